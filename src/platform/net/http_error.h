@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace quelmo::net {
+
+// How a request failed.
+enum class HttpErrorKind {
+    connectionTimeout, // no connection within the connect time-out
+    receiveTimeout,    // connected, but the answer did not arrive in time
+    badResponse,       // an answer came with a status outside 200..299
+    connectionError,   // refused, reset, host not found, TLS failure...
+    cancelled,         // the request was aborted
+    other,             // anything else, including a refusal before sending (offline)
+};
+
+QString toString(HttpErrorKind kind);
+
+// The answer of a failed request, when one came.
+struct HttpResponse
+{
+    int statusCode = 0;
+    QByteArray body;
+    QJsonValue data; // the body decoded as JSON; undefined when it is not JSON
+};
+
+// A failure of the HTTP client. Its text form (what()) is
+//     HttpError [<kind>]: <method> <path>
+//     Cause: <cause>
+// so the second blank-separated word always begins with "[" and is never an error code. It never
+// holds header values (tokens) or bodies (passwords).
+class HttpError : public std::exception
+{
+public:
+    HttpError(HttpErrorKind kind, QString method, QString path, std::optional<HttpResponse> response,
+              std::exception_ptr cause, QString causeText);
+
+    HttpErrorKind kind() const { return m_kind; }
+    const QString &method() const { return m_method; }
+    const QString &path() const { return m_path; }
+    const std::optional<HttpResponse> &response() const { return m_response; }
+    // The error that made the request fail before an answer came (for example the offline
+    // refusal), or null.
+    std::exception_ptr cause() const { return m_cause; }
+    // A text cause (a transport message), or empty.
+    const QString &causeText() const { return m_causeText; }
+    // The text under "message" in a JSON object answer, when there is one.
+    std::optional<QString> serverMessage() const;
+
+    QString toString() const;
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+private:
+    HttpErrorKind m_kind;
+    QString m_method;
+    QString m_path;
+    std::optional<HttpResponse> m_response;
+    std::exception_ptr m_cause;
+    QString m_causeText;
+    std::string m_what;
+};
+
+} // namespace quelmo::net
