@@ -13,33 +13,43 @@
 
 namespace quelmo::test {
 
+namespace detail {
+
+// QCoro::waitFor never returns when the task throws (its inner coroutine swallows the exception
+// and the nested loop is never told to quit), so the failure is caught here and rethrown after.
+template<class T>
+QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<T> &result, std::exception_ptr &failure)
+{
+    try {
+        result.emplace(co_await std::move(task));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+inline QCoro::Task<void> capture(QCoro::Task<void> task, std::exception_ptr &failure)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+} // namespace detail
+
 // Runs a task to its end on a nested event loop and returns its result (or rethrows).
 template<class T>
 T await(QCoro::Task<T> task)
 {
-    // QCoro::waitFor never returns when the task throws (its helper skips quitting the loop), so
-    // the failure is caught inside the waited task and thrown again here.
     std::exception_ptr failure;
     if constexpr (std::is_void_v<T>) {
-        QCoro::waitFor([](QCoro::Task<T> inner, std::exception_ptr &error) -> QCoro::Task<void> {
-            try {
-                co_await std::move(inner);
-            } catch (...) {
-                error = std::current_exception();
-            }
-        }(std::move(task), failure));
+        QCoro::waitFor(detail::capture(std::move(task), failure));
         if (failure)
             std::rethrow_exception(failure);
     } else {
         std::optional<T> result;
-        QCoro::waitFor([](QCoro::Task<T> inner, std::optional<T> &value,
-                          std::exception_ptr &error) -> QCoro::Task<void> {
-            try {
-                value.emplace(co_await std::move(inner));
-            } catch (...) {
-                error = std::current_exception();
-            }
-        }(std::move(task), result, failure));
+        QCoro::waitFor(detail::capture(std::move(task), result, failure));
         if (failure)
             std::rethrow_exception(failure);
         return std::move(*result);

@@ -1,0 +1,95 @@
+#include "utils/ex_to_string.h"
+
+#include "app/data/services/log_service.h"
+#include "l10n/app_localizations.h"
+#include "platform/net/http_error.h"
+
+#include <QStringList>
+#include <QStringView>
+
+namespace quelmo {
+namespace {
+
+struct ErrorMessage
+{
+    QStringView code; // upper case
+    QStringView french;
+    QStringView english;
+};
+
+// Every code the application or the server reports, with its messages. Add new codes here.
+constexpr ErrorMessage errorMessages[] = {
+    {u"INVALID_PASSWORD", u"Mot de passe incorrect", u"Incorrect password"},
+    {u"INVALID_EMAIL_OR_PASSWORD", u"Email ou mot de passe incorrect", u"Invalid email or password"},
+    {u"USER_NOT_FOUND", u"Aucun utilisateur trouvé", u"No user found"},
+    {u"ROOM_NUMBER_TAKEN", u"Ce numéro de chambre est pris", u"This room number is taken"},
+    {u"UNAUTHORIZED_ACCESS", u"Accès non autorisé", u"Unauthorized access"},
+    {u"NETWORK_ERROR", u"Veuillez vérifier votre connectivité internet",
+     u"Please check your network connectivity"},
+};
+
+QString httpErrorToString(const AppLocalizations &loc, const net::HttpError &error)
+{
+    // An empty "message" says nothing; it is treated as absent rather than shown as an empty text.
+    if (const std::optional<QString> message = error.serverMessage(); message && !message->isEmpty())
+        return translateMsg(loc, *message);
+    if (error.response() && error.response()->statusCode == 401)
+        return loc.unauthorizedAccess();
+    if (!error.causeText().isEmpty())
+        return error.causeText();
+    return loc.errorOccurred();
+}
+
+} // namespace
+
+QString translateMsg(const AppLocalizations &loc, const QString &code,
+                     const std::optional<QString> &defaultMsg)
+{
+    const QString upper = code.toUpper();
+    for (const ErrorMessage &entry : errorMessages) {
+        if (entry.code == upper)
+            return loc.pick(entry.french, entry.english);
+    }
+    try {
+        printError(code);
+    } catch (...) {
+        // No log yet (before start-up opened it): the message matters more than the log line.
+    }
+    return defaultMsg.value_or(code);
+}
+
+QString exToString(const AppLocalizations &loc, const std::exception &error)
+{
+    if (const auto *http = dynamic_cast<const net::HttpError *>(&error))
+        return httpErrorToString(loc, *http);
+    return exToString(loc, QString::fromUtf8(error.what()));
+}
+
+QString exToString(const AppLocalizations &loc, std::exception_ptr error)
+{
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &caught) {
+            return exToString(loc, caught);
+        } catch (...) {
+            // Not an exception type: it has no text form.
+        }
+    }
+    return loc.errorOccurred();
+}
+
+QString exToString(const AppLocalizations &loc, const QString &text)
+{
+    QString code = text;
+    if (text.contains(u':')) {
+        // "Exception: INVALID_PASSWORD" -> "INVALID_PASSWORD". A text with a colon but no blank has
+        // no second word; it is then looked up whole.
+        const QStringList words = text.split(u' ');
+        if (words.size() > 1)
+            code = words.at(1);
+    }
+    return translateMsg(loc, code, loc.errorOccurred());
+}
+
+} // namespace quelmo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace quelmo {
+
+class AppLocalizations;
+
+// The message of a known error code (application errors and the codes the server puts under
+// "message"), compared without regard to case, in the language of `loc`. An unknown code is
+// logged with printError, as given, and gives `defaultMsg` or else the code itself. Never throws.
+QString translateMsg(const AppLocalizations &loc, const QString &code,
+                     const std::optional<QString> &defaultMsg = std::nullopt);
+
+// The message a screen shows for any error, in the language of `loc`. Never throws.
+// - An HTTP failure (net::HttpError): the server's "message" code translated (an unknown code is
+//   shown as is); else "Unauthorized access" for a 401 answer; else the failure's transport text;
+//   else "An error occurred". The offline refusal therefore gives "An error occurred".
+// - Anything else: its text form; when it contains ":", only its second blank-separated word
+//   ("Exception: INVALID_PASSWORD" gives the code); that code translated, "An error occurred"
+//   when unknown.
+//     catch (...) { toast(exToString(AppLocalizations::of(), std::current_exception())); }
+QString exToString(const AppLocalizations &loc, std::exception_ptr error);
+QString exToString(const AppLocalizations &loc, const std::exception &error);
+QString exToString(const AppLocalizations &loc, const QString &text);
+
+} // namespace quelmo

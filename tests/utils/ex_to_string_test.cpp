@@ -1,0 +1,197 @@
+#include "utils/ex_to_string.h"
+
+#include "app/data/services/log_service.h"
+#include "l10n/app_localizations.h"
+#include "platform/net/http_error.h"
+#include "support/async_test.h"
+#include "support/temp_dir.h"
+#include "utils/custom_exception.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace quelmo;
+using net::HttpError;
+using net::HttpErrorKind;
+using net::HttpResponse;
+
+namespace {
+
+HttpError httpError(std::optional<HttpResponse> response, std::exception_ptr cause = nullptr,
+                    QString causeText = QString())
+{
+    const HttpErrorKind kind = response ? HttpErrorKind::badResponse : HttpErrorKind::other;
+    return HttpError(kind, QStringLiteral("POST"), QStringLiteral("auth/login"), std::move(response),
+                     std::move(cause), std::move(causeText));
+}
+
+HttpResponse answer(int status, const QByteArray &body)
+{
+    const QJsonDocument json = QJsonDocument::fromJson(body);
+    return HttpResponse{.statusCode = status,
+                        .body = body,
+                        .data =
+                            json.isObject() ? QJsonValue(json.object()) : QJsonValue(QJsonValue::Undefined)};
+}
+
+class ExToString : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LogService::setDocumentsFolderOverride(m_documents.path());
+        test::await(LogService::init());
+    }
+    void TearDown() override { LogService::setDocumentsFolderOverride(QString()); }
+
+    // What the log holds so far.
+    QString logText() const
+    {
+        QFile file(LogService::instance().filePath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readAll());
+    }
+
+    const AppLocalizations &fr = lookupAppLocalizations(QStringLiteral("fr"));
+    const AppLocalizations &en = lookupAppLocalizations(QStringLiteral("en"));
+
+private:
+    test::TempDir m_documents;
+};
+
+} // namespace
+
+TEST_F(ExToString, applicationErrorsAndTheirCodesGiveTheirMessages)
+{
+    const struct
+    {
+        const CustomException &error;
+        const char *french;
+        const char *english;
+    } cases[] = {
+        {CustomException::invalidPassword(), "Mot de passe incorrect", "Incorrect password"},
+        {CustomException::invalidCredentials(), "Email ou mot de passe incorrect",
+         "Invalid email or password"},
+        {CustomException::userNotFound(), "Aucun utilisateur trouvé", "No user found"},
+        {CustomException::roomNumberTaken(), "Ce numéro de chambre est pris", "This room number is taken"},
+        {CustomException::networkError(), "Veuillez vérifier votre connectivité internet",
+         "Please check your network connectivity"},
+    };
+    for (const auto &c : cases) {
+        const QString french = QString::fromUtf8(c.french);
+        const QString english = QString::fromUtf8(c.english);
+        EXPECT_EQ(exToString(fr, c.error), french) << c.error.what();
+        EXPECT_EQ(exToString(en, c.error), english) << c.error.what();
+        EXPECT_EQ(exToString(en, std::make_exception_ptr(c.error)), english) << c.error.what();
+        // The text form alone, as most screens pass it, in any letter case.
+        EXPECT_EQ(exToString(fr, c.error.code()), french) << c.error.what();
+        EXPECT_EQ(exToString(en, c.error.code().toLower()), english) << c.error.what();
+        EXPECT_EQ(exToString(en, QStringLiteral("Exception: ") + c.error.code()), english) << c.error.what();
+    }
+    EXPECT_EQ(exToString(fr, QStringLiteral("UNAUTHORIZED_ACCESS")), QStringLiteral("Accès non autorisé"));
+    EXPECT_EQ(logText(), QString());
+}
+
+TEST_F(ExToString, serverAnswersAreTranslatedByTheirMessageCode)
+{
+    const struct
+    {
+        const char *name;
+        HttpError error;
+        QString french;
+        QString english;
+    } cases[] = {
+        {"known code in lower case", httpError(answer(400, R"({"message":"invalid_password"})")),
+         QStringLiteral("Mot de passe incorrect"), QStringLiteral("Incorrect password")},
+        {"code with a 401", httpError(answer(401, R"({"message":"INVALID_EMAIL_OR_PASSWORD"})")),
+         QStringLiteral("Email ou mot de passe incorrect"), QStringLiteral("Invalid email or password")},
+        {"unknown code shown as is", httpError(answer(401, R"({"message":"token_expired"})")),
+         QStringLiteral("token_expired"), QStringLiteral("token_expired")},
+        {"401 without message", httpError(answer(401, "{}")), QStringLiteral("Accès non autorisé"),
+         QStringLiteral("Unauthorized access")},
+        {"500 without message", httpError(answer(500, "<html>")), QStringLiteral("Une erreur s'est produite"),
+         QStringLiteral("An error occurred")},
+        {"message that is no text", httpError(answer(500, R"({"message":null})")),
+         QStringLiteral("Une erreur s'est produite"), QStringLiteral("An error occurred")},
+        {"offline refusal", httpError(std::nullopt, std::make_exception_ptr(CustomException::networkError())),
+         QStringLiteral("Une erreur s'est produite"), QStringLiteral("An error occurred")},
+        {"transport text", httpError(std::nullopt, nullptr, QStringLiteral("Connection refused")),
+         QStringLiteral("Connection refused"), QStringLiteral("Connection refused")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(exToString(fr, c.error), c.french) << c.name;
+        EXPECT_EQ(exToString(en, std::make_exception_ptr(c.error)), c.english) << c.name;
+    }
+    // Only the unknown server code was logged (once per call), as the server wrote it.
+    EXPECT_EQ(logText().count(QStringLiteral("token_expired")), 2);
+    EXPECT_EQ(logText().count(QStringLiteral("\u26D4")), 2);
+}
+
+TEST_F(ExToString, otherErrorsGiveTheGenericMessageAndLogTheirWord)
+{
+    const HttpError offline =
+        httpError(std::nullopt, std::make_exception_ptr(CustomException::networkError()));
+    const struct
+    {
+        const char *name;
+        std::exception_ptr error;
+        QString logged; // the start of the word that reaches the log
+    } cases[] = {
+        {"text form of an HTTP failure", std::make_exception_ptr(std::runtime_error(offline.what())),
+         QStringLiteral("[")}, // "[<kind>]:" is no code
+        {"second word is no code", std::make_exception_ptr(std::runtime_error("Exception: SOMETHING_ELSE")),
+         QStringLiteral("SOMETHING_ELSE")},
+        {"plain failure", std::make_exception_ptr(std::runtime_error("disk full")),
+         QStringLiteral("disk full")},
+        {"colon without blank", std::make_exception_ptr(std::runtime_error("a:b")), QStringLiteral("a:b")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(exToString(fr, c.error), QStringLiteral("Une erreur s'est produite")) << c.name;
+        EXPECT_TRUE(logText().contains(QStringLiteral("\u26D4 ") + c.logged)) << c.name;
+    }
+    EXPECT_EQ(exToString(en, std::exception_ptr()), QStringLiteral("An error occurred"));
+    EXPECT_EQ(exToString(en, std::make_exception_ptr(42)), QStringLiteral("An error occurred"));
+}
+
+TEST_F(ExToString, translateMsgFallsBackToTheDefaultOrTheCode)
+{
+    EXPECT_EQ(translateMsg(en, QStringLiteral("user_not_found")), QStringLiteral("No user found"));
+    EXPECT_EQ(translateMsg(en, QStringLiteral("Odd_Code")), QStringLiteral("Odd_Code"));
+    EXPECT_EQ(translateMsg(en, QStringLiteral("Odd_Code"), QStringLiteral("fallback")),
+              QStringLiteral("fallback"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("\u26D4 Odd_Code")));
+}
+
+TEST(CustomException, kindsAreSharedInstancesToldApartByType)
+{
+    EXPECT_EQ(&CustomException::invalidPassword(), &CustomException::invalidPassword());
+    EXPECT_EQ(&CustomException::roomNumberTaken(), &RoomNumberException::instance());
+    EXPECT_STREQ(CustomException::roomNumberTaken().what(), "ROOM_NUMBER_TAKEN");
+
+    const CustomException &error = CustomException::userNotFound();
+    EXPECT_NE(dynamic_cast<const UserNotFoundException *>(&error), nullptr);
+    EXPECT_EQ(dynamic_cast<const InvalidPasswordException *>(&error), nullptr);
+
+    const auto kindOf = [](const std::function<void()> &raise) -> std::string {
+        try {
+            raise();
+        } catch (const InvalidPasswordException &) {
+            return "invalid password";
+        } catch (const CustomException &other) {
+            return other.what();
+        }
+        return "nothing";
+    };
+    EXPECT_EQ(kindOf([] { throw CustomException::invalidPassword(); }), "invalid password");
+    EXPECT_EQ(kindOf([] { throw CustomException::invalidCredentials(); }), "INVALID_EMAIL_OR_PASSWORD");
+}
+
+TEST(TranslateMsg, worksBeforeTheLogIsOpen)
+{
+    const AppLocalizations &en = lookupAppLocalizations(QStringLiteral("en"));
+    EXPECT_EQ(exToString(en, QStringLiteral("Exception: NOT_A_CODE")), QStringLiteral("An error occurred"));
+}
