@@ -1,0 +1,164 @@
+#pragma once
+
+#include "platform/sql/row.h"
+#include "platform/sql/statement.h"
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace quelmo::sql {
+
+namespace detail {
+class Worker;
+}
+
+// The one connection to the database file, used only on the database worker thread, inside
+// jobs (see Database::run). Everything here is synchronous and throws sql::Error on failure.
+//
+// Statements are prepared once and kept in a cache of `statementCacheCapacity` entries keyed by
+// their SQL text; using one makes it the most recently used, and preparing one more than the
+// capacity finalizes the least recently used. Parameters are bound in order to the "?"
+// placeholders; their count must match the statement's.
+//
+// Writes are tracked per table: the tables a statement writes are known when it is prepared, and
+// when it changed rows they are kept as pending until the transaction commits (at once for a
+// statement outside a transaction). A rollback forgets them. The database publishes the committed
+// set after each job, which is what re-runs watched queries.
+class Connection final
+{
+public:
+    static constexpr int statementCacheCapacity = 64;
+
+    // Opens the file read-write, creating it and its missing parent folders. No PRAGMA is issued;
+    // the application's scalar functions are registered. Throws Error.
+    static std::unique_ptr<Connection> open(const QString &filePath);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Runs one statement to its end and returns the number of rows it changed.
+    qint64 execute(const QString &sql, Params params = {});
+    qint64 execute(const Statement &statement);
+    // The same without keeping the prepared statement: for DDL, pragmas and one-off text.
+    qint64 executeOnce(const QString &sql, Params params = {});
+
+    std::vector<Row> select(const QString &sql, Params params = {});
+    std::vector<Row> select(const Statement &statement);
+    // The first row, or nothing; the statement is not stepped further (INSERT ... RETURNING
+    // still completes its write).
+    std::optional<Row> selectOne(const QString &sql, Params params = {});
+    std::optional<Row> selectOne(const Statement &statement);
+    // The first column of the first row; null when there is no row.
+    Value selectValue(const QString &sql, Params params = {});
+    // Calls onRow(const Row &) for each result row without keeping the rows. The row object is
+    // reused from one call to the next: copy what must outlive the call.
+    template<class F>
+    void forEach(const QString &sql, Params params, F &&onRow);
+
+    // Runs the statements in one transaction (nested as a savepoint when one is open) and returns
+    // the rows changed in all; the first failure rolls back the whole batch.
+    qint64 batch(const std::vector<Statement> &statements);
+
+    // Runs body(connection) in a transaction and returns its result. A transaction opened inside
+    // another one is a savepoint. Any failure rolls back everything: an exception leaving the
+    // body rolls back this level and travels on; a nested transaction that failed also dooms the
+    // transactions around it, which roll back when they end even if the exception was caught
+    // (their commit then throws Error with SQLITE_ABORT).
+    template<class F>
+    auto transaction(F &&body) -> std::invoke_result_t<F &, Connection &>;
+    bool inTransaction() const;
+    int transactionDepth() const;
+
+    // Of the most recently completed INSERT, UPDATE or DELETE (sqlite3_changes64).
+    qint64 changes() const;
+    qint64 lastInsertRowId() const;
+
+    int userVersion();
+    void setUserVersion(int version);
+
+    // Observation, for tests and diagnostics.
+    bool isCached(const QString &sql) const;
+    int cachedStatementCount() const;
+    // How many statements were prepared on this connection (cached or not).
+    quint64 prepareCount() const;
+    // How many jobs so far committed writes to at least one table.
+    quint64 commitSequence() const;
+    // Called with each statement's SQL text as it starts running (off by default).
+    void setTrace(std::function<void(const QString &)> trace);
+
+private:
+    friend class Transaction;
+    friend class detail::Worker;
+    struct Impl;
+    enum class Mode { Cached, Once, Control };
+    // Receives each result row; returns false to stop stepping.
+    struct RowSink
+    {
+        void *context;
+        bool (*call)(void *context, Row &row);
+    };
+
+    explicit Connection(std::unique_ptr<Impl> impl);
+    qint64 run(const QString &sql, Params params, Mode mode, const RowSink *sink);
+    void begin();
+    void commit(int level);
+    void rollback(int level) noexcept;
+    // Used by the worker between jobs: the committed tables since the last call, and rolling
+    // back a transaction that a job left open.
+    QSet<QString> takeCommittedTables();
+    void abandonOpenTransaction() noexcept;
+
+    std::unique_ptr<Impl> d;
+};
+
+// RAII transaction: begins (or opens a savepoint) when made, rolls back when destroyed without
+// commit(). Connection::transaction() is the usual way; use this where a body does not fit.
+class Transaction final
+{
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    Connection &m_connection;
+    int m_level;
+    bool m_done = false;
+};
+
+template<class F>
+void Connection::forEach(const QString &sql, Params params, F &&onRow)
+{
+    const RowSink sink{&onRow, [](void *context, Row &row) {
+                           (*static_cast<std::remove_reference_t<F> *>(context))(std::as_const(row));
+                           return true;
+                       }};
+    run(sql, params, Mode::Cached, &sink);
+}
+
+template<class F>
+auto Connection::transaction(F &&body) -> std::invoke_result_t<F &, Connection &>
+{
+    using Result = std::invoke_result_t<F &, Connection &>;
+    Transaction transaction(*this);
+    if constexpr (std::is_void_v<Result>) {
+        body(*this);
+        transaction.commit();
+    } else {
+        Result result = body(*this);
+        transaction.commit();
+        return result;
+    }
+}
+
+} // namespace quelmo::sql

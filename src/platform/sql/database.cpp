@@ -1,0 +1,270 @@
+#include "platform/sql/database.h"
+
+#include "platform/async/fire_and_forget.h"
+#include "platform/sql/error.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace quelmo::sql {
+namespace detail {
+
+// Owns the worker thread, its queue and, on that thread, the connection.
+class Worker
+{
+public:
+    Worker(LazyConnection connection, OpenCallback onOpen, Database *owner)
+        : m_spec(std::move(connection))
+        , m_onOpen(std::move(onOpen))
+        , m_owner(owner)
+    {}
+
+    ~Worker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void post(std::unique_ptr<Job> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(job));
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { loop(); });
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void loop()
+    {
+        for (;;) {
+            std::unique_ptr<Job> job;
+            bool closing = false;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+                if (m_queue.empty())
+                    break;
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+                closing = m_stopping;
+            }
+            QSet<QString> tables;
+            quint64 sequence = 0;
+            if (closing) {
+                job->fail(std::make_exception_ptr(
+                    Error(SQLITE_ABORT, QStringLiteral("the database was closed before the job ran"))));
+            } else if (ensureOpen()) {
+                job->execute(*m_connection);
+                // A transaction is a job: one left open (a bare BEGIN) must not reach the next.
+                m_connection->abandonOpenTransaction();
+                tables = m_connection->takeCommittedTables();
+                sequence = m_connection->commitSequence();
+            } else {
+                job->fail(m_openError);
+            }
+            complete(std::move(job), std::move(tables), sequence);
+        }
+        m_connection.reset();
+    }
+
+    // Opens the file once; the outcome, success or failure, is kept for every later job.
+    bool ensureOpen()
+    {
+        if (!m_openAttempted) {
+            m_openAttempted = true;
+            try {
+                const QString path = m_spec.filePath ? m_spec.filePath() : QString();
+                m_connection = Connection::open(path);
+                if (m_spec.trace)
+                    m_connection->setTrace(m_spec.trace);
+                if (m_onOpen)
+                    m_onOpen(*m_connection);
+                m_connection->abandonOpenTransaction();
+            } catch (...) {
+                m_openError = std::current_exception();
+                m_connection.reset();
+            }
+        }
+        return m_connection != nullptr;
+    }
+
+    // Hands the finished job to the UI thread, with the tables it committed.
+    void complete(std::unique_ptr<Job> job, QSet<QString> tables, quint64 sequence)
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return; // the application is gone: nobody is left to resume
+        Job *raw = job.release();
+        QMetaObject::invokeMethod(
+            app,
+            [raw, owner = m_owner, tables = std::move(tables), sequence] {
+                std::unique_ptr<Job> finished(raw);
+                if (owner && !tables.isEmpty())
+                    owner->committed(tables, sequence);
+                guarded([&finished] { finished->complete(); });
+            },
+            Qt::QueuedConnection);
+    }
+
+    const LazyConnection m_spec;
+    const OpenCallback m_onOpen;
+    // Made on the UI thread; only copied here, and read on the UI thread.
+    const QPointer<Database> m_owner;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::unique_ptr<Job>> m_queue;
+    bool m_stopping = false;
+    std::thread m_thread;
+
+    // Worker thread only.
+    bool m_openAttempted = false;
+    std::unique_ptr<Connection> m_connection;
+    std::exception_ptr m_openError;
+};
+
+WatchBase::WatchBase(Database *database, const QStringList &tables)
+    : m_database(database)
+{
+    for (const QString &table : tables)
+        m_tables.insert(table.toLower());
+}
+
+WatchBase::~WatchBase()
+{
+    if (m_database && m_active) {
+        auto &watches = m_database->m_watches;
+        watches.erase(std::remove(watches.begin(), watches.end(), this), watches.end());
+    }
+}
+
+void WatchBase::start()
+{
+    m_active = true;
+    ++m_generation;
+    m_inFlight = false;
+    if (!m_database) {
+        deliverError(std::make_exception_ptr(Error(SQLITE_ABORT, QStringLiteral("the database is closed"))));
+        return;
+    }
+    m_database->m_watches.push_back(this);
+    launch();
+}
+
+void WatchBase::stop()
+{
+    m_active = false;
+    ++m_generation; // a run still under way is dropped when it comes back
+    m_inFlight = false;
+    if (m_database) {
+        auto &watches = m_database->m_watches;
+        watches.erase(std::remove(watches.begin(), watches.end(), this), watches.end());
+    }
+    resetLatest();
+}
+
+bool WatchBase::notify(const QSet<QString> &tables, quint64 sequence)
+{
+    if (!m_active || !m_tables.intersects(tables))
+        return false;
+    m_pending = std::max(m_pending, sequence);
+    return true;
+}
+
+void WatchBase::flush()
+{
+    if (m_active && !m_inFlight && m_pending > m_seen)
+        launch();
+}
+
+void WatchBase::launch()
+{
+    if (!m_database)
+        return;
+    m_inFlight = true;
+    m_database->post(makeJob(m_generation));
+}
+
+bool WatchBase::accept(quint64 generation, quint64 sequenceSeen)
+{
+    if (!m_active || generation != m_generation)
+        return false;
+    m_inFlight = false;
+    m_seen = std::max(m_seen, sequenceSeen);
+    return true;
+}
+
+void WatchBase::afterDelivery()
+{
+    // Commits that arrived while this run was under way, and that it did not see, run it again.
+    flush();
+}
+
+} // namespace detail
+
+Database::Database(LazyConnection connection, OpenCallback onOpen, QObject *parent)
+    : QObject(parent)
+    , m_worker(std::make_unique<detail::Worker>(std::move(connection), std::move(onOpen), this))
+{}
+
+Database::~Database()
+{
+    m_worker.reset();
+    for (detail::WatchBase *watch : m_watches)
+        watch->forgetDatabase();
+    m_watches.clear();
+}
+
+void Database::post(std::unique_ptr<detail::Job> job)
+{
+    Q_ASSERT(QCoreApplication::instance() &&
+             QThread::currentThread() == QCoreApplication::instance()->thread());
+    m_worker->post(std::move(job));
+}
+
+QCoro::Task<qint64> Database::batch(std::vector<Statement> statements)
+{
+    return run([statements = std::move(statements)](Connection &connection) {
+        return connection.batch(statements);
+    });
+}
+
+void Database::committed(const QSet<QString> &tables, quint64 sequence)
+{
+    m_changedTables.unite(tables);
+    for (detail::WatchBase *watch : m_watches)
+        watch->notify(tables, sequence);
+    if (!m_flushScheduled) {
+        m_flushScheduled = true;
+        QMetaObject::invokeMethod(
+            this, [this] { flushWatches(); }, Qt::QueuedConnection);
+    }
+}
+
+void Database::flushWatches()
+{
+    m_flushScheduled = false;
+    const QSet<QString> tables = std::exchange(m_changedTables, {});
+    // A watch only posts a job here, so the list does not change while it is walked.
+    for (detail::WatchBase *watch : m_watches)
+        watch->flush();
+    Q_EMIT tablesChanged(tables);
+}
+
+} // namespace quelmo::sql
