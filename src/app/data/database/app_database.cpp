@@ -1,0 +1,90 @@
+#include "app/data/database/app_database.h"
+
+#include "platform/sql/error.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace quelmo {
+namespace {
+
+std::unique_ptr<AppDatabase> &instance()
+{
+    static std::unique_ptr<AppDatabase> s_instance;
+    return s_instance;
+}
+
+bool exists(sql::Connection &connection, const SchemaEntity &entity)
+{
+    const QString type =
+        entity.kind == SchemaEntity::Kind::Table ? QStringLiteral("table") : QStringLiteral("index");
+    return !connection
+                .selectValue(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?"),
+                             {type, entity.name})
+                .isNull();
+}
+
+void createEntities(sql::Connection &connection, const std::vector<SchemaEntity> &entities, bool skipExisting)
+{
+    for (const SchemaEntity &entity : entities) {
+        if (skipExisting && exists(connection, entity))
+            continue;
+        connection.executeOnce(entity.createStatement);
+    }
+}
+
+} // namespace
+
+sql::LazyConnection openConnection(const QString &folder)
+{
+    return sql::LazyConnection{
+        .filePath =
+            [folder] {
+                const QString directory =
+                    folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                     : folder;
+                if (directory.isEmpty())
+                    throw sql::Error(sql::code::cantOpen,
+                                     QStringLiteral("no application-support folder was found"));
+                return QDir(directory).filePath(AppDatabase::fileName());
+            },
+        .trace = {},
+    };
+}
+
+AppDatabase::AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities, QObject *parent)
+    : sql::Database(
+          std::move(connection), [entities](sql::Connection &c) { migrate(c, entities); }, parent)
+    , m_entities(std::move(entities))
+{}
+
+void AppDatabase::migrate(sql::Connection &connection, const std::vector<SchemaEntity> &entities)
+{
+    const int stored = connection.userVersion();
+    if (stored == schemaVersion)
+        return;
+    connection.transaction([&](sql::Connection &c) {
+        // A file of another version gets the same creation; what it holds already is kept.
+        createEntities(c, entities, stored != 0);
+        c.setUserVersion(schemaVersion);
+    });
+}
+
+AppDatabase &AppDatabase::resetForTesting(const QString &folder, std::vector<SchemaEntity> entities)
+{
+    instance().reset();
+    instance() = std::make_unique<AppDatabase>(openConnection(folder), std::move(entities));
+    return *instance();
+}
+
+AppDatabase &db()
+{
+    auto &database = instance();
+    if (!database)
+        database = std::make_unique<AppDatabase>(openConnection(), appSchemaEntities());
+    return *database;
+}
+
+} // namespace quelmo

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/sql/database.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace quelmo {
+
+// One entity of the local schema: a table or an index, with the statement that creates it.
+struct SchemaEntity
+{
+    enum class Kind { Table, Index };
+
+    Kind kind;
+    QString name;
+    QString createStatement;
+};
+
+// The application's tables, then its indexes, in creation order: every table after the tables
+// its REFERENCES name. The schema's table declarations and index definitions register here.
+std::vector<SchemaEntity> appSchemaEntities();
+
+// A connection to "quelmo_db.sqlite" that opens lazily: nothing happens until the first job.
+// The file lies in `folder`, or, when it is empty, in the per-user application-support folder
+// (QStandardPaths::AppDataLocation), looked up at the opening. Missing folders are created.
+// (Named without the leading underscore of a private helper: such names are reserved in C++.)
+sql::LazyConnection openConnection(const QString &folder = {});
+
+// The one gateway to the local database. On the first job it opens the file and brings the
+// schema to `schemaVersion`, kept in PRAGMA user_version:
+//   - version 1: nothing is created;
+//   - no version (0): every entity is created, in list order;
+//   - another version: the same creation, passing over entities that the file already holds
+//     (its index statements have no IF NOT EXISTS and would fail on them);
+// and then writes the version. The creation and the version write form one transaction, so a
+// failed creation leaves the file as it was (version 0, nothing half-made) and the next start
+// creates it again. No other PRAGMA is issued: foreign keys stay unenforced.
+class AppDatabase final : public sql::Database
+{
+    Q_OBJECT
+
+public:
+    static constexpr int schemaVersion = 1;
+    static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
+
+    AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,
+                QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(AppDatabase)
+
+    // The entities this database creates, tables first, then indexes, in creation order.
+    const std::vector<SchemaEntity> &schemaEntities() const { return m_entities; }
+
+    // Replaces the object that db() returns by a fresh one over "quelmo_db.sqlite" in `folder`
+    // (tests: a temporary folder) with the given entities. The previous one is destroyed first.
+    static AppDatabase &resetForTesting(const QString &folder,
+                                        std::vector<SchemaEntity> entities = appSchemaEntities());
+
+    // The opening step: runs on the worker, inside the first job's opening.
+    static void migrate(sql::Connection &connection, const std::vector<SchemaEntity> &entities);
+
+private:
+    const std::vector<SchemaEntity> m_entities;
+};
+
+// The process-wide database, made on first use over openConnection() and appSchemaEntities(),
+// and never closed while the process runs. Use on the UI thread.
+AppDatabase &db();
+
+} // namespace quelmo
