@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/net/http_error.h"
+#include "platform/net/http_request.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonValue>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quelmo::net {
+
+// Something that sends requests: the client itself, or the queue-skipping sender that the error
+// interceptor is given. Every failure arrives as an HttpError.
+class HttpSender
+{
+public:
+    virtual ~HttpSender() = default;
+
+    virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
+
+    QCoro::Task<HttpResponse> get(const QString &path, HttpQuery query = {}, HttpHeaders headers = {});
+    // The body is an object or an array, sent as compact JSON.
+    QCoro::Task<HttpResponse> post(const QString &path, const QJsonValue &body, HttpQuery query = {},
+                                   HttpHeaders headers = {});
+    // The form is encoded once; its Content-type replaces the default one.
+    QCoro::Task<HttpResponse> postMultipart(const QString &path, const MultipartForm &form,
+                                            HttpQuery query = {}, HttpHeaders headers = {});
+    QCoro::Task<HttpResponse> request(const QByteArray &method, const QString &path, QByteArray body = {},
+                                      HttpQuery query = {}, HttpHeaders headers = {});
+};
+
+// Runs before every send, the repeated ones included, and concurrently for concurrent requests. It
+// returns the request to send (it may set headers) or throws to refuse it: an HttpError reaches
+// the caller as it is, any other exception becomes the cause of an HttpError of kind `other`.
+using RequestInterceptor = std::function<QCoro::Task<HttpRequest>(HttpRequest request)>;
+
+// Handles one failure: `request` is the request as it was sent (after the request interceptors).
+// It returns an answer that replaces the failure, nullopt to pass the failure on unchanged, or
+// throws to fail with another error (other than an HttpError, it becomes the cause of one).
+// Failures are handled one at a time, in order of arrival. Requests sent through `direct` skip
+// that queue, so the handler may call the server (a token refresh, a repeat) without waiting on
+// itself; their failures come straight back to the handler.
+using ErrorInterceptor = std::function<QCoro::Task<std::optional<HttpResponse>>(
+    HttpError error, HttpRequest request, HttpSender &direct)>;
+
+struct HttpClientOptions
+{
+    QString baseUrl = {};
+    // Zero means no time-out. A request that has no connection within the connect time-out fails
+    // as connectionTimeout; one that then waits longer than the receive time-out without any
+    // progress fails as receiveTimeout.
+    std::chrono::milliseconds connectTimeout = std::chrono::seconds(60);
+    std::chrono::milliseconds receiveTimeout = std::chrono::seconds(60);
+    HttpHeaders defaultHeaders = {{"Accept", "application/json"}, {"Content-type", "application/json"}};
+};
+
+// The base address followed by the path, joined as text; every "//" after the scheme's "://" is
+// reduced to "/"; then the query, percent-encoded, after "?" (or "&" when there is one already).
+QString joinUrl(const QString &baseUrl, const QString &path, const HttpQuery &query = {});
+
+// An HTTP client over QNetworkAccessManager with a base address, default headers, time-outs, JSON
+// answers and interceptors. An answer with a status outside 200..299 is a failure carrying that
+// answer. Use it on one thread (the one that made it). Destroying it aborts the requests in flight
+// on the next turn of the event loop: they fail as `cancelled`.
+class HttpClient final : public HttpSender
+{
+public:
+    explicit HttpClient(HttpClientOptions options);
+    ~HttpClient() override;
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    // Request interceptors run in the order they were added.
+    void addRequestInterceptor(RequestInterceptor interceptor);
+    void setErrorInterceptor(ErrorInterceptor interceptor);
+
+    QCoro::Task<HttpResponse> send(HttpRequest request) override;
+
+    const HttpClientOptions &options() const;
+
+    struct Core;
+
+private:
+    std::shared_ptr<Core> m_core;
+};
+
+} // namespace quelmo::net

@@ -1,0 +1,412 @@
+#include "support/loopback_server.h"
+
+#include "platform/crypto/bcrypt.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <stdexcept>
+#include <variant>
+
+namespace quelmo::test {
+namespace {
+
+QString normalisedPath(const QString &path)
+{
+    QString out = path;
+    while (out.startsWith(QLatin1Char('/')))
+        out.remove(0, 1);
+    return out;
+}
+
+QString randomToken(const char *kind)
+{
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    return QString::fromLatin1(kind) + QLatin1Char('-') +
+           QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+}
+
+QString dispositionParameter(const QByteArray &disposition, const char *name)
+{
+    const QRegularExpression pattern(
+        QStringLiteral(R"re((?:^|;)\s*%1="([^"]*)")re").arg(QLatin1String(name)));
+    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(disposition));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+} // namespace
+
+std::optional<QByteArray> ReceivedRequest::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return std::nullopt;
+}
+
+std::optional<QString> ReceivedRequest::queryValue(const QString &key) const
+{
+    for (const auto &[name, value] : query)
+        if (name == key)
+            return value;
+    return std::nullopt;
+}
+
+QJsonValue ReceivedRequest::json() const
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return QJsonValue(QJsonValue::Undefined);
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+QList<ReceivedPart> parseMultipart(const ReceivedRequest &request)
+{
+    const QByteArray contentType = request.header("content-type").value_or(QByteArray());
+    const qsizetype at = contentType.indexOf("boundary=");
+    if (!contentType.startsWith("multipart/form-data") || at < 0)
+        throw std::runtime_error("not a multipart/form-data request");
+    QByteArray boundary = contentType.mid(at + 9);
+    if (boundary.startsWith('"') && boundary.endsWith('"'))
+        boundary = boundary.mid(1, boundary.size() - 2);
+
+    const QByteArray &body = request.body;
+    const QByteArray delimiter = "--" + boundary;
+    if (!body.startsWith(delimiter))
+        throw std::runtime_error("multipart body does not open with its boundary");
+    QList<ReceivedPart> parts;
+    qsizetype pos = delimiter.size();
+    while (body.mid(pos, 2) != "--") {
+        if (body.mid(pos, 2) != "\r\n")
+            throw std::runtime_error("malformed multipart delimiter");
+        pos += 2;
+        const qsizetype next = body.indexOf("\r\n" + delimiter, pos);
+        const qsizetype headerEnd = body.indexOf("\r\n\r\n", pos);
+        if (next < 0 || headerEnd < 0 || headerEnd > next)
+            throw std::runtime_error("malformed multipart part");
+        ReceivedPart part;
+        for (const QByteArray &line : body.mid(pos, headerEnd - pos).split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            const qsizetype colon = trimmed.indexOf(':');
+            const QByteArray name = trimmed.left(colon).trimmed().toLower();
+            const QByteArray value = trimmed.mid(colon + 1).trimmed();
+            if (name == "content-disposition") {
+                part.name = dispositionParameter(value, "name");
+                part.fileName = dispositionParameter(value, "filename");
+            } else if (name == "content-type") {
+                part.contentType = value;
+            }
+        }
+        part.bytes = body.mid(headerEnd + 4, next - headerEnd - 4);
+        parts.append(part);
+        pos = next + 2 + delimiter.size();
+    }
+    return parts;
+}
+
+LoopbackAnswer LoopbackAnswer::json(const QJsonValue &value, int status)
+{
+    if (value.isNull() || value.isUndefined())
+        return LoopbackAnswer{status, {}};
+    const QJsonDocument document =
+        value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    return LoopbackAnswer{status, document.toJson(QJsonDocument::Compact)};
+}
+
+LoopbackAnswer LoopbackAnswer::error(int status, const QString &code)
+{
+    return json(QJsonObject{{QStringLiteral("message"), code}}, status);
+}
+
+LoopbackFault LoopbackFault::refusal(int status, const QString &code)
+{
+    return LoopbackFault{.status = status, .body = QJsonObject{{QStringLiteral("message"), code}}};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct LoopbackServer::Private
+{
+    struct RouteEntry
+    {
+        Access access;
+        Route route;
+    };
+    struct User
+    {
+        QJsonObject record;
+        QString passwordHash;
+    };
+    struct AccessToken
+    {
+        QString userId;
+        bool expired = false;
+    };
+    struct ActiveFault
+    {
+        QString path;
+        LoopbackFault fault;
+        int seen = 0;
+        int applied = 0;
+    };
+
+    QString basePath;
+    QHttpServer server;
+    QObject context;
+    quint16 port = 0;
+    QHash<QString, RouteEntry> routes; // "<METHOD> <path>"
+    // The users, tokens and records live in memory for now; the collections' records will be kept
+    // in a SQLite file of the server's own.
+    QHash<QString, User> usersByEmail;
+    QHash<QString, AccessToken> accessTokens;
+    QHash<QString, QString> refreshTokens; // token -> user id
+    int refreshes = 0;
+    QList<ReceivedRequest> received;
+    QList<ActiveFault> faults;
+
+    static QString routeKey(const QByteArray &method, const QString &path)
+    {
+        return QString::fromLatin1(method.toUpper()) + QLatin1Char(' ') + normalisedPath(path);
+    }
+
+    std::optional<LoopbackFault> faultFor(const QString &path)
+    {
+        for (ActiveFault &active : faults) {
+            if (active.path != path)
+                continue;
+            ++active.seen;
+            if (active.seen <= active.fault.skip)
+                continue;
+            if (active.fault.times != 0 && active.applied >= active.fault.times)
+                continue;
+            ++active.applied;
+            return active.fault;
+        }
+        return std::nullopt;
+    }
+
+    // The access token's user, or the refusal to answer.
+    std::variant<QString, LoopbackAnswer> signedInUser(const ReceivedRequest &request) const
+    {
+        const QByteArray authorization = request.header("authorization").value_or(QByteArray());
+        const auto it = authorization.startsWith("Bearer ")
+                            ? accessTokens.constFind(QString::fromUtf8(authorization.mid(7)))
+                            : accessTokens.constEnd();
+        if (it == accessTokens.constEnd())
+            return LoopbackAnswer::error(401, QStringLiteral("UNAUTHORIZED_ACCESS"));
+        if (it->expired)
+            return LoopbackAnswer::error(401, QStringLiteral("token_expired"));
+        return it->userId;
+    }
+
+    LoopbackAnswer serve(const ReceivedRequest &request)
+    {
+        const auto it = routes.constFind(routeKey(request.method, request.path));
+        if (it == routes.constEnd())
+            return LoopbackAnswer::error(404, QStringLiteral("NOT_FOUND"));
+        QString userId;
+        if (it->access == Access::signedIn) {
+            auto user = signedInUser(request);
+            if (auto *refusal = std::get_if<LoopbackAnswer>(&user))
+                return *refusal;
+            userId = std::get<QString>(user);
+        }
+        return it->route(request, userId);
+    }
+
+    LoopbackAnswer answer(const ReceivedRequest &request, const std::optional<LoopbackFault> &fault)
+    {
+        if (request.path.isEmpty())
+            return LoopbackAnswer::error(404, QStringLiteral("NOT_FOUND"));
+        if (fault && fault->status != 0)
+            return LoopbackAnswer::json(fault->body, fault->status);
+        return serve(request);
+    }
+
+    void handle(const QHttpServerRequest &incoming, QHttpServerResponder &&responder)
+    {
+        ReceivedRequest request;
+        request.method =
+            QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(incoming.method())))
+                .toUpper();
+        request.fullPath = incoming.url().path();
+        if (request.fullPath.startsWith(basePath))
+            request.path = request.fullPath.mid(basePath.size());
+        for (const auto &[key, value] : incoming.query().queryItems(QUrl::FullyDecoded))
+            request.query.append({key, value});
+        for (const auto &[key, value] : incoming.headers())
+            request.headers.append({key, value});
+        request.body = incoming.body();
+        received.append(request);
+
+        const std::optional<LoopbackFault> fault = faultFor(request.path);
+        if (fault && fault->drop) {
+            responder.socket()->abort();
+            return;
+        }
+        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+        const QPointer<QTcpSocket> socket = held->socket();
+        auto reply = [this, held, socket, request, fault] {
+            // The client may have given up (a time-out) and closed the connection meanwhile.
+            if (!socket)
+                return;
+            const LoopbackAnswer out = answer(request, fault);
+            held->write(out.body, out.contentType, QHttpServerResponder::StatusCode(out.status));
+        };
+        if (fault && fault->delay.count() > 0)
+            QTimer::singleShot(fault->delay, &context, reply);
+        else
+            reply();
+    }
+
+    LoopbackAnswer login(const ReceivedRequest &request)
+    {
+        const QJsonObject body = request.json().toObject();
+        const auto user = usersByEmail.constFind(body.value(QStringLiteral("email")).toString());
+        if (user == usersByEmail.constEnd() ||
+            !crypto::bcryptVerify(body.value(QStringLiteral("password")).toString(), user->passwordHash))
+            return LoopbackAnswer::error(401, QStringLiteral("INVALID_EMAIL_OR_PASSWORD"));
+        const TokenPair pair = issue(user->record.value(QStringLiteral("id")).toString());
+        return LoopbackAnswer::json(QJsonObject{{QStringLiteral("user"), user->record},
+                                                {QStringLiteral("accessToken"), pair.accessToken},
+                                                {QStringLiteral("refreshToken"), pair.refreshToken}});
+    }
+
+    LoopbackAnswer refresh(const ReceivedRequest &request)
+    {
+        const QByteArray authorization = request.header("authorization").value_or(QByteArray());
+        const QString token = QString::fromUtf8(authorization.mid(7));
+        if (!authorization.startsWith("Bearer ") || !refreshTokens.contains(token))
+            return LoopbackAnswer::error(401, QStringLiteral("UNAUTHORIZED_ACCESS"));
+        const QString userId = refreshTokens.take(token);
+        const TokenPair pair = issue(userId);
+        ++refreshes;
+        return LoopbackAnswer::json(QJsonObject{{QStringLiteral("accessToken"), pair.accessToken},
+                                                {QStringLiteral("refreshToken"), pair.refreshToken}});
+    }
+
+    TokenPair issue(const QString &userId)
+    {
+        TokenPair pair{randomToken("access"), randomToken("refresh")};
+        accessTokens.insert(pair.accessToken, AccessToken{userId});
+        refreshTokens.insert(pair.refreshToken, userId);
+        return pair;
+    }
+};
+
+LoopbackServer::LoopbackServer(QString basePath)
+    : d(std::make_unique<Private>())
+{
+    if (!basePath.startsWith(QLatin1Char('/')))
+        basePath.prepend(QLatin1Char('/'));
+    if (!basePath.endsWith(QLatin1Char('/')))
+        basePath.append(QLatin1Char('/'));
+    d->basePath = basePath;
+    // No route of QHttpServer's own: every request comes here and is routed below the base path.
+    d->server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        d->handle(request, std::move(responder));
+    });
+    addRoute("POST", QStringLiteral("auth/login"), Access::open,
+             [this](const ReceivedRequest &request, const QString &) { return d->login(request); });
+    addRoute("GET", QStringLiteral("auth/refresh"), Access::open,
+             [this](const ReceivedRequest &request, const QString &) { return d->refresh(request); });
+}
+
+LoopbackServer::~LoopbackServer() = default;
+
+bool LoopbackServer::start()
+{
+    d->port = d->server.listen(QHostAddress::LocalHost, 0);
+    return d->port != 0;
+}
+
+quint16 LoopbackServer::port() const
+{
+    return d->port;
+}
+
+QString LoopbackServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(d->port).arg(d->basePath);
+}
+
+void LoopbackServer::addRoute(const QByteArray &method, const QString &path, Access access, Route route)
+{
+    d->routes.insert(Private::routeKey(method, path), Private::RouteEntry{access, std::move(route)});
+}
+
+void LoopbackServer::addUser(const QJsonObject &record, const QString &password)
+{
+    // The lowest cost: the server peer checks passwords for real, but tests should not wait on it.
+    d->usersByEmail.insert(record.value(QStringLiteral("email")).toString(),
+                           Private::User{record, crypto::bcryptHash(password, 4)});
+}
+
+LoopbackServer::TokenPair LoopbackServer::issueTokens(const QString &userId)
+{
+    return d->issue(userId);
+}
+
+void LoopbackServer::expireAccessToken(const QString &token)
+{
+    const auto it = d->accessTokens.find(token);
+    if (it != d->accessTokens.end())
+        it->expired = true;
+}
+
+void LoopbackServer::expireAccessTokens()
+{
+    for (Private::AccessToken &token : d->accessTokens)
+        token.expired = true;
+}
+
+int LoopbackServer::refreshCount() const
+{
+    return d->refreshes;
+}
+
+QList<ReceivedRequest> LoopbackServer::requests() const
+{
+    return d->received;
+}
+
+QList<ReceivedRequest> LoopbackServer::requestsTo(const QString &path) const
+{
+    const QString wanted = normalisedPath(path);
+    QList<ReceivedRequest> out;
+    for (const ReceivedRequest &request : d->received)
+        if (request.path == wanted)
+            out.append(request);
+    return out;
+}
+
+void LoopbackServer::clearRequests()
+{
+    d->received.clear();
+}
+
+void LoopbackServer::addFault(const QString &path, LoopbackFault fault)
+{
+    d->faults.append(Private::ActiveFault{normalisedPath(path), std::move(fault)});
+}
+
+void LoopbackServer::clearFaults()
+{
+    d->faults.clear();
+}
+
+} // namespace quelmo::test
