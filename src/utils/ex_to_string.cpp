@@ -35,8 +35,8 @@ QString httpErrorToString(const AppLocalizations &loc, const net::HttpError &err
         return translateMsg(loc, *message);
     if (error.response() && error.response()->statusCode == 401)
         return loc.unauthorizedAccess();
-    if (!error.causeText().isEmpty())
-        return error.causeText();
+    // The client's transport cause (a Qt error name, "not an http(s) address"...) is an English
+    // diagnostic for the log, not a message for the staff: it gets the generic message.
     return loc.errorOccurred();
 }
 

@@ -119,8 +119,8 @@ TEST_F(ExToString, serverAnswersAreTranslatedByTheirMessageCode)
          QStringLiteral("Une erreur s'est produite"), QStringLiteral("An error occurred")},
         {"offline refusal", httpError(std::nullopt, std::make_exception_ptr(CustomException::networkError())),
          QStringLiteral("Une erreur s'est produite"), QStringLiteral("An error occurred")},
-        {"transport text", httpError(std::nullopt, nullptr, QStringLiteral("Connection refused")),
-         QStringLiteral("Connection refused"), QStringLiteral("Connection refused")},
+        {"transport diagnostic", httpError(std::nullopt, nullptr, QStringLiteral("ConnectionRefusedError")),
+         QStringLiteral("Une erreur s'est produite"), QStringLiteral("An error occurred")},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(exToString(fr, c.error), c.french) << c.name;

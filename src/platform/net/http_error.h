@@ -48,7 +48,7 @@ public:
     // The error that made the request fail before an answer came (for example the offline
     // refusal), or null.
     std::exception_ptr cause() const { return m_cause; }
-    // A text cause (a transport message), or empty.
+    // A transport diagnostic (Qt's error name and the like), for the log; never shown to staff.
     const QString &causeText() const { return m_causeText; }
     // The text under "message" in a JSON object answer, when there is one.
     std::optional<QString> serverMessage() const;
