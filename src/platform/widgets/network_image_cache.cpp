@@ -1,0 +1,153 @@
+#include "platform/widgets/network_image_cache.h"
+
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace quelmo::widgets {
+
+namespace {
+
+constexpr int transferTimeoutMs = 30'000;
+
+QString defaultDirectory()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+        .filePath(QStringLiteral("images"));
+}
+
+} // namespace
+
+NetworkImageCache::NetworkImageCache(const QString &directory, QObject *parent)
+    : QObject(parent)
+    , m_directory(directory.isEmpty() ? defaultDirectory() : directory)
+{}
+
+NetworkImageCache::~NetworkImageCache()
+{
+    for (const QPointer<QNetworkReply> &reply : std::as_const(m_pending)) {
+        if (!reply)
+            continue;
+        reply->disconnect(this); // aborting finishes the reply at once; nobody is told
+        reply->abort();
+        reply->deleteLater();
+    }
+    if (m_ownsManager)
+        delete m_manager.data();
+}
+
+NetworkImageCache *NetworkImageCache::shared()
+{
+    static QPointer<NetworkImageCache> instance;
+    if (!instance)
+        instance = new NetworkImageCache({}, QCoreApplication::instance());
+    return instance;
+}
+
+void NetworkImageCache::setDirectory(const QString &directory)
+{
+    m_directory = directory.isEmpty() ? defaultDirectory() : directory;
+}
+
+void NetworkImageCache::setNetworkAccessManager(QNetworkAccessManager *manager)
+{
+    if (m_ownsManager)
+        delete m_manager.data();
+    m_manager = manager;
+    m_ownsManager = false;
+}
+
+QNetworkAccessManager *NetworkImageCache::manager()
+{
+    if (!m_manager) {
+        m_manager = new QNetworkAccessManager;
+        m_ownsManager = true;
+    }
+    return m_manager;
+}
+
+bool NetworkImageCache::isFetchable(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                             scheme == QLatin1String("file"));
+}
+
+QString NetworkImageCache::filePathFor(const QUrl &url) const
+{
+    const QByteArray key = QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256).toHex();
+    return QDir(m_directory).filePath(QString::fromLatin1(key));
+}
+
+std::optional<QByteArray> NetworkImageCache::cached(const QUrl &url) const
+{
+    if (url.isLocalFile() || !isFetchable(url))
+        return std::nullopt;
+    const QString path = filePathFor(url);
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    if (info.lastModified().secsTo(currentDateTime()) > m_maxAge.count())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+bool NetworkImageCache::store(const QUrl &url, const QByteArray &bytes)
+{
+    if (url.isLocalFile() || !isFetchable(url) || !QDir().mkpath(m_directory))
+        return false;
+    QSaveFile file(filePathFor(url));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
+
+void NetworkImageCache::fetch(const QUrl &url)
+{
+    if (m_pending.contains(url))
+        return;
+    if (!isFetchable(url)) {
+        Q_EMIT failed(url, QStringLiteral("unsupported address"));
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(transferTimeoutMs);
+    QNetworkReply *reply = manager()->get(request);
+    m_pending.insert(url, reply);
+    connect(reply, &QNetworkReply::finished, this, [this, url, reply] { finish(url, reply); });
+}
+
+void NetworkImageCache::finish(const QUrl &url, QNetworkReply *reply)
+{
+    reply->deleteLater();
+    m_pending.remove(url);
+    if (reply->error() != QNetworkReply::NoError) {
+        Q_EMIT failed(url, reply->errorString());
+        return;
+    }
+    const QByteArray bytes = reply->readAll();
+    // Only what decodes is kept, so an error page never stands for the picture.
+    if (QImage::fromData(bytes).isNull()) {
+        Q_EMIT failed(url, QStringLiteral("not an image"));
+        return;
+    }
+    store(url, bytes);
+    Q_EMIT loaded(url, bytes);
+}
+
+} // namespace quelmo::widgets

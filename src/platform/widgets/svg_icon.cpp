@@ -1,0 +1,125 @@
+#include "platform/widgets/svg_icon.h"
+
+#include <QFile>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+
+#include <cmath>
+#include <memory>
+
+namespace quelmo::widgets {
+
+namespace {
+
+QByteArray readSvg(const QString &path, const QColor &color)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray content = file.readAll();
+    if (color.isValid()) {
+        // Qt's SVG renderer resolves currentColor to black unless the file sets a colour.
+        const QByteArray value = color.alpha() == 255
+                                     ? color.name(QColor::HexRgb).toLatin1()
+                                     : QByteArrayLiteral("rgba(") + QByteArray::number(color.red()) + ',' +
+                                           QByteArray::number(color.green()) + ',' +
+                                           QByteArray::number(color.blue()) + ',' +
+                                           QByteArray::number(color.alphaF(), 'f', 3) + ')';
+        content.replace("currentColor", value);
+    }
+    return content;
+}
+
+QSize fitted(QSize natural, QSize wanted)
+{
+    if (natural.isEmpty())
+        return {};
+    if (wanted.width() <= 0 && wanted.height() <= 0)
+        return natural;
+    if (wanted.width() <= 0)
+        return {int(std::lround(qreal(natural.width()) * wanted.height() / natural.height())),
+                wanted.height()};
+    if (wanted.height() <= 0)
+        return {wanted.width(), int(std::lround(qreal(natural.height()) * wanted.width() / natural.width()))};
+    return wanted;
+}
+
+class SvgIconEngine final : public QIconEngine
+{
+public:
+    SvgIconEngine(QString path, QColor color)
+        : m_path(std::move(path))
+        , m_color(color)
+    {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->drawPixmap(rect,
+                            renderSvg(m_path, rect.size(), m_color, painter->device()->devicePixelRatioF()));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        return renderSvg(m_path, size, m_color);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode, QIcon::State, qreal scale) override
+    {
+        return renderSvg(m_path, size / scale, m_color, scale);
+    }
+
+    QIconEngine *clone() const override { return new SvgIconEngine(m_path, m_color); }
+
+private:
+    QString m_path;
+    QColor m_color;
+};
+
+} // namespace
+
+QSize svgSize(const QString &path, QSize size)
+{
+    const QSvgRenderer renderer(readSvg(path, {}));
+    if (!renderer.isValid())
+        return {};
+    return fitted(renderer.defaultSize(), size);
+}
+
+QPixmap renderSvg(const QString &path, QSize size, const QColor &color, qreal devicePixelRatio)
+{
+    const QString key = QStringLiteral("quelmo-svg|%1|%2x%3|%4|%5")
+                            .arg(path)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(color.isValid() ? color.name(QColor::HexArgb) : QString())
+                            .arg(devicePixelRatio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+
+    QSvgRenderer renderer(readSvg(path, color));
+    if (!renderer.isValid())
+        return {};
+    const QSize logical = fitted(renderer.defaultSize(), size);
+    if (logical.isEmpty())
+        return {};
+    pixmap = QPixmap((QSizeF(logical) * devicePixelRatio).toSize());
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+    }
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+QIcon svgIcon(const QString &path, const QColor &color)
+{
+    return QIcon(new SvgIconEngine(path, color));
+}
+
+} // namespace quelmo::widgets

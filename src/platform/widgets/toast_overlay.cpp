@@ -1,0 +1,379 @@
+#include "platform/widgets/toast_overlay.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace quelmo::widgets {
+
+namespace {
+
+constexpr int accentWidth = 4;
+constexpr int iconSize = 22;
+constexpr qreal cornerRadius = 10;
+const QColor cardColor(0xFF, 0xFF, 0xFF);
+const QColor cardBorder(0xE4, 0xE7, 0xEB);
+const QColor textColor(0x1F, 0x29, 0x37);
+const QColor closeColor(0x94, 0x95, 0x97);
+const QColor closeHoverColor(0x4B, 0x55, 0x63);
+
+// Without a compositor an X11 window cannot be see-through (its clear pixels come out black),
+// so there the card is a plain rectangle without a shadow.
+bool platformDrawsTranslucentWindows()
+{
+    return QGuiApplication::platformName() != QLatin1String("xcb");
+}
+
+// The kind's glyph, white on a disc of its colour.
+class KindIcon final : public QWidget
+{
+public:
+    KindIcon(ToastKind kind, QWidget *parent)
+        : QWidget(parent)
+        , m_kind(kind)
+    {
+        setFixedSize(iconSize, iconSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(toastColor(m_kind));
+        p.drawEllipse(QRectF(0, 0, iconSize, iconSize));
+
+        QPen pen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const qreal c = iconSize / 2.0;
+        switch (m_kind) {
+        case ToastKind::success: {
+            QPainterPath check;
+            check.moveTo(c - 4.5, c + 0.3);
+            check.lineTo(c - 1.3, c + 3.5);
+            check.lineTo(c + 4.8, c - 3.2);
+            p.drawPath(check);
+            break;
+        }
+        case ToastKind::error:
+            p.drawLine(QPointF(c - 3.5, c - 3.5), QPointF(c + 3.5, c + 3.5));
+            p.drawLine(QPointF(c + 3.5, c - 3.5), QPointF(c - 3.5, c + 3.5));
+            break;
+        case ToastKind::warning:
+            p.drawLine(QPointF(c, c - 5), QPointF(c, c + 1.2));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(c, c + 4.6), 1.3, 1.3);
+            break;
+        case ToastKind::info:
+            p.drawLine(QPointF(c, c - 1), QPointF(c, c + 5));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(c, c - 4.6), 1.3, 1.3);
+            break;
+        }
+    }
+
+private:
+    ToastKind m_kind;
+};
+
+// A small grey cross that darkens under the pointer.
+class CloseButton final : public QAbstractButton
+{
+public:
+    explicit CloseButton(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setFixedSize(20, 20);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setAccessibleName(QStringLiteral("Close"));
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool hot = underMouse() || isDown();
+        if (hot) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 14));
+            p.drawEllipse(QRectF(rect()));
+        }
+        p.setPen(QPen(hot ? closeHoverColor : closeColor, 1.6, Qt::SolidLine, Qt::RoundCap));
+        const QPointF c = QRectF(rect()).center();
+        const qreal r = 4;
+        p.drawLine(c + QPointF(-r, -r), c + QPointF(r, r));
+        p.drawLine(c + QPointF(r, -r), c + QPointF(-r, r));
+    }
+};
+
+} // namespace
+
+QColor toastColor(ToastKind kind)
+{
+    switch (kind) {
+    case ToastKind::success:
+        return QColor(0x0B, 0xA9, 0x00);
+    case ToastKind::warning:
+        return QColor(0xFF, 0x9D, 0x00);
+    case ToastKind::error:
+        return QColor(0xFF, 0x57, 0x4E);
+    case ToastKind::info:
+        break;
+    }
+    return QColor(0x25, 0x8B, 0xFA);
+}
+
+// ---- Toast
+
+Toast::Toast(QWidget *host, const QString &message, ToastKind kind, std::chrono::milliseconds duration)
+    : QWidget(host,
+              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+    , m_message(message)
+    , m_kind(kind)
+    , m_duration(duration)
+    , m_shadow(platformDrawsTranslucentWindows() ? 8 : 0)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    if (m_shadow > 0)
+        setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(message);
+
+    const int shadow = m_shadow;
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(shadow + accentWidth + 12, shadow + 12, shadow + 10, shadow + 12);
+    row->setSpacing(10);
+
+    row->addWidget(new KindIcon(kind, this), 0, Qt::AlignTop);
+
+    m_label = new QLabel(message, this);
+    m_label->setTextFormat(Qt::PlainText); // messages may hold error texts with '<' in them
+    m_label->setWordWrap(true);
+    m_label->setMinimumHeight(iconSize);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Its own style sheet, so the host's (which reaches child windows too) cannot restyle it.
+    m_label->setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; color: %1;"
+                                          " font-size: 13px; font-weight: 500; }")
+                               .arg(textColor.name()));
+    row->addWidget(m_label, 1);
+
+    m_closeButton = new CloseButton(this);
+    row->addWidget(m_closeButton, 0, Qt::AlignTop);
+    connect(m_closeButton, &QAbstractButton::clicked, this, &Toast::dismiss);
+
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(duration);
+    connect(m_timer, &QTimer::timeout, this, &Toast::dismiss);
+    m_timer->start();
+}
+
+bool Toast::isCountingDown() const
+{
+    return m_timer->isActive();
+}
+
+void Toast::dismiss()
+{
+    if (m_dismissed)
+        return;
+    m_dismissed = true;
+    m_timer->stop();
+    hide();
+    Q_EMIT dismissed();
+    deleteLater();
+}
+
+void Toast::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    raise();
+}
+
+void Toast::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int shadow = m_shadow;
+    const QRectF card = QRectF(rect()).adjusted(shadow, shadow, -shadow, -shadow);
+    const qreal radius = shadow > 0 ? cornerRadius : 0;
+
+    if (shadow > 0) {
+        // A soft shadow, a little lower than the card.
+        p.setPen(Qt::NoPen);
+        for (int i = shadow; i > 0; --i) {
+            const qreal fade = 1.0 - qreal(i) / (shadow + 1);
+            p.setBrush(QColor(15, 30, 60, int(10 * fade * fade)));
+            p.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), radius + i, radius + i);
+        }
+    }
+
+    QPainterPath shape;
+    shape.addRoundedRect(card, radius, radius);
+    p.fillPath(shape, cardColor);
+
+    p.save();
+    p.setClipPath(shape);
+    p.fillRect(QRectF(card.left(), card.top(), accentWidth, card.height()), toastColor(m_kind));
+    p.restore();
+
+    p.setPen(QPen(cardBorder, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+// ---- ToastOverlay
+
+ToastOverlay::ToastOverlay(QWidget *host)
+    : QObject(host)
+    , m_host(host->window())
+{
+    m_host->installEventFilter(this);
+    // A window that comes up (a dialog opening) may land above the toasts where the window
+    // manager ignores the stay-on-top hint; lift them again, and follow a modal dialog.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        followModalWindow();
+        for (const QPointer<Toast> &toast : std::as_const(m_toasts))
+            if (toast && toast->isVisible())
+                toast->raise();
+    });
+}
+
+ToastOverlay::~ToastOverlay()
+{
+    for (const QPointer<Toast> &toast : std::as_const(m_toasts))
+        delete toast.data();
+}
+
+Toast *ToastOverlay::showToast(const QString &message, ToastKind kind)
+{
+    auto *toast = new Toast(m_host, message, kind, m_duration);
+    connect(toast, &Toast::dismissed, this, [this, toast] { forget(toast); });
+    m_toasts.prepend(toast);
+    relayout();
+    Q_EMIT toastsChanged();
+    return toast;
+}
+
+QList<Toast *> ToastOverlay::toasts() const
+{
+    QList<Toast *> open;
+    for (const QPointer<Toast> &toast : m_toasts)
+        if (toast)
+            open.append(toast);
+    return open;
+}
+
+void ToastOverlay::dismissAll()
+{
+    const QList<Toast *> open = toasts();
+    for (Toast *toast : open)
+        toast->dismiss();
+}
+
+void ToastOverlay::forget(Toast *toast)
+{
+    m_toasts.removeIf([toast](const QPointer<Toast> &t) { return !t || t == toast; });
+    relayout();
+    Q_EMIT toastsChanged();
+}
+
+void ToastOverlay::followModalWindow()
+{
+    QWindow *modal = QGuiApplication::modalWindow();
+    if (modal != m_modal) {
+        if (m_modal)
+            m_modal->disconnect(this);
+        m_modal = modal;
+        if (modal) {
+            // Back to the host at once when the dialog goes, before it can be destroyed with the
+            // toasts still hanging from it; then look for a dialog that may still be open below.
+            connect(modal, &QWindow::visibleChanged, this, [this](bool visible) {
+                if (visible)
+                    return;
+                if (m_modal)
+                    m_modal->disconnect(this);
+                m_modal = nullptr;
+                setTransientParents(m_host ? m_host->windowHandle() : nullptr);
+                QTimer::singleShot(0, this, &ToastOverlay::followModalWindow);
+            });
+        }
+    }
+    setTransientParents(modal ? modal : (m_host ? m_host->windowHandle() : nullptr));
+}
+
+void ToastOverlay::setTransientParents(QWindow *parent)
+{
+    // A modal window blocks every window that is not one of its own (transient) children; hanging
+    // the toasts from the topmost modal window keeps their close buttons working.
+    for (const QPointer<Toast> &toast : std::as_const(m_toasts)) {
+        QWindow *window = toast ? toast->windowHandle() : nullptr;
+        if (window && window->transientParent() != parent)
+            window->setTransientParent(parent);
+    }
+}
+
+bool ToastOverlay::hostShowsToasts() const
+{
+    return m_host && m_host->isVisible() && !m_host->isMinimized();
+}
+
+bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            relayout();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ToastOverlay::relayout()
+{
+    if (!m_host)
+        return;
+    const bool visible = hostShowsToasts();
+    // The host's client area, in screen coordinates.
+    const QPoint topRight = m_host->mapToGlobal(QPoint(m_host->width(), 0));
+    const int cardWidth = std::clamp(m_host->width() - 2 * margin, 160, toastWidth);
+
+    int y = topRight.y() + margin;
+    for (const QPointer<Toast> &toast : std::as_const(m_toasts)) {
+        if (!toast)
+            continue;
+        // The window is the card plus its shadow margin on every side.
+        const int shadow = toast->shadowMargin();
+        const int windowWidth = cardWidth + 2 * shadow;
+        const int fitted = toast->heightForWidth(windowWidth);
+        const int windowHeight = fitted > 0 ? fitted : toast->sizeHint().height();
+        toast->setGeometry(topRight.x() - margin - cardWidth - shadow, y - shadow, windowWidth, windowHeight);
+        y += windowHeight - 2 * shadow + spacing;
+        if (visible != toast->isVisible())
+            toast->setVisible(visible);
+    }
+    followModalWindow();
+}
+
+} // namespace quelmo::widgets

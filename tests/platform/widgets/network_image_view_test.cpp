@@ -1,0 +1,157 @@
+#include "platform/widgets/network_image_cache.h"
+#include "platform/widgets/network_image_view.h"
+
+#include "support/async_test.h"
+#include "support/temp_dir.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using quelmo::test::spinUntil;
+using quelmo::test::TempDir;
+using quelmo::widgets::NetworkImageCache;
+using quelmo::widgets::NetworkImageView;
+using State = quelmo::widgets::NetworkImageView::State;
+
+namespace {
+
+QByteArray pngOf(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A loopback server with a picture, a page that is not a picture and a missing path; it counts
+// the requests of each path.
+class NetworkImageViewTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.route("/avatar.png", [this] {
+            ++requests["/avatar.png"];
+            return QHttpServerResponse("image/png", picture);
+        });
+        server.route("/page.html", [this] {
+            ++requests["/page.html"];
+            return QHttpServerResponse("text/html", QByteArrayLiteral("<html>not found</html>"));
+        });
+        server.route("/missing.png", [this] {
+            ++requests["/missing.png"];
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+        });
+        const int port = server.listen(QHostAddress::LocalHost, 0);
+        ASSERT_GT(port, 0);
+        base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    }
+
+    QUrl url(const QString &path) const { return QUrl(base + path); }
+
+    QByteArray picture = pngOf({30, 20}, Qt::red);
+    QHttpServer server;
+    QString base;
+    QHash<QString, int> requests;
+    TempDir folder;
+    NetworkImageCache cache{folder.filePath(QStringLiteral("images"))};
+};
+
+TEST_F(NetworkImageViewTest, secondLoad_isServedFromTheDiskCacheWithoutARequest)
+{
+    // Two views asking at the same time share one download.
+    NetworkImageView first;
+    NetworkImageView second;
+    first.setCache(&cache);
+    second.setCache(&cache);
+    first.setUrl(url("/avatar.png"));
+    second.setUrl(url("/avatar.png"));
+    EXPECT_EQ(first.state(), State::loading);
+    ASSERT_TRUE(
+        spinUntil([&] { return first.state() != State::loading && second.state() != State::loading; }));
+    EXPECT_EQ(first.state(), State::ready);
+    EXPECT_EQ(second.state(), State::ready);
+    EXPECT_EQ(first.image().size(), QSize(30, 20));
+    EXPECT_EQ(requests.value("/avatar.png"), 1);
+    EXPECT_EQ(cache.cached(url("/avatar.png")), picture);
+    EXPECT_EQ(QDir(cache.directory()).entryList(QDir::Files).size(), 1);
+
+    // A later view, even through another cache object on the same folder: no request at all.
+    NetworkImageCache reopened(cache.directory());
+    NetworkImageView later;
+    later.setCache(&reopened);
+    later.setUrl(url("/avatar.png"));
+    EXPECT_EQ(later.state(), State::ready);
+    EXPECT_EQ(later.image().pixelColor(0, 0), QColor(Qt::red));
+    quelmo::test::drainEvents();
+    EXPECT_EQ(requests.value("/avatar.png"), 1);
+}
+
+TEST_F(NetworkImageViewTest, failedLoads_showTheFallbackAndStoreNothing)
+{
+    for (const QString &path : {QStringLiteral("/missing.png"), QStringLiteral("/page.html")}) {
+        SCOPED_TRACE(path.toStdString());
+        NetworkImageView view;
+        view.setCache(&cache);
+        view.setUrl(url(path));
+        ASSERT_TRUE(spinUntil([&] { return view.state() != State::loading; }));
+        EXPECT_EQ(view.state(), State::failed);
+        EXPECT_FALSE(cache.cached(url(path)).has_value());
+    }
+    // An address of another kind is refused without a request.
+    NetworkImageView view;
+    view.setCache(&cache);
+    view.setUrl(QUrl(QStringLiteral("ftp://127.0.0.1/a.png")));
+    EXPECT_TRUE(spinUntil([&] { return view.state() == State::failed; }));
+}
+
+TEST_F(NetworkImageViewTest, rawBytesAndLocalFiles_showWithoutTheCache)
+{
+    NetworkImageView view;
+    view.setCache(&cache);
+    view.setImageData(pngOf({8, 8}, Qt::blue));
+    EXPECT_EQ(view.state(), State::ready);
+    EXPECT_EQ(view.image().size(), QSize(8, 8));
+    view.setImageData(QByteArrayLiteral("not a picture"));
+    EXPECT_EQ(view.state(), State::failed);
+
+    const QString file = folder.filePath(QStringLiteral("local.png"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pngOf({12, 6}, Qt::green));
+    out.close();
+    view.setUrl(QUrl::fromLocalFile(file));
+    ASSERT_TRUE(spinUntil([&] { return view.state() != State::loading; }));
+    EXPECT_EQ(view.state(), State::ready);
+    EXPECT_EQ(view.image().size(), QSize(12, 6));
+    EXPECT_FALSE(QDir(cache.directory()).exists() && !QDir(cache.directory()).isEmpty());
+}
+
+TEST_F(NetworkImageViewTest, circularView_coversItsBoxAndClipsTheCorners)
+{
+    NetworkImageView view;
+    view.resize(40, 40);
+    view.setCircular(true);
+    view.setImageData(pngOf({80, 40}, Qt::red));
+    const QImage drawn = view.grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(20, 20), QColor(Qt::red));
+    EXPECT_EQ(drawn.pixelColor(20, 1), QColor(Qt::red)); // covered top to bottom
+    EXPECT_NE(drawn.pixelColor(1, 1), QColor(Qt::red));  // the corner lies outside the circle
+
+    view.setCircular(false);
+    view.setFit(NetworkImageView::Fit::contain);
+    const QImage contained = view.grab().toImage();
+    EXPECT_EQ(contained.pixelColor(20, 20), QColor(Qt::red));
+    EXPECT_NE(contained.pixelColor(20, 2), QColor(Qt::red)); // letterboxed: 40 x 20 in the middle
+}
+
+} // namespace
