@@ -46,6 +46,11 @@ void guarded(const std::function<void()> &callback) noexcept
     }
 }
 
+void discardError(std::exception_ptr error) noexcept
+{
+    discard(std::move(error));
+}
+
 void setDiscardedErrorSink(DiscardedErrorSink sink_)
 {
     sink() = std::move(sink_);

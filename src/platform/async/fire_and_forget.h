@@ -20,6 +20,10 @@ void fireAndForget(QCoro::Task<T> task)
 // Runs a plain callback under the same guard: an exception it throws is discarded.
 void guarded(const std::function<void()> &callback) noexcept;
 
+// Hands an error to the guard from code that catches by itself (for example a loop calling many
+// callbacks that must not stop at the first failure): it is discarded like the others.
+void discardError(std::exception_ptr error) noexcept;
+
 // Receives every error the guard discards (tests and diagnostics); nullptr restores the default,
 // which ignores them.
 using DiscardedErrorSink = std::function<void(std::exception_ptr)>;
