@@ -3,8 +3,8 @@
 
 #include "support/async_test.h"
 #include "support/temp_dir.h"
+#include "support/test_images.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QHttpServer>
 #include <QHttpServerResponse>
@@ -18,19 +18,9 @@ using quelmo::test::TempDir;
 using quelmo::widgets::NetworkImageCache;
 using quelmo::widgets::NetworkImageView;
 using State = quelmo::widgets::NetworkImageView::State;
+using quelmo::test::pngOf;
 
 namespace {
-
-QByteArray pngOf(QSize size, QColor color)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A loopback server with a picture, a page that is not a picture and a missing path; it counts
 // the requests of each path.

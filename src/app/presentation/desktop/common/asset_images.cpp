@@ -1,0 +1,20 @@
+#include "app/presentation/desktop/common/asset_images.h"
+
+#include <QRegularExpression>
+
+namespace quelmo {
+
+QString assetImage(QStringView name)
+{
+    static const QRegularExpression s_ending(QStringLiteral("\\.(png|jpe?g|svg)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString path = name.toString();
+    if (path.startsWith(u":/"))
+        path.remove(0, 2);
+    if (!path.startsWith(u"assets/images/"))
+        path.prepend(u"assets/images/");
+    path.remove(s_ending);
+    return QStringLiteral(":/") + path + QStringLiteral(".svg");
+}
+
+} // namespace quelmo

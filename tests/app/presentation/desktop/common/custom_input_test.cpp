@@ -1,0 +1,118 @@
+#include "app/presentation/desktop/common/custom_input.h"
+#include "components_fixture.h"
+#include "core/theme.h"
+#include "utils/validators.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace quelmo;
+
+namespace {
+
+class CustomInputTest : public test::ComponentsTest
+{
+protected:
+    static bool inError(const CustomInput &input)
+    {
+        return input.lineEdit()->property(CustomTheme::errorProperty).toBool();
+    }
+
+    // The message under the field, as the user sees it; null when none shows.
+    static std::optional<QString> shownMessage(const CustomInput &input)
+    {
+        const auto *label = input.findChild<QLabel *>(QStringLiteral("inputError"));
+        if (!label || label->isHidden())
+            return std::nullopt;
+        return label->text();
+    }
+};
+
+TEST_F(CustomInputTest, failedCheck_showsTheMessageAndRedBorderUntilTheTextIsCorrected)
+{
+    for (const AppLocalizations *loc : {&english, &french}) {
+        CustomInput input(loc->pick(u"Mot de passe", u"Password"),
+                          {.validator = [loc](const QString &text) { return strValidator(text, *loc); }},
+                          &window);
+        input.show();
+        EXPECT_EQ(input.label()->text(), loc->pick(u"Mot de passe", u"Password"));
+        EXPECT_FALSE(inError(input)); // nothing is checked before the form asks
+
+        EXPECT_FALSE(input.validate());
+        EXPECT_EQ(shownMessage(input), loc->fieldRequired());
+        EXPECT_TRUE(inError(input));
+
+        QTest::keyClicks(input.lineEdit(), QStringLiteral("s3cret"));
+        EXPECT_EQ(shownMessage(input), std::nullopt);
+        EXPECT_FALSE(inError(input));
+
+        input.lineEdit()->clear(); // emptied again: the message comes back at once
+        EXPECT_EQ(shownMessage(input), loc->fieldRequired());
+        EXPECT_TRUE(inError(input));
+    }
+}
+
+TEST_F(CustomInputTest, withoutValidator_neverReportsAnError)
+{
+    CustomInput input(QStringLiteral("Full name"));
+    EXPECT_TRUE(input.validate());
+    EXPECT_FALSE(input.hasError());
+    EXPECT_FALSE(inError(input));
+}
+
+TEST_F(CustomInputTest, validateAll_checksEveryFieldAndComparesPasswords)
+{
+    CustomInput password(QStringLiteral("Password"), {.obscureText = true}, &window);
+    CustomInput confirm(QStringLiteral("Confirm password"), {.obscureText = true}, &window);
+    password.setValidator([&](const QString &t) { return comparePwdsValidator(t, confirm.text(), english); });
+    confirm.setValidator([&](const QString &t) { return comparePwdsValidator(t, password.text(), english); });
+
+    EXPECT_FALSE(CustomInput::validateAll({&password, &confirm}));
+    EXPECT_EQ(password.errorText(), english.fieldRequired());
+    EXPECT_EQ(confirm.errorText(), english.fieldRequired());
+
+    password.setText(QStringLiteral("Secret"));
+    confirm.setText(QStringLiteral("secret"));
+    EXPECT_FALSE(CustomInput::validateAll({&password, &confirm}));
+    EXPECT_EQ(confirm.errorText(), english.passwordsDoNotMatch());
+
+    confirm.setText(QStringLiteral("Secret"));
+    EXPECT_TRUE(CustomInput::validateAll({&password, &confirm}));
+}
+
+TEST_F(CustomInputTest, eyeButton_togglesHiddenTextWithoutTouchingTheCheck)
+{
+    CustomInput input(
+        QStringLiteral("Password"),
+        {.validator = [&](const QString &t) { return strValidator(t, english); }, .obscureText = true},
+        &window);
+    ASSERT_NE(input.eyeAction(), nullptr);
+    EXPECT_EQ(input.lineEdit()->echoMode(), QLineEdit::Password);
+    input.validate();
+
+    input.eyeAction()->trigger();
+    EXPECT_EQ(input.lineEdit()->echoMode(), QLineEdit::Normal);
+    EXPECT_TRUE(inError(input));
+    input.eyeAction()->trigger();
+    EXPECT_EQ(input.lineEdit()->echoMode(), QLineEdit::Password);
+
+    CustomInput plain(QStringLiteral("Phone"));
+    EXPECT_EQ(plain.eyeAction(), nullptr);
+    EXPECT_EQ(plain.lineEdit()->echoMode(), QLineEdit::Normal);
+}
+
+TEST_F(CustomInputTest, outsideMessage_showsUntilClearedAndWinsOverTheCheck)
+{
+    CustomInput input(QStringLiteral("Password"),
+                      {.validator = [&](const QString &t) { return strValidator(t, english); }});
+    input.setErrorText(QStringLiteral("Incorrect password"));
+    EXPECT_EQ(shownMessage(input), QStringLiteral("Incorrect password"));
+    EXPECT_TRUE(inError(input));
+    input.setText(QStringLiteral("other"));
+    EXPECT_EQ(input.errorText(), QStringLiteral("Incorrect password"));
+    input.setErrorText(std::nullopt);
+    EXPECT_FALSE(inError(input));
+}
+
+} // namespace
