@@ -1,0 +1,206 @@
+#include "app/data/models/json_helpers.h"
+
+#include "utils/validators.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace quelmo {
+namespace {
+
+[[noreturn]] void fail(QStringView key, const QString &problem)
+{
+    throw JsonConversionError(QStringLiteral("\"%1\": %2").arg(key, problem));
+}
+
+QString kindOf(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("a boolean");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::String:
+        return QStringLiteral("text");
+    case QJsonValue::Array:
+        return QStringLiteral("a list");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("absent");
+}
+
+bool isAbsent(const QJsonValue &value)
+{
+    return value.isNull() || value.isUndefined();
+}
+
+// A JSON number without fraction, within 64 bits.
+std::optional<qint64> wholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || std::trunc(number) != number || number >= 9223372036854775808.0 ||
+        number < -9223372036854775808.0)
+        return std::nullopt;
+    return value.toInteger(qint64(number));
+}
+
+QByteArray bytesOf(const QJsonValue &value, QStringView key)
+{
+    if (!value.isObject())
+        fail(key, QStringLiteral("expected an object of bytes, got %1").arg(kindOf(value)));
+    const QJsonObject object = value.toObject();
+    // QJsonObject keeps its keys sorted as text ("10" before "2"): order them by their number.
+    std::vector<std::pair<qint64, int>> bytes;
+    bytes.reserve(size_t(object.size()));
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool ok = false;
+        const qint64 index = it.key().toLongLong(&ok);
+        if (!ok)
+            fail(key, QStringLiteral("the key \"%1\" of a byte object is not a whole number").arg(it.key()));
+        const std::optional<qint64> byte = wholeNumber(it.value());
+        if (!byte || *byte < 0 || *byte > 255)
+            fail(key, QStringLiteral("the value under \"%1\" is not a byte").arg(it.key()));
+        bytes.emplace_back(index, int(*byte));
+    }
+    std::sort(bytes.begin(), bytes.end());
+    QByteArray result;
+    result.reserve(qsizetype(bytes.size()));
+    for (const auto &[index, byte] : bytes)
+        result.append(char(byte));
+    return result;
+}
+
+// The value under `key` read by `convert`, or nothing when it is absent or null.
+template<class F>
+auto readPresent(const QJsonObject &json, QStringView key, F convert)
+    -> std::optional<decltype(convert(QJsonValue()))>
+{
+    const QJsonValue value = json.value(key);
+    if (isAbsent(value))
+        return std::nullopt;
+    return convert(value);
+}
+
+} // namespace
+
+JsonConversionError::JsonConversionError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{}
+
+std::optional<QString> readJsonText(const QJsonObject &json, QStringView key)
+{
+    return readPresent(json, key, [key](const QJsonValue &value) {
+        if (!value.isString())
+            fail(key, QStringLiteral("expected text, got %1").arg(kindOf(value)));
+        return value.toString();
+    });
+}
+
+QString readRequiredJsonText(const QJsonObject &json, QStringView key)
+{
+    std::optional<QString> text = readJsonText(json, key);
+    if (!text)
+        fail(key, QStringLiteral("a text is required, but the value is absent"));
+    return std::move(*text);
+}
+
+std::optional<QDateTime> readJsonTime(const QJsonObject &json, QStringView key)
+{
+    return readPresent(json, key, [key](const QJsonValue &value) {
+        if (!value.isString())
+            fail(key, QStringLiteral("expected an ISO-8601 time, got %1").arg(kindOf(value)));
+        const QString text = value.toString();
+        // Qt reads "2025-03-01T11:00:00.123Z", "+01:00" offsets, a blank for the "T" and a date alone.
+        const QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+        if (!time.isValid())
+            fail(key, QStringLiteral("\"%1\" is not an ISO-8601 time").arg(text));
+        return time.timeSpec() == Qt::LocalTime ? time : time.toUTC();
+    });
+}
+
+std::optional<double> readJsonDecimal(const QJsonObject &json, QStringView key)
+{
+    const QJsonValue value = json.value(key);
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+    }
+    if (value.isString())
+        return parseDecimal(value.toString().trimmed());
+    return std::nullopt;
+}
+
+std::optional<qint64> readJsonInteger(const QJsonObject &json, QStringView key)
+{
+    return readPresent(json, key, [key](const QJsonValue &value) {
+        const std::optional<qint64> number = wholeNumber(value);
+        if (!number)
+            fail(key, QStringLiteral("expected a whole number, got %1").arg(kindOf(value)));
+        return *number;
+    });
+}
+
+std::optional<bool> readJsonBool(const QJsonObject &json, QStringView key)
+{
+    return readPresent(json, key, [key](const QJsonValue &value) {
+        if (!value.isBool())
+            fail(key, QStringLiteral("expected a boolean, got %1").arg(kindOf(value)));
+        return value.toBool();
+    });
+}
+
+std::optional<QByteArray> readJsonBytes(const QJsonObject &json, QStringView key)
+{
+    return readPresent(json, key, [key](const QJsonValue &value) { return bytesOf(value, key); });
+}
+
+QString formatJsonTime(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QJsonValue timeToJson(const std::optional<QDateTime> &time)
+{
+    if (!time || !time->isValid())
+        return QJsonValue::Null;
+    return formatJsonTime(*time);
+}
+
+QJsonValue bytesToJson(const std::optional<QByteArray> &bytes)
+{
+    if (!bytes)
+        return QJsonValue::Null;
+    QJsonArray list;
+    for (char byte : *bytes)
+        list.append(int(static_cast<unsigned char>(byte)));
+    return list;
+}
+
+bool isNullEntry(const QJsonValue &value)
+{
+    return isAbsent(value);
+}
+
+QJsonObject withoutNullEntries(QJsonObject json)
+{
+    for (auto it = json.begin(); it != json.end();) {
+        if (isNullEntry(it.value()))
+            it = json.erase(it);
+        else
+            ++it;
+    }
+    return json;
+}
+
+} // namespace quelmo
