@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/data/database/schema_fwd.h"
 #include "platform/sql/database.h"
 
 #include <QString>
 
+#include <array>
 #include <vector>
 
 namespace quelmo {
@@ -21,6 +23,16 @@ struct SchemaEntity
 // The application's tables, then its indexes, in creation order: every table after the tables
 // its REFERENCES name. The schema's table declarations and index definitions register here.
 std::vector<SchemaEntity> appSchemaEntities();
+
+// An index of the schema: its name and its creation statement, which nothing but the schema's
+// creation reads.
+struct IndexDefinition
+{
+    QString name;
+    QString createStatement;
+};
+// The 18 indexes in creation order.
+const std::array<IndexDefinition, 18> &appIndexes();
 
 // A connection to "quelmo_db.sqlite" that opens lazily: nothing happens until the first job.
 // The file lies in `folder`, or, when it is empty, in the per-user application-support folder
@@ -51,6 +63,49 @@ public:
 
     // The entities this database creates, tables first, then indexes, in creation order.
     const std::vector<SchemaEntity> &schemaEntities() const { return m_entities; }
+
+    // The table descriptors, in creation order. Each is made once, on the first use of a getter,
+    // and then the same object is returned for the life of the process (descriptors know no
+    // database object: they are immutable values, safe to read from jobs on the worker too).
+    // Include the table's header (app/data/database/tables/...) to use one.
+    const GroupsTable &groups() const;
+    const HotelsTable &hotels() const;
+    const UsersTable &users() const;
+    const ActivitiesTable &activities() const;
+    const AmenitiesTable &amenities() const;
+    const ClientsTable &clients() const;
+    const ExtrasTable &extras() const;
+    const RoomCategoriesTable &roomCategories() const;
+    const RoomTypesTable &roomTypes() const;
+    const RoomsTable &rooms() const;
+    const ReservationsTable &reservations() const;
+    const PaymentMethodsTable &paymentMethods() const;
+    const PaymentsTable &payments() const;
+    const ReservationExtrasTable &reservationExtras() const;
+    const RoomAmenitiesTable &roomAmenities() const;
+    const TasksTable &tasks() const;
+    const SyncMetaTable &syncMeta() const;
+    const RoomImagesTable &roomImages() const;
+
+    // The index definitions, in creation order.
+    const IndexDefinition &activityUserId() const { return appIndexes()[0]; }
+    const IndexDefinition &clientGroupId() const { return appIndexes()[1]; }
+    const IndexDefinition &extraHotelId() const { return appIndexes()[2]; }
+    const IndexDefinition &hotelGroupId() const { return appIndexes()[3]; }
+    const IndexDefinition &payResId() const { return appIndexes()[4]; }
+    const IndexDefinition &payPmId() const { return appIndexes()[5]; }
+    const IndexDefinition &resClientId() const { return appIndexes()[6]; }
+    const IndexDefinition &resRoomId() const { return appIndexes()[7]; }
+    const IndexDefinition &resextraExtraId() const { return appIndexes()[8]; }
+    const IndexDefinition &resextraResId() const { return appIndexes()[9]; }
+    const IndexDefinition &roomHotelId() const { return appIndexes()[10]; }
+    const IndexDefinition &roomTypeId() const { return appIndexes()[11]; }
+    const IndexDefinition &raRoomId() const { return appIndexes()[12]; }
+    const IndexDefinition &taskAssignerId() const { return appIndexes()[13]; }
+    const IndexDefinition &taskAssigneeId() const { return appIndexes()[14]; }
+    const IndexDefinition &taskRoomId() const { return appIndexes()[15]; }
+    const IndexDefinition &userHotelId() const { return appIndexes()[16]; }
+    const IndexDefinition &roomImageId() const { return appIndexes()[17]; }
 
     // Replaces the object that db() returns by a fresh one over "quelmo_db.sqlite" in `folder`
     // (tests: a temporary folder) with the given entities. The previous one is destroyed first.

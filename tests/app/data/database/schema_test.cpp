@@ -1,0 +1,204 @@
+#include "app/data/database/app_database.h"
+#include "app/data/database/tables.h"
+#include "support/async_test.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+using namespace quelmo;
+
+namespace {
+
+// The expected statements, written out from the schema's description (not from its declarations).
+const QString common = QStringLiteral(
+    "\"id\" TEXT NOT NULL, "
+    "\"synced\" INTEGER NOT NULL DEFAULT 0 CHECK (\"synced\" IN (0, 1)), "
+    "\"created_at\" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "
+    "\"updated_at\" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "
+    "\"deleted_at\" INTEGER NULL, ");
+const QString now = QStringLiteral("DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))");
+
+QString table(const QString &name, const QString &own)
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (").arg(name) + common + own +
+           QStringLiteral(", PRIMARY KEY (\"id\"));");
+}
+
+const std::vector<std::pair<QString, QString>> &expectedTables()
+{
+    static const std::vector<std::pair<QString, QString>> tables{
+        {"groups",
+         table("groups", "\"name\" TEXT NOT NULL UNIQUE, \"logo\" TEXT NULL, \"address\" TEXT NULL, "
+                         "\"website\" TEXT NULL")},
+        {"hotels",
+         table("hotels",
+               "\"name\" TEXT NOT NULL UNIQUE, \"logo\" TEXT NULL, \"bytes\" BLOB NULL, \"type\" TEXT NOT "
+               "NULL, \"description\" TEXT NULL, \"address\" TEXT NULL, \"city\" TEXT NULL, \"email\" "
+               "TEXT NULL, \"phone\" TEXT NULL, \"website\" TEXT NULL, \"currency\" TEXT NULL, "
+               "\"group_id\" TEXT NOT NULL REFERENCES \"groups\" (id)")},
+        {"users",
+         table("users", "\"name\" TEXT NOT NULL, \"phone\" TEXT NULL, \"role\" TEXT NOT NULL, \"email\" "
+                        "TEXT NOT NULL UNIQUE, \"picture\" TEXT NULL, \"bytes\" BLOB NULL, \"password\" "
+                        "TEXT NOT NULL, \"is_active\" INTEGER NOT NULL CHECK (\"is_active\" IN (0, 1)), "
+                        "\"hotel_id\" TEXT NOT NULL REFERENCES hotels (id)")},
+        {"activities",
+         table("activities", "\"label\" TEXT NOT NULL, \"description\" TEXT NULL, \"date\" INTEGER "
+                             "NOT NULL " +
+                                 now + ", \"user_id\" TEXT NOT NULL REFERENCES users (id)")},
+        {"amenities", table("amenities", "\"label\" TEXT NOT NULL")},
+        {"clients",
+         table("clients",
+               "\"id_number\" TEXT NOT NULL UNIQUE, \"name\" TEXT NOT NULL, \"type\" TEXT NOT NULL, "
+               "\"phone\" TEXT NOT NULL, \"email\" TEXT NOT NULL, \"fidelity_status\" TEXT NOT NULL, "
+               "\"preferences\" TEXT NOT NULL, \"group_id\" TEXT NOT NULL REFERENCES \"groups\" (id)")},
+        {"extras",
+         table("extras", "\"label\" TEXT NOT NULL, \"price\" REAL NOT NULL, \"hotel_id\" TEXT NOT NULL "
+                         "REFERENCES hotels (id)")},
+        {"room_categories", table("room_categories", "\"label\" TEXT NOT NULL")},
+        {"room_types",
+         table("room_types", "\"label\" TEXT NOT NULL, \"category_id\" TEXT NOT NULL REFERENCES "
+                             "room_categories (id)")},
+        {"rooms",
+         table("rooms", "\"number\" TEXT NOT NULL UNIQUE, \"price\" REAL NOT NULL, \"capacity\" INTEGER "
+                        "NOT NULL, \"floor\" INTEGER NOT NULL, \"hk_status\" TEXT NOT NULL, \"occ_status\" "
+                        "TEXT NOT NULL, \"type_id\" TEXT NOT NULL REFERENCES room_types (id), \"hotel_id\" "
+                        "TEXT NOT NULL REFERENCES hotels (id)")},
+        {"reservations",
+         table("reservations",
+               "\"reference\" TEXT NOT NULL UNIQUE, \"check_in\" INTEGER NOT NULL, \"check_out\" INTEGER NOT "
+               "NULL, "
+               "\"stay_status\" TEXT NOT NULL, \"discount\" REAL NOT NULL DEFAULT 0.0, \"payment_status\" "
+               "TEXT NOT "
+               "NULL, \"is_cancelled\" INTEGER NOT NULL CHECK (\"is_cancelled\" IN (0, 1)), \"client_id\" "
+               "TEXT NOT "
+               "NULL REFERENCES clients (id), \"room_id\" TEXT NOT NULL REFERENCES rooms (id)")},
+        {"payment_methods", table("payment_methods", "\"label\" TEXT NOT NULL")},
+        {"payments",
+         table("payments", "\"amount\" REAL NOT NULL, \"date\" INTEGER NOT NULL " + now +
+                               ", \"reservation_id\" TEXT NOT NULL REFERENCES reservations (id), "
+                               "\"payment_method_id\" TEXT NOT NULL REFERENCES payment_methods (id)")},
+        {"reservation_extras",
+         table("reservation_extras",
+               "\"date\" INTEGER NOT NULL " + now +
+                   ", \"extra_id\" TEXT NOT NULL REFERENCES extras (id), \"reservation_id\" "
+                   "TEXT NOT NULL REFERENCES reservations (id)")},
+        {"room_amenities", table("room_amenities", "\"amenity_id\" TEXT NOT NULL REFERENCES amenities (id), "
+                                                   "\"room_id\" TEXT NOT NULL REFERENCES rooms (id)")},
+        {"tasks",
+         table("tasks", "\"reference\" TEXT NOT NULL UNIQUE, \"label\" TEXT NOT NULL, \"description\" "
+                        "TEXT NOT NULL, \"status\" TEXT NOT NULL, \"priority\" TEXT NOT NULL, \"due_date\" "
+                        "INTEGER NOT NULL, \"room_id\" TEXT NOT NULL REFERENCES rooms (id), \"assigner_id\" "
+                        "TEXT NOT NULL REFERENCES users (id), \"assignee_id\" TEXT NOT NULL REFERENCES "
+                        "users (id)")},
+        {"sync_meta",
+         "CREATE TABLE IF NOT EXISTS \"sync_meta\" (\"key\" TEXT NOT NULL, \"value\" TEXT NOT NULL, "
+         "PRIMARY KEY (\"key\"));"},
+        {"room_images",
+         table("room_images", "\"link\" TEXT NULL, \"image\" BLOB NULL, \"room_id\" TEXT NOT NULL "
+                              "REFERENCES rooms (id)")},
+    };
+    return tables;
+}
+
+const std::vector<std::pair<QString, QString>> &expectedIndexes()
+{
+    static const std::vector<std::pair<QString, QString>> indexes{
+        {"activity_user_id", "CREATE INDEX activity_user_id ON activities (user_id)"},
+        {"client_group_id", "CREATE INDEX client_group_id ON clients (group_id)"},
+        {"extra_hotel_id", "CREATE INDEX extra_hotel_id ON extras (hotel_id)"},
+        {"hotel_group_id", "CREATE INDEX hotel_group_id ON hotels (group_id)"},
+        {"pay_res_id", "CREATE INDEX pay_res_id ON payments (reservation_id)"},
+        {"pay_pm_id", "CREATE INDEX pay_pm_id ON payments (payment_method_id)"},
+        {"res_client_id", "CREATE INDEX res_client_id ON reservations (client_id)"},
+        {"res_room_id", "CREATE INDEX res_room_id ON reservations (room_id)"},
+        {"resextra_extra_id", "CREATE INDEX resextra_extra_id ON reservation_extras (extra_id)"},
+        {"resextra_res_id", "CREATE INDEX resextra_res_id ON reservation_extras (reservation_id)"},
+        {"room_hotel_id", "CREATE INDEX room_hotel_id ON rooms (hotel_id)"},
+        {"room_type_id", "CREATE INDEX room_type_id ON rooms (type_id)"},
+        {"ra_room_id", "CREATE INDEX ra_room_id ON room_amenities (room_id)"},
+        {"task_assigner_id", "CREATE INDEX task_assigner_id ON tasks (assigner_id)"},
+        {"task_assignee_id", "CREATE INDEX task_assignee_id ON tasks (assignee_id)"},
+        {"task_room_id", "CREATE INDEX task_room_id ON tasks (room_id)"},
+        {"user_hotel_id", "CREATE INDEX user_hotel_id ON users (hotel_id)"},
+        {"room_image_id", "CREATE INDEX room_image_id ON room_images (room_id)"},
+    };
+    return indexes;
+}
+
+// SQLite keeps a CREATE TABLE in its schema without "IF NOT EXISTS" and without the semicolon.
+QString asStoredBySqlite(QString statement)
+{
+    statement.replace(QStringLiteral("CREATE TABLE IF NOT EXISTS "), QStringLiteral("CREATE TABLE "));
+    if (statement.endsWith(QLatin1Char(';')))
+        statement.chop(1);
+    return statement;
+}
+
+struct StoredEntity
+{
+    QString type;
+    QString name;
+    QString sql;
+};
+
+} // namespace
+
+TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAndVersionOne)
+{
+    test::TempDir dir;
+    AppDatabase &database = AppDatabase::resetForTesting(dir.path());
+    const auto [version, stored] = test::await(database.run([](sql::Connection &c) {
+        std::vector<StoredEntity> entities;
+        c.forEach(
+            QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"),
+            {}, [&](const sql::Row &row) {
+                entities.push_back({row[0].toText(), row[1].toText(), row[2].toText()});
+            });
+        return std::pair{c.userVersion(), entities};
+    }));
+    EXPECT_EQ(version, 1);
+
+    const auto &tables = expectedTables();
+    const auto &indexes = expectedIndexes();
+    ASSERT_EQ(stored.size(), tables.size() + indexes.size());
+    for (size_t i = 0; i < tables.size(); ++i) {
+        SCOPED_TRACE(tables[i].first.toStdString());
+        EXPECT_EQ(stored[i].type, "table");
+        EXPECT_EQ(stored[i].name, tables[i].first);
+        EXPECT_EQ(stored[i].sql, asStoredBySqlite(tables[i].second));
+    }
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        const StoredEntity &entity = stored[tables.size() + i];
+        EXPECT_EQ(entity.type, "index");
+        EXPECT_EQ(entity.name, indexes[i].first);
+        EXPECT_EQ(entity.sql, indexes[i].second);
+    }
+}
+
+TEST(Schema, entitiesCarryTheStatementsExactly)
+{
+    const std::vector<SchemaEntity> entities = appSchemaEntities();
+    const auto &tables = expectedTables();
+    const auto &indexes = expectedIndexes();
+    ASSERT_EQ(entities.size(), 36u);
+    for (size_t i = 0; i < entities.size(); ++i) {
+        const bool isTable = i < tables.size();
+        const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(entities[i].kind, isTable ? SchemaEntity::Kind::Table : SchemaEntity::Kind::Index);
+        EXPECT_EQ(entities[i].name, name);
+        EXPECT_EQ(entities[i].createStatement, statement);
+    }
+}
+
+TEST(Schema, gettersGiveOneDescriptorPerTableAndTheIndexDefinitions)
+{
+    test::TempDir dir;
+    AppDatabase &database = AppDatabase::resetForTesting(dir.path());
+    EXPECT_EQ(&database.rooms(), &database.rooms());
+    EXPECT_EQ(database.rooms().sqlName(), "rooms");
+    EXPECT_EQ(database.syncMeta().sqlName(), "sync_meta");
+    EXPECT_EQ(database.roomImages().sqlName(), "room_images");
+    EXPECT_EQ(database.payPmId().createStatement, "CREATE INDEX pay_pm_id ON payments (payment_method_id)");
+    EXPECT_EQ(database.roomImageId().name, "room_image_id");
+}
