@@ -111,37 +111,38 @@ void BM_ReadRoomsWithTypesJoined(benchmark::State &state)
     record(state);
 }
 
-void BM_InsertRoomsByHand(benchmark::State &state)
+// Each iteration inserts s_rows rows, via insertRow(connection, i), into a new file, in one
+// transaction.
+template<class F>
+void insertRooms(benchmark::State &state, F insertRow)
 {
-    const QString sql = QStringLiteral(
-        "INSERT INTO \"rooms\" (\"id\", \"number\", \"price\", \"capacity\", \"floor\", \"hk_status\", "
-        "\"occ_status\", \"type_id\", \"hotel_id\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (auto _ : state) {
         state.PauseTiming();
         auto connection = freshConnection(QUuid::createUuid().toString(QUuid::Id128) + ".sqlite");
         state.ResumeTiming();
         connection->transaction([&](sql::Connection &c) {
             for (int i = 0; i < s_rows; ++i)
-                c.execute(sql, {QStringLiteral("room-%1").arg(i), QString::number(i), 15000.0 + i, 2, i % 5,
-                                QStringLiteral("toInspect"), QStringLiteral("available"),
-                                QStringLiteral("type-%1").arg(i % 10), QStringLiteral("hotel")});
+                insertRow(c, i);
         });
     }
     record(state);
 }
 
+void BM_InsertRoomsByHand(benchmark::State &state)
+{
+    const QString sql = QStringLiteral(
+        "INSERT INTO \"rooms\" (\"id\", \"number\", \"price\", \"capacity\", \"floor\", \"hk_status\", "
+        "\"occ_status\", \"type_id\", \"hotel_id\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insertRooms(state, [&](sql::Connection &c, int i) {
+        c.execute(sql, {QStringLiteral("room-%1").arg(i), QString::number(i), 15000.0 + i, 2, i % 5,
+                        QStringLiteral("toInspect"), QStringLiteral("available"),
+                        QStringLiteral("type-%1").arg(i % 10), QStringLiteral("hotel")});
+    });
+}
+
 void BM_InsertRoomsTyped(benchmark::State &state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto connection = freshConnection(QUuid::createUuid().toString(QUuid::Id128) + ".sqlite");
-        state.ResumeTiming();
-        connection->transaction([&](sql::Connection &c) {
-            for (int i = 0; i < s_rows; ++i)
-                insert(c, roomRow(i));
-        });
-    }
-    record(state);
+    insertRooms(state, [](sql::Connection &c, int i) { insert(c, roomRow(i)); });
 }
 
 BENCHMARK(BM_ReadRoomsByHand)->Unit(benchmark::kMillisecond);
