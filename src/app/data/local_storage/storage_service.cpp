@@ -1,0 +1,292 @@
+#include "app/data/local_storage/storage_service.h"
+
+#include "app/data/models/json_helpers.h"
+#include "platform/async/completer.h"
+#include "platform/async/fire_and_forget.h"
+#include "platform/crypto/bytes.h"
+#include "platform/storage/keychain_secure_store.h"
+#include "platform/storage/preferences_store.h"
+
+#include <QJsonDocument>
+#include <QStringList>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace quelmo {
+namespace {
+
+const QString userKey = QStringLiteral("user_key");
+const QString savedUsersKey = QStringLiteral("saved_users_key");
+const QString userTokenKey = QStringLiteral("user_token_key");
+const QString apiTokenKey = QStringLiteral("api_token_key");
+const QString apiRefreshTokenKey = QStringLiteral("api_refresh_token_key");
+const QString jwtSecretKey = QStringLiteral("jwt_secret");
+
+constexpr qsizetype jwtSecretBytes = 64;
+
+struct ServiceState
+{
+    std::unique_ptr<storage::PreferencesStore> preferences;
+    std::shared_ptr<storage::SecureStore> secure;
+    // The getOrCreateJwtSecret() call in flight, shared by every caller until it settles.
+    std::shared_ptr<Completer<QString>> secretCall;
+};
+
+ServiceState &serviceState()
+{
+    static ServiceState state;
+    return state;
+}
+
+storage::PreferencesStore &preferences()
+{
+    ServiceState &state = serviceState();
+    if (!state.preferences)
+        throw StorageNotInitializedError();
+    return *state.preferences;
+}
+
+// The secure store, made on first use. Operations hold it, so it outlives them.
+std::shared_ptr<storage::SecureStore> secureStore()
+{
+    ServiceState &state = serviceState();
+    if (!state.secure)
+        state.secure = std::make_shared<storage::KeychainSecureStore>();
+    return state.secure;
+}
+
+QString storageText(const UserModel &user)
+{
+    return QString::fromUtf8(QJsonDocument(user.toStorageJson()).toJson(QJsonDocument::Compact));
+}
+
+UserModel decodeUser(const QString &text, const QString &key)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw JsonConversionError(QStringLiteral("\"%1\": the stored text is not a JSON object (%2)")
+                                      .arg(key, error.error != QJsonParseError::NoError
+                                                    ? error.errorString()
+                                                    : QStringLiteral("another JSON value")));
+    return UserModel::fromStorageJson(document.object());
+}
+
+// Reads, changes and writes the remembered profiles in one step. This is deliberately no
+// coroutine: nothing else can run between the read and the write, so two overlapping list
+// operations cannot lose one another's change. `change` returns whether to write the list.
+template<class F>
+void changeSavedUsers(F change)
+{
+    QList<UserModel> users = StorageService::getSavedUsers();
+    if (!change(users))
+        return;
+    QStringList texts;
+    texts.reserve(users.size());
+    for (const UserModel &user : users)
+        texts.append(storageText(user));
+    preferences().setTextList(savedUsersKey, texts);
+}
+
+void rememberUser(const UserModel &user)
+{
+    changeSavedUsers([&user](QList<UserModel> &users) {
+        if (std::any_of(users.cbegin(), users.cend(),
+                        [&user](const UserModel &saved) { return saved.email == user.email; }))
+            return false;
+        users.append(user);
+        return true;
+    });
+}
+
+// Awaits every task (they are already running), then rethrows the first failure.
+QCoro::Task<void> awaitAll(std::vector<QCoro::Task<void>> tasks)
+{
+    std::exception_ptr firstFailure;
+    for (QCoro::Task<void> &task : tasks) {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+        }
+    }
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
+}
+
+QCoro::Task<void> settleJwtSecret(std::shared_ptr<Completer<QString>> call,
+                                  std::shared_ptr<storage::SecureStore> store)
+{
+    std::exception_ptr failure;
+    QString secret;
+    try {
+        if (std::optional<QString> stored = co_await store->read(jwtSecretKey)) {
+            secret = std::move(*stored);
+        } else {
+            secret = QString::fromLatin1(crypto::base64UrlEncode(crypto::secureRandomBytes(jwtSecretBytes),
+                                                                 crypto::Base64Padding::keep));
+            co_await store->write(jwtSecretKey, secret);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The next call reads the store again (and retries after a failure).
+    ServiceState &state = serviceState();
+    if (state.secretCall == call)
+        state.secretCall.reset();
+    if (failure)
+        call->fail(failure);
+    else
+        call->complete(secret);
+}
+
+} // namespace
+
+StorageNotInitializedError::StorageNotInitializedError()
+    : std::logic_error("StorageService must be initialized")
+{}
+
+QCoro::Task<void> StorageService::init(QString preferencesFile)
+{
+    ServiceState &state = serviceState();
+    if (!state.preferences) {
+        auto store = std::make_unique<storage::PreferencesStore>(std::move(preferencesFile));
+        store->open();
+        state.preferences = std::move(store);
+    }
+    co_return;
+}
+
+QCoro::Task<void> StorageService::saveUser(UserModel user, QString token, bool remember)
+{
+    storage::PreferencesStore &store = preferences();
+    const std::optional<QString> previous = store.text(userKey);
+    const QString text = storageText(user);
+    store.setText(userKey, text);
+    try {
+        co_await secureStore()->write(userTokenKey, std::move(token));
+    } catch (...) {
+        // A sign-in whose token was not stored leaves no signed-in user behind.
+        if (store.text(userKey) == text) {
+            if (previous)
+                store.setText(userKey, *previous);
+            else
+                store.remove(userKey);
+        }
+        throw;
+    }
+    if (remember)
+        rememberUser(user);
+    store.flush();
+}
+
+std::optional<UserModel> StorageService::getUser()
+{
+    const std::optional<QString> text = preferences().text(userKey);
+    if (!text)
+        return std::nullopt;
+    return decodeUser(*text, userKey);
+}
+
+QList<UserModel> StorageService::getSavedUsers()
+{
+    QList<UserModel> users;
+    const std::optional<QStringList> texts = preferences().textList(savedUsersKey);
+    if (!texts)
+        return users;
+    users.reserve(texts->size());
+    for (const QString &text : *texts)
+        users.append(decodeUser(text, savedUsersKey));
+    return users;
+}
+
+QCoro::Task<void> StorageService::removeSavedUser(QString id)
+{
+    changeSavedUsers([&id](QList<UserModel> &users) {
+        users.removeIf([&id](const UserModel &user) { return user.id == id; });
+        return true;
+    });
+    preferences().flush();
+    co_return;
+}
+
+QCoro::Task<void> StorageService::updateSavedUser(UserModel user)
+{
+    if (user.id) {
+        const std::optional<UserModel> signedIn = getUser();
+        if (signedIn && signedIn->id == user.id)
+            preferences().setText(userKey, storageText(user));
+    }
+    changeSavedUsers([&user](QList<UserModel> &users) {
+        if (user.id)
+            std::replace_if(
+                users.begin(), users.end(), [&user](const UserModel &saved) { return saved.id == user.id; },
+                user);
+        return true;
+    });
+    preferences().flush();
+    co_return;
+}
+
+QCoro::Task<void> StorageService::saveApiTokens(QString accessToken, QString refreshToken)
+{
+    const std::shared_ptr<storage::SecureStore> store = secureStore();
+    co_await store->write(apiTokenKey, std::move(accessToken));
+    co_await store->write(apiRefreshTokenKey, std::move(refreshToken));
+}
+
+QCoro::Task<std::optional<QString>> StorageService::getApiToken()
+{
+    const std::shared_ptr<storage::SecureStore> store = secureStore();
+    co_return co_await store->read(apiTokenKey);
+}
+
+QCoro::Task<std::optional<QString>> StorageService::getApiRefreshToken()
+{
+    const std::shared_ptr<storage::SecureStore> store = secureStore();
+    co_return co_await store->read(apiRefreshTokenKey);
+}
+
+QCoro::Task<QString> StorageService::getOrCreateJwtSecret()
+{
+    ServiceState &state = serviceState();
+    std::shared_ptr<Completer<QString>> call = state.secretCall;
+    if (!call) {
+        call = std::make_shared<Completer<QString>>();
+        state.secretCall = call;
+        fireAndForget(settleJwtSecret(call, secureStore()));
+    }
+    co_return co_await call->task();
+}
+
+QCoro::Task<void> StorageService::clearStorage()
+{
+    storage::PreferencesStore &store = preferences();
+    store.remove(userKey);
+    const std::shared_ptr<storage::SecureStore> secure = secureStore();
+    std::vector<QCoro::Task<void>> removals;
+    removals.push_back(secure->remove(userTokenKey));
+    removals.push_back(secure->remove(apiTokenKey));
+    removals.push_back(secure->remove(apiRefreshTokenKey));
+    co_await awaitAll(std::move(removals));
+    store.flush();
+}
+
+void StorageService::setSecureStoreForTesting(std::shared_ptr<storage::SecureStore> store)
+{
+    serviceState().secure = std::move(store);
+}
+
+void StorageService::resetForTesting()
+{
+    ServiceState &state = serviceState();
+    state.preferences.reset(); // writes what is still unwritten
+    state.secure.reset();
+    state.secretCall.reset();
+}
+
+} // namespace quelmo
