@@ -137,6 +137,27 @@ LoopbackFault LoopbackFault::refusal(int status, const QString &code)
     return LoopbackFault{.status = status, .body = QJsonObject{{QStringLiteral("message"), code}}};
 }
 
+QJsonObject serverUserRecord(const QString &id, const QString &email, const QString &hotelId)
+{
+    return QJsonObject{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("name"), QStringLiteral("Awa Ndiaye")},
+        {QStringLiteral("role"), QStringLiteral("reception")},
+        {QStringLiteral("email"), email},
+        {QStringLiteral("phone"), QStringLiteral("+221 77 000 00 00")},
+        {QStringLiteral("picture"), QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("bytes"), QJsonObject{{QStringLiteral("0"), 137}, {QStringLiteral("1"), 80}}},
+        {QStringLiteral("password"), QStringLiteral("$2a$04$serverSideHashThatTheClientMustNotKeepxx")},
+        {QStringLiteral("isActive"), true},
+        {QStringLiteral("hotelId"), hotelId},
+        {QStringLiteral("createdAt"), QStringLiteral("2026-01-05T08:30:00.000Z")},
+        {QStringLiteral("updatedAt"), QStringLiteral("2026-02-01T10:00:00.000Z")},
+        {QStringLiteral("deletedAt"), QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("hotel"), QJsonObject{{QStringLiteral("id"), hotelId},
+                                              {QStringLiteral("name"), QStringLiteral("Hôtel Teranga")}}},
+    };
+}
+
 // ---------------------------------------------------------------------------------------------
 
 struct LoopbackServer::Private

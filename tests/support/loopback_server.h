@@ -68,6 +68,12 @@ struct LoopbackFault
     static LoopbackFault refusal(int status, const QString &code);
 };
 
+// A user record as the server sends it with a sign-in: every key of the server form (the
+// picture's "bytes" as an object of byte values, the bcrypt "password" hash, UTC ISO-8601 times)
+// and the nested "hotel" object the server adds, which the application ignores.
+QJsonObject serverUserRecord(const QString &id, const QString &email,
+                             const QString &hotelId = QStringLiteral("h1"));
+
 // The REST server peer for tests: a QHttpServer on 127.0.0.1 and a free port, serving under a base
 // path ("/api/" unless told otherwise) so that a client which drops the base path is caught.
 //

@@ -1,0 +1,5 @@
+# The services of src/app/data/services that belong to quelmo_app_state (included by
+# src/CMakeLists.txt once that layer exists).
+target_sources(quelmo_app_state PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/auth_service.cpp ${CMAKE_CURRENT_LIST_DIR}/auth_service.h
+)

@@ -1,0 +1,68 @@
+#include "core/http.h"
+
+#include "app/data/local_storage/storage_service.h"
+#include "app/data/services/auth_service.h"
+#include "core/app_connectivity.h"
+#include "platform/net/auth_interceptors.h"
+#include "platform/net/connectivity.h"
+#include "utils/custom_exception.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <stdexcept>
+
+namespace quelmo {
+namespace {
+
+std::unique_ptr<net::HttpClient> s_client;
+
+} // namespace
+
+QCoro::Task<void> Http::init(HttpSettings settings)
+{
+    if (s_client)
+        co_return;
+    auto client = std::make_unique<net::HttpClient>(net::HttpClientOptions{
+        .baseUrl = settings.baseUrl ? *settings.baseUrl : Config::baseUrl(),
+        .connectTimeout = settings.connectTimeout,
+        .receiveTimeout = settings.receiveTimeout,
+    });
+    client->addRequestInterceptor(net::authorisingInterceptor({
+        .isOnline = [] { return appConnectivity().isOnline(); },
+        .offlineError = [] { return std::make_exception_ptr(CustomException::networkError()); },
+        .accessToken = [] { return StorageService::getApiToken(); },
+        .refreshToken = [] { return StorageService::getApiRefreshToken(); },
+    }));
+    client->setErrorInterceptor(net::tokenRefreshInterceptor({
+        .refresh = [](net::HttpSender &direct) { return AuthService::refreshToken(direct); },
+        .accessToken = [] { return StorageService::getApiToken(); },
+    }));
+    s_client = std::move(client);
+    // Gone with the application object: its network manager must not outlive the event loop.
+    qAddPostRoutine(resetForTesting);
+}
+
+bool Http::isInitialized()
+{
+    return s_client != nullptr;
+}
+
+bool Http::_authorizeRoutes(const net::HttpRequest &request)
+{
+    return net::isAuthorisedPath(request.path);
+}
+
+void Http::resetForTesting()
+{
+    s_client.reset();
+}
+
+net::HttpClient &http()
+{
+    if (!s_client)
+        throw std::logic_error("the HTTP client must be initialized first: call Http::init");
+    return *s_client;
+}
+
+} // namespace quelmo

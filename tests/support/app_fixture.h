@@ -1,0 +1,76 @@
+#pragma once
+
+// The application's services over test stand-ins, for the tests of the core, the services and
+// the providers: a database file, a preferences file and the in-memory secure store in a fresh
+// folder, the HTTP client pointed at the loopback server, and connectivity set by hand.
+// Header-only: the test executables that include it link quelmo_app_state.
+
+#include "app/data/database/app_database.h"
+#include "app/data/database/table_access.h"
+#include "app/data/database/tables/user_table.h"
+#include "app/data/local_storage/storage_service.h"
+#include "core/app_connectivity.h"
+#include "core/config.h"
+#include "core/http.h"
+#include "platform/net/connectivity.h"
+#include "platform/storage/memory_secure_store.h"
+#include "support/async_test.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace quelmo::test {
+
+class AppFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        AppDatabase::resetForTesting(dir.path());
+        StorageService::setSecureStoreForTesting(secure);
+        await(StorageService::init(dir.filePath(QStringLiteral("preferences.ini"))));
+        await(Http::init({.baseUrl = server.baseUrl(),
+                          .connectTimeout = std::chrono::seconds(10),
+                          .receiveTimeout = std::chrono::seconds(10)}));
+    }
+
+    void TearDown() override
+    {
+        Http::resetForTesting();
+        StorageService::resetForTesting();
+        Config::resetForTesting();
+        drainEvents();
+    }
+
+    // A row of the local users table, as the synchronisation leaves it.
+    void insertLocalUser(const QString &id, const QString &email, const QString &passwordHash,
+                         bool deleted = false)
+    {
+        const UsersTable users = db().users();
+        await(db().transaction([=](sql::Connection &c) {
+            UsersCompanion row{.name = Value(QStringLiteral("Local ") + id),
+                               .role = Value(UserRole::reception),
+                               .email = Value(email),
+                               .password = Value(passwordHash),
+                               .isActive = Value(true),
+                               .hotelId = Value(QStringLiteral("h1"))};
+            row.id = Value(id);
+            if (deleted)
+                row.deletedAt = Value(std::optional<QDateTime>(QDateTime::currentDateTimeUtc()));
+            insert(c, row);
+        }));
+    }
+
+    TempDir dir;
+    LoopbackServer server;
+    std::shared_ptr<storage::MemorySecureStore> secure = std::make_shared<storage::MemorySecureStore>();
+    net::ManualConnectivity connectivity{true};
+    ScopedConnectivityOverride connectivityOverride{connectivity};
+};
+
+} // namespace quelmo::test
