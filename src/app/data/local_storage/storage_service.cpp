@@ -251,6 +251,12 @@ QCoro::Task<std::optional<QString>> StorageService::getApiRefreshToken()
     co_return co_await store->read(apiRefreshTokenKey);
 }
 
+QCoro::Task<std::optional<QString>> StorageService::getUserToken()
+{
+    const std::shared_ptr<storage::SecureStore> store = secureStore();
+    co_return co_await store->read(userTokenKey);
+}
+
 QCoro::Task<QString> StorageService::getOrCreateJwtSecret()
 {
     ServiceState &state = serviceState();

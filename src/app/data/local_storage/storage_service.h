@@ -61,6 +61,9 @@ public:
     static QCoro::Task<void> saveApiTokens(QString accessToken, QString refreshToken);
     static QCoro::Task<std::optional<QString>> getApiToken();
     static QCoro::Task<std::optional<QString>> getApiRefreshToken();
+    // The local sign-in token stored with the signed-in user, or nothing. The signed-in state
+    // reads it back to check the stored user before accepting it.
+    static QCoro::Task<std::optional<QString>> getUserToken();
     // The local signing secret: 64 secure random bytes as padded base64url text (88 characters),
     // made on the first call of the installation. Overlapping first calls share one read, so they
     // cannot make two different secrets.

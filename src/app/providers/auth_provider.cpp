@@ -1,0 +1,167 @@
+#include "app/providers/auth_provider.h"
+
+#include "app/data/database/app_database.h"
+#include "app/data/database/table_access.h"
+#include "app/data/database/tables/user_table.h"
+#include "app/data/local_storage/storage_service.h"
+#include "app/data/services/auth_service.h"
+#include "app/providers/nav_provider.h"
+#include "core/app_connectivity.h"
+#include "platform/crypto/bcrypt.h"
+#include "platform/net/connectivity.h"
+#include "platform/net/http_error.h"
+#include "utils/custom_exception.h"
+
+#include <exception>
+#include <utility>
+
+namespace quelmo {
+namespace {
+
+// The row of the users table that `where` selects, deleted or not. (No coroutine: the job and
+// its statement are made before anything suspends.)
+QCoro::Task<std::optional<User>> userRow(const sql::Expr &where)
+{
+    const UsersTable table = db().users();
+    const sql::Statement select = table.select().where(where).limit(1).build();
+    return db().run(
+        [table, select](sql::Connection &connection) { return readRecord(connection, table, select); });
+}
+
+// Whether the local database holds this user as deleted. A user without a local row (signed in
+// online, not pulled yet) is not.
+QCoro::Task<bool> isDeletedLocally(QString id)
+{
+    QCoro::Task<std::optional<User>> read = userRow(col(&User::id).eq(id));
+    const std::optional<User> row = co_await std::move(read);
+    co_return row && row->deletedAt.has_value();
+}
+
+QCoro::Task<std::optional<UserModel>> liveUserByEmail(QString email)
+{
+    QCoro::Task<std::optional<User>> read =
+        userRow(col(&User::email).eq(email) && col(&User::deletedAt).isNull());
+    const std::optional<User> row = co_await std::move(read);
+    if (!row)
+        co_return std::nullopt;
+    co_return UserModel::fromData(*row);
+}
+
+std::exception_ptr refusal(bool pwdCheckOnly)
+{
+    if (pwdCheckOnly)
+        return std::make_exception_ptr(CustomException::invalidPassword());
+    return std::make_exception_ptr(CustomException::invalidCredentials());
+}
+
+// The live local user with exactly this e-mail whose bcrypt hash matches the password.
+QCoro::Task<UserModel> checkLocalPassword(QString email, QString password, bool pwdCheckOnly)
+{
+    std::optional<UserModel> user = co_await liveUserByEmail(email);
+    if (!user)
+        std::rethrow_exception(refusal(pwdCheckOnly));
+    if (!user->password || user->password->isEmpty())
+        throw NoLocalPasswordError();
+    if (!crypto::bcryptVerify(password, *user->password))
+        std::rethrow_exception(refusal(pwdCheckOnly));
+    co_return std::move(*user);
+}
+
+std::optional<UserModel> storedUser()
+{
+    try {
+        return StorageService::getUser();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// The stored signed-in user when its token and the local database accept it (see AuthNotifier).
+QCoro::Task<std::optional<UserModel>> acceptedStoredUser()
+{
+    try {
+        std::optional<UserModel> user = StorageService::getUser();
+        if (!user || !user->id || user->id->isEmpty())
+            co_return std::nullopt;
+        const std::optional<QString> token = co_await StorageService::getUserToken();
+        if (!token || !co_await AuthService::verifyLocalToken(*token, *user))
+            co_return std::nullopt;
+        if (co_await isDeletedLocally(*user->id))
+            co_return std::nullopt;
+        co_return user;
+    } catch (...) {
+        // An unreadable user, token, secret or database: nobody is signed in.
+        co_return std::nullopt;
+    }
+}
+
+} // namespace
+
+NoLocalPasswordError::NoLocalPasswordError()
+    : std::runtime_error("this local user has no password hash, sign in online")
+{}
+
+const state::NotifierProvider<AuthNotifier> authUserProvider;
+const state::StateProvider<bool> isLoggingProvider(false);
+
+QCoro::Task<std::optional<UserModel>> AuthNotifier::build(state::Ref &)
+{
+    if (std::exchange(m_acceptStoredOnce, false))
+        co_return storedUser();
+    co_return co_await acceptedStoredUser();
+}
+
+QCoro::Task<UserModel> AuthNotifier::login(QString email, QString password, LoginOptions options)
+{
+    const auto self = keepAlive();
+    const bool online = appConnectivity().isOnline();
+    ref().set(isLoggingProvider, true);
+    std::optional<UserModel> signedIn;
+    std::exception_ptr failure;
+    try {
+        // (No co_await inside ?: : g++ 12 miscompiles it.)
+        QCoro::Task<UserModel> check = online ? AuthService::login(email, password)
+                                              : checkLocalPassword(email, password, options.pwdCheckOnly);
+        UserModel user = co_await std::move(check);
+        const QString token = co_await AuthService::signLocalToken(user);
+        co_await StorageService::saveUser(user, token, options.rememberUser);
+        m_acceptStoredOnce = true;
+        ref().invalidateSelf();
+        ref().invalidate(navPathProvider);
+        ref().invalidate(settingsNavPathProvider);
+        signedIn = std::move(user);
+    } catch (const net::HttpError &error) {
+        failure = error.response() && error.response()->statusCode == 401 ? refusal(options.pwdCheckOnly)
+                                                                          : std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (signedIn) {
+        // The screens that follow the sign-in read the new user at once.
+        try {
+            co_await ref().future(authUserProvider);
+        } catch (...) {
+        }
+    }
+    ref().set(isLoggingProvider, false);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return std::move(*signedIn);
+}
+
+QCoro::Task<void> AuthNotifier::logout()
+{
+    const auto self = keepAlive();
+    ref().set(isLoggingProvider, true);
+    std::exception_ptr failure;
+    try {
+        co_await StorageService::clearStorage();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ref().set(isLoggingProvider, false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace quelmo
