@@ -1,10 +1,62 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
 class QApplication;
+class QMainWindow;
 
 namespace quelmo {
 
-// Starts the application in its fixed order and runs the event loop until the window closes.
+namespace state {
+class Container;
+}
+
+// One step of the start-up, named for traces and tests.
+struct StartupStep
+{
+    QString name;
+    std::function<QCoro::Task<void>()> run;
+};
+
+class Application final
+{
+public:
+    Application() = delete;
+
+    // The minimum and the initial size of the main window, in logical pixels.
+    static constexpr QSize windowSize{1366, 768};
+
+    // What must be done before the first screen, in this order:
+    //   ".env"    Config::load(): the configuration file;
+    //   "http"    Http::init(): the HTTP client (Config::baseUrl() is read here);
+    //   "storage" StorageService::init(): the preferences store;
+    //   "log"     LogService::init(): the log folder and file;
+    //   "window"  the main window, then two requests that are not awaited: its minimum size and
+    //             then its size, both windowSize (position unchanged).
+    static std::vector<StartupStep> steps(QMainWindow &window);
+
+    // Runs the steps one after the other, each awaited before the next begins; the first failure
+    // ends the start-up and is rethrown.
+    static QCoro::Task<void> initialize(QMainWindow &window);
+    static QCoro::Task<void> initialize(std::vector<StartupStep> steps);
+};
+
+// The start-up after the binding: Application::initialize, then the root view QuelmoApp in
+// `container`, on the first screen that firstLocation() gives. When a step fails, QuelmoApp is
+// never started, so no screen shows and nothing is logged (the log may not exist yet); the cause
+// is printed on standard error as "QUELMO cannot start: <cause>" and the failure is rethrown, to
+// reach the top-level guard.
+QCoro::Task<void> startApplication(QMainWindow &window, state::Container &container);
+QCoro::Task<void> startApplication(QMainWindow &window, state::Container &container,
+                                   std::vector<StartupStep> steps);
+
+// The program: shows the main window, runs startApplication under the top-level guard, and runs
+// the event loop until the window closes. The application's one state container lives as long.
 int runApplication(QApplication &app);
 
 } // namespace quelmo
