@@ -3,6 +3,7 @@
 #include "platform/net/auth_interceptors.h"
 #include "utils/custom_exception.h"
 
+#include "platform/net/net_fixture.h"
 #include "support/app_fixture.h"
 
 #include <QFile>
@@ -16,30 +17,6 @@ using namespace quelmo::test;
 using net::HttpErrorKind;
 
 namespace {
-
-net::HttpError failureOf(QCoro::Task<net::HttpResponse> task)
-{
-    try {
-        await(std::move(task));
-    } catch (const net::HttpError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "the request succeeded";
-    return net::HttpError(HttpErrorKind::other, {}, {}, std::nullopt, nullptr, {});
-}
-
-template<class E>
-bool causeIs(const net::HttpError &error)
-{
-    try {
-        if (error.cause())
-            std::rethrow_exception(error.cause());
-    } catch (const E &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
 
 QString authorizationOf(const ReceivedRequest &request)
 {
@@ -142,7 +119,7 @@ TEST_F(HttpTest, aFailedRefreshFailsTheRequestAndTheNextRequestStillGoes)
     };
     for (const Case &c : cases) {
         server.addFault(QStringLiteral("auth/refresh"), c.fault);
-        const net::HttpError error = failureOf(http().get(QStringLiteral("/rooms/sync")));
+        const net::HttpError error = awaitFailure(http().get(QStringLiteral("/rooms/sync")));
         EXPECT_EQ(storedTokens(), std::make_pair(access, refresh)) << c.name;
         EXPECT_FALSE(QString::fromUtf8(error.what()).contains(refresh)) << c.name;
     }
@@ -158,7 +135,7 @@ TEST_F(HttpTest, offlineEveryRequestFailsAtOnceWithTheNetworkError)
     signIn();
     connectivity.setOnline(false);
     for (const char *path : {"auth/login", "auth/refresh", "/rooms/sync"}) {
-        const net::HttpError error = failureOf(http().get(QString::fromLatin1(path)));
+        const net::HttpError error = awaitFailure(http().get(QString::fromLatin1(path)));
         EXPECT_FALSE(error.response()) << path;
         EXPECT_TRUE(causeIs<NetworkException>(error)) << path;
     }
@@ -171,7 +148,7 @@ TEST_F(HttpTest, offlineEveryRequestFailsAtOnceWithTheNetworkError)
 TEST_F(HttpTest, withoutAnAccessTokenNothingLeavesForAnAuthorisedPath)
 {
     // The state after an offline sign-in: no server tokens at all.
-    const net::HttpError error = failureOf(http().get(QStringLiteral("/rooms/sync")));
+    const net::HttpError error = awaitFailure(http().get(QStringLiteral("/rooms/sync")));
     EXPECT_EQ(error.kind(), HttpErrorKind::other);
     EXPECT_TRUE(causeIs<net::MissingTokenError>(error));
     EXPECT_TRUE(server.requests().isEmpty());
@@ -190,7 +167,7 @@ TEST_F(HttpTest, theClientIsMadeOnceWithTheTimeOutsItIsGiven)
                       .receiveTimeout = std::chrono::milliseconds(200)}));
     signIn();
     server.addFault(QStringLiteral("rooms/sync"), LoopbackFault{.delay = std::chrono::seconds(3)});
-    EXPECT_EQ(failureOf(http().get(QStringLiteral("/rooms/sync"))).kind(), HttpErrorKind::receiveTimeout);
+    EXPECT_EQ(awaitFailure(http().get(QStringLiteral("/rooms/sync"))).kind(), HttpErrorKind::receiveTimeout);
 }
 
 TEST_F(HttpTest, theDefaultBaseAddressComesFromTheConfiguration)

@@ -27,19 +27,6 @@ public:
     {}
 };
 
-template<class E>
-bool causeIs(const net::HttpError &error)
-{
-    try {
-        if (error.cause())
-            std::rethrow_exception(error.cause());
-    } catch (const E &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
 // The client as the application wires it: a token store, a connectivity source, the authorising
 // interceptor and the refresh on "token_expired", against the loopback server.
 class AuthorisedClient : public LoopbackFixture

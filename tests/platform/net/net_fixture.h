@@ -30,6 +30,20 @@ inline net::HttpError awaitFailure(QCoro::Task<net::HttpResponse> task)
     return net::HttpError(net::HttpErrorKind::other, {}, {}, std::nullopt, nullptr, {});
 }
 
+// Whether the failure's cause (the error that stopped the request before an answer) is an E.
+template<class E>
+bool causeIs(const net::HttpError &error)
+{
+    try {
+        if (error.cause())
+            std::rethrow_exception(error.cause());
+    } catch (const E &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 // A loopback server under "/api/" and a client pointed at it, with short time-outs.
 class LoopbackFixture : public ::testing::Test
 {
