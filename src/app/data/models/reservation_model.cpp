@@ -19,8 +19,8 @@ QString monthAndDay(const std::optional<QDateTime> &time, const AppLocalizations
         return {};
     const QLocale locale = localizations.locale();
     const QDate date = time->toLocalTime().date();
-    return locale.language() == QLocale::French ? locale.toString(date, QStringLiteral("d MMM"))
-                                                : locale.toString(date, QStringLiteral("MMM d"));
+    return locale.toString(date,
+                           localizations.isFrench() ? QStringLiteral("d MMM") : QStringLiteral("MMM d"));
 }
 
 bool sameTime(const std::optional<QDateTime> &a, const std::optional<QDateTime> &b)
