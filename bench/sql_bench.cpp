@@ -205,9 +205,8 @@ QCoro::Task<double> separateJobs()
 {
     double sum = 0;
     for (int i = 0; i < s_rows; ++i) {
-        sum += co_await s_layer->run([id = idAt(i)](Connection &c) {
-            return readRow(*c.selectOne(QString::fromLatin1(s_select), {id}));
-        });
+        auto job = [id = idAt(i)](Connection &c) { return readRow(*c.selectOne(QString::fromLatin1(s_select), {id})); };
+        sum += co_await s_layer->run(std::move(job));
     }
     co_return sum;
 }

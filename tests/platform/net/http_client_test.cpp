@@ -208,8 +208,10 @@ TEST_F(LoopbackFixture, theErrorQueueHandlesOneFailureAtATimeAndItsOwnRequestsSk
             ++running;
             mostAtOnce = std::max(mostAtOnce, running);
             handled.append(request.path);
-            if (handled.size() == 1)
-                co_await Park{held}; // holds the queue until the test lets go
+            if (handled.size() == 1) {
+                Park park{held}; // holds the queue until the test lets go
+                co_await park;
+            }
             // A request from inside the handler whose failure comes straight back, then one that goes.
             std::optional<net::HttpResponse> answer;
             try {

@@ -23,13 +23,15 @@ TEST_F(SqlDatabase, jobRunsOnTheWorkerAndItsResultAndExceptionArriveOnTheUiThrea
     std::string caught;
 
     auto task = [&]() -> QCoro::Task<int> {
-        const int value = co_await database->run([&worker](Connection &) {
+        auto first = [&worker](Connection &) {
             worker = QThread::currentThread();
             return 41;
-        });
+        };
+        const int value = co_await database->run(std::move(first));
         resumedOn = QThread::currentThread();
         try {
-            co_await database->run([](Connection &) -> int { throw std::runtime_error("boom in job"); });
+            auto failing = [](Connection &) -> int { throw std::runtime_error("boom in job"); };
+            co_await database->run(std::move(failing));
         } catch (const std::runtime_error &e) {
             caught = e.what();
             caughtOn = QThread::currentThread();

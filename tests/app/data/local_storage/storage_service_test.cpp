@@ -30,6 +30,30 @@ UserModel user(const QString &id, const QString &email, const QString &name = QS
                      .hotelId = QStringLiteral("h-1")};
 }
 
+// A machine whose system offers no secure store: every operation fails.
+class NoSecureStore final : public storage::SecureStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        throw storage::SecureStoreError(storage::SecureStoreOperation::read, key,
+                                        QStringLiteral("no secure store"));
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> write(QString key, QString) override
+    {
+        throw storage::SecureStoreError(storage::SecureStoreOperation::write, key,
+                                        QStringLiteral("no secure store"));
+        co_return;
+    }
+    QCoro::Task<void> remove(QString key) override
+    {
+        throw storage::SecureStoreError(storage::SecureStoreOperation::remove, key,
+                                        QStringLiteral("no secure store"));
+        co_return;
+    }
+};
+
 QStringList idsOf(const QList<UserModel> &users)
 {
     QStringList ids;
@@ -234,6 +258,24 @@ TEST_F(StorageServiceTest, storedTextsThatAreNoUserFailTheReadAndOperationsBefor
     StorageService::resetForTesting();
     EXPECT_THROW(StorageService::getUser(), StorageNotInitializedError);
     EXPECT_THROW(test::await(StorageService::clearStorage()), StorageNotInitializedError);
+}
+
+TEST_F(StorageServiceTest, withoutASecureStoreSecretsAreRefusedAndNeverWrittenElsewhere)
+{
+    StorageService::setSecureStoreForTesting(std::make_shared<NoSecureStore>());
+    EXPECT_THROW(
+        test::await(StorageService::saveUser(user("u-1", "awa@hotel.test"), "local-token-value", true)),
+        storage::SecureStoreError);
+    EXPECT_THROW(test::await(StorageService::saveApiTokens("access-token-value", "refresh-token-value")),
+                 storage::SecureStoreError);
+    EXPECT_THROW(test::await(StorageService::getOrCreateJwtSecret()), storage::SecureStoreError);
+    EXPECT_THROW(test::await(StorageService::getApiToken()), storage::SecureStoreError);
+
+    EXPECT_EQ(StorageService::getUser(), std::nullopt);
+    StorageService::resetForTesting(); // writes the file
+    const QByteArray content = fileContent();
+    EXPECT_FALSE(content.contains("token-value"));
+    EXPECT_FALSE(content.contains("jwt_secret"));
 }
 
 // Runs against the unlocked keyring of the test session (scripts/test.sh).

@@ -1,0 +1,12 @@
+#include "app/data/models/sync_meta_model.h"
+
+#include "app/data/database/tables/sync_table.h"
+
+namespace quelmo {
+
+SyncMetaModel SyncMetaModel::fromData(const SyncMetaData &row)
+{
+    return {.since = row.value};
+}
+
+} // namespace quelmo
