@@ -1,4 +1,5 @@
-// Fails when a co_await expression holds a braced initialiser or a lambda.
+// Fails when a co_await expression holds a braced initialiser or a lambda, or stands in a
+// conditional expression.
 //
 // g++ 12 destroys aggregate temporaries (lambda closures, `T{...}`, designated initialisers)
 // created inside a co_await expression twice, which frees their members twice. Name such values
@@ -112,6 +113,23 @@ int check(const fs::path &file)
         const bool wordEnd = after >= text.size() || !(isalnum(static_cast<unsigned char>(text[after])) || text[after] == '_');
         if (!wordStart || !wordEnd)
             continue;
+        // `c ? co_await a() : co_await b()` corrupts the heap under g++ 12: pick the task first.
+        size_t before = at;
+        while (before > 0 && isspace(static_cast<unsigned char>(text[before - 1])))
+            --before;
+        if (before > 0 && (text[before - 1] == '?' || (text[before - 1] == ':' && before > 1 && text[before - 2] != ':'))) {
+            const size_t lineStart = text.rfind('\n', before - 1);
+            const std::string lead = text.substr(lineStart == std::string::npos ? 0 : lineStart + 1,
+                                                 before - 1 - (lineStart == std::string::npos ? 0 : lineStart + 1));
+            const bool label = lead.find("case ") != std::string::npos || lead.find("default") != std::string::npos;
+            if (!label) {
+                std::cerr << file.string() << ':' << lineOf(text, at)
+                          << ": co_await inside a conditional expression (g++ 12 corrupts the heap): "
+                             "choose the task first, then co_await it\n";
+                ++failures;
+                continue;
+            }
+        }
         int depth = 0;
         for (size_t i = after; i < text.size(); ++i) {
             const char c = text[i];
