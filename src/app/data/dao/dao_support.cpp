@@ -1,17 +1,24 @@
 #include "app/data/dao/dao_support.h"
 
 #include "app/data/database/table_access.h"
-#include "app/data/database/tables/activity_table.h"
 #include "app/data/database/tables/reservation_table.h"
-#include "platform/clock.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace quelmo::dao {
 
-void appendActivity(sql::Connection &connection, const QString &code, const std::optional<QString> &userId)
+const QString &requireId(const std::optional<QString> &id, const char *operation)
 {
-    insert(connection, ActivitiesCompanion{.label = Value(code),
-                                           .date = Value(currentDateTime()),
-                                           .userId = absentIfNull(userId)});
+    if (!id)
+        throw std::invalid_argument(std::string(operation) + ": the model has no id");
+    return *id;
+}
+
+sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to)
+{
+    return col(&Reservation::deletedAt).isNull() && col(&Reservation::isCancelled).eq(false) &&
+           col(&Reservation::checkIn).lt(to) && col(&Reservation::checkOut).gt(from);
 }
 
 QString freeReference(sql::Connection &connection, const QString &table, QString (*generate)())
@@ -27,12 +34,6 @@ QString freeReference(sql::Connection &connection, const QString &table, QString
         if (!connection.selectOne(holder, {reference, 1}))
             return reference;
     }
-}
-
-sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to)
-{
-    return col(&Reservation::deletedAt).isNull() && col(&Reservation::isCancelled).eq(false) &&
-           col(&Reservation::checkIn).lt(to) && col(&Reservation::checkOut).gt(from);
 }
 
 } // namespace quelmo::dao

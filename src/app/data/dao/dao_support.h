@@ -1,6 +1,6 @@
 #pragma once
 
-// Small helpers shared by the data-access objects' writes (internal to app/data/dao).
+// Small helpers shared by the data-access objects' sources.
 
 #include "app/data/database/column_value.h"
 
@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
 namespace quelmo::sql {
 class Connection;
@@ -17,9 +16,9 @@ class Expr;
 
 namespace quelmo::dao {
 
-// Appends the journal entry `code` for the acting user, now, inside the caller's transaction. Without
-// a user the entry cannot be written (its user is required), which fails the whole write.
-void appendActivity(sql::Connection &connection, const QString &code, const std::optional<QString> &userId);
+// The id of a model that an update names its row by; std::invalid_argument naming `operation`
+// when the model has none, so that nothing is written.
+const QString &requireId(const std::optional<QString> &id, const char *operation);
 
 // A change made on a user's behalf: the row becomes unsynchronised and changed now.
 template<class C>
@@ -41,21 +40,13 @@ C softDeleted(const QDateTime &now)
 
 // The reservations that hold their room over [from, to): live, not cancelled, and staying across
 // part of it (checking in before `to` and out after `from`, so a guest leaving at noon frees the
-// room for one arriving at noon). The condition names "reservations" and compares its room with
-// nothing: the caller adds which room.
+// room for one arriving at noon). The condition names "reservations" and says nothing of the
+// room: the caller adds which one.
 sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to);
 
 // Draws references with `generate` until no row of `table` holds one, deleted rows included (the
 // column is unique over every row). Run it in the transaction of the insert, so that nothing can
 // take the reference in between.
 QString freeReference(sql::Connection &connection, const QString &table, QString (*generate)());
-
-// The id a write needs; std::invalid_argument before anything is written when it is missing.
-inline const QString &requireId(const std::optional<QString> &id, const char *what)
-{
-    if (!id)
-        throw std::invalid_argument(std::string(what) + " without an id");
-    return *id;
-}
 
 } // namespace quelmo::dao

@@ -1,5 +1,6 @@
 #include "app/data/dao/room_amenity_dao.h"
 
+#include "app/data/dao/activity_dao.h"
 #include "app/data/dao/dao_support.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/amenity_table.h"
@@ -21,12 +22,10 @@ QCoro::Task<void> RoomAmenityDao::insertRoomAmenity(QString roomId, QString amen
 QString RoomAmenityDao::insertRoomAmenity(sql::Connection &connection, const QString &roomId,
                                           const QString &amenityId, const std::optional<QString> &userId)
 {
-    return connection.transaction([&](sql::Connection &c) {
-        const QString id =
-            insert(c, RoomAmenitiesCompanion{.amenityId = Value(amenityId), .roomId = Value(roomId)});
-        dao::appendActivity(c, QStringLiteral("room_amenity_created"), userId);
-        return id;
-    });
+    return ActivityDao::journaled(
+        connection, ActivityCode::roomAmenityCreated, userId, [&](sql::Connection &c) {
+            return insert(c, RoomAmenitiesCompanion{.amenityId = Value(amenityId), .roomId = Value(roomId)});
+        });
 }
 
 void RoomAmenityDao::replaceRoomAmenities(sql::Connection &connection, const QString &roomId,

@@ -1,5 +1,6 @@
 #include "app/data/dao/room_dao.h"
 
+#include "app/data/dao/activity_dao.h"
 #include "app/data/dao/dao_support.h"
 #include "app/data/dao/room_amenity_dao.h"
 #include "app/data/dao/room_image_dao.h"
@@ -98,7 +99,7 @@ QString RoomDao::insertRoom(sql::Connection &connection, const QString &hotelId,
                             const std::optional<QString> &userId, const QList<RoomImageModel> &images)
 {
     Q_UNUSED(hotelId) // the number is checked against every hotel's rooms
-    return connection.transaction([&](sql::Connection &c) {
+    return ActivityDao::journaled(connection, ActivityCode::roomCreated, userId, [&](sql::Connection &c) {
         ensureNumberFree(c, room.number);
         const QString id = insert(c, roomSlots(room));
         if (room.amenityIds) {
@@ -112,7 +113,6 @@ QString RoomDao::insertRoom(sql::Connection &connection, const QString &hotelId,
                 ofRoom.append(image.copyWith({.roomId = id}));
             RoomImageDao::insertImages(c, ofRoom);
         }
-        dao::appendActivity(c, QStringLiteral("room_created"), userId);
         return id;
     });
 }
@@ -129,8 +129,8 @@ void RoomDao::updateRoom(sql::Connection &connection, const RoomModel &room,
                          const std::optional<QString> &userId,
                          const std::optional<QList<RoomImageModel>> &images)
 {
-    const QString &id = dao::requireId(room.id, "a room");
-    connection.transaction([&](sql::Connection &c) {
+    const QString &id = dao::requireId(room.id, "updateRoom");
+    ActivityDao::journaled(connection, ActivityCode::roomUpdated, userId, [&](sql::Connection &c) {
         ensureNumberFree(c, room.number, id);
         update(c, dao::changed(roomSlots(room), currentDateTime()), col(&Room::id).eq(id));
         // The room form sends the ticked amenities; a room read from the database has no list
@@ -139,8 +139,6 @@ void RoomDao::updateRoom(sql::Connection &connection, const RoomModel &room,
             RoomAmenityDao::replaceRoomAmenities(c, id, *room.amenityIds, userId);
         if (images && !images->isEmpty())
             RoomImageDao::insertImages(c, *images);
-        dao::appendActivity(c, QStringLiteral("room_updated"), userId);
-        return 0;
     });
 }
 
@@ -155,10 +153,8 @@ QCoro::Task<void> RoomDao::deleteRoom(QString roomId, std::optional<QString> use
 void RoomDao::deleteRoom(sql::Connection &connection, const QString &roomId,
                          const std::optional<QString> &userId)
 {
-    connection.transaction([&](sql::Connection &c) {
+    ActivityDao::journaled(connection, ActivityCode::roomDeleted, userId, [&](sql::Connection &c) {
         update(c, dao::softDeleted<RoomsCompanion>(currentDateTime()), col(&Room::id).eq(roomId));
-        dao::appendActivity(c, QStringLiteral("room_deleted"), userId);
-        return 0;
     });
 }
 

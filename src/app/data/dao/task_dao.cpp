@@ -1,5 +1,6 @@
 #include "app/data/dao/task_dao.h"
 
+#include "app/data/dao/activity_dao.h"
 #include "app/data/dao/dao_support.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/room_table.h"
@@ -20,7 +21,7 @@ QCoro::Task<void> TaskDao::insertTask(TaskModel task, std::optional<QString> use
 QString TaskDao::insertTask(sql::Connection &connection, const TaskModel &task,
                             const std::optional<QString> &userId)
 {
-    return connection.transaction([&](sql::Connection &c) {
+    return ActivityDao::journaled(connection, ActivityCode::taskCreated, userId, [&](sql::Connection &c) {
         const QString reference = dao::freeReference(c, TasksTable().sqlName(), &TaskRefGenerator::generate);
         insert(c, TasksCompanion{.reference = Value(reference),
                                  .label = absentIfNull(task.label),
@@ -31,7 +32,6 @@ QString TaskDao::insertTask(sql::Connection &connection, const TaskModel &task,
                                  .roomId = absentIfNull(task.roomId),
                                  .assignerId = absentIfNull(task.assignerId),
                                  .assigneeId = absentIfNull(task.assigneeId)});
-        dao::appendActivity(c, QStringLiteral("task_created"), userId);
         return reference;
     });
 }
