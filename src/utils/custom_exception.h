@@ -75,5 +75,7 @@ using UserNotFoundException = CodedException<"USER_NOT_FOUND">;
 using RoomNumberException = CodedException<"ROOM_NUMBER_TAKEN">;
 // Raised by the HTTP client's offline check (it becomes the cause of the HTTP failure).
 using NetworkException = CodedException<"NETWORK_ERROR">;
+// Deleting a client who still has reservations (which would vanish from every list and total).
+using ClientHasReservationsException = CodedException<"CLIENT_HAS_RESERVATIONS">;
 
 } // namespace quelmo

@@ -7,6 +7,7 @@
 #include "app/data/database/table_access.h"
 #include "app/data/database/tables.h"
 #include "platform/clock.h"
+#include "platform/sql/error.h"
 #include "support/async_test.h"
 #include "support/temp_dir.h"
 
