@@ -11,37 +11,6 @@ using namespace quelmo;
 
 namespace {
 
-// Listens to a watched query for as long as it lives and keeps its latest value.
-template<class T>
-class Watcher
-{
-public:
-    explicit Watcher(Stream<T> stream)
-        : m_stream(std::move(stream))
-    {
-        m_subscription = m_stream.listen([this](const T &value) { m_latest = value; },
-                                         [](std::exception_ptr) { ADD_FAILURE() << "the query failed"; });
-    }
-
-    // The latest value once one has come and `done` holds for it.
-    T latest(const std::function<bool(const T &)> &done = [](const T &) { return true; })
-    {
-        EXPECT_TRUE(test::spinUntil([&] { return m_latest && done(*m_latest); }));
-        return m_latest.value_or(T());
-    }
-
-private:
-    Stream<T> m_stream; // keeps the query running
-    Subscription m_subscription;
-    std::optional<T> m_latest;
-};
-
-template<class T>
-T firstValue(Stream<T> stream)
-{
-    return Watcher<T>(std::move(stream)).latest();
-}
-
 QStringList ids(const QList<PaymentModel> &payments)
 {
     QStringList out;
@@ -99,7 +68,7 @@ protected:
 
     std::optional<double> best(const QDateTime &start, const QDateTime &end, bool byDay)
     {
-        return firstValue(PaymentDao::watchMaxRevenueByHotelId(m_hotel, start, end, byDay));
+        return test::firstValue(PaymentDao::watchMaxRevenueByHotelId(m_hotel, start, end, byDay));
     }
 
     QString m_group, m_hotel, m_actor, m_room, m_client, m_reservation, m_method;
@@ -141,12 +110,12 @@ TEST_F(PaymentDaoTest, hotelListIsHalfOpenAndRevenueIncludesBothEnds)
             expectedRevenue += amount;
         amount *= 10; // each payment shows in the sum on its own digit
     }
-    EXPECT_EQ(ids(firstValue(PaymentDao::watchByHotelId(m_hotel, start, end))), sorted(expectedList));
+    EXPECT_EQ(ids(test::firstValue(PaymentDao::watchByHotelId(m_hotel, start, end))), sorted(expectedList));
     EXPECT_EQ(best(start, end, /*byDay*/ false), expectedRevenue);
-    EXPECT_EQ(ids(firstValue(PaymentDao::watchByHotelId(m_hotel, std::nullopt, std::nullopt))).size(), 5)
+    EXPECT_EQ(ids(test::firstValue(PaymentDao::watchByHotelId(m_hotel, std::nullopt, std::nullopt))).size(), 5)
         << "no bounds, no limit";
     EXPECT_TRUE(
-        ids(firstValue(PaymentDao::watchByHotelId(QStringLiteral("other-hotel"), start, end))).isEmpty());
+        ids(test::firstValue(PaymentDao::watchByHotelId(QStringLiteral("other-hotel"), start, end))).isEmpty());
 }
 
 TEST_F(PaymentDaoTest, bestPeriodGroupsByCalendarDayOrByMonthOfItsYear)
@@ -224,15 +193,15 @@ TEST_F(PaymentDaoTest, listsFollowTheLivenessOfMethodReservationRoomAndClient)
         if (!own.isEmpty()) {
             EXPECT_EQ(own.front().paymentMethod->id, method);
         }
-        EXPECT_EQ(ids(firstValue(PaymentDao::watchByResId(reservation))), ids(own));
+        EXPECT_EQ(ids(test::firstValue(PaymentDao::watchByResId(reservation))), ids(own));
 
-        const QList<PaymentModel> hotelWide = firstValue(PaymentDao::watchByHotelId(hotel, start, end));
+        const QList<PaymentModel> hotelWide = test::firstValue(PaymentDao::watchByHotelId(hotel, start, end));
         EXPECT_EQ(ids(hotelWide), c.inHotelListAndRevenue ? QStringList{payment} : QStringList());
         if (!hotelWide.isEmpty()) {
             EXPECT_EQ(hotelWide.front().reservation->id, reservation);
             EXPECT_EQ(hotelWide.front().paymentMethod->id, method);
         }
-        EXPECT_EQ(firstValue(PaymentDao::watchMaxRevenueByHotelId(hotel, start, end, false)),
+        EXPECT_EQ(test::firstValue(PaymentDao::watchMaxRevenueByHotelId(hotel, start, end, false)),
                   c.inHotelListAndRevenue ? std::optional(500.0) : std::nullopt);
     }
 }
@@ -241,8 +210,8 @@ TEST_F(PaymentDaoTest, insertStoresTheDateOrNowAndOpenListsEmitAgain)
 {
     ManualClock clock(QDateTime(QDate(2030, 1, 2), QTime(9, 0, 0, 700)));
     ScopedClockOverride useClock(clock);
-    Watcher<QList<PaymentModel>> ofReservation(PaymentDao::watchByResId(m_reservation));
-    Watcher<QList<PaymentModel>> ofHotel(PaymentDao::watchByHotelId(m_hotel, std::nullopt, std::nullopt));
+    test::Watcher<QList<PaymentModel>> ofReservation(PaymentDao::watchByResId(m_reservation));
+    test::Watcher<QList<PaymentModel>> ofHotel(PaymentDao::watchByHotelId(m_hotel, std::nullopt, std::nullopt));
     EXPECT_TRUE(ofReservation.latest().isEmpty());
     EXPECT_TRUE(ofHotel.latest().isEmpty());
 
