@@ -77,5 +77,7 @@ using RoomNumberException = CodedException<"ROOM_NUMBER_TAKEN">;
 using RoomAlreadyBookedException = CodedException<"ROOM_ALREADY_BOOKED">;
 // Raised by the HTTP client's offline check (it becomes the cause of the HTTP failure).
 using NetworkException = CodedException<"NETWORK_ERROR">;
+// Deleting a client who still has reservations (which would vanish from every list and total).
+using ClientHasReservationsException = CodedException<"CLIENT_HAS_RESERVATIONS">;
 
 } // namespace quelmo

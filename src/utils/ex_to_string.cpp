@@ -28,6 +28,8 @@ constexpr ErrorMessage errorMessages[] = {
     {u"UNAUTHORIZED_ACCESS", u"Accès non autorisé", u"Unauthorized access"},
     {u"NETWORK_ERROR", u"Veuillez vérifier votre connectivité internet",
      u"Please check your network connectivity"},
+    {u"CLIENT_HAS_RESERVATIONS", u"Ce client a encore des réservations : il ne peut pas être supprimé",
+     u"This client still has reservations and cannot be deleted"},
 };
 
 QString httpErrorToString(const AppLocalizations &loc, const net::HttpError &error)

@@ -6,7 +6,10 @@
 #include "app/data/database/app_database.h"
 #include "app/data/database/table_access.h"
 #include "app/data/database/tables.h"
+#include "platform/async/stream.h"
 #include "platform/clock.h"
+#include "platform/sql/error.h"
+#include "app/data/database/integrity.h"
 #include "support/async_test.h"
 #include "support/temp_dir.h"
 
@@ -16,9 +19,45 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <functional>
 #include <optional>
 
 namespace quelmo::test {
+
+// Listens to a watched query for as long as it lives and keeps its latest value.
+template<class T>
+class Watcher
+{
+public:
+    explicit Watcher(Stream<T> stream)
+        : m_stream(std::move(stream))
+    {
+        m_subscription = m_stream.listen([this](const T &value) { m_latest = value; },
+                                         [](std::exception_ptr) { ADD_FAILURE() << "the query failed"; });
+    }
+
+    Watcher(const Watcher &) = delete;
+    Watcher &operator=(const Watcher &) = delete;
+
+    // The latest value once one has come and `done` holds for it.
+    T latest(const std::function<bool(const T &)> &done = [](const T &) { return true; })
+    {
+        EXPECT_TRUE(spinUntil([&] { return m_latest && done(*m_latest); }));
+        return m_latest.value_or(T());
+    }
+
+private:
+    Stream<T> m_stream; // keeps the query running
+    Subscription m_subscription;
+    std::optional<T> m_latest;
+};
+
+template<class T>
+T firstValue(Stream<T> stream)
+{
+    return Watcher<T>(std::move(stream)).latest();
+}
 
 class DaoTest : public ::testing::Test
 {

@@ -2,6 +2,9 @@
 // write whose entry cannot be stored (no acting user), or which fails itself, leaves the database
 // exactly as it was.
 
+#include "app/data/dao/client_dao.h"
+#include "app/data/dao/hotel_dao.h"
+#include "app/data/dao/payment_dao.h"
 #include "app/data/dao/user_dao.h"
 
 #include "app/data/database/integrity.h"
@@ -25,6 +28,12 @@ protected:
         m_hotel = seedHotel(QStringLiteral("Hôtel du Lac"), m_group);
         m_actor = seedUser(QStringLiteral("admin@example.org"), m_hotel);
         m_user = seedUser(QStringLiteral("awa@example.org"), m_hotel);
+        seedHotel(QStringLiteral("Autre hôtel"), m_group);
+        m_client = seedClient(QStringLiteral("CNI-1"), m_group);
+        m_guest = seedClient(QStringLiteral("CNI-2"), m_group);
+        m_reservation =
+            seedReservation(QStringLiteral("25-AAAA-2"), m_guest, seedRoom(QStringLiteral("101"), m_hotel));
+        m_method = seedMethod();
     }
 
     // Every row of every table, as text: equal dumps mean nothing was written.
@@ -68,8 +77,19 @@ protected:
         });
     }
 
-    QString m_group, m_hotel, m_actor, m_user;
+    QString m_group, m_hotel, m_actor, m_user, m_client, m_guest, m_reservation, m_method;
 };
+
+ClientModel newClient(const QString &idNumber)
+{
+    return ClientModel{.idNumber = idNumber,
+                       .name = QStringLiteral("Ali"),
+                       .type = ClientType::individual,
+                       .phone = QStringLiteral("690000001"),
+                       .email = QStringLiteral("ali@example.org"),
+                       .preferences = QString(),
+                       .groupId = QStringLiteral("g")};
+}
 
 struct Case
 {
@@ -113,6 +133,51 @@ TEST_F(JournaledWrites, entryComesLastAndEveryFailureLeavesNothing)
          [this](sql::Connection &c, const std::optional<QString> &actor) {
              UserDao::deleteUser(c, m_user, actor);
          }},
+        {"insert client", QStringLiteral("client_created"),
+         [](sql::Connection &c, const std::optional<QString> &actor) {
+             ClientDao::insertClient(c, newClient(QStringLiteral("CNI-3")), actor);
+         }},
+        {"insert client with a taken identity number", QStringLiteral("client_created"),
+         [](sql::Connection &c, const std::optional<QString> &actor) {
+             ClientDao::insertClient(c, newClient(QStringLiteral("CNI-1")), actor);
+         },
+         true},
+        {"update client", QStringLiteral("client_updated"),
+         [this](sql::Connection &c, const std::optional<QString> &actor) {
+             ClientDao::updateClient(c, ClientModel{.id = m_client, .name = QStringLiteral("Awa N.")}, actor);
+         }},
+        {"delete client", QStringLiteral("client_deleted"),
+         [this](sql::Connection &c, const std::optional<QString> &actor) {
+             ClientDao::deleteClient(c, m_client, actor);
+         }},
+        {"delete client who has a reservation", QStringLiteral("client_deleted"),
+         [this](sql::Connection &c, const std::optional<QString> &actor) {
+             ClientDao::deleteClient(c, m_guest, actor);
+         },
+         true},
+        {"insert payment", QStringLiteral("payment_created"),
+         [this](sql::Connection &c, const std::optional<QString> &actor) {
+             PaymentDao::insertPayment(
+                 c,
+                 PaymentModel{.amount = 5000.0, .reservationId = m_reservation, .paymentMethodId = m_method},
+                 actor);
+         }},
+        {"insert payment without method", QStringLiteral("payment_created"),
+         [this](sql::Connection &c, const std::optional<QString> &actor) {
+             PaymentDao::insertPayment(c, PaymentModel{.amount = 5000.0, .reservationId = m_reservation},
+                                       actor);
+         },
+         true},
+        {"update hotel", QStringLiteral("hotel_updated"),
+         [this](sql::Connection &c, const std::optional<QString> &actor) {
+             HotelDao::updateHotel(c, HotelModel{.id = m_hotel, .city = QStringLiteral("Douala")}, actor);
+         }},
+        {"update hotel to a taken name", QStringLiteral("hotel_updated"),
+         [this](sql::Connection &c, const std::optional<QString> &actor) {
+             HotelDao::updateHotel(c, HotelModel{.id = m_hotel, .name = QStringLiteral("Autre hôtel")},
+                                   actor);
+         },
+         true},
     };
 
     ManualClock clock(QDateTime(QDate(2030, 1, 2), QTime(9, 0)));

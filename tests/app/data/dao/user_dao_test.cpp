@@ -85,13 +85,20 @@ TEST_F(UserDaoTest, changePasswordChecksTheOldOneAndStoresAFreshHash)
     EXPECT_EQ(count(QStringLiteral("activities")), 0) << "a password change writes no journal entry";
 }
 
-TEST_F(UserDaoTest, readsFindOnlyLiveUsersByExactEmail)
+TEST_F(UserDaoTest, deletionKeepsTheRowAndReadsFindOnlyLiveUsersByExactEmail)
 {
     const QString live = seedUser(QStringLiteral("awa@example.org"), m_hotel);
     const QString gone = seedUser(QStringLiteral("gone@example.org"), m_hotel);
     seedUser(QStringLiteral("other@example.org"),
              seedHotel(QStringLiteral("Autre"), seedGroup(QStringLiteral("G2"))));
-    softDelete<User>(gone);
+    ManualClock clock(QDateTime(QDate(2030, 1, 2), QTime(9, 0)));
+    ScopedClockOverride useClock(clock);
+    test::await(UserDao::deleteUser(gone, live));
+    const User deleted = *stored<User>(gone);
+    EXPECT_EQ(deleted.deletedAt, clock.now());
+    EXPECT_EQ(deleted.updatedAt, clock.now());
+    EXPECT_FALSE(deleted.synced);
+    EXPECT_EQ(deleted.email, QStringLiteral("gone@example.org")) << "the row stays";
 
     EXPECT_EQ(test::await(UserDao::getUserByEmail(QStringLiteral("awa@example.org")))->id, live);
     EXPECT_FALSE(test::await(UserDao::getUserByEmail(QStringLiteral("Awa@example.org"))));
