@@ -1,13 +1,21 @@
-// The read-and-mark pair of each table of the journal, people, money and hotel accesses: the read
-// returns every unsynchronised row, deleted ones included, and the mark sets `synced` alone.
+// The read-and-mark pair of each of the 17 synchronised tables: the read returns every
+// unsynchronised row, deleted ones included, and the mark sets `synced` alone.
 
 #include "app/data/dao/activity_dao.h"
+#include "app/data/dao/amenity_dao.h"
 #include "app/data/dao/client_dao.h"
 #include "app/data/dao/extra_dao.h"
 #include "app/data/dao/group_dao.h"
 #include "app/data/dao/hotel_dao.h"
 #include "app/data/dao/payment_dao.h"
 #include "app/data/dao/payment_method_dao.h"
+#include "app/data/dao/reservation_dao.h"
+#include "app/data/dao/room_amenity_dao.h"
+#include "app/data/dao/room_category_dao.h"
+#include "app/data/dao/room_dao.h"
+#include "app/data/dao/room_image_dao.h"
+#include "app/data/dao/room_type_dao.h"
+#include "app/data/dao/task_dao.h"
 #include "app/data/dao/user_dao.h"
 #include "dao_fixture.h"
 
@@ -120,4 +128,82 @@ TEST_F(PeopleSyncPairs, readIncludesDeletedRowsAndMarkSetsOnlySynced)
             return ExtrasCompanion{.label = Value(n), .price = Value(1500.0), .hotelId = Value(QStringLiteral("h"))};
         },
         &ExtraDao::getUnsyncedExtras, &ExtraDao::markExtraSynced);
+
+    // The rooms, stays and tasks. Rooms of a deleted type and links of a deleted room or amenity
+    // are read too: their changes must reach the server like any other.
+    check<AmenityModel, AmenitiesCompanion>(
+        "amenities", [](const QString &n) { return AmenitiesCompanion{.label = Value(n)}; },
+        &AmenityDao::getUnsyncedAmenities, &AmenityDao::markAmenitySynced);
+    check<RoomCategoryModel, RoomCategoriesCompanion>(
+        "room categories", [](const QString &n) { return RoomCategoriesCompanion{.label = Value(n)}; },
+        &RoomCategoryDao::getUnsyncedRoomCategories, &RoomCategoryDao::markRoomCategorySynced);
+    check<RoomTypeModel, RoomTypesCompanion>(
+        "room types",
+        [](const QString &n) {
+            return RoomTypesCompanion{.label = Value(n), .categoryId = Value(QStringLiteral("c"))};
+        },
+        &RoomTypeDao::getUnsyncedRoomTypes, &RoomTypeDao::markRoomTypeSynced);
+    check<RoomModel, RoomsCompanion>(
+        "rooms",
+        [](const QString &n) {
+            return RoomsCompanion{.number = Value(n),
+                                  .price = Value(15000.0),
+                                  .capacity = Value(2),
+                                  .floor = Value(1),
+                                  .hkStatus = Value(HKStatus::doNotDisturb),
+                                  .occStatus = Value(OccupancyStatus::occupied),
+                                  .typeId = Value(QStringLiteral("deleted type")),
+                                  .hotelId = Value(QStringLiteral("h"))};
+        },
+        &RoomDao::getUnsyncedRooms, &RoomDao::markRoomSynced);
+    check<RoomAmenityModel, RoomAmenitiesCompanion>(
+        "room amenities",
+        [](const QString &n) {
+            return RoomAmenitiesCompanion{.amenityId = Value(QStringLiteral("deleted amenity")),
+                                          .roomId = Value(n)};
+        },
+        &RoomAmenityDao::getUnsyncedRoomAmenities, &RoomAmenityDao::markRoomAmenitySynced);
+    check<ReservationModel, ReservationsCompanion>(
+        "reservations",
+        [](const QString &n) {
+            return ReservationsCompanion{.reference = Value(n),
+                                         .checkIn = Value(QDateTime::fromSecsSinceEpoch(1'900'000'000)),
+                                         .checkOut = Value(QDateTime::fromSecsSinceEpoch(1'900'086'400)),
+                                         .stayStatus = Value(StayStatus::noShow),
+                                         .discount = Value(12.5),
+                                         .paymentStatus = Value(PaymentStatus::refunded),
+                                         .isCancelled = Value(true),
+                                         .clientId = Value(QStringLiteral("c")),
+                                         .roomId = Value(QStringLiteral("r"))};
+        },
+        &ReservationDao::getUnsyncedReservations, &ReservationDao::markReservationSynced);
+    check<ReservationExtraModel, ReservationExtrasCompanion>(
+        "reservation extras",
+        [](const QString &n) {
+            return ReservationExtrasCompanion{.extraId = Value(QStringLiteral("e")),
+                                              .reservationId = Value(n)};
+        },
+        &ReservationDao::getUnsyncedResExtra, &ReservationDao::markResExtraSynced);
+    check<TaskModel, TasksCompanion>(
+        "tasks",
+        [](const QString &n) {
+            return TasksCompanion{.reference = Value(n),
+                                  .label = Value(QStringLiteral("Lit")),
+                                  .description = Value(QStringLiteral("draps")),
+                                  .status = Value(TaskStatus::doing),
+                                  .priority = Value(TaskPriority::urgent),
+                                  .dueDate = Value(QDateTime::fromSecsSinceEpoch(1'900'000'000)),
+                                  .roomId = Value(QStringLiteral("r")),
+                                  .assignerId = Value(QStringLiteral("u")),
+                                  .assigneeId = Value(QStringLiteral("u"))};
+        },
+        &TaskDao::getUnsyncedTasks, &TaskDao::markTaskSynced);
+    check<RoomImageModel, RoomImagesCompanion>(
+        "room images",
+        [](const QString &n) {
+            return RoomImagesCompanion{.link = Value(QStringLiteral("https://example.org/") + n),
+                                       .image = Value(QByteArray("\x89PNG\r\n", 6)),
+                                       .roomId = Value(QStringLiteral("r"))};
+        },
+        &RoomImageDao::getUnsyncedRoomImages, &RoomImageDao::markRoomImageSynced);
 }

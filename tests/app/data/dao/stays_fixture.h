@@ -95,14 +95,15 @@ protected:
         });
     }
 
-    // A room of the hotel, of the fixture's type unless another is given.
+    // A synchronised room of the hotel, of the fixture's type unless another is given.
     QString room(const QString &number, double price = 20000.0, std::optional<QString> typeId = std::nullopt,
                  std::optional<QString> hotelId = std::nullopt) const
     {
         const QString type = typeId.value_or(m_type);
         const QString hotel = hotelId.value_or(m_hotel);
         return job([=](sql::Connection &c) {
-            return insert(c, RoomsCompanion{.number = Value(number),
+            return insert(c, RoomsCompanion{.synced = Value(true),
+                                            .number = Value(number),
                                             .price = Value(price),
                                             .capacity = Value(2),
                                             .floor = Value(1),
