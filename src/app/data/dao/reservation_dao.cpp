@@ -55,7 +55,8 @@ sql::Select joinedReservations(bool withRelations)
 }
 
 // The rows of a joinedReservations() select as models. A room or client met again is not read
-// again: the reservations share one model of it (and so its texts), which keeps long lists small.
+// again: the reservations share one model of it, and its ids (texts are shared, not copied), which
+// keeps long lists small.
 QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statement &statement,
                                          bool withRelations)
 {
@@ -75,27 +76,42 @@ QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statemen
         if (knownRoom == rooms.cend())
             knownRoom = rooms.insert(stored.roomId, RoomModel::fromData(room(row), type(row), std::nullopt));
         model.room = *knownRoom;
+        model.roomId = knownRoom->id;
         auto knownClient = clients.constFind(stored.clientId);
         if (knownClient == clients.cend())
             knownClient = clients.insert(stored.clientId, ClientModel::fromData(client(row)));
         model.client = *knownClient;
+        model.clientId = knownClient->id;
     });
     return models;
 }
 
-// "<table>"."reservation_id" IN the ids bound as one JSON array: one statement for any number of
-// reservations (bound parameters are limited, and a statement per reservation is what made long
-// lists slow).
-sql::Expr reservationIn(const QString &table)
+// Every column of a table as "<table>"."<column>" AS "<table>.<column>", for reading by prefix.
+QString selectList(const Table &table)
 {
-    return sql::Expr::raw(sql::quoteIdentifier(table) + QStringLiteral(".") +
-                              sql::quoteIdentifier(QStringLiteral("reservation_id")) +
-                              QStringLiteral(" IN (SELECT value FROM json_each(?))"),
-                          {QString()});
+    QStringList columns;
+    for (const QString &column : table.info().sqlNames())
+        columns.append(sql::quoteIdentifier(table.statementName()) + QLatin1Char('.') +
+                       sql::quoteIdentifier(column) + QStringLiteral(" AS ") +
+                       sql::quoteIdentifier(table.statementName() + QLatin1Char('.') + column));
+    return columns.join(QStringLiteral(", "));
 }
 
-// The live payments (with their live method) and the booked live extras of a set of
-// reservations, two statements whatever the set's size. Built once per list; attach() runs them.
+// SELECT "ids"."key", <columns> FROM json_each(?) AS "ids" INNER JOIN <table> ON
+// <table>."reservation_id" = "ids"."value" <rest>: the rows of `table` that belong to the
+// reservations whose ids are bound as one JSON array, each with the position of its reservation
+// in that array. One statement for any number of reservations, and no lookup by id afterwards.
+QString rowsOfReservations(const Table &table, const QString &columns, const QString &rest)
+{
+    const QString name = sql::quoteIdentifier(table.statementName());
+    return QStringLiteral("SELECT \"ids\".\"key\", ") + columns +
+           QStringLiteral(" FROM json_each(?) AS \"ids\" ") + QStringLiteral("INNER JOIN ") + name +
+           QStringLiteral(" ON ") + name + QStringLiteral(".\"reservation_id\" = \"ids\".\"value\" ") + rest;
+}
+
+// The live payments (with their live method) and the booked live extras of a list of
+// reservations: two statements, whatever the length of the list. Built once per watched list;
+// attach() runs them.
 class RelatedReads
 {
 public:
@@ -103,24 +119,23 @@ public:
     {
         const PaymentsTable payments;
         const PaymentMethodsTable methods;
-        sql::Select paymentSelect(payments.sqlName());
-        paymentSelect.columns(payments.statementName(), payments.info().sqlNames())
-            .columns(methods.statementName(), methods.info().sqlNames())
-            .join(methods.sqlName(), col(&PaymentMethod::id).eq(col(&Payment::paymentMethodId)) &&
-                                         col(&PaymentMethod::deletedAt).isNull())
-            .where(col(&Payment::deletedAt).isNull() && reservationIn(payments.sqlName()));
-        m_payments = paymentSelect.build().sql;
+        m_payments = rowsOfReservations(
+            payments, selectList(payments) + QStringLiteral(", ") + selectList(methods),
+            QStringLiteral("INNER JOIN ") + sql::quoteIdentifier(methods.sqlName()) + QStringLiteral(" ON ") +
+                (col(&PaymentMethod::id).eq(col(&Payment::paymentMethodId)) &&
+                 col(&PaymentMethod::deletedAt).isNull())
+                    .sql() +
+                QStringLiteral(" WHERE ") + col(&Payment::deletedAt).isNull().sql());
 
         const ReservationExtrasTable bookings;
         const ExtrasTable extras;
-        sql::Select extraSelect(bookings.sqlName());
-        extraSelect.columns(bookings.statementName(), {QStringLiteral("reservation_id")})
-            .columns(extras.statementName(), extras.info().sqlNames())
-            .join(extras.sqlName(),
-                  col(&Extra::id).eq(col(&ReservationExtra::extraId)) && col(&Extra::deletedAt).isNull())
-            .where(col(&ReservationExtra::deletedAt).isNull() && reservationIn(bookings.sqlName()));
-        m_extras = extraSelect.build().sql;
-        m_tables = paymentSelect.tables() + extraSelect.tables();
+        m_extras = rowsOfReservations(
+            bookings, selectList(extras),
+            QStringLiteral("INNER JOIN ") + sql::quoteIdentifier(extras.sqlName()) + QStringLiteral(" ON ") +
+                (col(&Extra::id).eq(col(&ReservationExtra::extraId)) && col(&Extra::deletedAt).isNull())
+                    .sql() +
+                QStringLiteral(" WHERE ") + col(&ReservationExtra::deletedAt).isNull().sql());
+        m_tables = QStringList{payments.sqlName(), methods.sqlName(), bookings.sqlName(), extras.sqlName()};
     }
 
     const QStringList &tables() const { return m_tables; }
@@ -131,11 +146,14 @@ public:
         if (reservations.isEmpty())
             return;
         QJsonArray ids;
-        for (const ReservationModel &reservation : reservations)
+        for (ReservationModel &reservation : reservations) {
             ids.append(*reservation.id);
+            reservation.payments.emplace();
+            reservation.extras.emplace();
+        }
         const QString idList = QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
 
-        QHash<QString, QList<PaymentModel>> payments;
+        // A method or an extra met again is not read again: the lists share one model of it.
         QHash<QString, PaymentMethodModel> methods;
         PaymentsTable::RowReader payment(PaymentsTable().statementName());
         PaymentMethodsTable::RowReader method(PaymentMethodsTable().statementName());
@@ -144,31 +162,26 @@ public:
             auto known = methods.constFind(stored.paymentMethodId);
             if (known == methods.cend())
                 known = methods.insert(stored.paymentMethodId, PaymentMethodModel::fromData(method(row)));
-            PaymentModel model = PaymentModel::fromData(stored);
+            ReservationModel &reservation = reservations[qsizetype(row[0].toInt64())];
+            PaymentModel &model = reservation.payments->emplace_back(PaymentModel::fromData(stored));
             model.paymentMethod = *known;
-            payments[stored.reservationId].append(std::move(model));
+            model.paymentMethodId = known->id;
+            model.reservationId = reservation.id;
         });
 
-        QHash<QString, QList<ExtraModel>> booked;
         QHash<QString, ExtraModel> extras;
         ExtrasTable::RowReader extra(ExtrasTable().statementName());
-        const QString reservationColumn =
-            ReservationExtrasTable().statementName() + QStringLiteral(".reservation_id");
-        int reservationIndex = -1;
+        const QString extraId = ExtrasTable().statementName() + QStringLiteral(".id");
+        int extraIdAt = -1;
         c.forEach(m_extras, {idList}, [&](const sql::Row &row) {
-            if (reservationIndex < 0)
-                reservationIndex = row.indexOf(reservationColumn);
-            const Extra stored = extra(row);
-            auto known = extras.constFind(stored.id);
+            if (extraIdAt < 0)
+                extraIdAt = row.indexOf(extraId);
+            const QString id = row[extraIdAt].toText();
+            auto known = extras.constFind(id);
             if (known == extras.cend())
-                known = extras.insert(stored.id, ExtraModel::fromData(stored));
-            booked[row[reservationIndex].toText()].append(*known);
+                known = extras.insert(id, ExtraModel::fromData(extra(row)));
+            reservations[qsizetype(row[0].toInt64())].extras->append(*known);
         });
-
-        for (ReservationModel &reservation : reservations) {
-            reservation.payments = payments.value(*reservation.id);
-            reservation.extras = booked.value(*reservation.id);
-        }
     }
 
 private:

@@ -66,9 +66,9 @@ QList<RoomModel> readRoomsWithTypes(sql::Connection &c, const sql::Statement &st
     return rooms;
 }
 
-Stream<QList<RoomModel>> watchRooms(const sql::Select &select)
+Stream<QList<RoomModel>> watchRooms(const sql::Select &select, const QStringList &alsoRead = {})
 {
-    return db().watch(select.tables(), [statement = select.build()](sql::Connection &c) {
+    return db().watch(select.tables() + alsoRead, [statement = select.build()](sql::Connection &c) {
         return readRoomsWithTypes(c, statement);
     });
 }
@@ -78,9 +78,16 @@ sql::Expr liveRoomsOf(const QString &hotelId)
     return col(&Room::hotelId).eq(hotelId) && col(&Room::deletedAt).isNull();
 }
 
+// Some reservation holds the room over [from, to). A subquery rather than a join: it stops at the
+// first reservation that holds the room, and lists each room once without grouping.
 sql::Expr heldOver(const QDateTime &from, const QDateTime &to)
 {
-    return col(&Reservation::roomId).eq(col(&Room::id)) && dao::holdsItsRoomOver(from, to);
+    const sql::Statement holder =
+        sql::Select(ReservationsTable().sqlName())
+            .column(sql::Expr::raw(QStringLiteral("1")))
+            .where(col(&Reservation::roomId).eq(col(&Room::id)) && dao::holdsItsRoomOver(from, to))
+            .build();
+    return sql::Expr::raw(QStringLiteral("EXISTS (") + holder.sql + QLatin1Char(')'), holder.params);
 }
 
 } // namespace
@@ -189,18 +196,15 @@ Stream<QList<RoomModel>> RoomDao::watchByHotelId(QString hotelId, std::optional<
 Stream<QList<RoomModel>> RoomDao::watchAvailableRoomsByHotelId(QString hotelId, QDateTime from, QDateTime to)
 {
     sql::Select select = roomsWithTypes();
-    select.leftJoin(ReservationsTable().sqlName(), heldOver(from, to))
-        .where(liveRoomsOf(hotelId) && col(&Reservation::id).isNull());
-    return watchRooms(select);
+    select.where(liveRoomsOf(hotelId) && !heldOver(from, to));
+    return watchRooms(select, {ReservationsTable().sqlName()});
 }
 
 Stream<QList<RoomModel>> RoomDao::watchReservedRoomsByHotelId(QString hotelId, QDateTime from, QDateTime to)
 {
     sql::Select select = roomsWithTypes();
-    select.join(ReservationsTable().sqlName(), heldOver(from, to))
-        .where(liveRoomsOf(hotelId))
-        .groupBy(col(&Room::id));
-    return watchRooms(select);
+    select.where(liveRoomsOf(hotelId) && heldOver(from, to));
+    return watchRooms(select, {ReservationsTable().sqlName()});
 }
 
 QCoro::Task<QList<RoomModel>> RoomDao::getUnsyncedRooms()
