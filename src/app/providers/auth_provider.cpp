@@ -103,6 +103,7 @@ NoLocalPasswordError::NoLocalPasswordError()
 
 const state::NotifierProvider<AuthNotifier> authUserProvider;
 const state::StateProvider<bool> isLoggingProvider(false);
+const state::StateProvider<int> signInCountProvider(0);
 
 QCoro::Task<std::optional<UserModel>> AuthNotifier::build(state::Ref &)
 {
@@ -142,6 +143,7 @@ QCoro::Task<UserModel> AuthNotifier::login(QString email, QString password, Logi
             co_await ref().future(authUserProvider);
         } catch (...) {
         }
+        ref().update(signInCountProvider, [](int count) { return count + 1; });
     }
     ref().set(isLoggingProvider, false);
     if (failure)

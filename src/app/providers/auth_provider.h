@@ -69,5 +69,9 @@ public:
 extern const state::NotifierProvider<AuthNotifier> authUserProvider;
 // True only while a sign-in or sign-out runs.
 extern const state::StateProvider<bool> isLoggingProvider;
+// How many sign-ins have completed in this container: each successful login adds one once
+// authUserProvider holds the new user, also when the same user signs in again. The
+// synchronisation starts a run at each change.
+extern const state::StateProvider<int> signInCountProvider;
 
 } // namespace quelmo

@@ -1,0 +1,185 @@
+#include "app/providers/sync_provider.h"
+
+#include "app/data/dao/reservation_dao.h"
+#include "app/data/services/sync_service.h"
+#include "app/providers/auth_provider.h"
+#include "app/providers/connectivity_provider.h"
+#include "core/app_connectivity.h"
+#include "platform/async/fire_and_forget.h"
+#include "platform/clock.h"
+#include "platform/net/auth_interceptors.h"
+#include "platform/net/connectivity.h"
+#include "platform/net/http_error.h"
+#include "utils/custom_exception.h"
+
+#include <QTimer>
+
+namespace quelmo {
+namespace {
+
+std::chrono::milliseconds s_interval = SyncNotifier::defaultInterval;
+
+bool holdsUser(const state::AsyncValue<std::optional<UserModel>> &user)
+{
+    const std::optional<UserModel> *value = user.valueOrNull();
+    return !user.hasError() && value && value->has_value();
+}
+
+bool isOnline(const state::AsyncValue<bool> &online)
+{
+    const bool *value = online.valueOrNull();
+    return !online.hasError() && value && *value;
+}
+
+// Connectivity came back: a change to online from a known offline state or a failure; the first
+// value the stream gives is where the notifier starts, not a change.
+bool cameOnline(const state::AsyncValue<bool> &previous, const state::AsyncValue<bool> &next)
+{
+    const bool settled = previous.hasValue() || previous.hasError();
+    return settled && !isOnline(previous) && isOnline(next);
+}
+
+// The HTTP client's refusal to send while the machine is offline.
+bool isOfflineRefusal(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const net::HttpError &error) {
+        if (error.kind() != net::HttpErrorKind::other || !error.cause())
+            return false;
+        try {
+            std::rethrow_exception(error.cause());
+        } catch (const NetworkException &) {
+            return true;
+        } catch (const net::OfflineError &) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+const state::NotifierProvider<SyncNotifier> syncProvider;
+
+SyncNotifier::SyncNotifier() = default;
+SyncNotifier::~SyncNotifier() = default;
+
+std::chrono::milliseconds SyncNotifier::interval() const
+{
+    return m_timer ? std::chrono::milliseconds(m_timer->interval()) : s_interval;
+}
+
+void SyncNotifier::start()
+{
+    fireAndForget(trySync());
+}
+
+SyncStatus SyncNotifier::build(state::Ref &ref)
+{
+    m_timer = std::make_unique<QTimer>();
+    m_timer->setInterval(s_interval);
+    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { start(); });
+    m_timer->start();
+    ref.onDispose([this] { m_timer.reset(); });
+
+    // The first run, once this build is over (the timer is its context: gone with the notifier).
+    const auto user = ref.read(authUserProvider);
+    m_awaitingUser = false;
+    if (holdsUser(user))
+        QTimer::singleShot(0, m_timer.get(), [this] { start(); });
+    else if (user.isLoading() && !user.hasValue())
+        m_awaitingUser = true;
+    ref.listen(authUserProvider,
+               [this](const auto &, const state::AsyncValue<std::optional<UserModel>> &next) {
+                   if (!m_awaitingUser || next.isLoading())
+                       return;
+                   m_awaitingUser = false;
+                   if (holdsUser(next))
+                       start();
+               });
+
+    // Every completed sign-in, the same user's again included.
+    ref.listen(signInCountProvider, [this](int, int) { start(); });
+
+    ref.listen(isOnlineStreamProvider,
+               [this](const state::AsyncValue<bool> &previous, const state::AsyncValue<bool> &next) {
+                   if (cameOnline(previous, next))
+                       start();
+               });
+    return SyncStatus::pending;
+}
+
+QCoro::Task<void> SyncNotifier::trySync()
+{
+    const auto self = keepAlive();
+    const bool holder = !m_inProgress;
+    m_inProgress = true;
+    setState(SyncStatus::syncing);
+
+    bool offline = false;
+    std::exception_ptr failure;
+    try {
+        co_await checkDepartures();
+        co_await checkArrivals();
+        if (holder && !appConnectivity().isOnline()) {
+            offline = true;
+        } else if (holder) {
+            SyncOutcome outcome = co_await SyncService::pushChanges();
+            const SyncOutcome pulled = co_await SyncService::pullChanges();
+            outcome.merge(pulled);
+            outcome.throwIfIncomplete();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (holder)
+        m_inProgress = false;
+    if (failure && isOfflineRefusal(failure)) {
+        // Connectivity went while the run was under way: the same as finding it gone.
+        offline = true;
+        failure = nullptr;
+    }
+    if (failure) {
+        setState(SyncStatus::error);
+        std::rethrow_exception(failure);
+    }
+    if (holder)
+        setState(offline ? SyncStatus::pending : SyncStatus::success);
+}
+
+QCoro::Task<void> SyncNotifier::checkArrivals()
+{
+    const QDateTime now = currentDateTime();
+    const QList<ReservationModel> due = co_await ReservationDao::getDueCheckins(now);
+    if (due.isEmpty())
+        co_return;
+    const std::optional<QString> noUser;
+    co_await ReservationDao::checkinBatch(due, noUser);
+}
+
+QCoro::Task<void> SyncNotifier::checkDepartures()
+{
+    const QDateTime now = currentDateTime();
+    const QList<ReservationModel> due = co_await ReservationDao::getDueCheckouts(now);
+    if (due.isEmpty())
+        co_return;
+    const std::optional<QString> noUser;
+    co_await ReservationDao::checkoutBatch(due, noUser);
+}
+
+ScopedSyncInterval::ScopedSyncInterval(std::chrono::milliseconds interval)
+    : m_previous(s_interval)
+{
+    s_interval = interval;
+}
+
+ScopedSyncInterval::~ScopedSyncInterval()
+{
+    s_interval = m_previous;
+}
+
+} // namespace quelmo

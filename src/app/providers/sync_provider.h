@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/state/state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+
+class QTimer;
+
+namespace quelmo {
+
+// The state of the synchronisation, which the header's indicator shows:
+// - pending: no run yet, or the last run found the machine offline (nothing was pushed or
+//   pulled; the header greys the icon while offline, and the run that comes with the connection
+//   ends in success or error);
+// - syncing: a run is under way;
+// - success: the last run pushed and pulled everything;
+// - error: the last run failed, or stored less than everything (the log says what).
+enum class SyncStatus { pending, syncing, success, error };
+
+// Decides when a synchronisation run happens and publishes its outcome (syncProvider). Runs
+// start:
+// - once as soon as the notifier exists while a user is signed in (or as soon as the signed-in
+//   user has loaded, if it was still loading);
+// - every interval() (120 s), the first one interval() after the notifier was made;
+// - when connectivity comes back (a change to online, not the first value);
+// - after every completed sign-in (signInCountProvider), whoever signed out before;
+// - from the header's button: `co_await container.notifier(syncProvider)->trySync();`.
+// The timer keeps running after a sign-out. UI thread only.
+class SyncNotifier final : public state::Notifier<SyncStatus>
+{
+public:
+    static constexpr std::chrono::milliseconds defaultInterval = std::chrono::seconds(120);
+
+    SyncNotifier();
+    ~SyncNotifier() override;
+
+    SyncStatus build(state::Ref &ref) override;
+
+    // One run: syncing; the automatic check-out of stays that have ended, then the check-in of
+    // stays that have begun (in this order, so a room left and entered in the same run ends up
+    // occupied by its new guest); then, if no other run holds the push and pull and the machine
+    // is online, SyncService::pushChanges and pullChanges. It ends in success; in pending when the
+    // machine is offline (found so before the push, or refused as offline on the way); in error
+    // when anything failed, and the first failure is then passed on to the caller (the pull still
+    // runs after a push whose collections failed, unless the failure ended the run). A run that
+    // finds another holding the push and pull checks stays in and out and leaves the state to the
+    // other. Never two pushes or pulls at once.
+    QCoro::Task<void> trySync();
+
+    // The automatic check-in of reservations whose stay has begun (ReservationDao::getDueCheckins
+    // and checkinBatch, no user, so no journal entry), and the check-out of those whose stay has
+    // ended (getDueCheckouts, checkoutBatch), at currentDateTime().
+    QCoro::Task<void> checkArrivals();
+    QCoro::Task<void> checkDepartures();
+
+    // Whether a run holds the push and pull now.
+    bool isSyncing() const { return m_inProgress; }
+    // The period of the timer.
+    std::chrono::milliseconds interval() const;
+
+private:
+    void start();
+
+    std::unique_ptr<QTimer> m_timer;
+    bool m_inProgress = false;
+    bool m_awaitingUser = false;
+};
+
+// The SyncStatus of SyncNotifier, pending at first; made when first read (the header watches it)
+// and kept for the process.
+extern const state::NotifierProvider<SyncNotifier> syncProvider;
+
+// Makes the notifiers built while it lives tick at `interval` instead of every 120 s (tests).
+class ScopedSyncInterval
+{
+public:
+    explicit ScopedSyncInterval(std::chrono::milliseconds interval);
+    ~ScopedSyncInterval();
+    ScopedSyncInterval(const ScopedSyncInterval &) = delete;
+    ScopedSyncInterval &operator=(const ScopedSyncInterval &) = delete;
+
+private:
+    std::chrono::milliseconds m_previous;
+};
+
+} // namespace quelmo

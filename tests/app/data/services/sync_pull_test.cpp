@@ -1,0 +1,340 @@
+#include "app/data/services/sync_service.h"
+
+#include "app/data/services/log_service.h"
+
+#include "support/record_store.h"
+#include "support/sync_fixture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace quelmo;
+using namespace quelmo::test;
+
+namespace {
+
+const QJsonValue kNull(QJsonValue::Null);
+
+QJsonObject serverRoom(const QString &id, const QString &number,
+                       const QString &hkStatus = QStringLiteral("clean"))
+{
+    return QJsonObject{{"id", id},
+                       {"number", number},
+                       {"price", 25000},
+                       {"capacity", 2},
+                       {"floor", 1},
+                       {"hkStatus", hkStatus},
+                       {"occStatus", "available"},
+                       {"typeId", "type1"},
+                       {"hotelId", "h1"},
+                       {"createdAt", "2024-01-01T08:00:00.000Z"},
+                       {"deletedAt", kNull}};
+}
+
+QJsonObject serverClient(const QString &id, const QString &idNumber)
+{
+    return QJsonObject{{"id", id},
+                       {"idNumber", idNumber},
+                       {"name", "Client " + idNumber},
+                       {"type", "company"},
+                       {"phone", "+237 6"},
+                       {"email", idNumber + "@mail.test"},
+                       {"fidelityStatus", "gold"},
+                       {"preferences", ""},
+                       {"groupId", "g1"},
+                       {"createdAt", "2024-01-01T08:00:00.000Z"},
+                       {"deletedAt", kNull}};
+}
+
+QJsonObject with(QJsonObject record, const QString &key, const QJsonValue &value)
+{
+    if (value.isUndefined())
+        record.remove(key);
+    else
+        record.insert(key, value);
+    return record;
+}
+
+class SyncPullTest : public SyncFixture
+{
+protected:
+    // The local row of a table by id, as one JSON-like map of its columns (null when absent).
+    static std::optional<sql::Row> localRow(const QString &collection, const QString &id)
+    {
+        const QString sql = QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(tableOf(collection));
+        return job([sql, id](sql::Connection &c) { return c.selectOne(sql, {sql::Value(id)}); });
+    }
+
+    void advanceServer(int seconds = 1) { serverTime = serverTime.addSecs(seconds); }
+};
+
+TEST_F(SyncPullTest, everyCollectionHasItsBookmarkKey)
+{
+    const QStringList keys = {
+        "groups_last_sync",     "hotels_last_sync",          "users_last_sync",
+        "clients_last_sync",    "amenities_last_sync",       "room_categories_last_sync",
+        "room_types_last_sync", "rooms_last_sync",           "room_amenities_last_sync",
+        "extras_last_sync",     "payment_methods_last_sync", "reservations_last_sync",
+        "res_extra_last_sync",  "payments_last_sync",        "activities_last_sync",
+        "tasks_last_sync",      "room_images_last_sync"};
+    ASSERT_EQ(SyncService::collections(), syncCollections());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(SyncService::bookmarkKey(SyncService::collections()[i]), keys[i]);
+}
+
+TEST_F(SyncPullTest, theFirstPullStartsIn1970AndTheBookmarkFollowsTheServersOwnStamps)
+{
+    server.putRecords("rooms", QJsonArray{serverRoom("ra", "201"), serverRoom("rb", "202")});
+    const QString firstStamp = server.record("rooms", "rb")->value("updatedAt").toString();
+
+    EXPECT_TRUE(pull().isComplete());
+    EXPECT_EQ(requestedCollections("sync"), syncCollections());
+    for (const ReceivedRequest &request : server.requests())
+        EXPECT_EQ(request.queryValue("since"), "1970-01-01T00:00:00Z") << request.path.toStdString();
+    // The latest change time the server gave, not this machine's clock (seven years ahead).
+    EXPECT_EQ(bookmarkOf("rooms"), firstStamp);
+    EXPECT_FALSE(bookmarkOf("groups")) << "nothing came: nothing to remember";
+    const std::optional<sql::Row> stored = localRow("rooms", "rb");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["synced"].toInt64(), 1);
+    EXPECT_EQ((*stored)["number"].toText(), "202");
+
+    // A change made on the server afterwards comes with the next pull, and only it.
+    advanceServer();
+    ASSERT_TRUE(server.editRecord("rooms", "ra", QJsonObject{{"hkStatus", "dirty"}}));
+    server.clearRequests();
+    pull();
+    const QList<ReceivedRequest> asked = server.requestsTo("rooms/sync");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].queryValue("since"), firstStamp);
+    EXPECT_EQ((*localRow("rooms", "ra"))["hk_status"].toText(), "dirty");
+    const QString secondStamp = server.record("rooms", "ra")->value("updatedAt").toString();
+    EXPECT_EQ(bookmarkOf("rooms"), secondStamp);
+
+    // Nothing new: the bookmark stays.
+    pull();
+    EXPECT_EQ(bookmarkOf("rooms"), secondStamp);
+
+    // The booked extras keep theirs under their own key.
+    server.putRecords("reservation-extras",
+                      QJsonArray{QJsonObject{{"id", "re1"},
+                                             {"reservationId", "res1"},
+                                             {"extraId", "x1"},
+                                             {"date", "2024-01-02T10:00:00.000Z"},
+                                             {"createdAt", "2024-01-02T10:00:00.000Z"}}});
+    pull();
+    EXPECT_EQ(bookmarkOf("reservation-extras"),
+              server.record("reservation-extras", "re1")->value("updatedAt").toString());
+    EXPECT_TRUE(job([](sql::Connection &c) {
+        return !c.selectValue(QStringLiteral("SELECT value FROM sync_meta WHERE key = 'res_extra_last_sync'"))
+                    .isNull();
+    }));
+}
+
+TEST_F(SyncPullTest, aFailedPullKeepsItsBookmarkAndTheNextCollectionsStillPull)
+{
+    struct Case
+    {
+        const char *name;
+        LoopbackFault fault;
+        bool laterCollectionsPull;
+    };
+    const Case cases[] = {
+        {"refused with 500", LoopbackFault::refusal(500, "BOOM"), true},
+        {"an answer without a result list",
+         LoopbackFault{.status = 200, .body = QJsonObject{{"rows", QJsonArray{}}}}, true},
+        {"connection dropped", LoopbackFault{.times = 0, .drop = true}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        job([](sql::Connection &conn) {
+            conn.execute(QStringLiteral("DELETE FROM sync_meta"));
+            conn.execute(QStringLiteral("DELETE FROM rooms"));
+            return conn.execute(QStringLiteral("DELETE FROM extras"));
+        });
+        server.putRecords("room-types",
+                          QJsonArray{QJsonObject{{"id", "type1"}, {"label", "Double"}, {"categoryId", "c"}}});
+        server.putRecords("rooms", QJsonArray{serverRoom("ra", "201")});
+        server.putRecords("extras", QJsonArray{QJsonObject{
+                                        {"id", "x9"}, {"label", "Spa"}, {"price", 1}, {"hotelId", "h1"}}});
+        server.clearFaults();
+        server.clearRequests();
+        server.addFault("rooms/sync", c.fault);
+
+        std::exception_ptr thrown;
+        SyncOutcome outcome;
+        try {
+            outcome = pull();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        EXPECT_TRUE(bookmarkOf("room-types"));
+        EXPECT_FALSE(bookmarkOf("rooms"));
+        EXPECT_FALSE(localRow("rooms", "ra"));
+        if (c.laterCollectionsPull) {
+            EXPECT_FALSE(thrown);
+            EXPECT_EQ(outcome.failedCollections(), QStringList({"rooms"}));
+            EXPECT_TRUE(localRow("extras", "x9"));
+            EXPECT_TRUE(bookmarkOf("extras"));
+        } else {
+            EXPECT_TRUE(thrown);
+            EXPECT_FALSE(requestedCollections("sync").contains("extras"));
+            EXPECT_FALSE(bookmarkOf("extras"));
+        }
+    }
+    // The next pull asks rooms again from where it stood.
+    server.clearFaults();
+    server.clearRequests();
+    EXPECT_TRUE(pull().isComplete());
+    EXPECT_EQ(server.requestsTo("rooms/sync")[0].queryValue("since"), "1970-01-01T00:00:00Z");
+    EXPECT_TRUE(localRow("rooms", "ra"));
+}
+
+TEST_F(SyncPullTest, aNullDeletionTimeNeverRevivesALocalDeletion)
+{
+    const QDateTime deleted = localNoon(9);
+    job([deleted](sql::Connection &c) {
+        return insert(c, RoomsCompanion{.id = Value(QStringLiteral("ra")),
+                                        .synced = Value(true),
+                                        .deletedAt = Value(std::optional(deleted)),
+                                        .number = Value(QStringLiteral("201")),
+                                        .price = Value(1.0),
+                                        .capacity = Value(1),
+                                        .floor = Value(1),
+                                        .hkStatus = Value(HKStatus::clean),
+                                        .occStatus = Value(OccupancyStatus::available),
+                                        .typeId = Value(QStringLiteral("type1")),
+                                        .hotelId = Value(QStringLiteral("h1"))});
+    });
+    server.putRecords("rooms", QJsonArray{serverRoom("ra", "201", "dirty")});
+    pull();
+    const sql::Row row = *localRow("rooms", "ra");
+    EXPECT_EQ(row["deleted_at"].toInt64(), deleted.toSecsSinceEpoch());
+    EXPECT_EQ(row["hk_status"].toText(), "dirty") << "the other fields came";
+}
+
+TEST_F(SyncPullTest, aLocalChangeNotYetPushedSurvivesThePullAndTheLaterPushWins)
+{
+    seedInventory();
+    server.putRecords("rooms", QJsonArray{serverRoom(roomId, "101")});
+    pull();
+    // Here the room is being cleaned; on another machine someone sets it under maintenance.
+    job([this](sql::Connection &c) {
+        return update(c,
+                      RoomsCompanion{.synced = Value(false),
+                                     .updatedAt = Value(localNoon()),
+                                     .hkStatus = Value(HKStatus::cleaning)},
+                      col(&Room::id).eq(roomId));
+    });
+    advanceServer();
+    server.editRecord("rooms", roomId, QJsonObject{{"hkStatus", "maintenance"}});
+
+    pull();
+    sql::Row row = *localRow("rooms", roomId);
+    EXPECT_EQ(row["hk_status"].toText(), "cleaning");
+    EXPECT_EQ(row["synced"].toInt64(), 0);
+
+    // The next run pushes the local change and the server keeps it: last writer wins.
+    push();
+    EXPECT_EQ(server.record("rooms", roomId)->value("hkStatus").toString(), "cleaning");
+    pull();
+    row = *localRow("rooms", roomId);
+    EXPECT_EQ(row["hk_status"].toText(), "cleaning");
+    EXPECT_EQ(row["synced"].toInt64(), 1);
+}
+
+TEST_F(SyncPullTest, aMalformedRecordIsSkippedAndLoggedByIdWhileTheOthersLand)
+{
+    TempDir documents;
+    LogService::setDocumentsFolderOverride(documents.path());
+    await(LogService::init());
+    const QString secretHash = QStringLiteral("$2a$10$thisHashMustNeverReachTheLogFileXXXXXXXXXXXXXXXXXXXXX");
+    seedInventory();
+    job([](sql::Connection &c) {
+        return insert(c, ClientsCompanion{.id = Value(QStringLiteral("local-client")),
+                                          .synced = Value(true),
+                                          .idNumber = Value(QStringLiteral("CNI-TAKEN")),
+                                          .name = Value(QStringLiteral("Déjà là")),
+                                          .type = Value(ClientType::individual),
+                                          .phone = Value(QStringLiteral("1")),
+                                          .email = Value(QStringLiteral("a@b")),
+                                          .fidelityStatus = Value(FidelityStatus::newClient),
+                                          .preferences = Value(QString()),
+                                          .groupId = Value(QStringLiteral("g1"))});
+    });
+
+    struct Case
+    {
+        const char *name;
+        QString collection;
+        QJsonObject record;
+    };
+    QJsonObject pilot = serverUserRecord("bad-role", "pilot@hotel.test");
+    pilot.insert("role", "pilot");
+    pilot.insert("password", secretHash);
+    const QList<Case> bad = {
+        {"an unknown role", "users", pilot},
+        {"a missing required status", "rooms", with(serverRoom("bad-hk", "301"), "hkStatus", QJsonValue())},
+        {"a value of the wrong kind", "rooms", with(serverRoom("bad-capacity", "302"), "capacity", "two")},
+        {"a missing required column", "clients",
+         with(serverClient("bad-phone", "CNI-2"), "phone", QJsonValue())},
+        {"a clash with a unique column", "clients", serverClient("bad-unique", "CNI-TAKEN")},
+    };
+    for (const Case &c : bad)
+        server.putRecords(c.collection, QJsonArray{c.record});
+    advanceServer();
+    server.putRecords("users", QJsonArray{serverUserRecord("good-user", "good@hotel.test")});
+    server.putRecords("rooms", QJsonArray{serverRoom("good-room", "303")});
+    server.putRecords("clients", QJsonArray{serverClient("good-client", "CNI-3")});
+
+    const SyncOutcome outcome = pull();
+    EXPECT_TRUE(outcome.failedCollections().isEmpty());
+    EXPECT_EQ(outcome.skippedRecords(), bad.size());
+    EXPECT_THROW(outcome.throwIfIncomplete(), SyncIncompleteError);
+    const std::pair<const char *, const char *> landed[] = {
+        {"users", "good-user"}, {"rooms", "good-room"}, {"clients", "good-client"}};
+    for (const auto &[collection, id] : landed)
+        EXPECT_TRUE(localRow(collection, id)) << id;
+
+    QFile file(LogService::instance().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    for (const Case &c : bad) {
+        SCOPED_TRACE(c.name);
+        const QString id = c.record.value("id").toString();
+        EXPECT_FALSE(localRow(c.collection, id));
+        EXPECT_TRUE(log.contains(id));
+    }
+    EXPECT_FALSE(log.contains(secretHash));
+    EXPECT_FALSE(log.contains("serverSideHash"));
+    // The records skipped are behind the bookmark: they are not asked for again.
+    server.clearRequests();
+    EXPECT_TRUE(pull().isComplete());
+    LogService::setDocumentsFolderOverride(QString());
+}
+
+TEST_F(SyncPullTest, aRepeatedOlderAnswerIsLeftOut)
+{
+    seedInventory();
+    server.putRecords("rooms", QJsonArray{serverRoom(roomId, "101")});
+    pull();
+    // A local change goes up; the next pull is answered with the answer of the one before.
+    job([this](sql::Connection &c) {
+        return update(c,
+                      RoomsCompanion{.synced = Value(false),
+                                     .updatedAt = Value(localNoon()),
+                                     .hkStatus = Value(HKStatus::dirty)},
+                      col(&Room::id).eq(roomId));
+    });
+    push();
+    server.addFault("rooms/sync", LoopbackFault{.replay = true});
+    pull();
+    EXPECT_EQ((*localRow("rooms", roomId))["hk_status"].toText(), "dirty");
+    server.clearFaults();
+    pull();
+    EXPECT_EQ((*localRow("rooms", roomId))["hk_status"].toText(), "dirty");
+    EXPECT_EQ((*localRow("rooms", roomId))["synced"].toInt64(), 1);
+}
+
+} // namespace
