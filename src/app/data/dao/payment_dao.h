@@ -58,6 +58,7 @@ public:
     // their ids).
     static QCoro::Task<QList<PaymentModel>> getUnsyncedPayments();
     static QCoro::Task<QStringList> markPaymentSynced(QList<PaymentModel> pushed);
+    static QStringList markPaymentSynced(sql::Connection &connection, const QList<PaymentModel> &pushed);
 };
 
 } // namespace quelmo
