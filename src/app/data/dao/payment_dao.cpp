@@ -1,6 +1,7 @@
 #include "app/data/dao/payment_dao.h"
 
 #include "app/data/dao/activity_dao.h"
+#include "app/data/dao/reservation_dao.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/client_table.h"
 #include "app/data/database/tables/payment_table.h"
@@ -76,8 +77,8 @@ void PaymentDao::insertPayment(sql::Connection &connection, const PaymentModel &
                                 .paymentMethodId = absentIfNull(payment.paymentMethodId)};
     ActivityDao::journaled(connection, ActivityCode::paymentCreated, userId, [&](sql::Connection &c) {
         insert(c, row);
-        // The reservation's payment status follows its payments: recompute it here, inside the
-        // same transaction, once the reservation access offers it.
+        // The reservation's payment status follows its payments, in the same transaction.
+        ReservationDao::recomputePaymentStatus(c, *payment.reservationId);
     });
 }
 
