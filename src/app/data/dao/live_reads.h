@@ -1,7 +1,7 @@
 #pragma once
 
-// The plain read of the reference tables: every live row, as models without relations, in stored
-// order (internal to app/data/dao).
+// The plain read of a table's live rows, as models without relations, in stored order (internal
+// to app/data/dao): every live row, or those that `where` also selects.
 
 #include "app/data/database/app_database.h"
 #include "app/data/database/table_access.h"
@@ -12,11 +12,11 @@
 namespace quelmo::dao {
 
 template<class Model, class R, class C>
-QCoro::Task<QList<Model>> readLive(TableDescriptor<R, C> table)
+QCoro::Task<QList<Model>> readLive(TableDescriptor<R, C> table, sql::Expr where = {})
 {
-    auto job = [table](sql::Connection &connection) {
+    auto job = [table, where = std::move(where)](sql::Connection &connection) {
         QList<Model> models;
-        for (const R &record : readRecords(connection, table, col(&R::deletedAt).isNull()))
+        for (const R &record : readRecords(connection, table, where && col(&R::deletedAt).isNull()))
             models.append(Model::fromData(record));
         return models;
     };
