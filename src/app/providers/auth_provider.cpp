@@ -1,5 +1,6 @@
 #include "app/providers/auth_provider.h"
 
+#include "app/data/dao/user_dao.h"
 #include "app/data/database/app_database.h"
 #include "app/data/database/table_access.h"
 #include "app/data/database/tables/user_table.h"
@@ -37,16 +38,6 @@ QCoro::Task<bool> isDeletedLocally(QString id)
     co_return row && row->deletedAt.has_value();
 }
 
-QCoro::Task<std::optional<UserModel>> liveUserByEmail(QString email)
-{
-    QCoro::Task<std::optional<User>> read =
-        userRow(col(&User::email).eq(email) && col(&User::deletedAt).isNull());
-    const std::optional<User> row = co_await std::move(read);
-    if (!row)
-        co_return std::nullopt;
-    co_return UserModel::fromData(*row);
-}
-
 std::exception_ptr refusal(bool pwdCheckOnly)
 {
     if (pwdCheckOnly)
@@ -57,7 +48,7 @@ std::exception_ptr refusal(bool pwdCheckOnly)
 // The live local user with exactly this e-mail whose bcrypt hash matches the password.
 QCoro::Task<UserModel> checkLocalPassword(QString email, QString password, bool pwdCheckOnly)
 {
-    std::optional<UserModel> user = co_await liveUserByEmail(email);
+    std::optional<UserModel> user = co_await UserDao::getUserByEmail(email);
     if (!user)
         std::rethrow_exception(refusal(pwdCheckOnly));
     if (!user->password || user->password->isEmpty())
