@@ -65,11 +65,16 @@ private:
     QColor m_color;
 };
 
-QLabel *imageLabel(const QString &name, int height, QWidget *parent)
+// One of the header's three blocks: a row 10 px apart that keeps its share of the width, even
+// below its content's width.
+QHBoxLayout *headerBlock(QWidget *parent, QWidget *&block)
 {
-    auto *label = new QLabel(parent);
-    label->setPixmap(widgets::renderSvg(assetImage(name), QSize(0, height), {}, label->devicePixelRatioF()));
-    return label;
+    block = new QWidget(parent);
+    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout(block);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    return row;
 }
 
 // A press of the synchronisation button: one run, its failure reported.
@@ -120,14 +125,10 @@ CustomHeader::CustomHeader(SyncControl sync, QWidget *parent)
 
 QWidget *CustomHeader::buildLogo()
 {
-    auto *block = new QWidget(this);
-    // It may shrink below its content: its share of the width holds.
-    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *row = new QHBoxLayout(block);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    row->addWidget(imageLabel(QStringLiteral("app_logo.png"), 30, block));
-    row->addWidget(imageLabel(QStringLiteral("logo_name.png"), 15, block));
+    QWidget *block = nullptr;
+    QHBoxLayout *row = headerBlock(this, block);
+    row->addWidget(assetImageLabel(u"app_logo.png", 30, block));
+    row->addWidget(assetImageLabel(u"logo_name.png", 15, block));
     row->addStretch(1);
     return block;
 }
@@ -136,11 +137,8 @@ QWidget *CustomHeader::buildMiddle()
 {
     const AppLocalizations &loc = AppLocalizations::of();
     const UIData::Colors &colors = UIData::colors();
-    auto *block = new QWidget(this);
-    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *row = new QHBoxLayout(block);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    QWidget *block = nullptr;
+    QHBoxLayout *row = headerBlock(this, block);
 
     m_search = new QLineEdit(block);
     m_search->setObjectName(QStringLiteral("headerSearch"));
@@ -174,11 +172,8 @@ QWidget *CustomHeader::buildMiddle()
 QWidget *CustomHeader::buildActions()
 {
     const UIData::Colors &colors = UIData::colors();
-    auto *block = new QWidget(this);
-    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *row = new QHBoxLayout(block);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    QWidget *block = nullptr;
+    QHBoxLayout *row = headerBlock(this, block);
 
     m_syncButton = new SyncButton(block);
     connect(m_syncButton, &QAbstractButton::clicked, this,

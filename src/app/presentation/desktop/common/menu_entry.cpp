@@ -2,6 +2,7 @@
 
 #include "app/presentation/desktop/common/asset_images.h"
 #include "app/presentation/desktop/common/elided_label.h"
+#include "app/presentation/desktop/common/text_style.h"
 #include "core/ui_data.h"
 #include "platform/widgets/svg_icon.h"
 
@@ -32,6 +33,8 @@ MenuEntry::MenuEntry(MenuEntryOptions options, QWidget *parent)
         row->addWidget(m_icon);
         row->addSpacing(10);
     }
+    if (m_options.textSize)
+        setTextStyle(m_label, {.size = *m_options.textSize});
     row->addWidget(m_label, 1);
     applyLook();
 }
@@ -60,6 +63,20 @@ void MenuEntry::applyLook()
         m_shownIcon = assetImage(m_active ? m_options.activeIcon : m_options.icon);
         m_icon->setPixmap(widgets::renderSvg(m_shownIcon, QSize(20, 0), {}, devicePixelRatioF()));
     }
+}
+
+MenuEntry *menuEntryOf(const QList<MenuEntry *> &entries, const QString &path)
+{
+    for (MenuEntry *entry : entries)
+        if (entry->path() == path)
+            return entry;
+    return nullptr;
+}
+
+void showCurrentPath(const QList<MenuEntry *> &entries, const std::optional<QString> &currentPath)
+{
+    for (MenuEntry *entry : entries)
+        entry->setCurrentPath(currentPath);
 }
 
 } // namespace quelmo

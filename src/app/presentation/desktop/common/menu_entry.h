@@ -2,6 +2,7 @@
 
 #include "app/presentation/desktop/common/decorated_box.h"
 
+#include <QList>
 #include <QMargins>
 #include <QString>
 
@@ -20,6 +21,7 @@ struct MenuEntryOptions
     QString icon{};                // image names under assets/images ("sidebar_icons/home.png")
     QString activeIcon{};          // the icon shows only when the entry has a path and both icons
     QMargins padding{};
+    std::optional<int> textSize{}; // px; the inherited size when absent
 };
 
 // One entry of the side menu and of the settings menu: a tappable box with rounded corners (radius
@@ -52,5 +54,10 @@ private:
     QString m_shownIcon;
     bool m_active = false;
 };
+
+// The entry of `path` among a menu's entries, or null.
+MenuEntry *menuEntryOf(const QList<MenuEntry *> &entries, const QString &path);
+// Gives every entry of a menu its look for the current path.
+void showCurrentPath(const QList<MenuEntry *> &entries, const std::optional<QString> &currentPath);
 
 } // namespace quelmo

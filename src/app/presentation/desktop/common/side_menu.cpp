@@ -3,6 +3,7 @@
 #include "app/presentation/desktop/common/asset_images.h"
 #include "app/presentation/desktop/common/elided_label.h"
 #include "app/presentation/desktop/common/menu_entry.h"
+#include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/tappable_widget.h"
 #include "app/presentation/desktop/common/window_size.h"
 #include "app/providers/app_container.h"
@@ -85,28 +86,20 @@ SideMenu::SideMenu(widgets::NavigationShell &shell, QWidget *parent)
                       QStringLiteral("settings")));
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("sideMenuScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
-    scroll->setWidget(list);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->addWidget(plainScrollArea(list, this));
 
     const state::Container &container = appContainer();
     container.watch(navPathProvider, this, [this](const std::optional<QString> &path) {
-        showCurrentPath(path);
+        showCurrentPath(m_entries, path);
         if (!path)
             return;
         const int index = branchPaths().indexOf(*path);
         if (index >= 0)
             m_shell.goBranch(index);
     });
-    showCurrentPath(container.read(navPathProvider));
+    showCurrentPath(m_entries, container.read(navPathProvider));
 }
 
 MenuEntry *SideMenu::buildMenuItem(const QString &label, const QString &path, const QString &icon)
@@ -136,7 +129,8 @@ QWidget *SideMenu::buildFinanceGroup()
     header->setObjectName(QStringLiteral("financeHeader"));
     header->setTappable(true);
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(20, 10, 20, 10);
+    // One more pixel than the padding: the entries around it have a 1 px border.
+    headerRow->setContentsMargins(21, 11, 21, 11);
     headerRow->setSpacing(10);
     auto *icon = new QLabel(header);
     icon->setFixedWidth(20);
@@ -182,16 +176,7 @@ void SideMenu::setFinanceOpen(bool open)
 
 MenuEntry *SideMenu::entry(const QString &path) const
 {
-    for (MenuEntry *item : m_entries)
-        if (item->path() == path)
-            return item;
-    return nullptr;
-}
-
-void SideMenu::showCurrentPath(const std::optional<QString> &path)
-{
-    for (MenuEntry *item : m_entries)
-        item->setCurrentPath(path);
+    return menuEntryOf(m_entries, path);
 }
 
 } // namespace quelmo

@@ -44,7 +44,6 @@ public:
 private:
     MenuEntry *buildMenuItem(const QString &label, const QString &path, const QString &icon = {});
     QWidget *buildFinanceGroup();
-    void showCurrentPath(const std::optional<QString> &path);
 
     widgets::NavigationShell &m_shell;
     QList<MenuEntry *> m_entries;

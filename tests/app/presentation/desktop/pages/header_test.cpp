@@ -18,9 +18,9 @@ const state::StateProvider<SyncStatus> testSyncStatus(SyncStatus::pending);
 
 net::HttpError httpFailure(int status)
 {
-    return net::HttpError(net::HttpErrorKind::badResponse, QStringLiteral("GET"),
-                          QStringLiteral("/rooms/sync"), net::HttpResponse{.statusCode = status, .body = {}, .data = {}}, nullptr,
-                          QString());
+    return net::HttpError(
+        net::HttpErrorKind::badResponse, QStringLiteral("GET"), QStringLiteral("/rooms/sync"),
+        net::HttpResponse{.statusCode = status, .body = {}, .data = {}}, nullptr, QString());
 }
 
 // The header alone, over a synchronisation status the test sets and runs it counts and fails.

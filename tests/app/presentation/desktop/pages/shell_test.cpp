@@ -128,6 +128,23 @@ TEST_F(ShellTest, theMenuReadsInFrench)
                                    QStringLiteral("Grand livre"), QStringLiteral("Paramètres")}));
 }
 
+TEST_F(ShellTest, everyMenuLabelFitsItsEntryInBothLanguagesAt1366)
+{
+    for (const AppLocalizations *loc : {&english, &french}) {
+        host.reset();
+        resetAppRouterForTesting();
+        AppLocalizations::setCurrent(*loc);
+        start(QStringLiteral("/hotel_info"));
+        menu()->setFinanceOpen(true);
+        test::drainEvents();
+        QList<MenuEntry *> entries = menu()->entries() + find<SettingsMenu>()->entries();
+        for (const MenuEntry *entry : entries)
+            EXPECT_FALSE(entry->labelWidget()->isElided())
+                << entry->label().toStdString() << " shows as "
+                << entry->labelWidget()->displayedText().toStdString();
+    }
+}
+
 TEST_F(ShellTest, theSettingsAreaOpensOnHotelInfoAndFollowsItsMenu)
 {
     tap(menu()->entry(QStringLiteral("/settings")));

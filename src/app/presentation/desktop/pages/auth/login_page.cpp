@@ -13,7 +13,6 @@
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/async/fire_and_forget.h"
-#include "platform/widgets/svg_icon.h"
 #include "utils/ex_to_string.h"
 #include "utils/validators.h"
 
@@ -26,13 +25,6 @@
 
 namespace quelmo {
 namespace {
-
-QLabel *imageLabel(const QString &name, int height, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(widgets::renderSvg(assetImage(name), QSize(0, height), {}, label->devicePixelRatioF()));
-    return label;
-}
 
 QLabel *textLabel(const QString &text, const TextStyle &style, QWidget *parent)
 {
@@ -85,8 +77,8 @@ QWidget *LoginPage::buildBranding()
     layout->addStretch(1);
     auto *logos = new QHBoxLayout;
     logos->setSpacing(15);
-    logos->addWidget(imageLabel(QStringLiteral("app_logo_white.png"), 50, column));
-    logos->addWidget(imageLabel(QStringLiteral("logo_name_white.png"), 25, column));
+    logos->addWidget(assetImageLabel(u"app_logo_white.png", 50, column));
+    logos->addWidget(assetImageLabel(u"logo_name_white.png", 25, column));
     logos->addStretch(1);
     layout->addLayout(logos);
     layout->addSpacing(20);
@@ -149,6 +141,13 @@ QWidget *LoginPage::buildForm()
     m_remember->setObjectName(QStringLiteral("rememberMe"));
     m_remember->setChecked(true);
     m_remember->setCursor(Qt::PointingHandCursor);
+    m_remember->setStyleSheet(
+        QStringLiteral("QCheckBox#rememberMe { spacing: 5px; }"
+                       "QCheckBox#rememberMe::indicator { width: 14px; height: 14px; border: 1px solid %1;"
+                       " border-radius: 3px; background: white; }"
+                       "QCheckBox#rememberMe::indicator:checked { border-color: %2; background: %2;"
+                       " image: url(:/assets/images/tick_white_2.svg); }")
+            .arg(UIData::css(colors.grey), UIData::css(colors.primary)));
     options->addWidget(m_remember);
     options->addStretch(1);
     auto *forgot = textButton(loc.pick(u"Mot de passe oublié ?", u"Forgot password?"), colors.primary, card);

@@ -4,6 +4,7 @@
 #include "app/presentation/desktop/common/busy_button.h"
 #include "app/presentation/desktop/common/confirm_dialog.h"
 #include "app/presentation/desktop/common/custom_input.h"
+#include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/tappable_widget.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/window_size.h"
@@ -93,10 +94,7 @@ LoginProfilePage::LoginProfilePage(QWidget *parent)
     m_content->setContentsMargins(0, 0, 0, 50);
     m_content->setSpacing(0);
     m_content->addStretch(1);
-    auto *logo = new QLabel(this);
-    logo->setPixmap(
-        widgets::renderSvg(assetImage(u"app_logo_2.png"), QSize(0, 110), {}, logo->devicePixelRatioF()));
-    m_content->addWidget(logo, 0, Qt::AlignHCenter);
+    m_content->addWidget(assetImageLabel(u"app_logo_2.png", 110, this), 0, Qt::AlignHCenter);
     m_content->addSpacing(30);
     m_listView = buildListView();
     m_content->addWidget(m_listView, 0, Qt::AlignHCenter);
@@ -138,18 +136,12 @@ QWidget *LoginProfilePage::buildListView()
     setTextStyle(m_empty, {.color = UIData::colors().grey});
     m_profiles->addWidget(m_empty);
 
-    auto *scroll = new QScrollArea(m_profiles);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *tiles = new QWidget;
-    tiles->setAutoFillBackground(false);
     m_tileColumn = new QVBoxLayout(tiles);
     m_tileColumn->setContentsMargins(0, 0, 0, 0);
     m_tileColumn->setSpacing(15);
     m_tileColumn->addStretch(1);
-    scroll->setWidget(tiles);
+    QScrollArea *scroll = plainScrollArea(tiles, m_profiles);
     m_profiles->addWidget(scroll);
     column->addWidget(m_profiles);
     column->addSpacing(5);

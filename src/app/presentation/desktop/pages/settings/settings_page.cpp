@@ -4,6 +4,7 @@
 #include "app/presentation/desktop/common/custom_main_container.h"
 #include "app/presentation/desktop/common/decorated_box.h"
 #include "app/presentation/desktop/common/menu_entry.h"
+#include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
 #include "app/presentation/desktop/common/window_size.h"
@@ -66,9 +67,8 @@ SettingsMenu::SettingsMenu(QWidget *parent)
     boxLayout->setContentsMargins(0, 0, 0, 0);
 
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 15, 12, 15);
+    column->setContentsMargins(8, 15, 8, 15);
     column->setSpacing(0);
 
     auto *title = new QLabel(loc.pick(u"Paramètres", u"Settings"), content);
@@ -107,13 +107,7 @@ SettingsMenu::SettingsMenu(QWidget *parent)
             .arg(UIData::css(UIData::withOpacity(colors.danger, 0.08)), UIData::css(colors.danger)));
     column->addWidget(m_logout);
 
-    auto *scroll = new QScrollArea(box);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    boxLayout->addWidget(scroll);
+    boxLayout->addWidget(plainScrollArea(content, box));
 
     const state::Container &container = appContainer();
     container.watch(isLoggingProvider, this, [this](bool busy) { m_logout->setBusy(busy); });
@@ -122,11 +116,11 @@ SettingsMenu::SettingsMenu(QWidget *parent)
             [this] { fireAndForget(logout(QPointer<SettingsMenu>(this))); });
 
     container.watch(settingsNavPathProvider, this, [this](const std::optional<QString> &path) {
-        showCurrentPath(path);
+        showCurrentPath(m_entries, path);
         if (path)
             appRouter().go(*path);
     });
-    showCurrentPath(container.read(settingsNavPathProvider));
+    showCurrentPath(m_entries, container.read(settingsNavPathProvider));
     // After the first frame: the page that holds the menu is still being built now.
     QTimer::singleShot(0, this, [] {
         guarded([] {
@@ -142,7 +136,9 @@ MenuEntry *SettingsMenu::buildMenuItem(const QString &icon, const QString &label
                                  .path = path,
                                  .icon = iconFolder + u'/' + icon + QStringLiteral(".png"),
                                  .activeIcon = iconFolder + u'/' + icon + QStringLiteral("_active.png"),
-                                 .padding = QMargins(12, 10, 12, 10)});
+                                 .padding = QMargins(10, 10, 10, 10),
+                                 // The longest labels ("Informations de l'Hôtel") fit at 1366 px.
+                                 .textSize = 13});
     entry->setObjectName(QStringLiteral("settingsEntry:") + path);
     connect(entry, &TappableWidget::tapped, this,
             [path] { appContainer().set(settingsNavPathProvider, std::optional<QString>(path)); });
@@ -152,16 +148,7 @@ MenuEntry *SettingsMenu::buildMenuItem(const QString &icon, const QString &label
 
 MenuEntry *SettingsMenu::entry(const QString &path) const
 {
-    for (MenuEntry *item : m_entries)
-        if (item->path() == path)
-            return item;
-    return nullptr;
-}
-
-void SettingsMenu::showCurrentPath(const std::optional<QString> &path)
-{
-    for (MenuEntry *item : m_entries)
-        item->setCurrentPath(path);
+    return menuEntryOf(m_entries, path);
 }
 
 SettingsPage::SettingsPage(QWidget *child, QWidget *parent)

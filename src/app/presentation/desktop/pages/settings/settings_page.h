@@ -31,7 +31,6 @@ public:
 
 private:
     MenuEntry *buildMenuItem(const QString &icon, const QString &label, const QString &path);
-    void showCurrentPath(const std::optional<QString> &path);
 
     QList<MenuEntry *> m_entries;
     BusyButton *m_logout;
