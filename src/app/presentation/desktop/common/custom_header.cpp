@@ -163,8 +163,13 @@ QWidget *CustomHeader::buildMiddle()
     m_newReservation->setCursor(Qt::PointingHandCursor);
     m_newReservation->setStyleSheet(QStringLiteral(
         "QPushButton#newReservation { border-radius: 10px; padding: 20px 0px; font-size: 14px; }"));
-    connect(m_newReservation, &QPushButton::clicked, this,
-            [] { fireAndForget(appRouter().push(QStringLiteral("/reservation_form"))); });
+    connect(m_newReservation, &QPushButton::clicked, this, [] {
+        // The form already showing is not pushed again: a second one over it would show the same
+        // reservation being entered, and closing it would lead back to the first.
+        const QString form = QStringLiteral("/reservation_form");
+        if (appRouter().location() != form)
+            fireAndForget(appRouter().push(form));
+    });
     row->addWidget(m_newReservation);
     return block;
 }

@@ -19,8 +19,8 @@ class UserAvatar;
 
 // The white bar above every signed-in screen: the logo, the search field (it takes text and does
 // nothing with it), the "New reservation" button (pushes "/reservation_form" inside the outer
-// shell), the synchronisation button, and the signed-in user with the online dot. Tapping the
-// avatar opens the user's own profile: navPathProvider becomes "/settings", then
+// shell, unless the form already shows), the synchronisation button, and the signed-in user with the online
+// dot. Tapping the avatar opens the user's own profile: navPathProvider becomes "/settings", then
 // settingsNavPathProvider "/my_profile".
 //
 // It watches the synchronisation status (through `sync`), isOnlineStreamProvider and

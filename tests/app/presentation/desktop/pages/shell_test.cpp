@@ -184,6 +184,13 @@ TEST_F(ShellTest, newReservationOpensTheFormUnderTheHeaderWithoutTheSideMenu)
     EXPECT_EQ(shownPath(), QStringLiteral("/reservation_form"));
     EXPECT_TRUE(find<CustomHeader>()->isVisible());
     EXPECT_FALSE(menu()->isVisible());
+    // Pressed again over the form, it does not stack a second form.
+    tap(find<CustomHeader>()->newReservationButton());
+    EXPECT_EQ(appRouter().stackPaths(AppShells::app),
+              (QStringList{QStringLiteral("body"), QStringLiteral("/reservation_form")}));
+    EXPECT_TRUE(appRouter().pop());
+    test::drainEvents();
+    EXPECT_EQ(shownPath(), QStringLiteral("/home"));
 }
 
 TEST_F(ShellTest, loggingOutLeadsToTheProfileSelection)
