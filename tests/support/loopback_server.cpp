@@ -1,6 +1,8 @@
 #include "support/loopback_server.h"
 
 #include "platform/crypto/bcrypt.h"
+#include "support/record_store.h"
+#include "support/sync_routes.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -198,6 +200,49 @@ struct LoopbackServer::Private
     int refreshes = 0;
     QList<ReceivedRequest> received;
     QList<ActiveFault> faults;
+    QHash<QString, LoopbackAnswer> lastAnswers; // by path, for replayed answers
+    std::unique_ptr<RecordStore> store;         // made in memory on first use
+    std::function<QDateTime()> clock;           // the store's clock when set
+
+    RecordStore &records()
+    {
+        if (!store)
+            openStore(QStringLiteral(":memory:"));
+        return *store;
+    }
+
+    void openStore(const QString &path)
+    {
+        store = std::make_unique<RecordStore>(path);
+        if (clock)
+            store->setClock(clock);
+    }
+
+    static const SyncCollection &collectionNamed(const QString &name)
+    {
+        const SyncCollection *collection = findCollection(name);
+        if (!collection)
+            throw RecordError(QStringLiteral("\"%1\" is not a collection").arg(name));
+        return *collection;
+    }
+
+    // A live, active user of the users collection with that e-mail and password, or nothing.
+    std::optional<QJsonObject> storedUser(const QString &email, const QString &password)
+    {
+        const SyncCollection &users = collectionNamed(QStringLiteral("users"));
+        for (const QJsonValue &value : records().changedSince(users, 0)) {
+            QJsonObject user = value.toObject();
+            const QJsonValue deletedAt = user.value(QStringLiteral("deletedAt"));
+            if (user.value(QStringLiteral("email")).toString() != email ||
+                !(deletedAt.isNull() || deletedAt.isUndefined()) ||
+                user.value(QStringLiteral("isActive")) == QJsonValue(false))
+                continue;
+            if (!crypto::bcryptVerify(password, user.take(QStringLiteral("password")).toString()))
+                continue;
+            return user;
+        }
+        return std::nullopt;
+    }
 
     static QString routeKey(const QByteArray &method, const QString &path)
     {
@@ -228,10 +273,24 @@ struct LoopbackServer::Private
                             ? accessTokens.constFind(QString::fromUtf8(authorization.mid(7)))
                             : accessTokens.constEnd();
         if (it == accessTokens.constEnd())
-            return LoopbackAnswer::error(401, QStringLiteral("UNAUTHORIZED_ACCESS"));
+            return persistedAccessUser(authorization);
         if (it->expired)
             return LoopbackAnswer::error(401, QStringLiteral("token_expired"));
         return it->userId;
+    }
+
+    // A token issued by an earlier server on the same data file.
+    std::variant<QString, LoopbackAnswer> persistedAccessUser(const QByteArray &authorization) const
+    {
+        const std::optional<RecordStore::TokenOwner> owner =
+            store && authorization.startsWith("Bearer ")
+                ? store->tokenOwner(RecordStore::TokenKind::access, QString::fromUtf8(authorization.mid(7)))
+                : std::nullopt;
+        if (!owner)
+            return LoopbackAnswer::error(401, QStringLiteral("UNAUTHORIZED_ACCESS"));
+        if (owner->expired)
+            return LoopbackAnswer::error(401, QStringLiteral("token_expired"));
+        return owner->userId;
     }
 
     LoopbackAnswer serve(const ReceivedRequest &request)
@@ -275,17 +334,23 @@ struct LoopbackServer::Private
         received.append(request);
 
         const std::optional<LoopbackFault> fault = faultFor(request.path);
+        std::optional<LoopbackAnswer> served;
+        if (fault && (fault->serve || fault->replay))
+            served = answer(request, std::nullopt);
         if (fault && fault->drop) {
             responder.socket()->abort();
             return;
         }
         auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
         const QPointer<QTcpSocket> socket = held->socket();
-        auto reply = [this, held, socket, request, fault] {
+        auto reply = [this, held, socket, request, fault, served] {
             // The client may have given up (a time-out) and closed the connection meanwhile.
             if (!socket)
                 return;
-            const LoopbackAnswer out = answer(request, fault);
+            LoopbackAnswer out = served && !(fault && fault->status != 0) ? *served : answer(request, fault);
+            if (fault && fault->replay && lastAnswers.contains(request.path))
+                out = lastAnswers.value(request.path);
+            lastAnswers.insert(request.path, out);
             held->write(out.body, out.contentType, QHttpServerResponder::StatusCode(out.status));
         };
         if (fault && fault->delay.count() > 0)
@@ -300,9 +365,21 @@ struct LoopbackServer::Private
         const auto user = usersByEmail.constFind(body.value(QStringLiteral("email")).toString());
         if (user == usersByEmail.constEnd() ||
             !crypto::bcryptVerify(body.value(QStringLiteral("password")).toString(), user->passwordHash))
-            return LoopbackAnswer::error(401, QStringLiteral("INVALID_EMAIL_OR_PASSWORD"));
+            return loginStoredUser(body);
         const TokenPair pair = issue(user->record.value(QStringLiteral("id")).toString());
         return LoopbackAnswer::json(QJsonObject{{QStringLiteral("user"), user->record},
+                                                {QStringLiteral("accessToken"), pair.accessToken},
+                                                {QStringLiteral("refreshToken"), pair.refreshToken}});
+    }
+
+    LoopbackAnswer loginStoredUser(const QJsonObject &body)
+    {
+        const std::optional<QJsonObject> user = storedUser(body.value(QStringLiteral("email")).toString(),
+                                                           body.value(QStringLiteral("password")).toString());
+        if (!user)
+            return LoopbackAnswer::error(401, QStringLiteral("INVALID_EMAIL_OR_PASSWORD"));
+        const TokenPair pair = issue(user->value(QStringLiteral("id")).toString());
+        return LoopbackAnswer::json(QJsonObject{{QStringLiteral("user"), *user},
                                                 {QStringLiteral("accessToken"), pair.accessToken},
                                                 {QStringLiteral("refreshToken"), pair.refreshToken}});
     }
@@ -311,9 +388,11 @@ struct LoopbackServer::Private
     {
         const QByteArray authorization = request.header("authorization").value_or(QByteArray());
         const QString token = QString::fromUtf8(authorization.mid(7));
+        adoptPersistedRefreshToken(token);
         if (!authorization.startsWith("Bearer ") || !refreshTokens.contains(token))
             return LoopbackAnswer::error(401, QStringLiteral("UNAUTHORIZED_ACCESS"));
         const QString userId = refreshTokens.take(token);
+        records().removeToken(RecordStore::TokenKind::refresh, token);
         const TokenPair pair = issue(userId);
         ++refreshes;
         return LoopbackAnswer::json(QJsonObject{{QStringLiteral("accessToken"), pair.accessToken},
@@ -325,7 +404,18 @@ struct LoopbackServer::Private
         TokenPair pair{randomToken("access"), randomToken("refresh")};
         accessTokens.insert(pair.accessToken, AccessToken{userId});
         refreshTokens.insert(pair.refreshToken, userId);
+        records().saveToken(RecordStore::TokenKind::access, pair.accessToken, userId);
+        records().saveToken(RecordStore::TokenKind::refresh, pair.refreshToken, userId);
         return pair;
+    }
+
+    // A refresh token issued by an earlier server on the same data file.
+    void adoptPersistedRefreshToken(const QString &token)
+    {
+        if (refreshTokens.contains(token) || !store)
+            return;
+        if (const auto owner = store->tokenOwner(RecordStore::TokenKind::refresh, token))
+            refreshTokens.insert(token, owner->userId);
     }
 };
 
@@ -345,13 +435,23 @@ LoopbackServer::LoopbackServer(QString basePath)
              [this](const ReceivedRequest &request, const QString &) { return d->login(request); });
     addRoute("GET", QStringLiteral("auth/refresh"), Access::open,
              [this](const ReceivedRequest &request, const QString &) { return d->refresh(request); });
+    for (const SyncCollection &collection : syncCollectionTable()) {
+        addRoute("GET", collection.name + QStringLiteral("/sync"), Access::signedIn,
+                 [this, &collection](const ReceivedRequest &request, const QString &) {
+                     return pullAnswer(d->records(), collection, request);
+                 });
+        addRoute("POST", collection.name + QStringLiteral("/createSync"), Access::signedIn,
+                 [this, &collection](const ReceivedRequest &request, const QString &) {
+                     return pushAnswer(d->records(), collection, request);
+                 });
+    }
 }
 
 LoopbackServer::~LoopbackServer() = default;
 
-bool LoopbackServer::start()
+bool LoopbackServer::start(quint16 port)
 {
-    d->port = d->server.listen(QHostAddress::LocalHost, 0);
+    d->port = d->server.listen(QHostAddress::LocalHost, port);
     return d->port != 0;
 }
 
@@ -387,12 +487,14 @@ void LoopbackServer::expireAccessToken(const QString &token)
     const auto it = d->accessTokens.find(token);
     if (it != d->accessTokens.end())
         it->expired = true;
+    d->records().expireAccessTokens(token);
 }
 
 void LoopbackServer::expireAccessTokens()
 {
     for (Private::AccessToken &token : d->accessTokens)
         token.expired = true;
+    d->records().expireAccessTokens();
 }
 
 int LoopbackServer::refreshCount() const
@@ -428,6 +530,43 @@ void LoopbackServer::addFault(const QString &path, LoopbackFault fault)
 void LoopbackServer::clearFaults()
 {
     d->faults.clear();
+}
+
+void LoopbackServer::useDataFile(const QString &path)
+{
+    d->openStore(path);
+}
+
+void LoopbackServer::setClock(std::function<QDateTime()> now)
+{
+    d->clock = std::move(now);
+    d->records().setClock(d->clock);
+}
+
+int LoopbackServer::putRecords(const QString &collection, const QJsonArray &records)
+{
+    const SyncCollection &target = Private::collectionNamed(collection);
+    return d->records().replace(target, incomingRecords(target, records));
+}
+
+bool LoopbackServer::editRecord(const QString &collection, const QString &id, const QJsonObject &changes)
+{
+    return d->records().edit(Private::collectionNamed(collection), id, changes);
+}
+
+QJsonArray LoopbackServer::records(const QString &collection) const
+{
+    return d->records().changedSince(Private::collectionNamed(collection), 0);
+}
+
+std::optional<QJsonObject> LoopbackServer::record(const QString &collection, const QString &id) const
+{
+    return d->records().record(Private::collectionNamed(collection), id);
+}
+
+bool LoopbackServer::hasNoRecords() const
+{
+    return d->records().isEmpty();
 }
 
 } // namespace quelmo::test

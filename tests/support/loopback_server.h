@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -63,6 +65,15 @@ struct LoopbackFault
     QJsonValue body = {};
     bool drop = false;                  // close the connection without an answer
     std::chrono::milliseconds delay{0}; // wait this long before answering
+    // Serve the request before the fault: its effects happen (a push is stored) although the
+    // client gets the status, the dropped connection or the late answer instead. Without it a
+    // faulted request has no effect, and a delayed one is served when its answer is due (not at
+    // all when the client has given up by then).
+    bool serve = false;
+    // Serve the request but answer it with the answer that the previous request to this path got
+    // (status and body): a stale, repeated answer, such as a pull's answer replayed for the next
+    // pull. With no earlier answer the request gets its own.
+    bool replay = false;
 
     // Answers `status` with {"message": code}, once.
     static LoopbackFault refusal(int status, const QString &code);
@@ -84,6 +95,24 @@ QJsonObject serverUserRecord(const QString &id, const QString &email,
 // "authorization: Bearer <access token>": a missing or unknown token gets 401
 // "UNAUTHORIZED_ACCESS", an expired one 401 "token_expired". Every request is recorded, whatever
 // becomes of it. Runs on the thread that made it, served by that thread's event loop.
+//
+// The synchronised collections (syncCollections() in support/record_store.h), all signedIn:
+// - GET "<collection>/sync?since=<ISO-8601 time>" answers {"result": [...]}: the records whose
+//   change stamp is strictly after "since" (absent: all of them), oldest change first, soft-deleted
+//   ones included. A record's "updatedAt" is its change stamp, so the latest "updatedAt" received is
+//   a safe "since" for the next pull. Byte fields ("bytes" of hotels and users, "image" of room
+//   images) go out as {"0": b0, "1": b1, ...}. Users carry their "password" hash, which the
+//   application's offline sign-in needs. A "since" that is no time answers 400 "INVALID_SINCE".
+// - POST "<collection>/createSync" takes a JSON list of records, or for hotels, users and room
+//   images multipart form data (see decodePush() in support/sync_routes.h), and replaces each
+//   record by its "id": the stored record becomes the one pushed, stamped with the server's clock
+//   when it differs from what was stored. A repeated push therefore changes nothing, stamp
+//   included. Answers {"message": "success", "received": n, "changed": m}, or 400
+//   "INVALID_RECORDS" (with "detail") and stores nothing.
+// The records, and the hashes of the tokens issued, live in a SQLite file of the server's own
+// (useDataFile()), in memory unless told otherwise. "auth/login" also signs in the live, active
+// users of the users collection whose "password" hash matches; its answer's "user" leaves the hash
+// out.
 class LoopbackServer final
 {
 public:
@@ -102,8 +131,8 @@ public:
     LoopbackServer(const LoopbackServer &) = delete;
     LoopbackServer &operator=(const LoopbackServer &) = delete;
 
-    // Listens on 127.0.0.1 and a free port; false when it cannot.
-    bool start();
+    // Listens on 127.0.0.1 and the given port (0: a free one); false when it cannot.
+    bool start(quint16 port = 0);
     quint16 port() const;
     QString baseUrl() const; // "http://127.0.0.1:<port>/api/"
 
@@ -126,6 +155,28 @@ public:
 
     void addFault(const QString &path, LoopbackFault fault);
     void clearFaults();
+
+    // Keeps the records and tokens in this SQLite file (made when missing) from now on, instead of
+    // in memory: call it before start() and before anything is stored. A server made later on the same file
+    // has the same records, and the access and refresh tokens issued before stay valid. Throws sql::Error
+    // when the file cannot be opened.
+    void useDataFile(const QString &path);
+    // The clock that stamps changes (the system's UTC time unless told otherwise). Stamps stay
+    // strictly increasing whatever it says.
+    void setClock(std::function<QDateTime()> now);
+
+    // Changes made on the server's side, as another machine's pushes would make them. putRecords
+    // replaces records by id like a push; byte fields may be lists or index-keyed objects.
+    // editRecord merges `changes` into the stored record. Both stamp what changed and return how
+    // many records (or whether the record) changed. They throw std::invalid_argument for an
+    // unknown collection, a record without a text "id", bad bytes, or (editRecord) no such record.
+    int putRecords(const QString &collection, const QJsonArray &records);
+    bool editRecord(const QString &collection, const QString &id, const QJsonObject &changes);
+    // The stored records in the form a pull sends them, oldest change first; one of them by id.
+    QJsonArray records(const QString &collection) const;
+    std::optional<QJsonObject> record(const QString &collection, const QString &id) const;
+    // No record in any collection.
+    bool hasNoRecords() const;
 
 private:
     struct Private;
