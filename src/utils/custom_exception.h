@@ -73,7 +73,11 @@ using InvalidCredentialsException = CodedException<"INVALID_EMAIL_OR_PASSWORD">;
 using InvalidPasswordException = CodedException<"INVALID_PASSWORD">;
 using UserNotFoundException = CodedException<"USER_NOT_FOUND">;
 using RoomNumberException = CodedException<"ROOM_NUMBER_TAKEN">;
+// A reservation whose stay overlaps another live, uncancelled reservation of the same room.
+using RoomAlreadyBookedException = CodedException<"ROOM_ALREADY_BOOKED">;
 // Raised by the HTTP client's offline check (it becomes the cause of the HTTP failure).
 using NetworkException = CodedException<"NETWORK_ERROR">;
+// Deleting a client who still has reservations (which would vanish from every list and total).
+using ClientHasReservationsException = CodedException<"CLIENT_HAS_RESERVATIONS">;
 
 } // namespace quelmo

@@ -23,9 +23,13 @@ constexpr ErrorMessage errorMessages[] = {
     {u"INVALID_EMAIL_OR_PASSWORD", u"Email ou mot de passe incorrect", u"Invalid email or password"},
     {u"USER_NOT_FOUND", u"Aucun utilisateur trouvé", u"No user found"},
     {u"ROOM_NUMBER_TAKEN", u"Ce numéro de chambre est pris", u"This room number is taken"},
+    {u"ROOM_ALREADY_BOOKED", u"Cette chambre est déjà réservée sur cette période",
+     u"This room is already booked for this period"},
     {u"UNAUTHORIZED_ACCESS", u"Accès non autorisé", u"Unauthorized access"},
     {u"NETWORK_ERROR", u"Veuillez vérifier votre connectivité internet",
      u"Please check your network connectivity"},
+    {u"CLIENT_HAS_RESERVATIONS", u"Ce client a encore des réservations : il ne peut pas être supprimé",
+     u"This client still has reservations and cannot be deleted"},
 };
 
 QString httpErrorToString(const AppLocalizations &loc, const net::HttpError &error)

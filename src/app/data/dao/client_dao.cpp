@@ -1,0 +1,118 @@
+#include "app/data/dao/client_dao.h"
+
+#include "app/data/dao/activity_dao.h"
+#include "app/data/dao/dao_support.h"
+#include "app/data/dao/sync_pairs.h"
+#include "app/data/database/tables/client_table.h"
+#include "app/data/database/tables/reservation_table.h"
+#include "platform/clock.h"
+#include "utils/custom_exception.h"
+
+namespace quelmo {
+namespace {
+
+bool hasReservations(sql::Connection &connection, const QString &clientId)
+{
+    const ReservationsTable reservations;
+    return readRecord(
+               connection, reservations,
+               reservations.select()
+                   .where(col(&Reservation::clientId).eq(clientId) && col(&Reservation::deletedAt).isNull())
+                   .limit(1))
+        .has_value();
+}
+
+} // namespace
+
+QString ClientDao::insertClient(sql::Connection &connection, const ClientModel &client,
+                                const std::optional<QString> &userId)
+{
+    const ClientsCompanion row{.idNumber = absentIfNull(client.idNumber),
+                               .name = absentIfNull(client.name),
+                               .type = absentIfNull(client.type),
+                               .phone = absentIfNull(client.phone),
+                               .email = absentIfNull(client.email),
+                               .fidelityStatus = Value(client.fidelityStatus),
+                               .preferences = absentIfNull(client.preferences),
+                               .groupId = absentIfNull(client.groupId)};
+    return ActivityDao::journaled(connection, ActivityCode::clientCreated, userId,
+                                  [&](sql::Connection &c) { return insert(c, row); });
+}
+
+QCoro::Task<QString> ClientDao::insertClient(ClientModel client, std::optional<QString> userId)
+{
+    auto job = [client = std::move(client), userId = std::move(userId)](sql::Connection &connection) {
+        return insertClient(connection, client, userId);
+    };
+    return db().transaction(std::move(job));
+}
+
+void ClientDao::updateClient(sql::Connection &connection, const ClientModel &client,
+                             const std::optional<QString> &userId)
+{
+    const QString &id = dao::requireId(client.id, "updateClient");
+    const ClientsCompanion row{.synced = Value(false),
+                               .updatedAt = Value(currentDateTime()),
+                               .name = absentIfNull(client.name),
+                               .type = absentIfNull(client.type),
+                               .phone = absentIfNull(client.phone),
+                               .email = absentIfNull(client.email),
+                               .fidelityStatus = Value(client.fidelityStatus),
+                               .preferences = absentIfNull(client.preferences)};
+    ActivityDao::journaled(connection, ActivityCode::clientUpdated, userId,
+                           [&](sql::Connection &c) { update(c, row, col(&Client::id).eq(id)); });
+}
+
+QCoro::Task<void> ClientDao::updateClient(ClientModel client, std::optional<QString> userId)
+{
+    auto job = [client = std::move(client), userId = std::move(userId)](sql::Connection &connection) {
+        updateClient(connection, client, userId);
+    };
+    return db().transaction(std::move(job));
+}
+
+void ClientDao::deleteClient(sql::Connection &connection, const QString &id,
+                             const std::optional<QString> &userId)
+{
+    const QDateTime now = currentDateTime();
+    const ClientsCompanion row{.synced = Value(false), .updatedAt = Value(now), .deletedAt = Value(now)};
+    ActivityDao::journaled(connection, ActivityCode::clientDeleted, userId, [&](sql::Connection &c) {
+        // Checked inside the transaction, so no reservation can be added between check and write.
+        if (hasReservations(c, id))
+            throw ClientHasReservationsException();
+        update(c, row, col(&Client::id).eq(id));
+    });
+}
+
+QCoro::Task<void> ClientDao::deleteClient(QString id, std::optional<QString> userId)
+{
+    auto job = [id = std::move(id), userId = std::move(userId)](sql::Connection &connection) {
+        deleteClient(connection, id, userId);
+    };
+    return db().transaction(std::move(job));
+}
+
+QCoro::Task<QList<ClientModel>> ClientDao::getClientsByGroupId(QString groupId)
+{
+    auto job = [groupId = std::move(groupId)](sql::Connection &connection) {
+        QList<ClientModel> clients;
+        for (const Client &row :
+             readRecords(connection, ClientsTable(),
+                         col(&Client::groupId).eq(groupId) && col(&Client::deletedAt).isNull()))
+            clients.append(ClientModel::fromData(row));
+        return clients;
+    };
+    return db().run(std::move(job));
+}
+
+QCoro::Task<QList<ClientModel>> ClientDao::getUnsyncedClients()
+{
+    return readUnsynced<ClientModel>(db().clients());
+}
+
+QCoro::Task<QStringList> ClientDao::markClientSynced(QList<ClientModel> pushed)
+{
+    return markSyncedIfUnchanged(db().clients(), std::move(pushed));
+}
+
+} // namespace quelmo

@@ -1,0 +1,39 @@
+#include "app/data/dao/dao_support.h"
+
+#include "app/data/database/table_access.h"
+#include "app/data/database/tables/reservation_table.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace quelmo::dao {
+
+const QString &requireId(const std::optional<QString> &id, const char *operation)
+{
+    if (!id)
+        throw std::invalid_argument(std::string(operation) + ": the model has no id");
+    return *id;
+}
+
+sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to)
+{
+    return col(&Reservation::deletedAt).isNull() && col(&Reservation::isCancelled).eq(false) &&
+           col(&Reservation::checkIn).lt(to) && col(&Reservation::checkOut).gt(from);
+}
+
+QString freeReference(sql::Connection &connection, const QString &table, QString (*generate)())
+{
+    const QString holder = sql::Select(table)
+                               .column(sql::Expr::raw(QStringLiteral("1")))
+                               .where(sql::Expr::column(table, QStringLiteral("reference")).eq(QString()))
+                               .limit(1)
+                               .build()
+                               .sql;
+    for (;;) {
+        QString reference = generate();
+        if (!connection.selectOne(holder, {reference, 1}))
+            return reference;
+    }
+}
+
+} // namespace quelmo::dao

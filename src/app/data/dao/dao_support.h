@@ -1,0 +1,52 @@
+#pragma once
+
+// Small helpers shared by the data-access objects' sources.
+
+#include "app/data/database/column_value.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace quelmo::sql {
+class Connection;
+class Expr;
+} // namespace quelmo::sql
+
+namespace quelmo::dao {
+
+// The id of a model that an update names its row by; std::invalid_argument naming `operation`
+// when the model has none, so that nothing is written.
+const QString &requireId(const std::optional<QString> &id, const char *operation);
+
+// A change made on a user's behalf: the row becomes unsynchronised and changed now.
+template<class C>
+C changed(C row, const QDateTime &now)
+{
+    row.synced = Value(false);
+    row.updatedAt = Value(now);
+    return row;
+}
+
+// A soft deletion: deleted and changed now, unsynchronised; nothing else is written.
+template<class C>
+C softDeleted(const QDateTime &now)
+{
+    C row;
+    row.deletedAt = Value(std::optional<QDateTime>(now));
+    return changed(std::move(row), now);
+}
+
+// The reservations that hold their room over [from, to): live, not cancelled, and staying across
+// part of it (checking in before `to` and out after `from`, so a guest leaving at noon frees the
+// room for one arriving at noon). The condition names "reservations" and says nothing of the
+// room: the caller adds which one.
+sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to);
+
+// Draws references with `generate` until no row of `table` holds one, deleted rows included (the
+// column is unique over every row). Run it in the transaction of the insert, so that nothing can
+// take the reference in between.
+QString freeReference(sql::Connection &connection, const QString &table, QString (*generate)());
+
+} // namespace quelmo::dao

@@ -1,0 +1,18 @@
+#include "app/data/dao/group_dao.h"
+
+#include "app/data/dao/sync_pairs.h"
+#include "app/data/database/tables/group_table.h"
+
+namespace quelmo {
+
+QCoro::Task<QList<GroupModel>> GroupDao::getUnsyncedGroups()
+{
+    return readUnsynced<GroupModel>(db().groups());
+}
+
+QCoro::Task<QStringList> GroupDao::markGroupSynced(QList<GroupModel> pushed)
+{
+    return markSyncedIfUnchanged(db().groups(), std::move(pushed));
+}
+
+} // namespace quelmo

@@ -1,0 +1,25 @@
+#pragma once
+
+// The groups of hotels. Written only by the synchronisation's pull; this side only pushes back
+// the rows not yet synchronised.
+
+#include "app/data/models/client_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QStringList>
+
+namespace quelmo {
+
+class GroupDao final
+{
+public:
+    GroupDao() = delete;
+
+    // The read-and-mark pair of the synchronisation (deleted rows included; the mark sets only
+    // `synced`, on the pushed rows still unchanged, and returns their ids).
+    static QCoro::Task<QList<GroupModel>> getUnsyncedGroups();
+    static QCoro::Task<QStringList> markGroupSynced(QList<GroupModel> pushed);
+};
+
+} // namespace quelmo

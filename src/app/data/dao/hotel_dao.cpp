@@ -1,0 +1,76 @@
+#include "app/data/dao/hotel_dao.h"
+
+#include "app/data/dao/activity_dao.h"
+#include "app/data/dao/dao_support.h"
+#include "app/data/dao/sync_pairs.h"
+#include "app/data/database/tables/hotel_table.h"
+#include "platform/clock.h"
+
+namespace quelmo {
+
+void HotelDao::updateHotel(sql::Connection &connection, const HotelModel &hotel,
+                           const std::optional<QString> &userId)
+{
+    const QString &id = dao::requireId(hotel.id, "updateHotel");
+    const HotelsCompanion row{.synced = Value(false),
+                              .updatedAt = Value(currentDateTime()),
+                              .name = absentIfNull(hotel.name),
+                              .logo = absentIfNull(hotel.logo),
+                              .bytes = absentIfNull(hotel.bytes),
+                              .type = absentIfNull(hotel.type),
+                              .description = absentIfNull(hotel.description),
+                              .address = absentIfNull(hotel.address),
+                              .city = absentIfNull(hotel.city),
+                              .email = absentIfNull(hotel.email),
+                              .phone = absentIfNull(hotel.phone),
+                              .website = absentIfNull(hotel.website),
+                              .currency = absentIfNull(hotel.currency)};
+    ActivityDao::journaled(connection, ActivityCode::hotelUpdated, userId,
+                           [&](sql::Connection &c) { update(c, row, col(&Hotel::id).eq(id)); });
+}
+
+QCoro::Task<void> HotelDao::updateHotel(HotelModel hotel, std::optional<QString> userId)
+{
+    auto job = [hotel = std::move(hotel), userId = std::move(userId)](sql::Connection &connection) {
+        updateHotel(connection, hotel, userId);
+    };
+    return db().transaction(std::move(job));
+}
+
+Stream<std::optional<HotelModel>> HotelDao::watchHotelById(const std::optional<QString> &id)
+{
+    if (!id)
+        return Stream<std::optional<HotelModel>>::fromValue(std::nullopt);
+    const HotelsTable hotels;
+    sql::Select query = hotels.select();
+    query.where(col(&Hotel::id).eq(*id) && col(&Hotel::deletedAt).isNull()).limit(1);
+    return db().watch(query.tables(), [hotels, statement = query.build()](sql::Connection &connection) {
+        const std::optional<Hotel> row = readRecord(connection, hotels, statement);
+        return row ? std::optional(HotelModel::fromData(*row)) : std::nullopt;
+    });
+}
+
+QCoro::Task<QList<HotelModel>> HotelDao::getHotelsByGroupId(QString groupId)
+{
+    auto job = [groupId = std::move(groupId)](sql::Connection &connection) {
+        QList<HotelModel> hotels;
+        for (const Hotel &row :
+             readRecords(connection, HotelsTable(),
+                         col(&Hotel::groupId).eq(groupId) && col(&Hotel::deletedAt).isNull()))
+            hotels.append(HotelModel::fromData(row));
+        return hotels;
+    };
+    return db().run(std::move(job));
+}
+
+QCoro::Task<QList<HotelModel>> HotelDao::getUnsyncedHotels()
+{
+    return readUnsynced<HotelModel>(db().hotels());
+}
+
+QCoro::Task<QStringList> HotelDao::markHotelSynced(QList<HotelModel> pushed)
+{
+    return markSyncedIfUnchanged(db().hotels(), std::move(pushed));
+}
+
+} // namespace quelmo

@@ -1,0 +1,63 @@
+#pragma once
+
+// Money received on reservations, for the reception desk, the cash and ledger views and the
+// dashboard.
+//
+// Watched reads return a Stream that emits the complete result when first listened to and again
+// after every committed write to a table it reads. Keep the Stream object alive while listening:
+// a Subscription alone does not keep the query running.
+
+#include "app/data/models/payment_model.h"
+#include "platform/async/stream.h"
+#include "platform/sql/connection.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quelmo {
+
+class PaymentDao final
+{
+public:
+    PaymentDao() = delete;
+
+    // A new row with the model's amount, reservation and method, and its date or else the current
+    // local time (a new id, not synchronised, created and updated now), then "payment_created",
+    // in one transaction. Throws InvalidDataException (amount, reservation or method missing; no
+    // acting user), leaving nothing behind.
+    static void insertPayment(sql::Connection &connection, const PaymentModel &payment,
+                              const std::optional<QString> &userId);
+    static QCoro::Task<void> insertPayment(PaymentModel payment, std::optional<QString> userId);
+
+    // The live payments of a reservation whose method is live, each with its method, in no fixed
+    // order. The reservation itself is not looked at (a deleted one still lists its payments).
+    static QCoro::Task<QList<PaymentModel>> getPaymentsByResId(QString reservationId);
+    static Stream<QList<PaymentModel>> watchByResId(const QString &reservationId);
+
+    // The hotel's live payments dated in [start, end) (a missing bound is no bound) whose method,
+    // reservation, room and client are live, each with its reservation and method. Payments of
+    // cancelled reservations are included.
+    static Stream<QList<PaymentModel>> watchByHotelId(const QString &hotelId,
+                                                      const std::optional<QDateTime> &start,
+                                                      const std::optional<QDateTime> &end);
+
+    // The highest total taken in one calendar day (byDay) or one calendar month of a year, local
+    // time, among the same payments dated in [start, end] (both ends included); nothing when no
+    // payment qualifies.
+    static Stream<std::optional<double>> watchMaxRevenueByHotelId(const QString &hotelId,
+                                                                  const QDateTime &start,
+                                                                  const QDateTime &end, bool byDay);
+
+    // The read-and-mark pair of the synchronisation (deleted rows included, without method or
+    // reservation; the mark sets only `synced`, on the pushed rows still unchanged, and returns
+    // their ids).
+    static QCoro::Task<QList<PaymentModel>> getUnsyncedPayments();
+    static QCoro::Task<QStringList> markPaymentSynced(QList<PaymentModel> pushed);
+};
+
+} // namespace quelmo

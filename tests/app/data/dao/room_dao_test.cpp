@@ -1,0 +1,287 @@
+// Rooms: which rooms a period leaves free, room numbers unique over the whole table, and the
+// amenity links and images written with a room.
+
+#include "app/data/dao/room_amenity_dao.h"
+#include "app/data/dao/room_dao.h"
+#include "app/data/dao/room_image_dao.h"
+#include "stays_fixture.h"
+#include "utils/custom_exception.h"
+
+using namespace quelmo;
+
+namespace {
+
+class RoomDaoTest : public test::StaysTest
+{
+protected:
+    QString amenity(const QString &label) const
+    {
+        return job([=](sql::Connection &c) { return insert(c, AmenitiesCompanion{.label = Value(label)}); });
+    }
+
+    // The amenity ids of the room's live links, sorted.
+    static QStringList linkedAmenities(const QString &roomId)
+    {
+        QStringList ids = job([=](sql::Connection &c) {
+            QStringList out;
+            for (const RoomAmenity &link :
+                 readRecords(c, RoomAmenitiesTable(),
+                             col(&RoomAmenity::roomId).eq(roomId) && col(&RoomAmenity::deletedAt).isNull()))
+                out.append(link.amenityId);
+            return out;
+        });
+        ids.sort();
+        return ids;
+    }
+
+    static QStringList sorted(QStringList list)
+    {
+        list.sort();
+        return list;
+    }
+};
+
+} // namespace
+
+TEST_F(RoomDaoTest, aPeriodSplitsTheLiveRoomsIntoFreeAndReservedByHalfOpenStays)
+{
+    const QDateTime from = at(10), to = at(13);
+    struct Case
+    {
+        const char *room;
+        std::optional<Stay> stay;
+        bool deleteStay = false;
+        bool reserved;
+    };
+    const Case cases[] = {
+        {"no reservation", std::nullopt, false, false},
+        {"guest leaves at noon as the period starts", Stay{at(8), from}, false, false},
+        {"guest arrives at noon as the period ends", Stay{to, at(15)}, false, false},
+        {"leaves one second into the period", Stay{at(8), from.addSecs(1)}, false, true},
+        {"arrives one second before it ends", Stay{to.addSecs(-1), at(15)}, false, true},
+        {"stay inside the period", Stay{at(11), at(12)}, false, true},
+        {"stay around the period", Stay{at(1), at(20)}, false, true},
+        {"checked out but over the period", Stay{at(9), at(11), StayStatus::checkedOut}, false, true},
+        {"no-show over the period", Stay{at(9), at(11), StayStatus::noShow}, false, true},
+        {"cancelled", Stay{at(9), at(11), StayStatus::expected, true}, false, false},
+        {"soft-deleted", Stay{at(9), at(11)}, true, false},
+    };
+    const QString guest = client(QStringLiteral("CNI-1"));
+    QHash<QString, const Case *> byRoom;
+    for (const Case &c : cases) {
+        const QString roomId = room(QString::fromLatin1(c.room));
+        byRoom.insert(roomId, &c);
+        if (c.stay) {
+            const QString reservation = stay(roomId, guest, *c.stay);
+            if (c.deleteStay)
+                softDelete<Reservation>(reservation);
+        }
+    }
+    // Two stays of one room: listed once.
+    const QString twice = room(QStringLiteral("twice"));
+    stay(twice, guest, Stay{at(10), at(11)});
+    stay(twice, guest, Stay{at(11), at(12)});
+    // Neither list shows a deleted room, nor a room whose type is deleted, nor another hotel's.
+    const QString deletedRoom = room(QStringLiteral("deleted"));
+    softDelete<Room>(deletedRoom);
+    const QString oldType = seedType(QStringLiteral("Old"), m_category);
+    room(QStringLiteral("of a deleted type"), 1, oldType);
+    softDelete<RoomType>(oldType);
+    room(QStringLiteral("elsewhere"), 1, std::nullopt, seedHotel(QStringLiteral("Autre"), m_group));
+
+    const QList<RoomModel> free = test::firstOf(RoomDao::watchAvailableRoomsByHotelId(m_hotel, from, to));
+    const QList<RoomModel> reserved = test::firstOf(RoomDao::watchReservedRoomsByHotelId(m_hotel, from, to));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.room);
+        const QString roomId = byRoom.key(&c);
+        EXPECT_EQ(test::idsOf(free).contains(roomId), !c.reserved);
+        EXPECT_EQ(test::idsOf(reserved).contains(roomId), c.reserved);
+    }
+    EXPECT_EQ(test::idsOf(reserved).count(twice), 1);
+    EXPECT_EQ(free.size() + reserved.size(), qsizetype(std::size(cases)) + 1);
+    ASSERT_FALSE(free.isEmpty());
+    ASSERT_TRUE(free.front().roomType);
+    EXPECT_EQ(free.front().roomType->label, QStringLiteral("Double"));
+}
+
+TEST_F(RoomDaoTest, theFreeListRefreshesWhenAReservationTakesARoom)
+{
+    const QString roomId = room(QStringLiteral("101"));
+    test::Recorder free(RoomDao::watchAvailableRoomsByHotelId(m_hotel, at(10), at(12)));
+    EXPECT_EQ(test::idsOf(free.wait()), QStringList{roomId});
+    stay(roomId, client(QStringLiteral("CNI-1")), Stay{at(11), at(14)});
+    EXPECT_TRUE(free.wait(2).isEmpty());
+}
+
+TEST_F(RoomDaoTest, aNumberHeldByAnyRoomOfAnyHotelIsRefusedWithTheApplicationsError)
+{
+    room(QStringLiteral("101"));
+    softDelete<Room>(room(QStringLiteral("102")));
+    room(QStringLiteral("201"), 1, std::nullopt, seedHotel(QStringLiteral("Autre"), m_group));
+    const QString oldType = seedType(QStringLiteral("Old"), m_category);
+    room(QStringLiteral("301"), 1, oldType);
+    softDelete<RoomType>(oldType);
+
+    const struct
+    {
+        const char *number;
+        bool taken;
+    } cases[] = {{"101", true}, {"102", true}, {"201", true}, {"301", true}, {"103", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        const qint64 rooms = count(QStringLiteral("rooms"));
+        const qint64 entries = count(QStringLiteral("activities"));
+        const RoomModel model{.number = QString::fromLatin1(c.number),
+                              .price = 10000.0,
+                              .capacity = 1,
+                              .floor = 0,
+                              .hkStatus = HKStatus::clean,
+                              .typeId = m_type,
+                              .hotelId = m_hotel};
+        auto insertRoom = RoomDao::insertRoom(m_hotel, model, m_actor, {});
+        if (c.taken) {
+            EXPECT_THROW(test::await(std::move(insertRoom)), RoomNumberException);
+            EXPECT_EQ(count(QStringLiteral("rooms")), rooms);
+            EXPECT_EQ(count(QStringLiteral("activities")), entries);
+        } else {
+            EXPECT_NO_THROW(test::await(std::move(insertRoom)));
+            EXPECT_EQ(count(QStringLiteral("rooms")), rooms + 1);
+        }
+    }
+
+    // An update may keep its own number but not take another room's.
+    const QString mine = room(QStringLiteral("104"));
+    EXPECT_NO_THROW(
+        test::await(RoomDao::updateRoom(RoomModel{.id = mine, .number = QStringLiteral("104")}, m_actor)));
+    EXPECT_THROW(
+        test::await(RoomDao::updateRoom(RoomModel{.id = mine, .number = QStringLiteral("201")}, m_actor)),
+        RoomNumberException);
+    EXPECT_EQ(stored<Room>(mine)->number, QStringLiteral("104"));
+}
+
+TEST_F(RoomDaoTest, insertingARoomLinksItsAmenitiesAndStoresItsImagesUnderTheNewId)
+{
+    const QStringList amenities{amenity(QStringLiteral("Wi-Fi")), amenity(QStringLiteral("TV")),
+                                amenity(QStringLiteral("Clim"))};
+    const RoomModel model{.number = QStringLiteral("101"),
+                          .price = 25000.0,
+                          .capacity = 2,
+                          .floor = 1,
+                          .hkStatus = HKStatus::clean,
+                          .typeId = m_type,
+                          .hotelId = m_hotel,
+                          .amenityIds = amenities};
+    const QList<RoomImageModel> images{
+        {.image = QByteArray("\x89PNG", 4), .roomId = QStringLiteral("ignored")},
+        {.image = QByteArray("second")}};
+    const QString id =
+        job([&](sql::Connection &c) { return RoomDao::insertRoom(c, m_hotel, model, m_actor, images); });
+
+    EXPECT_EQ(linkedAmenities(id), sorted(amenities));
+    EXPECT_EQ(journal(),
+              (QStringList{QStringLiteral("room_amenity_created"), QStringLiteral("room_amenity_created"),
+                           QStringLiteral("room_amenity_created"), QStringLiteral("room_created")}));
+    const QList<RoomImageModel> storedImages = test::await(RoomImageDao::getByRoomId(id));
+    ASSERT_EQ(storedImages.size(), 2);
+    EXPECT_EQ(storedImages[0].image, QByteArray("\x89PNG", 4));
+    EXPECT_FALSE(storedImages[0].link);
+    const std::optional<RoomModel> read = test::await(RoomDao::getRoomById(id));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->number, QStringLiteral("101"));
+    EXPECT_FALSE(stored<Room>(id)->synced);
+
+    // No list, or an empty one: no link and no link entry.
+    for (const std::optional<QStringList> &none :
+         {std::optional<QStringList>(), std::optional(QStringList())}) {
+        RoomModel bare = model;
+        bare.number = QStringLiteral("bare-%1").arg(none.has_value());
+        bare.amenityIds = none;
+        const QString bareId =
+            job([&](sql::Connection &c) { return RoomDao::insertRoom(c, m_hotel, bare, m_actor, {}); });
+        EXPECT_TRUE(linkedAmenities(bareId).isEmpty());
+    }
+    EXPECT_EQ(journal().count(QStringLiteral("room_amenity_created")), 3);
+}
+
+TEST_F(RoomDaoTest, updatingARoomReplacesItsAmenityLinksWhenTheFormSendsThem)
+{
+    const QString wifi = amenity(QStringLiteral("Wi-Fi")), tv = amenity(QStringLiteral("TV")),
+                  clim = amenity(QStringLiteral("Clim"));
+    const QString roomId = room(QStringLiteral("101"));
+    for (const QString &a : {wifi, tv, tv})
+        job([&](sql::Connection &c) { return RoomAmenityDao::insertRoomAmenity(c, roomId, a, m_actor); });
+    const QStringList entriesBefore = journal();
+
+    struct Step
+    {
+        const char *name;
+        std::optional<QStringList> ticked;
+        QStringList expected;
+        int newLinks;
+    };
+    const Step steps[] = {
+        {"the housekeeping board sends no list", std::nullopt, sorted({wifi, tv, tv}), 0},
+        {"untick Wi-Fi, tick the air conditioning", QStringList{tv, clim}, sorted({tv, clim}), 1},
+        {"the same ticks again", QStringList{clim, tv, tv}, sorted({tv, clim}), 0},
+        {"untick everything", QStringList{}, {}, 0},
+    };
+    qsizetype entries = entriesBefore.size();
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        RoomModel edited = *test::await(RoomDao::getRoomById(roomId));
+        edited = edited.copyWith({.amenityIds = step.ticked, .hkStatus = HKStatus::dirty});
+        test::await(RoomDao::updateRoom(edited, m_actor));
+        EXPECT_EQ(linkedAmenities(roomId), step.expected);
+        const QStringList now = journal();
+        EXPECT_EQ(now.mid(entries), QStringList(step.newLinks, QStringLiteral("room_amenity_created"))
+                                        << QStringLiteral("room_updated"));
+        entries = now.size();
+        EXPECT_EQ(stored<Room>(roomId)->hkStatus, HKStatus::dirty);
+    }
+    // The links that went are soft-deleted and wait to be pushed.
+    const QList<RoomAmenityModel> unsynced = test::await(RoomAmenityDao::getUnsyncedRoomAmenities());
+    qsizetype deleted = 0;
+    for (const RoomAmenityModel &link : unsynced)
+        deleted += link.deletedAt.has_value();
+    EXPECT_EQ(deleted, 4);
+}
+
+TEST_F(RoomDaoTest, filtersNarrowTheHotelsRoomsAndDeletingARoomKeepsItsImages)
+{
+    const QString ground = job([&](sql::Connection &c) {
+        return insert(c, RoomsCompanion{.number = Value(QStringLiteral("001")),
+                                        .price = Value(9000.0),
+                                        .capacity = Value(1),
+                                        .floor = Value(0),
+                                        .hkStatus = Value(HKStatus::toInspect),
+                                        .occStatus = Value(OccupancyStatus::occupied),
+                                        .typeId = Value(m_type),
+                                        .hotelId = Value(m_hotel)});
+    });
+    const QString first = room(QStringLiteral("101"));
+    const struct
+    {
+        const char *name;
+        std::optional<RoomFilter> filter;
+        QStringList expected;
+    } cases[] = {
+        {"no filter", std::nullopt, {ground, first}},
+        {"empty filter", RoomFilter{}, {ground, first}},
+        {"floor 0", RoomFilter{.floor = 0}, {ground}},
+        {"to inspect", RoomFilter{.hkStatus = HKStatus::toInspect}, {ground}},
+        {"available", RoomFilter{.occStatus = OccupancyStatus::available}, {first}},
+        {"floor 1 and to inspect", RoomFilter{.floor = 1, .hkStatus = HKStatus::toInspect}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sorted(test::idsOf(test::firstOf(RoomDao::watchByHotelId(m_hotel, c.filter)))),
+                  sorted(c.expected));
+    }
+
+    test::await(RoomImageDao::insertImages({RoomImageModel{.image = QByteArray("x"), .roomId = first}}));
+    test::await(RoomDao::deleteRoom(first, m_actor));
+    EXPECT_FALSE(test::await(RoomDao::getRoomById(first)));
+    EXPECT_EQ(test::await(RoomImageDao::getByRoomId(first)).size(), 1);
+    EXPECT_EQ(stored<Room>(first)->deletedAt, m_clock.now());
+    EXPECT_EQ(journal().last(), QStringLiteral("room_deleted"));
+}
