@@ -26,19 +26,30 @@ QList<ExtraModel> readBookedExtras(sql::Connection &connection, const JoinedSele
     return extras;
 }
 
+QList<ExtraModel> readHotelExtras(sql::Connection &connection, const QString &hotelId)
+{
+    QList<ExtraModel> extras;
+    for (const Extra &row : readRecords(connection, ExtrasTable(),
+                                        col(&Extra::hotelId).eq(hotelId) && col(&Extra::deletedAt).isNull()))
+        extras.append(ExtraModel::fromData(row));
+    return extras;
+}
+
 } // namespace
 
 QCoro::Task<QList<ExtraModel>> ExtraDao::getExtrasByHotelId(QString hotelId)
 {
     auto job = [hotelId = std::move(hotelId)](sql::Connection &connection) {
-        QList<ExtraModel> extras;
-        for (const Extra &row :
-             readRecords(connection, ExtrasTable(),
-                         col(&Extra::hotelId).eq(hotelId) && col(&Extra::deletedAt).isNull()))
-            extras.append(ExtraModel::fromData(row));
-        return extras;
+        return readHotelExtras(connection, hotelId);
     };
     return db().run(std::move(job));
+}
+
+Stream<QList<ExtraModel>> ExtraDao::watchExtrasByHotelId(const QString &hotelId)
+{
+    return db().watch({ExtrasTable().sqlName()}, [hotelId](sql::Connection &connection) {
+        return readHotelExtras(connection, hotelId);
+    });
 }
 
 QCoro::Task<QList<ExtraModel>> ExtraDao::getExtrasByResId(QString reservationId)

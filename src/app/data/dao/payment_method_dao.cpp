@@ -4,17 +4,27 @@
 #include "app/data/database/tables/payment_table.h"
 
 namespace quelmo {
+namespace {
+
+QList<PaymentMethodModel> readLiveMethods(sql::Connection &connection)
+{
+    QList<PaymentMethodModel> methods;
+    for (const PaymentMethod &row :
+         readRecords(connection, PaymentMethodsTable(), col(&PaymentMethod::deletedAt).isNull()))
+        methods.append(PaymentMethodModel::fromData(row));
+    return methods;
+}
+
+} // namespace
 
 QCoro::Task<QList<PaymentMethodModel>> PaymentMethodDao::getAllPaymentMethods()
 {
-    auto job = [](sql::Connection &connection) {
-        QList<PaymentMethodModel> methods;
-        for (const PaymentMethod &row :
-             readRecords(connection, PaymentMethodsTable(), col(&PaymentMethod::deletedAt).isNull()))
-            methods.append(PaymentMethodModel::fromData(row));
-        return methods;
-    };
-    return db().run(std::move(job));
+    return db().run(&readLiveMethods);
+}
+
+Stream<QList<PaymentMethodModel>> PaymentMethodDao::watchAllPaymentMethods()
+{
+    return db().watch({PaymentMethodsTable().sqlName()}, &readLiveMethods);
 }
 
 QCoro::Task<QList<PaymentMethodModel>> PaymentMethodDao::getUnsyncedPaymentMethods()
