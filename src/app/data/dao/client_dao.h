@@ -57,6 +57,7 @@ public:
     // `synced`, on the pushed rows still unchanged, and returns their ids).
     static QCoro::Task<QList<ClientModel>> getUnsyncedClients();
     static QCoro::Task<QStringList> markClientSynced(QList<ClientModel> pushed);
+    static QStringList markClientSynced(sql::Connection &connection, const QList<ClientModel> &pushed);
 };
 
 } // namespace quelmo

@@ -17,6 +17,10 @@
 
 namespace quelmo {
 
+namespace sql {
+class Connection;
+}
+
 class ExtraDao final
 {
 public:
@@ -36,6 +40,7 @@ public:
     // `synced`, on the pushed rows still unchanged, and returns their ids).
     static QCoro::Task<QList<ExtraModel>> getUnsyncedExtras();
     static QCoro::Task<QStringList> markExtraSynced(QList<ExtraModel> pushed);
+    static QStringList markExtraSynced(sql::Connection &connection, const QList<ExtraModel> &pushed);
 };
 
 } // namespace quelmo

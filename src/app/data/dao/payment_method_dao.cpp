@@ -1,30 +1,19 @@
 #include "app/data/dao/payment_method_dao.h"
 
+#include "app/data/dao/live_reads.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/payment_table.h"
 
 namespace quelmo {
-namespace {
-
-QList<PaymentMethodModel> readLiveMethods(sql::Connection &connection)
-{
-    QList<PaymentMethodModel> methods;
-    for (const PaymentMethod &row :
-         readRecords(connection, PaymentMethodsTable(), col(&PaymentMethod::deletedAt).isNull()))
-        methods.append(PaymentMethodModel::fromData(row));
-    return methods;
-}
-
-} // namespace
 
 QCoro::Task<QList<PaymentMethodModel>> PaymentMethodDao::getAllPaymentMethods()
 {
-    return db().run(&readLiveMethods);
+    return dao::readLive<PaymentMethodModel>(db().paymentMethods());
 }
 
 Stream<QList<PaymentMethodModel>> PaymentMethodDao::watchAllPaymentMethods()
 {
-    return db().watch({PaymentMethodsTable().sqlName()}, &readLiveMethods);
+    return dao::watchLive<PaymentMethodModel>(db().paymentMethods());
 }
 
 QCoro::Task<QList<PaymentMethodModel>> PaymentMethodDao::getUnsyncedPaymentMethods()
@@ -35,6 +24,12 @@ QCoro::Task<QList<PaymentMethodModel>> PaymentMethodDao::getUnsyncedPaymentMetho
 QCoro::Task<QStringList> PaymentMethodDao::markPaymentMethodSynced(QList<PaymentMethodModel> pushed)
 {
     return markSyncedIfUnchanged(db().paymentMethods(), std::move(pushed));
+}
+
+QStringList PaymentMethodDao::markPaymentMethodSynced(sql::Connection &connection,
+                                                      const QList<PaymentMethodModel> &pushed)
+{
+    return detail::markSyncedIfUnchanged(connection, db().paymentMethods(), pushed);
 }
 
 } // namespace quelmo

@@ -11,6 +11,10 @@
 
 namespace quelmo {
 
+namespace sql {
+class Connection;
+}
+
 class PaymentMethodDao final
 {
 public:
@@ -26,6 +30,8 @@ public:
     // `synced`, on the pushed rows still unchanged, and returns their ids).
     static QCoro::Task<QList<PaymentMethodModel>> getUnsyncedPaymentMethods();
     static QCoro::Task<QStringList> markPaymentMethodSynced(QList<PaymentMethodModel> pushed);
+    static QStringList markPaymentMethodSynced(sql::Connection &connection,
+                                               const QList<PaymentMethodModel> &pushed);
 };
 
 } // namespace quelmo

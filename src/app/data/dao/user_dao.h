@@ -67,6 +67,7 @@ public:
     // `synced`, on the pushed rows still unchanged, and returns their ids).
     static QCoro::Task<QList<UserModel>> getUnsyncedUsers();
     static QCoro::Task<QStringList> markUserSynced(QList<UserModel> pushed);
+    static QStringList markUserSynced(sql::Connection &connection, const QList<UserModel> &pushed);
 };
 
 } // namespace quelmo
