@@ -140,8 +140,9 @@ TEST_F(SavingFlagTest, eachFlagIsRaisedWhileItsOperationRunsAndLoweredOnSuccessA
             await(c.fail());
             ADD_FAILURE() << "the second call did not fail";
         } catch (const std::exception &error) {
-            if (c.failure)
+            if (c.failure) {
                 EXPECT_STREQ(error.what(), c.failure);
+            }
         }
         EXPECT_EQ(seen, (std::vector<bool>{true, false}));
         EXPECT_FALSE(container->read(*c.flag));
