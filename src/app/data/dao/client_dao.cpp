@@ -36,8 +36,9 @@ QString ClientDao::insertClient(sql::Connection &connection, const ClientModel &
                                .fidelityStatus = Value(client.fidelityStatus),
                                .preferences = absentIfNull(client.preferences),
                                .groupId = absentIfNull(client.groupId)};
-    return ActivityDao::journaled(connection, ActivityCode::clientCreated, userId,
-                                  [&](sql::Connection &c) { return insert(c, row); });
+    return ActivityDao::journaled(connection, ActivityCode::clientCreated, userId, [&](sql::Connection &c) {
+        return dao::uniqueAs<ClientIdNumberTakenException>([&] { return insert(c, row); });
+    });
 }
 
 QCoro::Task<QString> ClientDao::insertClient(ClientModel client, std::optional<QString> userId)

@@ -34,6 +34,11 @@ QCoro::Task<QList<ExtraModel>> ExtraDao::getExtrasByHotelId(QString hotelId)
     return dao::readLive<ExtraModel>(db().extras(), col(&Extra::hotelId).eq(hotelId));
 }
 
+Stream<QList<ExtraModel>> ExtraDao::watchExtrasByHotelId(const QString &hotelId)
+{
+    return dao::watchLive<ExtraModel>(db().extras(), col(&Extra::hotelId).eq(hotelId));
+}
+
 QCoro::Task<QList<ExtraModel>> ExtraDao::getExtrasByResId(QString reservationId)
 {
     auto job = [query = extrasOfReservation(reservationId)](sql::Connection &connection) {

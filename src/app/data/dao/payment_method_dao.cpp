@@ -11,6 +11,11 @@ QCoro::Task<QList<PaymentMethodModel>> PaymentMethodDao::getAllPaymentMethods()
     return dao::readLive<PaymentMethodModel>(db().paymentMethods());
 }
 
+Stream<QList<PaymentMethodModel>> PaymentMethodDao::watchAllPaymentMethods()
+{
+    return dao::watchLive<PaymentMethodModel>(db().paymentMethods());
+}
+
 QCoro::Task<QList<PaymentMethodModel>> PaymentMethodDao::getUnsyncedPaymentMethods()
 {
     return readUnsynced<PaymentMethodModel>(db().paymentMethods());

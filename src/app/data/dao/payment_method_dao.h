@@ -3,6 +3,7 @@
 // The ways of paying. Read only: the methods arrive through the synchronisation's pull.
 
 #include "app/data/models/labelled_model.h"
+#include "platform/async/stream.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -21,6 +22,9 @@ public:
 
     // The live payment methods, in no fixed order.
     static QCoro::Task<QList<PaymentMethodModel>> getAllPaymentMethods();
+    // The same, again after every committed write to "payment_methods" (the pull's included).
+    // Keep the Stream object alive while listening: a Subscription alone does not keep it running.
+    static Stream<QList<PaymentMethodModel>> watchAllPaymentMethods();
 
     // The read-and-mark pair of the synchronisation (deleted rows included; the mark sets only
     // `synced`, on the pushed rows still unchanged, and returns their ids).

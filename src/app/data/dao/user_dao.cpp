@@ -60,8 +60,9 @@ void UserDao::insertUser(sql::Connection &connection, const UserModel &user,
                              .password = absentIfNull(user.password),
                              .isActive = absentIfNull(user.isActive),
                              .hotelId = absentIfNull(user.hotelId)};
-    ActivityDao::journaled(connection, ActivityCode::userCreated, userId,
-                           [&](sql::Connection &c) { insert(c, row); });
+    ActivityDao::journaled(connection, ActivityCode::userCreated, userId, [&](sql::Connection &c) {
+        dao::uniqueAs<UserEmailTakenException>([&] { insert(c, row); });
+    });
 }
 
 QCoro::Task<void> UserDao::insertUser(UserModel user, std::optional<QString> userId)
@@ -85,8 +86,9 @@ void UserDao::updateUser(sql::Connection &connection, const UserModel &user,
                                                            .isActive = absentIfNull(user.isActive),
                                                            .hotelId = absentIfNull(user.hotelId)},
                                             currentDateTime());
-    ActivityDao::journaled(connection, ActivityCode::userUpdated, userId,
-                           [&](sql::Connection &c) { update(c, row, col(&User::id).eq(id)); });
+    ActivityDao::journaled(connection, ActivityCode::userUpdated, userId, [&](sql::Connection &c) {
+        dao::uniqueAs<UserEmailTakenException>([&] { update(c, row, col(&User::id).eq(id)); });
+    });
 }
 
 QCoro::Task<void> UserDao::updateUser(UserModel user, std::optional<QString> userId)

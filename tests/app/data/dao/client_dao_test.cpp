@@ -32,7 +32,7 @@ TEST_F(ClientDaoTest, insertGivesAFreshUnsyncedRowWhateverIdTheModelCarries)
 
     // The identity number stays taken by the row, even once it is deleted.
     softDelete<Client>(id);
-    EXPECT_THROW(test::await(ClientDao::insertClient(model, m_actor)), sql::Error);
+    EXPECT_THROW(test::await(ClientDao::insertClient(model, m_actor)), ClientIdNumberTakenException);
     EXPECT_EQ(count(QStringLiteral("clients")), 1);
 }
 
