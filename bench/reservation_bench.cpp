@@ -14,6 +14,7 @@
 #include "app/data/database/app_database.h"
 #include "app/data/models/enums.h"
 #include "platform/clock.h"
+#include "ratio_reporter.h"
 #include "utils/helpers.h"
 #include "utils/ref_generator.h"
 
@@ -27,7 +28,6 @@
 #include <sys/resource.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -365,6 +365,29 @@ const char *const s_extrasSql =
     "FROM reservation_extras X JOIN extras e ON e.id = X.extra_id AND e.deleted_at IS "
     "NULL " QUELMO_HOTEL_RESERVATIONS;
 
+// A room and its type from 18 columns beginning at `first`: the room's 12, then the type's 6.
+RoomModel bareRoom(const Stmt &s, int first)
+{
+    return RoomModel{.id = s.textAt(first),
+                     .number = s.textAt(first + 1),
+                     .price = s.realAt(first + 2),
+                     .capacity = s.intAt(first + 3),
+                     .floor = s.intAt(first + 4),
+                     .hkStatus = s.enumAt<HKStatus>(first + 5),
+                     .occStatus = s.enumAt<OccupancyStatus>(first + 6),
+                     .typeId = s.textAt(first + 7),
+                     .hotelId = s.textAt(first + 8),
+                     .roomType = RoomTypeModel{.id = s.textAt(first + 12),
+                                               .label = s.textAt(first + 13),
+                                               .categoryId = s.textAt(first + 14),
+                                               .createdAt = s.timeAt(first + 15),
+                                               .updatedAt = s.timeAt(first + 16),
+                                               .deletedAt = s.optionalTime(first + 17)},
+                     .createdAt = s.timeAt(first + 9),
+                     .updatedAt = s.timeAt(first + 10),
+                     .deletedAt = s.optionalTime(first + 11)};
+}
+
 struct BareReception
 {
     Stmt main{s_bare, s_receptionSql};
@@ -394,25 +417,7 @@ struct BareReception
                                                    .deletedAt = main.optionalTime(12)});
             auto room = rooms.constFind(*m.roomId);
             if (room == rooms.cend())
-                room = rooms.insert(*m.roomId,
-                                    RoomModel{.id = main.textAt(13),
-                                              .number = main.textAt(14),
-                                              .price = main.realAt(15),
-                                              .capacity = main.intAt(16),
-                                              .floor = main.intAt(17),
-                                              .hkStatus = main.enumAt<HKStatus>(18),
-                                              .occStatus = main.enumAt<OccupancyStatus>(19),
-                                              .typeId = main.textAt(20),
-                                              .hotelId = main.textAt(21),
-                                              .roomType = RoomTypeModel{.id = main.textAt(25),
-                                                                        .label = main.textAt(26),
-                                                                        .categoryId = main.textAt(27),
-                                                                        .createdAt = main.timeAt(28),
-                                                                        .updatedAt = main.timeAt(29),
-                                                                        .deletedAt = main.optionalTime(30)},
-                                              .createdAt = main.timeAt(22),
-                                              .updatedAt = main.timeAt(23),
-                                              .deletedAt = main.optionalTime(24)});
+                room = rooms.insert(*m.roomId, bareRoom(main, 13));
             m.room = *room;
             auto client = clients.constFind(*m.clientId);
             if (client == clients.cend())
@@ -536,28 +541,6 @@ const char *const s_freeRoomsSql =
     "WHERE ro.hotel_id = ? AND ro.deleted_at IS NULL AND NOT EXISTS (SELECT 1 FROM reservations r "
     "WHERE r.room_id = ro.id AND r.deleted_at IS NULL AND r.is_cancelled = 0 AND r.check_in < ? "
     "AND r.check_out > ?)";
-
-RoomModel bareRoom(const Stmt &s, int first)
-{
-    return RoomModel{.id = s.textAt(first),
-                     .number = s.textAt(first + 1),
-                     .price = s.realAt(first + 2),
-                     .capacity = s.intAt(first + 3),
-                     .floor = s.intAt(first + 4),
-                     .hkStatus = s.enumAt<HKStatus>(first + 5),
-                     .occStatus = s.enumAt<OccupancyStatus>(first + 6),
-                     .typeId = s.textAt(first + 7),
-                     .hotelId = s.textAt(first + 8),
-                     .roomType = RoomTypeModel{.id = s.textAt(first + 12),
-                                               .label = s.textAt(first + 13),
-                                               .categoryId = s.textAt(first + 14),
-                                               .createdAt = s.timeAt(first + 15),
-                                               .updatedAt = s.timeAt(first + 16),
-                                               .deletedAt = s.optionalTime(first + 17)},
-                     .createdAt = s.timeAt(first + 9),
-                     .updatedAt = s.timeAt(first + 10),
-                     .deletedAt = s.optionalTime(first + 11)};
-}
 
 // A new reservation as insertReservation writes it (the stay lies in the future: no room update).
 struct BareInsert
@@ -767,44 +750,26 @@ void insertBare(benchmark::State &state)
 }
 
 // Prints the usual table, then the ratios of our paths to the bare ones and the peak memory.
-class SummaryReporter final : public benchmark::ConsoleReporter
+class SummaryReporter final : public bench::RatioReporter
 {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (single || median)
-                m_ms[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
     void summary(long dataKiB) const
     {
         std::printf(
             "\nRatios to the bare sqlite3 path (real time; the median with --benchmark_repetitions):\n");
-        line("reception list, first emission", "reception_first");
-        line("reception list, again after one payment", "reception_after_payment");
-        line("free rooms over 7 days", "free_rooms_7_days");
-        line("insertReservation (client, payment, extra)", "insert_reservation");
+        ratio("reception list, first emission", "reception_first");
+        ratio("reception list, again after one payment", "reception_after_payment");
+        ratio("free rooms over 7 days", "free_rooms_7_days");
+        ratio("insertReservation (client, payment, extra)", "insert_reservation");
         std::printf("Peak resident memory: %.1f MiB (%.1f MiB after generating the data set)\n",
                     peakKiB() / 1024.0, dataKiB / 1024.0);
     }
 
 private:
-    void line(const char *what, const std::string &name) const
+    void ratio(const char *what, const std::string &name) const
     {
-        const auto ours = m_ms.find(name + "/ours");
-        const auto bare = m_ms.find(name + "/bare");
-        if (ours == m_ms.end() || bare == m_ms.end() || bare->second <= 0)
-            return;
-        std::printf("  %-44s %9.3f ms vs %9.3f ms  = %.2fx\n", what, ours->second, bare->second,
-                    ours->second / bare->second);
+        printRatio(what, name + "/ours", name + "/bare");
     }
-    std::map<std::string, double> m_ms;
 };
 
 void registerAll()

@@ -6,6 +6,7 @@
 
 #include "platform/sql/builders.h"
 #include "platform/sql/database.h"
+#include "ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -15,7 +16,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -220,50 +220,22 @@ void selectLayerJobs(benchmark::State &state)
 }
 
 // Prints the usual table, then the ratios of the layer's paths to the bare ones.
-class SummaryReporter final : public benchmark::ConsoleReporter
+class SummaryReporter final : public quelmo::bench::RatioReporter
 {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // With --benchmark_repetitions the median is kept, otherwise the single run.
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (single || median)
-                m_ms[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
     void summary() const
     {
         std::printf(
             "\nRatios to the bare sqlite3 path (real time, median of the repetitions, 10,000 statements "
             "each):\n");
-        line("inserts, one transaction, execute(sql, params)", "insert/layer", "insert/bare");
-        line("inserts, one transaction, Insert builder", "insert/layer_builder", "insert/bare");
-        line("point selects in one job, selectOne(sql, params)", "select/layer_in_job", "select/bare");
-        line("point selects in one job, Select builder", "select/layer_in_job_builder", "select/bare");
-        line("point selects as 10,000 awaited jobs", "select/layer_separate_jobs", "select/bare");
-        const auto jobs = m_ms.find("select/layer_separate_jobs");
-        if (jobs != m_ms.end())
-            std::printf("  one awaited job (round trip + select): %.1f us\n", jobs->second * 1000.0 / s_rows);
+        printRatio("inserts, one transaction, execute(sql, params)", "insert/layer", "insert/bare");
+        printRatio("inserts, one transaction, Insert builder", "insert/layer_builder", "insert/bare");
+        printRatio("point selects in one job, selectOne(sql, params)", "select/layer_in_job", "select/bare");
+        printRatio("point selects in one job, Select builder", "select/layer_in_job_builder", "select/bare");
+        printRatio("point selects as 10,000 awaited jobs", "select/layer_separate_jobs", "select/bare");
+        if (const double *jobs = time("select/layer_separate_jobs"))
+            std::printf("  one awaited job (round trip + select): %.1f us\n", *jobs * 1000.0 / s_rows);
     }
-
-private:
-    void line(const char *what, const std::string &layer, const std::string &bare) const
-    {
-        const auto l = m_ms.find(layer);
-        const auto b = m_ms.find(bare);
-        if (l == m_ms.end() || b == m_ms.end() || b->second <= 0)
-            return;
-        std::printf("  %-52s %8.2f ms vs %8.2f ms  = %.2fx\n", what, l->second, b->second,
-                    l->second / b->second);
-    }
-
-    std::map<std::string, double> m_ms;
 };
 
 void registerAll()

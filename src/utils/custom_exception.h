@@ -79,5 +79,14 @@ using RoomAlreadyBookedException = CodedException<"ROOM_ALREADY_BOOKED">;
 using NetworkException = CodedException<"NETWORK_ERROR">;
 // Deleting a client who still has reservations (which would vanish from every list and total).
 using ClientHasReservationsException = CodedException<"CLIENT_HAS_RESERVATIONS">;
+// A new client whose identity-document number another client row holds (deleted ones included).
+using ClientIdNumberTakenException = CodedException<"CLIENT_ID_NUMBER_TAKEN">;
+// A user created or changed with an e-mail that another user row holds (deleted ones included).
+using UserEmailTakenException = CodedException<"USER_EMAIL_TAKEN">;
+// Creating, deleting or changing another user (or one's own role, hotel or active flag) by a
+// signed-in user whose role is not admin, manager or owner, or with nobody signed in.
+using UserManagementNotAllowedException = CodedException<"USER_MANAGEMENT_NOT_ALLOWED">;
+// Deleting the account one is signed in with.
+using OwnAccountDeletionException = CodedException<"CANNOT_DELETE_OWN_ACCOUNT">;
 
 } // namespace quelmo

@@ -30,6 +30,14 @@ constexpr ErrorMessage errorMessages[] = {
      u"Please check your network connectivity"},
     {u"CLIENT_HAS_RESERVATIONS", u"Ce client a encore des réservations : il ne peut pas être supprimé",
      u"This client still has reservations and cannot be deleted"},
+    {u"CLIENT_ID_NUMBER_TAKEN", u"Ce numéro de pièce d'identité est déjà utilisé par un autre client",
+     u"This identity number is already used by another client"},
+    {u"USER_EMAIL_TAKEN", u"Cette adresse e-mail est déjà utilisée par un autre utilisateur",
+     u"This email address is already used by another user"},
+    {u"USER_MANAGEMENT_NOT_ALLOWED", u"Vous n'êtes pas autorisé à gérer les utilisateurs",
+     u"You are not allowed to manage users"},
+    {u"CANNOT_DELETE_OWN_ACCOUNT", u"Vous ne pouvez pas supprimer votre propre compte",
+     u"You cannot delete your own account"},
 };
 
 QString httpErrorToString(const AppLocalizations &loc, const net::HttpError &error)

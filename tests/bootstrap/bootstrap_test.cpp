@@ -4,8 +4,9 @@
 #include "app/data/local_storage/storage_service.h"
 #include "app/data/services/log_service.h"
 #include "app/presentation/desktop/common/toasts.h"
-#include "app/presentation/desktop/pages/placeholder_page.h"
+#include "app/presentation/desktop/pages/auth/login_page.h"
 #include "app/presentation/desktop/quelmo_app.h"
+#include "app/providers/app_container.h"
 #include "core/app_connectivity.h"
 #include "core/app_router.h"
 #include "core/config.h"
@@ -122,19 +123,18 @@ TEST_F(StartupTest, theStepsRunInTheirFixedOrderEachAfterThePreviousOne)
 
 TEST_F(StartupTest, aCompleteStartShowsTheRootViewOnItsFirstScreen)
 {
-    state::Container container;
+    // As the program does: the screens reach the state through appContainer().
+    AppContainerScope scope;
     QMainWindow window;
     window.show();
-    await(startApplication(window, container));
+    await(startApplication(window, scope.container()));
 
     auto *root = qobject_cast<QuelmoApp *>(window.centralWidget());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("QUELMO"));
     EXPECT_EQ(QApplication::font().family(), QStringLiteral("Lato"));
     EXPECT_NE(toastOverlay(), nullptr);
-    auto *page = qobject_cast<PlaceholderPage *>(root->routerHost()->currentPage());
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->path(), QStringLiteral("/login"));
+    EXPECT_NE(qobject_cast<LoginPage *>(root->routerHost()->currentPage()), nullptr);
     EXPECT_EQ(appRouter().location(), QStringLiteral("/login"));
 }
 

@@ -1,5 +1,6 @@
 #include "app/providers/auth_provider.h"
 
+#include "app/data/dao/user_dao.h"
 #include "app/data/database/app_database.h"
 #include "app/data/database/table_access.h"
 #include "app/data/database/tables/user_table.h"
@@ -18,33 +19,14 @@
 namespace quelmo {
 namespace {
 
-// The row of the users table that `where` selects, deleted or not. (No coroutine: the job and
-// its statement are made before anything suspends.)
-QCoro::Task<std::optional<User>> userRow(const sql::Expr &where)
+// The local row of this user, deleted or not; nothing for a user without one (signed in online,
+// not pulled yet). (No coroutine: the job and its statement are made before anything suspends.)
+QCoro::Task<std::optional<User>> localRow(const QString &id)
 {
     const UsersTable table = db().users();
-    const sql::Statement select = table.select().where(where).limit(1).build();
+    const sql::Statement select = table.select().where(col(&User::id).eq(id)).limit(1).build();
     return db().run(
         [table, select](sql::Connection &connection) { return readRecord(connection, table, select); });
-}
-
-// Whether the local database holds this user as deleted. A user without a local row (signed in
-// online, not pulled yet) is not.
-QCoro::Task<bool> isDeletedLocally(QString id)
-{
-    QCoro::Task<std::optional<User>> read = userRow(col(&User::id).eq(id));
-    const std::optional<User> row = co_await std::move(read);
-    co_return row && row->deletedAt.has_value();
-}
-
-QCoro::Task<std::optional<UserModel>> liveUserByEmail(QString email)
-{
-    QCoro::Task<std::optional<User>> read =
-        userRow(col(&User::email).eq(email) && col(&User::deletedAt).isNull());
-    const std::optional<User> row = co_await std::move(read);
-    if (!row)
-        co_return std::nullopt;
-    co_return UserModel::fromData(*row);
 }
 
 std::exception_ptr refusal(bool pwdCheckOnly)
@@ -57,7 +39,7 @@ std::exception_ptr refusal(bool pwdCheckOnly)
 // The live local user with exactly this e-mail whose bcrypt hash matches the password.
 QCoro::Task<UserModel> checkLocalPassword(QString email, QString password, bool pwdCheckOnly)
 {
-    std::optional<UserModel> user = co_await liveUserByEmail(email);
+    std::optional<UserModel> user = co_await UserDao::getUserByEmail(email);
     if (!user)
         std::rethrow_exception(refusal(pwdCheckOnly));
     if (!user->password || user->password->isEmpty())
@@ -86,8 +68,15 @@ QCoro::Task<std::optional<UserModel>> acceptedStoredUser()
         const std::optional<QString> token = co_await StorageService::getUserToken();
         if (!token || !co_await AuthService::verifyLocalToken(*token, *user))
             co_return std::nullopt;
-        if (co_await isDeletedLocally(*user->id))
+        const std::optional<User> row = co_await localRow(*user->id);
+        if (row && row->deletedAt)
             co_return std::nullopt;
+        // The token binds only the id and the e-mail: what the user may do and where comes from
+        // the live local row when there is one, not from the stored copy (which can be edited).
+        if (row) {
+            user->role = row->role;
+            user->hotelId = row->hotelId;
+        }
         co_return user;
     } catch (...) {
         // An unreadable user, token, secret or database: nobody is signed in.

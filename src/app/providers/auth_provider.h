@@ -26,6 +26,8 @@ struct LoginOptions
 // database does not hold that user as deleted (a user who signed in online and has no local row
 // yet is accepted; one whose row is soft-deleted is not). Anything else, an unreadable store
 // included, gives no user: the application starts signed out. Nothing stored is removed then.
+// An accepted user with a live local row takes its role and hotel from that row (the token binds
+// only the id and the e-mail, and the stored copy can be edited by hand).
 //
 //     const auto auth = container.notifier(authUserProvider);
 //     const UserModel user = co_await auth->login(email, password, {.rememberUser = remember});

@@ -1,6 +1,7 @@
 #include "app/providers/nav_provider.h"
 
 #include "app/providers/auth_provider.h"
+#include "app/providers/provider_support.h"
 
 namespace quelmo {
 namespace {
@@ -18,16 +19,9 @@ auto pathWhileSignedIn(QString path)
 
 } // namespace
 
-const state::Provider<std::optional<QString>>
-    authUserIdProvider([](state::Ref &ref) -> std::optional<QString> {
-        const state::AsyncValue<std::optional<UserModel>> user = ref.watch(authUserProvider);
-        if (user.hasError())
-            return std::nullopt;
-        const std::optional<UserModel> *current = user.valueOrNull();
-        if (!current || !*current)
-            return std::nullopt;
-        return (*current)->id;
-    });
+const state::Provider<std::optional<QString>> authUserIdProvider([](state::Ref &ref) {
+    return fieldOf(ref.watch(authUserProvider), &UserModel::id);
+});
 
 const state::StateProvider<std::optional<QString>>
     navPathProvider(pathWhileSignedIn(QStringLiteral("/home")));

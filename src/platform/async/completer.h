@@ -29,8 +29,10 @@ public:
     {}
 
     bool isCompleted() const { return m_state->outcome.has_value(); }
-    void complete(T value) { settle(Outcome(std::in_place_index<0>, std::move(value))); }
-    void fail(std::exception_ptr error) { settle(Outcome(std::in_place_index<1>, std::move(error))); }
+    // The outcome is built in its place, not moved in from a temporary variant: g++ 12 warns
+    // (maybe-uninitialized, a false positive) on that move for some T, which -Werror refuses.
+    void complete(T value) { settle(std::in_place_index<0>, std::move(value)); }
+    void fail(std::exception_ptr error) { settle(std::in_place_index<1>, std::move(error)); }
     QCoro::Task<T> task() const { return wait(m_state); }
 
 private:
@@ -62,11 +64,12 @@ private:
         co_return co_await awaiter;
     }
 
-    void settle(Outcome outcome)
+    template<std::size_t Index, class V>
+    void settle(std::in_place_index_t<Index> index, V &&value)
     {
         if (m_state->outcome)
             return;
-        m_state->outcome = std::move(outcome);
+        m_state->outcome.emplace(index, std::forward<V>(value));
         for (std::coroutine_handle<> waiter : std::exchange(m_state->waiters, {})) {
             // A suspended QCoro coroutine is only freed once it has finished, so the handle is
             // still valid when the queued call runs.

@@ -399,12 +399,16 @@ private:
     void runBuild(Ref ref) override
     {
         Subscription previous = std::move(m_subscription);
+        // A stream's source lives only as long as some Stream object holds it (a watched query
+        // stops when its last Stream goes, whatever subscriptions remain): hold it until the next
+        // build or disposal.
+        const Stream<T> previousStream = std::exchange(m_stream, Stream<T>());
         this->startLoading();
         try {
-            const Stream<T> stream = m_build(ref);
+            m_stream = m_build(ref);
             const std::weak_ptr<Element> weak = this->weak_from_this();
             const std::uint64_t generation = this->generation();
-            m_subscription = stream.listen(
+            m_subscription = m_stream.listen(
                 [weak, generation](const T &value) {
                     if (const auto self = inForce(weak, generation)) {
                         Batch batch(self->core());
@@ -437,11 +441,13 @@ private:
     void releaseResources() override
     {
         m_subscription.cancel();
+        m_stream = Stream<T>();
         m_build = nullptr;
         AsyncElement<T>::releaseResources();
     }
 
     Build m_build;
+    Stream<T> m_stream;
     Subscription m_subscription;
 };
 

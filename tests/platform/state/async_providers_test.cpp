@@ -46,6 +46,16 @@ inline const auto twiceSlowProvider = FutureProvider<int>(
 
 inline const auto feedProvider = StreamProvider<int>([](Ref &) { return g_feed->stream(); }, AutoDispose);
 
+// A source that only the returned Stream holds, as a watched database query is.
+std::weak_ptr<StreamController<int>> g_ownedFeed;
+inline const auto ownedFeedProvider = StreamProvider<int>(
+    [](Ref &) {
+        auto controller = StreamController<int>::create();
+        g_ownedFeed = controller;
+        return controller->stream();
+    },
+    AutoDispose);
+
 class CounterNotifier final : public Notifier<int>
 {
 public:
@@ -223,6 +233,20 @@ TEST_F(AsyncProviders, streamErrorsBecomeErrorStatesAndTheStreamEndsWithTheProvi
     test::drainEvents();
     EXPECT_EQ(g_feedStops, 1);
     EXPECT_FALSE(g_feed->hasListeners());
+}
+
+TEST_F(AsyncProviders, aStreamHeldOnlyByItsProviderKeepsDeliveringUntilDisposal)
+{
+    auto *screen = new QObject;
+    auto *watch = container.watch(ownedFeedProvider, screen, [] {});
+    const auto source = g_ownedFeed.lock();
+    ASSERT_TRUE(source) << "the provider holds its stream";
+    source->add(7);
+    EXPECT_EQ(watch->value(), AsyncValue<int>::data(7));
+
+    delete screen;
+    test::drainEvents();
+    EXPECT_FALSE(source->hasListeners());
 }
 
 TEST_F(AsyncProviders, aNotifierSetsItsStateAndRebuildsOnTheSameObject)

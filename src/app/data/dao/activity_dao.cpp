@@ -57,4 +57,9 @@ QCoro::Task<QStringList> ActivityDao::markActivitySynced(QList<ActivityModel> pu
     return markSyncedIfUnchanged(db().activities(), std::move(pushed));
 }
 
+QStringList ActivityDao::markActivitySynced(sql::Connection &connection, const QList<ActivityModel> &pushed)
+{
+    return detail::markSyncedIfUnchanged(connection, db().activities(), pushed);
+}
+
 } // namespace quelmo

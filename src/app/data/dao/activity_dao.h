@@ -91,6 +91,7 @@ public:
     // (returns the ids marked).
     static QCoro::Task<QList<ActivityModel>> getUnsyncedActivities();
     static QCoro::Task<QStringList> markActivitySynced(QList<ActivityModel> pushed);
+    static QStringList markActivitySynced(sql::Connection &connection, const QList<ActivityModel> &pushed);
 };
 
 } // namespace quelmo

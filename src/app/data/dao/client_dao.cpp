@@ -2,6 +2,7 @@
 
 #include "app/data/dao/activity_dao.h"
 #include "app/data/dao/dao_support.h"
+#include "app/data/dao/live_reads.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/client_table.h"
 #include "app/data/database/tables/reservation_table.h"
@@ -35,8 +36,9 @@ QString ClientDao::insertClient(sql::Connection &connection, const ClientModel &
                                .fidelityStatus = Value(client.fidelityStatus),
                                .preferences = absentIfNull(client.preferences),
                                .groupId = absentIfNull(client.groupId)};
-    return ActivityDao::journaled(connection, ActivityCode::clientCreated, userId,
-                                  [&](sql::Connection &c) { return insert(c, row); });
+    return ActivityDao::journaled(connection, ActivityCode::clientCreated, userId, [&](sql::Connection &c) {
+        return dao::uniqueAs<ClientIdNumberTakenException>([&] { return insert(c, row); });
+    });
 }
 
 QCoro::Task<QString> ClientDao::insertClient(ClientModel client, std::optional<QString> userId)
@@ -51,14 +53,14 @@ void ClientDao::updateClient(sql::Connection &connection, const ClientModel &cli
                              const std::optional<QString> &userId)
 {
     const QString &id = dao::requireId(client.id, "updateClient");
-    const ClientsCompanion row{.synced = Value(false),
-                               .updatedAt = Value(currentDateTime()),
-                               .name = absentIfNull(client.name),
-                               .type = absentIfNull(client.type),
-                               .phone = absentIfNull(client.phone),
-                               .email = absentIfNull(client.email),
-                               .fidelityStatus = Value(client.fidelityStatus),
-                               .preferences = absentIfNull(client.preferences)};
+    const ClientsCompanion row =
+        dao::changed(ClientsCompanion{.name = absentIfNull(client.name),
+                                      .type = absentIfNull(client.type),
+                                      .phone = absentIfNull(client.phone),
+                                      .email = absentIfNull(client.email),
+                                      .fidelityStatus = Value(client.fidelityStatus),
+                                      .preferences = absentIfNull(client.preferences)},
+                     currentDateTime());
     ActivityDao::journaled(connection, ActivityCode::clientUpdated, userId,
                            [&](sql::Connection &c) { update(c, row, col(&Client::id).eq(id)); });
 }
@@ -74,8 +76,7 @@ QCoro::Task<void> ClientDao::updateClient(ClientModel client, std::optional<QStr
 void ClientDao::deleteClient(sql::Connection &connection, const QString &id,
                              const std::optional<QString> &userId)
 {
-    const QDateTime now = currentDateTime();
-    const ClientsCompanion row{.synced = Value(false), .updatedAt = Value(now), .deletedAt = Value(now)};
+    const auto row = dao::softDeleted<ClientsCompanion>(currentDateTime());
     ActivityDao::journaled(connection, ActivityCode::clientDeleted, userId, [&](sql::Connection &c) {
         // Checked inside the transaction, so no reservation can be added between check and write.
         if (hasReservations(c, id))
@@ -94,15 +95,7 @@ QCoro::Task<void> ClientDao::deleteClient(QString id, std::optional<QString> use
 
 QCoro::Task<QList<ClientModel>> ClientDao::getClientsByGroupId(QString groupId)
 {
-    auto job = [groupId = std::move(groupId)](sql::Connection &connection) {
-        QList<ClientModel> clients;
-        for (const Client &row :
-             readRecords(connection, ClientsTable(),
-                         col(&Client::groupId).eq(groupId) && col(&Client::deletedAt).isNull()))
-            clients.append(ClientModel::fromData(row));
-        return clients;
-    };
-    return db().run(std::move(job));
+    return dao::readLive<ClientModel>(db().clients(), col(&Client::groupId).eq(groupId));
 }
 
 QCoro::Task<QList<ClientModel>> ClientDao::getUnsyncedClients()
@@ -113,6 +106,11 @@ QCoro::Task<QList<ClientModel>> ClientDao::getUnsyncedClients()
 QCoro::Task<QStringList> ClientDao::markClientSynced(QList<ClientModel> pushed)
 {
     return markSyncedIfUnchanged(db().clients(), std::move(pushed));
+}
+
+QStringList ClientDao::markClientSynced(sql::Connection &connection, const QList<ClientModel> &pushed)
+{
+    return detail::markSyncedIfUnchanged(connection, db().clients(), pushed);
 }
 
 } // namespace quelmo

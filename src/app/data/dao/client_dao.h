@@ -27,8 +27,8 @@ public:
     // A new row from the model's fields that are set, the loyalty level always (a new id whatever
     // the model carries; not synchronised; created and updated now), then "client_created".
     // Returns the new id. Throws InvalidDataException (identity number, name, type, phone, e-mail,
-    // preferences or group missing) and sql::Error (identity number held by any row, deleted ones
-    // included).
+    // preferences or group missing) and ClientIdNumberTakenException ("CLIENT_ID_NUMBER_TAKEN":
+    // the identity number is held by any row, deleted ones included).
     static QString insertClient(sql::Connection &connection, const ClientModel &client,
                                 const std::optional<QString> &userId);
     static QCoro::Task<QString> insertClient(ClientModel client, std::optional<QString> userId);
@@ -57,6 +57,7 @@ public:
     // `synced`, on the pushed rows still unchanged, and returns their ids).
     static QCoro::Task<QList<ClientModel>> getUnsyncedClients();
     static QCoro::Task<QStringList> markClientSynced(QList<ClientModel> pushed);
+    static QStringList markClientSynced(sql::Connection &connection, const QList<ClientModel> &pushed);
 };
 
 } // namespace quelmo

@@ -3,6 +3,7 @@
 // Small helpers shared by the data-access objects' sources.
 
 #include "app/data/database/column_value.h"
+#include "platform/sql/error.h"
 
 #include <QDateTime>
 #include <QString>
@@ -43,6 +44,22 @@ C softDeleted(const QDateTime &now)
 // room for one arriving at noon). The condition names "reservations" and says nothing of the
 // room: the caller adds which one.
 sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to);
+
+// Runs write() and returns what it returns; a failure of a UNIQUE column (SQLite's extended code
+// SQLITE_CONSTRAINT_UNIQUE) becomes the application error `Taken`, so that the staff read which
+// value is taken instead of the generic message. Use it where one UNIQUE column alone can collide.
+template<class Taken, class F>
+decltype(auto) uniqueAs(F &&write)
+{
+    constexpr int constraintUnique = 2067;
+    try {
+        return write();
+    } catch (const sql::Error &error) {
+        if (error.extendedCode() == constraintUnique)
+            throw Taken();
+        throw;
+    }
+}
 
 // Draws references with `generate` until no row of `table` holds one, deleted rows included (the
 // column is unique over every row). Run it in the transaction of the insert, so that nothing can

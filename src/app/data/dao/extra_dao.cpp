@@ -1,5 +1,6 @@
 #include "app/data/dao/extra_dao.h"
 
+#include "app/data/dao/live_reads.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/extra_table.h"
 #include "app/data/database/tables/reservation_table.h"
@@ -30,15 +31,12 @@ QList<ExtraModel> readBookedExtras(sql::Connection &connection, const JoinedSele
 
 QCoro::Task<QList<ExtraModel>> ExtraDao::getExtrasByHotelId(QString hotelId)
 {
-    auto job = [hotelId = std::move(hotelId)](sql::Connection &connection) {
-        QList<ExtraModel> extras;
-        for (const Extra &row :
-             readRecords(connection, ExtrasTable(),
-                         col(&Extra::hotelId).eq(hotelId) && col(&Extra::deletedAt).isNull()))
-            extras.append(ExtraModel::fromData(row));
-        return extras;
-    };
-    return db().run(std::move(job));
+    return dao::readLive<ExtraModel>(db().extras(), col(&Extra::hotelId).eq(hotelId));
+}
+
+Stream<QList<ExtraModel>> ExtraDao::watchExtrasByHotelId(const QString &hotelId)
+{
+    return dao::watchLive<ExtraModel>(db().extras(), col(&Extra::hotelId).eq(hotelId));
 }
 
 QCoro::Task<QList<ExtraModel>> ExtraDao::getExtrasByResId(QString reservationId)
@@ -64,6 +62,11 @@ QCoro::Task<QList<ExtraModel>> ExtraDao::getUnsyncedExtras()
 QCoro::Task<QStringList> ExtraDao::markExtraSynced(QList<ExtraModel> pushed)
 {
     return markSyncedIfUnchanged(db().extras(), std::move(pushed));
+}
+
+QStringList ExtraDao::markExtraSynced(sql::Connection &connection, const QList<ExtraModel> &pushed)
+{
+    return detail::markSyncedIfUnchanged(connection, db().extras(), pushed);
 }
 
 } // namespace quelmo

@@ -17,6 +17,10 @@
 
 namespace quelmo {
 
+namespace sql {
+class Connection;
+}
+
 class ExtraDao final
 {
 public:
@@ -24,6 +28,8 @@ public:
 
     // The hotel's live extras, in no fixed order.
     static QCoro::Task<QList<ExtraModel>> getExtrasByHotelId(QString hotelId);
+    // The same, again after every committed write to "extras" (the pull's included).
+    static Stream<QList<ExtraModel>> watchExtrasByHotelId(const QString &hotelId);
 
     // The live extras booked on a reservation, once per live booking (an extra booked twice is
     // listed twice), in no fixed order. The reservation itself is not looked at.
@@ -34,6 +40,7 @@ public:
     // `synced`, on the pushed rows still unchanged, and returns their ids).
     static QCoro::Task<QList<ExtraModel>> getUnsyncedExtras();
     static QCoro::Task<QStringList> markExtraSynced(QList<ExtraModel> pushed);
+    static QStringList markExtraSynced(sql::Connection &connection, const QList<ExtraModel> &pushed);
 };
 
 } // namespace quelmo

@@ -15,4 +15,9 @@ QCoro::Task<QStringList> GroupDao::markGroupSynced(QList<GroupModel> pushed)
     return markSyncedIfUnchanged(db().groups(), std::move(pushed));
 }
 
+QStringList GroupDao::markGroupSynced(sql::Connection &connection, const QList<GroupModel> &pushed)
+{
+    return detail::markSyncedIfUnchanged(connection, db().groups(), pushed);
+}
+
 } // namespace quelmo

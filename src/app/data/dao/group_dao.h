@@ -11,6 +11,10 @@
 
 namespace quelmo {
 
+namespace sql {
+class Connection;
+}
+
 class GroupDao final
 {
 public:
@@ -20,6 +24,7 @@ public:
     // `synced`, on the pushed rows still unchanged, and returns their ids).
     static QCoro::Task<QList<GroupModel>> getUnsyncedGroups();
     static QCoro::Task<QStringList> markGroupSynced(QList<GroupModel> pushed);
+    static QStringList markGroupSynced(sql::Connection &connection, const QList<GroupModel> &pushed);
 };
 
 } // namespace quelmo

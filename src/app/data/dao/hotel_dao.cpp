@@ -2,6 +2,7 @@
 
 #include "app/data/dao/activity_dao.h"
 #include "app/data/dao/dao_support.h"
+#include "app/data/dao/live_reads.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/hotel_table.h"
 #include "platform/clock.h"
@@ -12,19 +13,18 @@ void HotelDao::updateHotel(sql::Connection &connection, const HotelModel &hotel,
                            const std::optional<QString> &userId)
 {
     const QString &id = dao::requireId(hotel.id, "updateHotel");
-    const HotelsCompanion row{.synced = Value(false),
-                              .updatedAt = Value(currentDateTime()),
-                              .name = absentIfNull(hotel.name),
-                              .logo = absentIfNull(hotel.logo),
-                              .bytes = absentIfNull(hotel.bytes),
-                              .type = absentIfNull(hotel.type),
-                              .description = absentIfNull(hotel.description),
-                              .address = absentIfNull(hotel.address),
-                              .city = absentIfNull(hotel.city),
-                              .email = absentIfNull(hotel.email),
-                              .phone = absentIfNull(hotel.phone),
-                              .website = absentIfNull(hotel.website),
-                              .currency = absentIfNull(hotel.currency)};
+    const HotelsCompanion row = dao::changed(HotelsCompanion{.name = absentIfNull(hotel.name),
+                                                             .logo = absentIfNull(hotel.logo),
+                                                             .bytes = absentIfNull(hotel.bytes),
+                                                             .type = absentIfNull(hotel.type),
+                                                             .description = absentIfNull(hotel.description),
+                                                             .address = absentIfNull(hotel.address),
+                                                             .city = absentIfNull(hotel.city),
+                                                             .email = absentIfNull(hotel.email),
+                                                             .phone = absentIfNull(hotel.phone),
+                                                             .website = absentIfNull(hotel.website),
+                                                             .currency = absentIfNull(hotel.currency)},
+                                             currentDateTime());
     ActivityDao::journaled(connection, ActivityCode::hotelUpdated, userId,
                            [&](sql::Connection &c) { update(c, row, col(&Hotel::id).eq(id)); });
 }
@@ -52,15 +52,7 @@ Stream<std::optional<HotelModel>> HotelDao::watchHotelById(const std::optional<Q
 
 QCoro::Task<QList<HotelModel>> HotelDao::getHotelsByGroupId(QString groupId)
 {
-    auto job = [groupId = std::move(groupId)](sql::Connection &connection) {
-        QList<HotelModel> hotels;
-        for (const Hotel &row :
-             readRecords(connection, HotelsTable(),
-                         col(&Hotel::groupId).eq(groupId) && col(&Hotel::deletedAt).isNull()))
-            hotels.append(HotelModel::fromData(row));
-        return hotels;
-    };
-    return db().run(std::move(job));
+    return dao::readLive<HotelModel>(db().hotels(), col(&Hotel::groupId).eq(groupId));
 }
 
 QCoro::Task<QList<HotelModel>> HotelDao::getUnsyncedHotels()
@@ -71,6 +63,11 @@ QCoro::Task<QList<HotelModel>> HotelDao::getUnsyncedHotels()
 QCoro::Task<QStringList> HotelDao::markHotelSynced(QList<HotelModel> pushed)
 {
     return markSyncedIfUnchanged(db().hotels(), std::move(pushed));
+}
+
+QStringList HotelDao::markHotelSynced(sql::Connection &connection, const QList<HotelModel> &pushed)
+{
+    return detail::markSyncedIfUnchanged(connection, db().hotels(), pushed);
 }
 
 } // namespace quelmo

@@ -44,6 +44,7 @@ public:
     // `synced`, on the pushed rows still unchanged, and returns their ids).
     static QCoro::Task<QList<HotelModel>> getUnsyncedHotels();
     static QCoro::Task<QStringList> markHotelSynced(QList<HotelModel> pushed);
+    static QStringList markHotelSynced(sql::Connection &connection, const QList<HotelModel> &pushed);
 };
 
 } // namespace quelmo

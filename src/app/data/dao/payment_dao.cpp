@@ -157,4 +157,9 @@ QCoro::Task<QStringList> PaymentDao::markPaymentSynced(QList<PaymentModel> pushe
     return markSyncedIfUnchanged(db().payments(), std::move(pushed));
 }
 
+QStringList PaymentDao::markPaymentSynced(sql::Connection &connection, const QList<PaymentModel> &pushed)
+{
+    return detail::markSyncedIfUnchanged(connection, db().payments(), pushed);
+}
+
 } // namespace quelmo

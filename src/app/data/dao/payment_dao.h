@@ -27,9 +27,10 @@ public:
     PaymentDao() = delete;
 
     // A new row with the model's amount, reservation and method, and its date or else the current
-    // local time (a new id, not synchronised, created and updated now), then "payment_created",
-    // in one transaction. Throws InvalidDataException (amount, reservation or method missing; no
-    // acting user), leaving nothing behind.
+    // local time (a new id, not synchronised, created and updated now); then the reservation's
+    // payment status recomputed from its payments; then "payment_created"; all in one transaction.
+    // Throws InvalidDataException (amount, reservation or method missing; no acting user),
+    // leaving nothing behind.
     static void insertPayment(sql::Connection &connection, const PaymentModel &payment,
                               const std::optional<QString> &userId);
     static QCoro::Task<void> insertPayment(PaymentModel payment, std::optional<QString> userId);
@@ -58,6 +59,7 @@ public:
     // their ids).
     static QCoro::Task<QList<PaymentModel>> getUnsyncedPayments();
     static QCoro::Task<QStringList> markPaymentSynced(QList<PaymentModel> pushed);
+    static QStringList markPaymentSynced(sql::Connection &connection, const QList<PaymentModel> &pushed);
 };
 
 } // namespace quelmo

@@ -1,5 +1,6 @@
 #include "app/data/dao/payment_method_dao.h"
 
+#include "app/data/dao/live_reads.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/payment_table.h"
 
@@ -7,14 +8,12 @@ namespace quelmo {
 
 QCoro::Task<QList<PaymentMethodModel>> PaymentMethodDao::getAllPaymentMethods()
 {
-    auto job = [](sql::Connection &connection) {
-        QList<PaymentMethodModel> methods;
-        for (const PaymentMethod &row :
-             readRecords(connection, PaymentMethodsTable(), col(&PaymentMethod::deletedAt).isNull()))
-            methods.append(PaymentMethodModel::fromData(row));
-        return methods;
-    };
-    return db().run(std::move(job));
+    return dao::readLive<PaymentMethodModel>(db().paymentMethods());
+}
+
+Stream<QList<PaymentMethodModel>> PaymentMethodDao::watchAllPaymentMethods()
+{
+    return dao::watchLive<PaymentMethodModel>(db().paymentMethods());
 }
 
 QCoro::Task<QList<PaymentMethodModel>> PaymentMethodDao::getUnsyncedPaymentMethods()
@@ -25,6 +24,12 @@ QCoro::Task<QList<PaymentMethodModel>> PaymentMethodDao::getUnsyncedPaymentMetho
 QCoro::Task<QStringList> PaymentMethodDao::markPaymentMethodSynced(QList<PaymentMethodModel> pushed)
 {
     return markSyncedIfUnchanged(db().paymentMethods(), std::move(pushed));
+}
+
+QStringList PaymentMethodDao::markPaymentMethodSynced(sql::Connection &connection,
+                                                      const QList<PaymentMethodModel> &pushed)
+{
+    return detail::markSyncedIfUnchanged(connection, db().paymentMethods(), pushed);
 }
 
 } // namespace quelmo

@@ -1,36 +1,26 @@
 #include "app/data/dao/room_image_dao.h"
 
 #include "app/data/dao/dao_support.h"
+#include "app/data/dao/live_reads.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/room_image.h"
 #include "platform/clock.h"
 
 namespace quelmo {
-namespace {
-
-sql::Select liveImagesOf(const QString &roomId)
-{
-    return RoomImagesTable().select().where(col(&RoomImage::roomId).eq(roomId) &&
-                                            col(&RoomImage::deletedAt).isNull());
-}
-
-} // namespace
-
 QCoro::Task<QList<RoomImageModel>> RoomImageDao::getByRoomId(QString roomId)
 {
-    auto job = [roomId = std::move(roomId)](sql::Connection &c) {
-        QList<RoomImageModel> images;
-        for (const RoomImage &row : readRecords(c, RoomImagesTable(), liveImagesOf(roomId).build()))
-            images.append(RoomImageModel::fromData(row));
-        return images;
-    };
-    co_return co_await db().run(std::move(job));
+    return dao::readLive<RoomImageModel>(db().roomImages(), col(&RoomImage::roomId).eq(roomId));
 }
 
 QCoro::Task<std::optional<RoomImageModel>> RoomImageDao::getFirstByRoomId(QString roomId)
 {
     auto job = [roomId = std::move(roomId)](sql::Connection &c) -> std::optional<RoomImageModel> {
-        const std::optional<RoomImage> row = readRecord(c, RoomImagesTable(), liveImagesOf(roomId).limit(1));
+        const RoomImagesTable images;
+        const std::optional<RoomImage> row =
+            readRecord(c, images,
+                       images.select()
+                           .where(col(&RoomImage::roomId).eq(roomId) && col(&RoomImage::deletedAt).isNull())
+                           .limit(1));
         return row ? std::optional(RoomImageModel::fromData(*row)) : std::nullopt;
     };
     co_return co_await db().run(std::move(job));

@@ -1,5 +1,6 @@
 #include "app/data/dao/room_type_dao.h"
 
+#include "app/data/dao/live_reads.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/room_table.h"
 
@@ -7,15 +8,7 @@ namespace quelmo {
 
 QCoro::Task<QList<RoomTypeModel>> RoomTypeDao::getRoomTypesByCatId(QString categoryId)
 {
-    auto job = [categoryId = std::move(categoryId)](sql::Connection &c) {
-        QList<RoomTypeModel> types;
-        for (const RoomType &row :
-             readRecords(c, RoomTypesTable(),
-                         col(&RoomType::categoryId).eq(categoryId) && col(&RoomType::deletedAt).isNull()))
-            types.append(RoomTypeModel::fromData(row));
-        return types;
-    };
-    co_return co_await db().run(std::move(job));
+    return dao::readLive<RoomTypeModel>(db().roomTypes(), col(&RoomType::categoryId).eq(categoryId));
 }
 
 QCoro::Task<QList<RoomTypeModel>> RoomTypeDao::getUnsyncedRoomTypes()

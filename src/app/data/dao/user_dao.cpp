@@ -2,6 +2,7 @@
 
 #include "app/data/dao/activity_dao.h"
 #include "app/data/dao/dao_support.h"
+#include "app/data/dao/live_reads.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/user_table.h"
 #include "platform/clock.h"
@@ -44,14 +45,7 @@ QCoro::Task<std::optional<UserModel>> UserDao::getUserById(QString id)
 
 QCoro::Task<QList<UserModel>> UserDao::getUsersByHotel(QString hotelId)
 {
-    auto job = [hotelId = std::move(hotelId)](sql::Connection &connection) {
-        QList<UserModel> users;
-        for (const User &row : readRecords(connection, UsersTable(),
-                                           col(&User::hotelId).eq(hotelId) && col(&User::deletedAt).isNull()))
-            users.append(UserModel::fromData(row));
-        return users;
-    };
-    return db().run(std::move(job));
+    return dao::readLive<UserModel>(db().users(), col(&User::hotelId).eq(hotelId));
 }
 
 void UserDao::insertUser(sql::Connection &connection, const UserModel &user,
@@ -66,8 +60,9 @@ void UserDao::insertUser(sql::Connection &connection, const UserModel &user,
                              .password = absentIfNull(user.password),
                              .isActive = absentIfNull(user.isActive),
                              .hotelId = absentIfNull(user.hotelId)};
-    ActivityDao::journaled(connection, ActivityCode::userCreated, userId,
-                           [&](sql::Connection &c) { insert(c, row); });
+    ActivityDao::journaled(connection, ActivityCode::userCreated, userId, [&](sql::Connection &c) {
+        dao::uniqueAs<UserEmailTakenException>([&] { insert(c, row); });
+    });
 }
 
 QCoro::Task<void> UserDao::insertUser(UserModel user, std::optional<QString> userId)
@@ -82,18 +77,18 @@ void UserDao::updateUser(sql::Connection &connection, const UserModel &user,
                          const std::optional<QString> &userId)
 {
     const QString &id = dao::requireId(user.id, "updateUser");
-    const UsersCompanion row{.synced = Value(false),
-                             .updatedAt = Value(currentDateTime()),
-                             .name = absentIfNull(user.name),
-                             .phone = absentIfNull(user.phone),
-                             .role = absentIfNull(user.role),
-                             .email = absentIfNull(user.email),
-                             .picture = absentIfNull(user.picture),
-                             .bytes = absentIfNull(user.bytes),
-                             .isActive = absentIfNull(user.isActive),
-                             .hotelId = absentIfNull(user.hotelId)};
-    ActivityDao::journaled(connection, ActivityCode::userUpdated, userId,
-                           [&](sql::Connection &c) { update(c, row, col(&User::id).eq(id)); });
+    const UsersCompanion row = dao::changed(UsersCompanion{.name = absentIfNull(user.name),
+                                                           .phone = absentIfNull(user.phone),
+                                                           .role = absentIfNull(user.role),
+                                                           .email = absentIfNull(user.email),
+                                                           .picture = absentIfNull(user.picture),
+                                                           .bytes = absentIfNull(user.bytes),
+                                                           .isActive = absentIfNull(user.isActive),
+                                                           .hotelId = absentIfNull(user.hotelId)},
+                                            currentDateTime());
+    ActivityDao::journaled(connection, ActivityCode::userUpdated, userId, [&](sql::Connection &c) {
+        dao::uniqueAs<UserEmailTakenException>([&] { update(c, row, col(&User::id).eq(id)); });
+    });
 }
 
 QCoro::Task<void> UserDao::updateUser(UserModel user, std::optional<QString> userId)
@@ -106,8 +101,7 @@ QCoro::Task<void> UserDao::updateUser(UserModel user, std::optional<QString> use
 
 void UserDao::deleteUser(sql::Connection &connection, const QString &id, const std::optional<QString> &userId)
 {
-    const QDateTime now = currentDateTime();
-    const UsersCompanion row{.synced = Value(false), .updatedAt = Value(now), .deletedAt = Value(now)};
+    const auto row = dao::softDeleted<UsersCompanion>(currentDateTime());
     ActivityDao::journaled(connection, ActivityCode::userDeleted, userId,
                            [&](sql::Connection &c) { update(c, row, col(&User::id).eq(id)); });
 }
@@ -132,9 +126,8 @@ QCoro::Task<void> UserDao::changePassword(QString id, QString oldPassword, QStri
         if (!crypto::bcryptVerify(oldPassword, user->password.value_or(QString())))
             throw CustomException::invalidPassword();
         const QString hash = crypto::bcryptHash(newPassword, passwordHashCost);
-        const UsersCompanion row{
-            .synced = Value(false), .updatedAt = Value(currentDateTime()), .password = Value(hash)};
-        update(connection, row, col(&User::id).eq(id));
+        update(connection, dao::changed(UsersCompanion{.password = Value(hash)}, currentDateTime()),
+               col(&User::id).eq(id));
     };
     return db().run(std::move(job));
 }
@@ -147,6 +140,11 @@ QCoro::Task<QList<UserModel>> UserDao::getUnsyncedUsers()
 QCoro::Task<QStringList> UserDao::markUserSynced(QList<UserModel> pushed)
 {
     return markSyncedIfUnchanged(db().users(), std::move(pushed));
+}
+
+QStringList UserDao::markUserSynced(sql::Connection &connection, const QList<UserModel> &pushed)
+{
+    return detail::markSyncedIfUnchanged(connection, db().users(), pushed);
 }
 
 } // namespace quelmo

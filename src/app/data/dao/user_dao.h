@@ -36,15 +36,16 @@ public:
     // A new row from the model's fields that are set (a new id; not synchronised; created and
     // updated now; an absent active flag is false), then "user_created". The password is stored as
     // given: the caller passes a bcrypt hash, never a typed password. Throws InvalidDataException
-    // (name, role, e-mail, password or hotel id missing), sql::Error (e-mail already held by any
-    // row, deleted ones included).
+    // (name, role, e-mail, password or hotel id missing), UserEmailTakenException
+    // ("USER_EMAIL_TAKEN": the e-mail is held by any row, deleted ones included).
     static void insertUser(sql::Connection &connection, const UserModel &user,
                            const std::optional<QString> &userId);
     static QCoro::Task<void> insertUser(UserModel user, std::optional<QString> userId);
 
     // Writes name, e-mail, phone, active flag, role, picture, picture bytes and hotel id where the
     // model has them (an absent field keeps its column), `synced` false and `updated_at` now, then
-    // "user_updated". Never the password. std::invalid_argument when the model has no id.
+    // "user_updated". Never the password. std::invalid_argument when the model has no id;
+    // UserEmailTakenException when another row holds the new e-mail.
     static void updateUser(sql::Connection &connection, const UserModel &user,
                            const std::optional<QString> &userId);
     static QCoro::Task<void> updateUser(UserModel user, std::optional<QString> userId);
@@ -66,6 +67,7 @@ public:
     // `synced`, on the pushed rows still unchanged, and returns their ids).
     static QCoro::Task<QList<UserModel>> getUnsyncedUsers();
     static QCoro::Task<QStringList> markUserSynced(QList<UserModel> pushed);
+    static QStringList markUserSynced(sql::Connection &connection, const QList<UserModel> &pushed);
 };
 
 } // namespace quelmo

@@ -129,7 +129,7 @@ struct ReservationFilter
     std::optional<QDateTime> checkout{}; // a day of departure
     std::optional<PaymentStatus> paymentStatus{};
     // A cap on the rows of a list that keeps refreshing (the dashboard's latest reservations set
-    // 10); applied by the reservations provider, not by data access.
+    // 10); applied once, by the list's query (ReservationDao::watchByHotelId).
     std::optional<qint64> limit{};
     std::optional<QString> ref{}; // text the reference must contain
 

@@ -11,7 +11,8 @@ class ActivityDaoTest : public test::DaoTest
 protected:
     static void entry(const QString &label, const QString &userId, const std::optional<QDateTime> &date)
     {
-        test::await(ActivityDao::insertActivity(ActivityModel{.label = label, .date = date, .userId = userId}));
+        test::await(
+            ActivityDao::insertActivity(ActivityModel{.label = label, .date = date, .userId = userId}));
     }
 };
 
@@ -43,8 +44,9 @@ TEST_F(ActivityDaoTest, hotelJournalTakesTheHotelOfTheUserAndAHalfOpenPeriod)
     const ActivityFilter day{.from = from, .to = to};
 
     test::Watcher<QList<ActivityModel>> today(ActivityDao::watchByHotelId(hotel, day));
-    EXPECT_EQ(labels(today.latest()), (QStringList{QStringLiteral("b_at_from"), QStringLiteral("c_last_fraction"),
-                                                   QStringLiteral("f_ali")}));
+    EXPECT_EQ(labels(today.latest()),
+              (QStringList{QStringLiteral("b_at_from"), QStringLiteral("c_last_fraction"),
+                           QStringLiteral("f_ali")}));
     EXPECT_EQ(today.latest().front().user->email, QStringLiteral("awa@example.org"));
     EXPECT_EQ(labels(test::firstValue(ActivityDao::watchByHotelId(hotel, std::nullopt))).size(), 5);
 
@@ -61,8 +63,9 @@ TEST_F(ActivityDaoTest, entryWithoutDateIsStoredAtTheCurrentTimeAndOneWithoutUse
     ASSERT_TRUE(stored.front().date.has_value());
     EXPECT_EQ(stored.front().date, stored.front().createdAt) << "both take the database's current time";
 
-    EXPECT_THROW(test::await(ActivityDao::insertActivity(ActivityModel{.label = QStringLiteral("client_created")})),
-                 InvalidDataException);
+    EXPECT_THROW(
+        test::await(ActivityDao::insertActivity(ActivityModel{.label = QStringLiteral("client_created")})),
+        InvalidDataException);
     EXPECT_THROW(test::await(ActivityDao::insertActivity(ActivityModel{.userId = QStringLiteral("u1")})),
                  InvalidDataException);
     EXPECT_EQ(count(QStringLiteral("activities")), 1);

@@ -7,24 +7,7 @@
 
 using namespace quelmo;
 
-namespace {
-
-class ClientDaoTest : public test::DaoTest
-{
-protected:
-    void SetUp() override
-    {
-        DaoTest::SetUp();
-        m_group = seedGroup();
-        m_hotel = seedHotel(QStringLiteral("Hôtel du Lac"), m_group);
-        m_actor = seedUser(QStringLiteral("admin@example.org"), m_hotel);
-        m_room = seedRoom(QStringLiteral("101"), m_hotel);
-    }
-
-    QString m_group, m_hotel, m_actor, m_room;
-};
-
-} // namespace
+using ClientDaoTest = test::SeededDaoTest;
 
 TEST_F(ClientDaoTest, insertGivesAFreshUnsyncedRowWhateverIdTheModelCarries)
 {
@@ -49,7 +32,7 @@ TEST_F(ClientDaoTest, insertGivesAFreshUnsyncedRowWhateverIdTheModelCarries)
 
     // The identity number stays taken by the row, even once it is deleted.
     softDelete<Client>(id);
-    EXPECT_THROW(test::await(ClientDao::insertClient(model, m_actor)), sql::Error);
+    EXPECT_THROW(test::await(ClientDao::insertClient(model, m_actor)), ClientIdNumberTakenException);
     EXPECT_EQ(count(QStringLiteral("clients")), 1);
 }
 

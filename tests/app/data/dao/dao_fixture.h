@@ -205,4 +205,20 @@ protected:
     TempDir m_dir;
 };
 
+// The places most writes need: a group with one hotel, the user acting in it and one room.
+class SeededDaoTest : public DaoTest
+{
+protected:
+    void SetUp() override
+    {
+        DaoTest::SetUp();
+        m_group = seedGroup();
+        m_hotel = seedHotel(QStringLiteral("Hôtel du Lac"), m_group);
+        m_actor = seedUser(QStringLiteral("admin@example.org"), m_hotel);
+        m_room = seedRoom(QStringLiteral("101"), m_hotel);
+    }
+
+    QString m_group, m_hotel, m_actor, m_room;
+};
+
 } // namespace quelmo::test

@@ -12,14 +12,16 @@ protected:
     static QString seedExtra(const QString &label, const QString &hotelId)
     {
         return job([=](sql::Connection &c) {
-            return insert(c, ExtrasCompanion{.label = Value(label), .price = Value(2000.0), .hotelId = Value(hotelId)});
+            return insert(
+                c, ExtrasCompanion{.label = Value(label), .price = Value(2000.0), .hotelId = Value(hotelId)});
         });
     }
 
     static QString book(const QString &extraId, const QString &reservationId)
     {
         return job([=](sql::Connection &c) {
-            return insert(c, ReservationExtrasCompanion{.extraId = Value(extraId), .reservationId = Value(reservationId)});
+            return insert(c, ReservationExtrasCompanion{.extraId = Value(extraId),
+                                                        .reservationId = Value(reservationId)});
         });
     }
 };

@@ -12,16 +12,20 @@ TEST_F(HotelDaoTest, updateKeepsAbsentFieldsAndTheGroup)
     const QString group = seedGroup();
     const QString actor = seedUser(QStringLiteral("admin@example.org"), QStringLiteral("h"));
     const QString hotel = job([group](sql::Connection &c) {
-        return insert(c, HotelsCompanion{.synced = Value(true), .name = Value(QStringLiteral("Lac")),
+        return insert(c, HotelsCompanion{.synced = Value(true),
+                                         .name = Value(QStringLiteral("Lac")),
                                          .logo = Value(QStringLiteral("https://example.org/logo.png")),
-                                         .type = Value(HotelType::hotel), .currency = Value(QStringLiteral("XAF")),
+                                         .type = Value(HotelType::hotel),
+                                         .currency = Value(QStringLiteral("XAF")),
                                          .groupId = Value(group)});
     });
     ManualClock clock(QDateTime(QDate(2030, 1, 2), QTime(9, 0)));
     ScopedClockOverride useClock(clock);
 
-    test::await(HotelDao::updateHotel(HotelModel{.id = hotel, .name = QStringLiteral("Hôtel du Lac"),
-                                                 .bytes = QByteArray("\x89PNG", 4), .type = HotelType::residence,
+    test::await(HotelDao::updateHotel(HotelModel{.id = hotel,
+                                                 .name = QStringLiteral("Hôtel du Lac"),
+                                                 .bytes = QByteArray("\x89PNG", 4),
+                                                 .type = HotelType::residence,
                                                  .groupId = QStringLiteral("other-group")},
                                       actor));
     const Hotel row = *stored<Hotel>(hotel);
@@ -52,5 +56,6 @@ TEST_F(HotelDaoTest, watchAndGroupListSkipDeletedHotels)
     test::Watcher<std::optional<HotelModel>> watched(HotelDao::watchHotelById(lake));
     EXPECT_EQ(watched.latest()->name, QStringLiteral("Lac"));
     softDelete<Hotel>(lake); // as the synchronisation's pull would
-    EXPECT_TRUE(watched.latest([](const std::optional<HotelModel> &h) { return !h.has_value(); }) == std::nullopt);
+    EXPECT_TRUE(watched.latest([](const std::optional<HotelModel> &h) { return !h.has_value(); }) ==
+                std::nullopt);
 }

@@ -18,21 +18,17 @@ namespace {
 
 using Write = std::function<void(sql::Connection &, const std::optional<QString> &userId)>;
 
-class JournaledWrites : public test::DaoTest
+class JournaledWrites : public test::SeededDaoTest
 {
 protected:
     void SetUp() override
     {
-        DaoTest::SetUp();
-        m_group = seedGroup();
-        m_hotel = seedHotel(QStringLiteral("Hôtel du Lac"), m_group);
-        m_actor = seedUser(QStringLiteral("admin@example.org"), m_hotel);
+        SeededDaoTest::SetUp();
         m_user = seedUser(QStringLiteral("awa@example.org"), m_hotel);
         seedHotel(QStringLiteral("Autre hôtel"), m_group);
         m_client = seedClient(QStringLiteral("CNI-1"), m_group);
         m_guest = seedClient(QStringLiteral("CNI-2"), m_group);
-        m_reservation =
-            seedReservation(QStringLiteral("25-AAAA-2"), m_guest, seedRoom(QStringLiteral("101"), m_hotel));
+        m_reservation = seedReservation(QStringLiteral("25-AAAA-2"), m_guest, m_room);
         m_method = seedMethod();
     }
 
@@ -77,7 +73,7 @@ protected:
         });
     }
 
-    QString m_group, m_hotel, m_actor, m_user, m_client, m_guest, m_reservation, m_method;
+    QString m_user, m_client, m_guest, m_reservation, m_method;
 };
 
 ClientModel newClient(const QString &idNumber)

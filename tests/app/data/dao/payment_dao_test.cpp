@@ -3,8 +3,8 @@
 #include "app/data/dao/payment_method_dao.h"
 #include "app/data/models/reservation_model.h"
 #include "dao_fixture.h"
+#include "support/scoped_time_zone.h"
 
-#include <ctime>
 #include <functional>
 
 using namespace quelmo;
@@ -26,41 +26,12 @@ QStringList sorted(QStringList list)
     return list;
 }
 
-// Sets the process's local time zone for as long as it lives (POSIX TZ), then restores it.
-class ScopedTimeZone
-{
-public:
-    explicit ScopedTimeZone(const char *zone)
-        : m_previous(qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt)
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_previous)
-            qputenv("TZ", *m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone &) = delete;
-    ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
-
-private:
-    std::optional<QByteArray> m_previous;
-};
-
-class PaymentDaoTest : public test::DaoTest
+class PaymentDaoTest : public test::SeededDaoTest
 {
 protected:
     void SetUp() override
     {
-        DaoTest::SetUp();
-        m_group = seedGroup();
-        m_hotel = seedHotel(QStringLiteral("Hôtel du Lac"), m_group);
-        m_actor = seedUser(QStringLiteral("admin@example.org"), m_hotel);
-        m_room = seedRoom(QStringLiteral("101"), m_hotel);
+        SeededDaoTest::SetUp();
         m_client = seedClient(QStringLiteral("CNI-1"), m_group);
         m_reservation = seedReservation(QStringLiteral("25-AAAA-2"), m_client, m_room);
         m_method = seedMethod();
@@ -71,7 +42,7 @@ protected:
         return test::firstValue(PaymentDao::watchMaxRevenueByHotelId(m_hotel, start, end, byDay));
     }
 
-    QString m_group, m_hotel, m_actor, m_room, m_client, m_reservation, m_method;
+    QString m_client, m_reservation, m_method;
 };
 
 QDateTime at(int year, int month, int day, int hour = 12, int minute = 0)
@@ -112,10 +83,11 @@ TEST_F(PaymentDaoTest, hotelListIsHalfOpenAndRevenueIncludesBothEnds)
     }
     EXPECT_EQ(ids(test::firstValue(PaymentDao::watchByHotelId(m_hotel, start, end))), sorted(expectedList));
     EXPECT_EQ(best(start, end, /*byDay*/ false), expectedRevenue);
-    EXPECT_EQ(ids(test::firstValue(PaymentDao::watchByHotelId(m_hotel, std::nullopt, std::nullopt))).size(), 5)
+    EXPECT_EQ(ids(test::firstValue(PaymentDao::watchByHotelId(m_hotel, std::nullopt, std::nullopt))).size(),
+              5)
         << "no bounds, no limit";
-    EXPECT_TRUE(
-        ids(test::firstValue(PaymentDao::watchByHotelId(QStringLiteral("other-hotel"), start, end))).isEmpty());
+    EXPECT_TRUE(ids(test::firstValue(PaymentDao::watchByHotelId(QStringLiteral("other-hotel"), start, end)))
+                    .isEmpty());
 }
 
 TEST_F(PaymentDaoTest, bestPeriodGroupsByCalendarDayOrByMonthOfItsYear)
@@ -136,7 +108,7 @@ TEST_F(PaymentDaoTest, bestPeriodGroupsByCalendarDayOrByMonthOfItsYear)
 
 TEST_F(PaymentDaoTest, bestDayIsTheLocalCalendarDay)
 {
-    ScopedTimeZone douala("WAT-1"); // UTC+1 all year
+    test::ScopedTimeZone douala("WAT-1"); // UTC+1 all year
     // 00:30 local on 5 March is still 4 March in UTC.
     seedPayment(m_reservation, m_method, 100, at(2025, 3, 5, 0, 30));
     seedPayment(m_reservation, m_method, 100, at(2025, 3, 5, 15));
@@ -211,7 +183,8 @@ TEST_F(PaymentDaoTest, insertStoresTheDateOrNowAndOpenListsEmitAgain)
     ManualClock clock(QDateTime(QDate(2030, 1, 2), QTime(9, 0, 0, 700)));
     ScopedClockOverride useClock(clock);
     test::Watcher<QList<PaymentModel>> ofReservation(PaymentDao::watchByResId(m_reservation));
-    test::Watcher<QList<PaymentModel>> ofHotel(PaymentDao::watchByHotelId(m_hotel, std::nullopt, std::nullopt));
+    test::Watcher<QList<PaymentModel>> ofHotel(
+        PaymentDao::watchByHotelId(m_hotel, std::nullopt, std::nullopt));
     EXPECT_TRUE(ofReservation.latest().isEmpty());
     EXPECT_TRUE(ofHotel.latest().isEmpty());
 

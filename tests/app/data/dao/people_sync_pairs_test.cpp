@@ -77,19 +77,23 @@ protected:
 TEST_F(PeopleSyncPairs, readIncludesDeletedRowsAndMarkSetsOnlySynced)
 {
     check<GroupModel, GroupsCompanion>(
-        "groups", [](const QString &n) { return GroupsCompanion{.name = Value(QStringLiteral("Groupe ") + n)}; },
+        "groups",
+        [](const QString &n) { return GroupsCompanion{.name = Value(QStringLiteral("Groupe ") + n)}; },
         &GroupDao::getUnsyncedGroups, &GroupDao::markGroupSynced);
     check<HotelModel, HotelsCompanion>(
         "hotels",
         [](const QString &n) {
-            return HotelsCompanion{.name = Value(QStringLiteral("Hôtel ") + n), .bytes = Value(QByteArray("\x89PNG")),
-                                   .type = Value(HotelType::inn), .groupId = Value(QStringLiteral("g"))};
+            return HotelsCompanion{.name = Value(QStringLiteral("Hôtel ") + n),
+                                   .bytes = Value(QByteArray("\x89PNG")),
+                                   .type = Value(HotelType::inn),
+                                   .groupId = Value(QStringLiteral("g"))};
         },
         &HotelDao::getUnsyncedHotels, &HotelDao::markHotelSynced);
     check<UserModel, UsersCompanion>(
         "users",
         [](const QString &n) {
-            return UsersCompanion{.name = Value(QStringLiteral("Awa")), .role = Value(UserRole::housekeeper),
+            return UsersCompanion{.name = Value(QStringLiteral("Awa")),
+                                  .role = Value(UserRole::housekeeper),
                                   .email = Value(n + QStringLiteral("@example.org")),
                                   .password = Value(QStringLiteral("$2a$10$hash")),
                                   .hotelId = Value(QStringLiteral("h"))};
@@ -98,11 +102,14 @@ TEST_F(PeopleSyncPairs, readIncludesDeletedRowsAndMarkSetsOnlySynced)
     check<ClientModel, ClientsCompanion>(
         "clients",
         [](const QString &n) {
-            return ClientsCompanion{.idNumber = Value(n), .name = Value(QStringLiteral("Awa")),
-                                    .type = Value(ClientType::company), .phone = Value(QStringLiteral("6")),
+            return ClientsCompanion{.idNumber = Value(n),
+                                    .name = Value(QStringLiteral("Awa")),
+                                    .type = Value(ClientType::company),
+                                    .phone = Value(QStringLiteral("6")),
                                     .email = Value(QStringLiteral("a@example.org")),
                                     .fidelityStatus = Value(FidelityStatus::partner),
-                                    .preferences = Value(QString()), .groupId = Value(QStringLiteral("g"))};
+                                    .preferences = Value(QString()),
+                                    .groupId = Value(QStringLiteral("g"))};
         },
         &ClientDao::getUnsyncedClients, &ClientDao::markClientSynced);
     check<ActivityModel, ActivitiesCompanion>(
@@ -115,7 +122,8 @@ TEST_F(PeopleSyncPairs, readIncludesDeletedRowsAndMarkSetsOnlySynced)
     check<PaymentModel, PaymentsCompanion>(
         "payments",
         [](const QString &) {
-            return PaymentsCompanion{.amount = Value(2500.5), .reservationId = Value(QStringLiteral("r")),
+            return PaymentsCompanion{.amount = Value(2500.5),
+                                     .reservationId = Value(QStringLiteral("r")),
                                      .paymentMethodId = Value(QStringLiteral("m"))};
         },
         &PaymentDao::getUnsyncedPayments, &PaymentDao::markPaymentSynced);
@@ -125,7 +133,8 @@ TEST_F(PeopleSyncPairs, readIncludesDeletedRowsAndMarkSetsOnlySynced)
     check<ExtraModel, ExtrasCompanion>(
         "extras",
         [](const QString &n) {
-            return ExtrasCompanion{.label = Value(n), .price = Value(1500.0), .hotelId = Value(QStringLiteral("h"))};
+            return ExtrasCompanion{
+                .label = Value(n), .price = Value(1500.0), .hotelId = Value(QStringLiteral("h"))};
         },
         &ExtraDao::getUnsyncedExtras, &ExtraDao::markExtraSynced);
 

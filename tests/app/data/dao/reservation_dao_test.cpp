@@ -397,8 +397,7 @@ TEST_F(ReservationDaoTest, aBatchTouchesEachRoomOnceAndJournalsOnceForAUser)
 
 TEST_F(ReservationDaoTest, theHotelsListCarriesPaymentsAndExtrasAndFollowsEveryWrite)
 {
-    test::Recorder<QList<ReservationModel>> empty(ReservationDao::watchByHotelId(std::nullopt, m_hotel));
-    EXPECT_TRUE(empty.wait().isEmpty());
+    EXPECT_TRUE(test::firstValue(ReservationDao::watchByHotelId(std::nullopt, m_hotel)).isEmpty());
 
     const QString breakfast = extra(QStringLiteral("Petit-déjeuner"));
     ReservationModel first = booking(at(11), at(13));
@@ -407,8 +406,8 @@ TEST_F(ReservationDaoTest, theHotelsListCarriesPaymentsAndExtrasAndFollowsEveryW
     const QString secondId =
         *test::await(ReservationDao::insertReservation(booking(at(20), at(21)), m_actor)).id;
 
-    test::Recorder<QList<ReservationModel>> list(ReservationDao::watchByHotelId(std::nullopt, m_hotel));
-    const QList<ReservationModel> initial = list.wait();
+    test::Watcher<QList<ReservationModel>> list(ReservationDao::watchByHotelId(std::nullopt, m_hotel));
+    const QList<ReservationModel> initial = list.latest();
     ASSERT_EQ(test::idsOf(initial), (QStringList{firstId, secondId}));
     const ReservationModel &r = initial.front();
     ASSERT_TRUE(r.client && r.room && r.room->roomType && r.payments && r.extras);
@@ -472,9 +471,8 @@ TEST_F(ReservationDaoTest, theHotelsListCarriesPaymentsAndExtrasAndFollowsEveryW
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
-        const size_t seen = list.count();
         step.write();
-        EXPECT_TRUE(step.shows(list.wait(seen + 1)));
+        list.latest(step.shows);
     }
 }
 
@@ -504,14 +502,15 @@ TEST_F(ReservationDaoTest, filtersSelectByDayStatusAndReferenceAndTheLimitCapsAL
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(test::idsOf(test::firstOf(ReservationDao::watchByHotelId(k.filter, m_hotel))), k.expected);
+        EXPECT_EQ(test::idsOf(test::firstValue(ReservationDao::watchByHotelId(k.filter, m_hotel))),
+                  k.expected);
     }
 
-    test::Recorder<QList<ReservationModel>> latest(
+    test::Watcher<QList<ReservationModel>> latest(
         ReservationDao::watchByHotelId(ReservationFilter{.limit = 2}, m_hotel));
-    EXPECT_EQ(latest.wait().size(), 2);
+    EXPECT_EQ(latest.latest().size(), 2);
     softDelete<Reservation>(a);
-    EXPECT_EQ(test::idsOf(latest.wait(2)), (QStringList{b, c}));
+    latest.latest([&](const QList<ReservationModel> &l) { return test::idsOf(l) == QStringList{b, c}; });
 }
 
 TEST_F(ReservationDaoTest, theActiveListHoldsLiveUncancelledStaysOverlappingTheHalfOpenPeriod)
@@ -537,17 +536,17 @@ TEST_F(ReservationDaoTest, theActiveListHoldsLiveUncancelledStaysOverlappingTheH
             expected.append(id);
     }
     const QList<ReservationModel> active =
-        test::firstOf(ReservationDao::watchActiveByDateInterval(m_hotel, from, to));
+        test::firstValue(ReservationDao::watchActiveByDateInterval(m_hotel, from, to));
     EXPECT_EQ(test::idsOf(active), expected);
     ASSERT_FALSE(active.isEmpty());
     EXPECT_FALSE(active.front().client || active.front().room);
-    EXPECT_EQ(
-        test::firstOf(ReservationDao::watchActiveByDateInterval(m_hotel, std::nullopt, std::nullopt)).size(),
-        5);
+    EXPECT_EQ(test::firstValue(ReservationDao::watchActiveByDateInterval(m_hotel, std::nullopt, std::nullopt))
+                  .size(),
+              5);
 
     // The planning: arrivals within [from, to], both ends, with client and room.
     const QList<ReservationModel> planning =
-        test::firstOf(ReservationDao::watchByCheckinInterval(m_hotel, from, to));
+        test::firstValue(ReservationDao::watchByCheckinInterval(m_hotel, from, to));
     QStringList arriving;
     for (const ReservationModel &r : planning)
         arriving.append(*r.reference);

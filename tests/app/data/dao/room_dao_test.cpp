@@ -89,8 +89,9 @@ TEST_F(RoomDaoTest, aPeriodSplitsTheLiveRoomsIntoFreeAndReservedByHalfOpenStays)
     softDelete<RoomType>(oldType);
     room(QStringLiteral("elsewhere"), 1, std::nullopt, seedHotel(QStringLiteral("Autre"), m_group));
 
-    const QList<RoomModel> free = test::firstOf(RoomDao::watchAvailableRoomsByHotelId(m_hotel, from, to));
-    const QList<RoomModel> reserved = test::firstOf(RoomDao::watchReservedRoomsByHotelId(m_hotel, from, to));
+    const QList<RoomModel> free = test::firstValue(RoomDao::watchAvailableRoomsByHotelId(m_hotel, from, to));
+    const QList<RoomModel> reserved =
+        test::firstValue(RoomDao::watchReservedRoomsByHotelId(m_hotel, from, to));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.room);
         const QString roomId = byRoom.key(&c);
@@ -107,10 +108,10 @@ TEST_F(RoomDaoTest, aPeriodSplitsTheLiveRoomsIntoFreeAndReservedByHalfOpenStays)
 TEST_F(RoomDaoTest, theFreeListRefreshesWhenAReservationTakesARoom)
 {
     const QString roomId = room(QStringLiteral("101"));
-    test::Recorder free(RoomDao::watchAvailableRoomsByHotelId(m_hotel, at(10), at(12)));
-    EXPECT_EQ(test::idsOf(free.wait()), QStringList{roomId});
+    test::Watcher<QList<RoomModel>> free(RoomDao::watchAvailableRoomsByHotelId(m_hotel, at(10), at(12)));
+    EXPECT_EQ(test::idsOf(free.latest()), QStringList{roomId});
     stay(roomId, client(QStringLiteral("CNI-1")), Stay{at(11), at(14)});
-    EXPECT_TRUE(free.wait(2).isEmpty());
+    EXPECT_TRUE(free.latest([](const QList<RoomModel> &rooms) { return rooms.isEmpty(); }).isEmpty());
 }
 
 TEST_F(RoomDaoTest, aNumberHeldByAnyRoomOfAnyHotelIsRefusedWithTheApplicationsError)
@@ -274,7 +275,7 @@ TEST_F(RoomDaoTest, filtersNarrowTheHotelsRoomsAndDeletingARoomKeepsItsImages)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(sorted(test::idsOf(test::firstOf(RoomDao::watchByHotelId(m_hotel, c.filter)))),
+        EXPECT_EQ(sorted(test::idsOf(test::firstValue(RoomDao::watchByHotelId(m_hotel, c.filter)))),
                   sorted(c.expected));
     }
 

@@ -1,60 +1,17 @@
 #pragma once
 
 // The fixture of the room, inventory, task and reservation tests: a fresh database with one group,
-// hotel, acting user, room type and payment method, a clock standing at a fixed local time, and
-// helpers to read watched lists.
+// hotel, acting user, room type and payment method, and a clock standing at a fixed local time.
 
 #include "dao_fixture.h"
 
-#include "platform/async/stream.h"
 #include "utils/helpers.h"
 
 #include <QStringList>
 
-#include <exception>
 #include <optional>
 
 namespace quelmo::test {
-
-// Every list a stream delivers, from the moment it is made until it is destroyed.
-template<class T>
-class Recorder
-{
-public:
-    explicit Recorder(Stream<T> stream)
-        : m_stream(std::move(stream))
-    {
-        m_subscription = m_stream.listen([this](const T &value) { m_values.push_back(value); },
-                                         [this](std::exception_ptr error) { m_error = error; });
-    }
-
-    // Waits for the n-th delivery (1 = the first) and returns it; rethrows a delivered error.
-    const T &wait(size_t n = 1)
-    {
-        const bool arrived = spinUntil([&] { return m_values.size() >= n || m_error; });
-        if (m_error)
-            std::rethrow_exception(m_error);
-        if (!arrived)
-            throw std::runtime_error("the stream delivered nothing");
-        return m_values[n - 1];
-    }
-    size_t count() const { return m_values.size(); }
-    const T &latest() const { return m_values.back(); }
-
-private:
-    Stream<T> m_stream;
-    Subscription m_subscription;
-    std::vector<T> m_values;
-    std::exception_ptr m_error;
-};
-
-// The first list a stream delivers.
-template<class T>
-T firstOf(Stream<T> stream)
-{
-    Recorder<T> recorder(std::move(stream));
-    return recorder.wait();
-}
 
 // The ids of a list of models, in order.
 template<class List>

@@ -135,3 +135,27 @@ TEST_F(UserDaoTest, updateWritesOnlyTheFieldsSetAndNeverThePassword)
     EXPECT_THROW(test::await(UserDao::updateUser(edit, actor)), std::invalid_argument);
     EXPECT_EQ(journal(), QStringList{QStringLiteral("user_updated")});
 }
+
+TEST_F(UserDaoTest, anEmailHeldByAnotherRowIsRefusedWithItsOwnErrorAndWritesNothing)
+{
+    const QString actor = seedUser(QStringLiteral("admin@example.org"), m_hotel);
+    seedUser(QStringLiteral("awa@example.org"), m_hotel);
+    const QString gone = seedUser(QStringLiteral("gone@example.org"), m_hotel);
+    softDelete<User>(gone);
+    const qint64 entriesBefore = count(QStringLiteral("activities"));
+
+    for (const QString &taken : {QStringLiteral("awa@example.org"), QStringLiteral("gone@example.org")}) {
+        SCOPED_TRACE(taken.toStdString());
+        const UserModel created{.name = QStringLiteral("Binta"),
+                                .role = UserRole::reception,
+                                .email = taken,
+                                .password = QStringLiteral("hash"),
+                                .hotelId = m_hotel};
+        EXPECT_THROW(test::await(UserDao::insertUser(created, actor)), UserEmailTakenException);
+        const UserModel renamed{.id = actor, .email = taken};
+        EXPECT_THROW(test::await(UserDao::updateUser(renamed, actor)), UserEmailTakenException);
+    }
+    EXPECT_EQ(count(QStringLiteral("users")), 3);
+    EXPECT_EQ(stored<User>(actor)->email, QStringLiteral("admin@example.org"));
+    EXPECT_EQ(count(QStringLiteral("activities")), entriesBefore);
+}

@@ -1,42 +1,17 @@
 #include "app/data/models/reservation_model.h"
 
 #include "l10n/app_localizations.h"
+#include "support/scoped_time_zone.h"
 
 #include <QByteArray>
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <optional>
 
 using namespace quelmo;
 
 namespace {
-
-// Sets the process's local time zone for as long as it lives (POSIX TZ), then restores it.
-class ScopedTimeZone
-{
-public:
-    explicit ScopedTimeZone(const char *zone)
-        : m_previous(qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt)
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_previous)
-            qputenv("TZ", *m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone &) = delete;
-    ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
-
-private:
-    std::optional<QByteArray> m_previous;
-};
 
 QDateTime local(int month, int day, int hour)
 {
@@ -53,7 +28,7 @@ RoomModel roomAt(double price)
 TEST(ReservationModel, nightsAreCalendarDaysBetweenTheLocalDatesAndPriceTheTotals)
 {
     // Paris changes to summer time in the night of 29 to 30 March 2025 (a day of 23 hours).
-    const ScopedTimeZone paris("Europe/Paris");
+    const test::ScopedTimeZone paris("Europe/Paris");
     ASSERT_EQ(local(3, 30, 12).offsetFromUtc(), 7200) << "the Europe/Paris zone is not installed";
 
     struct Case

@@ -1,5 +1,8 @@
 #include "app/presentation/desktop/common/asset_images.h"
 
+#include "platform/widgets/svg_icon.h"
+
+#include <QLabel>
 #include <QRegularExpression>
 
 namespace quelmo {
@@ -15,6 +18,13 @@ QString assetImage(QStringView name)
         path.prepend(u"assets/images/");
     path.remove(s_ending);
     return QStringLiteral(":/") + path + QStringLiteral(".svg");
+}
+
+QLabel *assetImageLabel(QStringView name, int height, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(widgets::renderSvg(assetImage(name), QSize(0, height), {}, label->devicePixelRatioF()));
+    return label;
 }
 
 } // namespace quelmo

@@ -31,7 +31,7 @@ CustomInput::CustomInput(const QString &label, InputOptions options, QWidget *pa
 
     m_label->setTextFormat(Qt::PlainText);
     column->addWidget(m_label);
-    column->addSpacing(5);
+    column->addSpacing(options.labelSpacing);
 
     m_edit->setReadOnly(options.readOnly);
     m_edit->setPlaceholderText(options.placeholder);

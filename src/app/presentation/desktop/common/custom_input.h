@@ -27,6 +27,7 @@ struct InputOptions
     bool readOnly = false;
     QString placeholder{};
     QColor eyeColor = QColor(0x94, 0x95, 0x97);
+    int labelSpacing = 5; // between the label and the field, px
 };
 
 // A labelled text field: the label, the field, and under it the message of a failed check with the

@@ -5,9 +5,9 @@
 namespace quelmo {
 
 // What each path and shell of the route table shows: the one place where the screens plug into
-// the router. Until a screen exists its path shows a PlaceholderPage, and the shells
-// (AppPage, BodyApp, SettingsPage) show placeholder frames; replace the line of a path or shell
-// here when its screen arrives.
+// the router. The shells are AppPage (header), BodyApp (side menu) and SettingsPage (settings
+// menu); "/login" and "/login_profile" show the sign-in screens. Until a screen exists its path
+// shows a PlaceholderPage; replace the line of a path here when its screen arrives.
 widgets::RouterHost::Factories appPageFactories();
 
 } // namespace quelmo

@@ -5,10 +5,6 @@
 
 namespace quelmo {
 
-namespace widgets {
-class NavigationShell;
-}
-
 // Stands in for a screen that is not built yet: a page that names its path. Its object name is
 // "placeholder:<path>" so tests can tell which page shows.
 class PlaceholderPage final : public QWidget
@@ -24,9 +20,5 @@ public:
 private:
     QString m_path;
 };
-
-// Stands in for a shell's frame (header, side menu, settings menu): a strip naming the shell
-// above the routed content.
-QWidget *placeholderShell(widgets::NavigationShell &shell, const QString &name);
 
 } // namespace quelmo

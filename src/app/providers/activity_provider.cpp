@@ -1,0 +1,17 @@
+#include "app/providers/activity_provider.h"
+
+#include "app/data/dao/activity_dao.h"
+#include "app/providers/hotel_provider.h"
+
+namespace quelmo {
+
+const state::StreamProviderFamily<QList<ActivityModel>, std::optional<ActivityFilter>> activitiesProvider(
+    [](state::Ref &ref, const std::optional<ActivityFilter> &filter) -> Stream<QList<ActivityModel>> {
+        const std::optional<QString> hotelId = ref.watch(authUserHotelIdProvider);
+        if (!hotelId)
+            return {};
+        return ActivityDao::watchByHotelId(*hotelId, filter);
+    },
+    state::AutoDispose);
+
+} // namespace quelmo

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/data/models/payment_model.h"
+#include "app/data/models/reservation_model.h"
+#include "platform/async/stream.h"
+#include "platform/state/state.h"
+#include "utils/helpers.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace quelmo {
+
+// The reservations of the current hotel, narrowed by the filter (std::nullopt: all of them), with
+// client, room and type, payments and booked extras; follows every write to those tables. With a
+// limit the list holds at most that many rows (cut by data access) and still refreshes. While
+// there is no hotel (loading, failed, none): one empty list. Screens call the operations on the
+// member for std::nullopt.
+class ReservationNotifier final : public state::StreamNotifier<QList<ReservationModel>>
+{
+public:
+    explicit ReservationNotifier(std::optional<ReservationFilter> filter);
+    Stream<QList<ReservationModel>> build(state::Ref &ref) override;
+
+    // Stores the reservation (ReservationDao::insertReservation: reference, new client when it
+    // has no client id, room occupied when the stay has begun, the first payment when its amount
+    // is not 0, the booked extras, "reservation_created") while raising isSavingReservationProvider,
+    // then resets reservationsProvider (every member), clientsProvider and newReservationProvider
+    // and lowers the flag. The flag is lowered on every path; failures (RoomAlreadyBookedException,
+    // ClientIdNumberTakenException for a new client's taken identity number, ...) reach the caller
+    // unchanged. Returns the stored reservation with its room.
+    QCoro::Task<ReservationModel> insertReservation(ReservationModel reservation,
+                                                    std::optional<PaymentModel> payment = std::nullopt);
+    // Write the reservation's fields with "reservation_updated", or check it in / out (room
+    // occupied, or available and dirty), then rebuild this member. No saving flag.
+    QCoro::Task<void> updateReservation(ReservationModel reservation);
+    QCoro::Task<void> checkin(ReservationModel reservation);
+    QCoro::Task<void> checkout(ReservationModel reservation);
+
+private:
+    std::optional<ReservationFilter> m_filter;
+};
+// AsyncValue<QList<ReservationModel>> per filter; auto-disposing.
+//     co_await container.notifier(reservationsProvider(std::nullopt))->insertReservation(r, payment);
+extern const state::NotifierProviderFamily<ReservationNotifier, std::optional<ReservationFilter>>
+    reservationsProvider;
+
+// One reservation with client, room and type, payments and booked extras, or nothing; one read
+// (insertPayment rebuilds the member of its reservation). Auto-disposing.
+extern const state::FutureProviderFamily<std::optional<ReservationModel>, QString> reservationProvider;
+
+// The current hotel's live, uncancelled reservations whose stay overlaps [from, to) (each bound only
+// when given), reservation fields only. Stays loading while there is no hotel. Auto-disposing;
+// equal periods share one database watch.
+extern const state::StreamProviderFamily<QList<ReservationModel>, Period> activeReservationsProvider;
+
+// The current hotel's reservations arriving within [from, to] (each bound only when given), with
+// client, room and type: the planning calendar. Stays loading while there is no hotel.
+extern const state::StreamProviderFamily<QList<ReservationModel>, Period> planningProvider;
+
+// Occupancy figures keyed by date, keys in ascending order (the order the dashboard draws them in).
+using OccupancyMap = QMap<QDateTime, int>;
+
+// The occupancy of each month of the year of `from`: twelve keys, the first of month
+// (from's month + i) at 00:00. Each value is the month's occupied room-nights (the nights of
+// activeReservationsProvider's stays that fall in that month; a stay across a month end counts in
+// both, cancelled stays not at all) scaled to a 30-day month (rounded): against the occupancy
+// card's scale of 30 x rooms it reads as room-nights over rooms x days of that month, and a month
+// fully let reads 30 per room whatever its length. Nothing while activeReservationsProvider has no
+// list, or when the period lacks a bound. Auto-disposing.
+extern const state::ProviderFamily<std::optional<OccupancyMap>, Period> monthlyOccupancyRateProvider;
+
+// The reservations in house at noon of each day from `from` to `to`: keys `from`'s day at 12:00
+// and each following day at 12:00 (as many as whole days lie between the bounds, plus one: seven
+// for a week), a stay counting on a day when check-in <= noon < check-out. A count against the
+// card's scale of the hotel's room count. Nothing while activeReservationsProvider has no list, or
+// when the period lacks a bound. Auto-disposing.
+extern const state::ProviderFamily<std::optional<OccupancyMap>, Period> dailyOccupancyRateProvider;
+
+// The reservation form's current step, 0 to 3; auto-disposing.
+extern const state::StateProvider<int> activeStepProvider;
+
+// The reservation being entered in the form: a blank reservation at first, again after a stored
+// reservation and whenever the signed-in user's id changes. Lives for the process.
+extern const state::StateProvider<ReservationModel> newReservationProvider;
+
+// True while insertReservation runs; auto-disposing.
+extern const state::StateProvider<bool> isSavingReservationProvider;
+
+} // namespace quelmo

@@ -1,0 +1,36 @@
+#include "app/providers/task_provider.h"
+
+#include "app/data/dao/task_dao.h"
+#include "app/providers/hotel_provider.h"
+#include "app/providers/nav_provider.h"
+#include "app/providers/provider_support.h"
+
+#include <utility>
+
+namespace quelmo {
+
+const state::NotifierProviderFamily<TaskNotifier, std::optional<TaskFilter>>
+    taskListProvider(state::AutoDispose);
+const state::StateProvider<bool> savingTaskProvider(false);
+
+TaskNotifier::TaskNotifier(std::optional<TaskFilter> filter)
+    : m_filter(std::move(filter))
+{}
+
+QCoro::Task<QList<TaskModel>> TaskNotifier::build(state::Ref &ref)
+{
+    const std::optional<QString> hotelId = ref.watch(currentHotelIdProvider);
+    if (!hotelId)
+        co_return QList<TaskModel>();
+    co_return co_await TaskDao::getTasksByHotelId(*hotelId, m_filter);
+}
+
+QCoro::Task<void> TaskNotifier::createTask(TaskModel task)
+{
+    const std::optional<QString> userId = ref().read(authUserIdProvider);
+    RaisedFlag saving(ref(), savingTaskProvider);
+    co_await TaskDao::insertTask(std::move(task), userId);
+    ref().invalidate(taskListProvider);
+}
+
+} // namespace quelmo

@@ -1,0 +1,188 @@
+#include "app/presentation/desktop/common/custom_header.h"
+#include "app/presentation/desktop/common/sync_button.h"
+#include "app/presentation/desktop/common/user_avatar.h"
+#include "core/ui_data.h"
+#include "platform/net/http_error.h"
+#include "screens_fixture.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+using namespace quelmo;
+
+namespace {
+
+const state::StateProvider<SyncStatus> testSyncStatus(SyncStatus::pending);
+
+net::HttpError httpFailure(int status)
+{
+    return net::HttpError(
+        net::HttpErrorKind::badResponse, QStringLiteral("GET"), QStringLiteral("/rooms/sync"),
+        net::HttpResponse{.statusCode = status, .body = {}, .data = {}}, nullptr, QString());
+}
+
+// The header alone, over a synchronisation status the test sets and runs it counts and fails.
+class HeaderTest : public test::ScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreensTest::SetUp();
+        window = std::make_unique<QWidget>();
+        window->resize(1366, 200);
+        auto *layout = new QVBoxLayout(window.get());
+        header = new CustomHeader(control(), window.get());
+        layout->addWidget(header);
+        layout->addStretch(1);
+        installToastOverlay(window.get());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        test::drainEvents();
+    }
+
+    SyncControl control()
+    {
+        return SyncControl{
+            .status = [] { return appContainer().read(testSyncStatus); },
+            .watch =
+                [](QObject *owner, std::function<void()> onChange) {
+                    appContainer().watch(testSyncStatus, owner, std::move(onChange));
+                },
+            .trySync = [this]() -> QCoro::Task<void> {
+                ++runs;
+                if (failure)
+                    std::rethrow_exception(failure);
+                co_return;
+            },
+        };
+    }
+
+    void setStatus(SyncStatus status)
+    {
+        appContainer().set(testSyncStatus, status);
+        test::drainEvents();
+    }
+
+    void setOnline(bool online)
+    {
+        connectivity.setOnline(online);
+        test::drainEvents();
+    }
+
+    void pressSync()
+    {
+        QTest::mouseClick(header->syncButton(), Qt::LeftButton);
+        test::drainEvents();
+    }
+
+    CustomHeader *header = nullptr;
+    int runs = 0;
+    std::exception_ptr failure;
+};
+
+TEST_F(HeaderTest, theIndicatorTakesTheColourOfTheStatusWhileOnlineAndGreyOffline)
+{
+    const UIData::Colors &colors = UIData::colors();
+    struct Case
+    {
+        bool online;
+        SyncStatus status;
+        QColor color;
+        bool filledIcon;
+        bool turning;
+    };
+    const Case cases[] = {
+        {true, SyncStatus::pending, colors.warning, false, false},
+        {true, SyncStatus::syncing, colors.warning, false, true},
+        {true, SyncStatus::success, colors.success, true, false},
+        {true, SyncStatus::error, colors.danger, false, false},
+        {false, SyncStatus::success, colors.grey, true, false},
+        {false, SyncStatus::syncing, colors.grey, false, true},
+        {false, SyncStatus::error, colors.grey, false, false},
+    };
+    for (const Case &c : cases) {
+        setOnline(c.online);
+        setStatus(c.status);
+        const SyncButton *button = header->syncButton();
+        SCOPED_TRACE(testing::Message() << "online " << c.online << ", status " << int(c.status));
+        EXPECT_EQ(button->color(), c.color);
+        EXPECT_EQ(button->iconPath().endsWith(QStringLiteral("sync_circle.svg")), c.filledIcon);
+        EXPECT_EQ(button->isTurning(), c.turning);
+        EXPECT_EQ(header->onlineDotColor(), c.online ? colors.success : colors.grey);
+        if (!c.turning) {
+            EXPECT_EQ(button->turns(), 0.0);
+        }
+    }
+}
+
+TEST_F(HeaderTest, aTurningIconKeepsTurningWhileSyncingAndStandsUprightAfter)
+{
+    setStatus(SyncStatus::syncing);
+    SyncButton *button = header->syncButton();
+    ASSERT_TRUE(test::spinUntil([&] { return button->turns() > 0.0; }));
+    // Another change while syncing (connectivity) leaves the turning icon alone.
+    setOnline(false);
+    EXPECT_TRUE(button->isTurning());
+    EXPECT_GT(button->turns(), 0.0);
+    setStatus(SyncStatus::success);
+    EXPECT_FALSE(button->isTurning());
+    EXPECT_EQ(button->turns(), 0.0);
+}
+
+TEST_F(HeaderTest, theButtonStartsARunEachTimeItIsPressed)
+{
+    pressSync();
+    pressSync();
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(toastMessages().isEmpty());
+}
+
+TEST_F(HeaderTest, aRefusedRunShowsUnauthorizedRequestAndLogsNothing)
+{
+    failure = std::make_exception_ptr(httpFailure(401));
+    pressSync();
+    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Unauthorized request")});
+    EXPECT_FALSE(logText().contains(QStringLiteral("Sync failed")));
+}
+
+TEST_F(HeaderTest, anotherHttpFailureIsNotShown)
+{
+    failure = std::make_exception_ptr(httpFailure(500));
+    pressSync();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(toastMessages().isEmpty());
+}
+
+TEST_F(HeaderTest, anyOtherFailureIsShownWithItsTextAndLogged)
+{
+    failure = std::make_exception_ptr(std::runtime_error("database is locked"));
+    pressSync();
+    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Sync failed: database is locked")});
+    EXPECT_TRUE(logText().contains(QStringLiteral("database is locked")));
+
+    toastOverlay()->dismissAll();
+    test::drainEvents();
+    AppLocalizations::setCurrent(french);
+    failure = std::make_exception_ptr(httpFailure(401));
+    pressSync();
+    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Requëte non autorisée")});
+}
+
+TEST_F(HeaderTest, theUserBlockShowsTheSignedInUserAndTheSearchFieldDoesNothing)
+{
+    EXPECT_EQ(header->userName(), QString());
+    EXPECT_EQ(header->avatar()->source(), UserAvatar::Source::personIcon);
+    signIn();
+    test::drainEvents();
+    EXPECT_EQ(header->userName(), QStringLiteral("Awa Ndiaye"));
+    EXPECT_EQ(header->userRole(), QStringLiteral("Reception"));
+    EXPECT_NE(header->avatar()->source(), UserAvatar::Source::personIcon);
+
+    QTest::keyClicks(header->searchField(), QStringLiteral("101"));
+    EXPECT_EQ(header->searchField()->text(), QStringLiteral("101"));
+    EXPECT_TRUE(toastMessages().isEmpty());
+}
+
+} // namespace
