@@ -56,13 +56,16 @@ QStringList markSyncedIfUnchanged(sql::Connection &connection, const TableDescri
         // Read the pushed rows back in slices (SQLite limits bound parameters per statement).
         constexpr qsizetype slice = 500;
         for (qsizetype start = 0; start < ids.size(); start += slice) {
+            QStringList unchanged;
             for (const R &stored : readRecords(c, table, col(&R::id).isIn(ids.mid(start, slice)))) {
                 const Model *sent = byId.value(stored.id);
                 if (!sent || stored.synced || Model::fromData(stored).toJson() != sent->toJson())
                     continue;
-                update(c, C{.synced = Value(true)}, col(&R::id).eq(stored.id));
-                marked.append(stored.id);
+                unchanged.append(stored.id);
             }
+            if (!unchanged.isEmpty())
+                update(c, C{.synced = Value(true)}, col(&R::id).isIn(unchanged));
+            marked.append(unchanged);
         }
         return 0;
     });

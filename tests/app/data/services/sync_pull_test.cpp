@@ -191,6 +191,17 @@ TEST_F(SyncPullTest, aFailedPullKeepsItsBookmarkAndTheNextCollectionsStillPull)
     EXPECT_TRUE(localRow("rooms", "ra"));
 }
 
+TEST_F(SyncPullTest, aDeletionMadeOnTheServerReachesTheLocalRow)
+{
+    server.putRecords("rooms", QJsonArray{serverRoom("ra", "201")});
+    pull();
+    advanceServer();
+    server.editRecord("rooms", "ra", QJsonObject{{"deletedAt", "2024-02-01T08:00:00.000Z"}});
+    pull();
+    const sql::Row row = *localRow("rooms", "ra");
+    EXPECT_EQ(row["deleted_at"].toInt64(), QDateTime(QDate(2024, 2, 1), QTime(8, 0), Qt::UTC).toSecsSinceEpoch());
+}
+
 TEST_F(SyncPullTest, aNullDeletionTimeNeverRevivesALocalDeletion)
 {
     const QDateTime deleted = localNoon(9);
