@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/presentation/desktop/standin_state.h"
+#include "app/presentation/desktop/sync_control.h"
 
 #include <QWidget>
 

@@ -10,9 +10,9 @@
 #include "app/presentation/desktop/common/window_size.h"
 #include "app/presentation/desktop/pages/auth/auth_background.h"
 #include "app/presentation/desktop/pages/auth/profile_widgets.h"
-#include "app/presentation/desktop/standin_state.h"
 #include "app/providers/app_container.h"
 #include "app/providers/auth_provider.h"
+#include "app/providers/user_provider.h"
 #include "core/app_router.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
@@ -34,6 +34,14 @@
 
 namespace quelmo {
 namespace {
+
+// Forgets the remembered profile on this machine; the account itself is untouched.
+QCoro::Task<void> forgetProfile(QString id)
+{
+    // Named first: the notifier stays alive through the removal.
+    const auto users = appContainer().notifier(usersProvider);
+    co_await users->unsaveUser(id);
+}
 
 void setWindowShare(QWidget *widget, qreal widthShare, qreal heightShare = 0)
 {
@@ -200,7 +208,7 @@ void LoginProfilePage::confirmRemoval(const UserModel &profile)
     customConfirmDialog(this,
                         AppLocalizations::of().pick(u"Voulez-vous retirer cet utilisateur ?",
                                                     u"Do you want to remove this user?"),
-                        [id] { fireAndForget(unsaveUser(appContainer(), id)); });
+                        [id] { fireAndForget(forgetProfile(id)); });
 }
 
 void LoginProfilePage::select(const UserModel &profile)
