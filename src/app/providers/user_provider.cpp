@@ -41,6 +41,19 @@ QCoro::Task<std::optional<UserModel>> actingUser(std::optional<UserModel> signed
     co_return live ? std::move(live) : std::move(signedIn);
 }
 
+// Admins and owners give any role. A manager gives only the roles the team screens offer
+// (getValues<UserRole>()), so no manager can make an admin or owner, themselves included, and
+// leaves the accounts holding another role as they are.
+bool givesAnyRole(const std::optional<UserRole> &role)
+{
+    return role == UserRole::admin || role == UserRole::owner;
+}
+
+bool assignable(const std::optional<UserRole> &role)
+{
+    return role && getValues<UserRole>().contains(*role);
+}
+
 // Throws unless the acting user manages users; returns them.
 QCoro::Task<UserModel> requireUserManager(std::optional<UserModel> signedIn)
 {
@@ -64,8 +77,18 @@ QCoro::Task<void> requireMayUpdate(std::optional<UserModel> signedIn, const User
     const std::optional<UserModel> actor = co_await actingUser(std::move(signedIn));
     if (!actor)
         throw UserManagementNotAllowedException();
-    if (managesUsers(actor->role))
+    if (managesUsers(actor->role)) {
+        if (givesAnyRole(actor->role))
+            co_return;
+        if (update.role && !assignable(update.role))
+            throw UserManagementNotAllowedException();
+        if (update.id && update.id != actor->id) {
+            const std::optional<UserModel> target = co_await UserDao::getUserById(*update.id);
+            if (target && !assignable(target->role))
+                throw UserManagementNotAllowedException();
+        }
         co_return;
+    }
     if (update.id != actor->id || changes(update.role, actor->role) ||
         changes(update.hotelId, actor->hotelId) || changes(update.isActive, actor->isActive))
         throw UserManagementNotAllowedException();
@@ -99,7 +122,9 @@ QCoro::Task<void> UsersNotifier::insertUser(UserModel user)
 {
     const std::optional<QString> userId = ref().read(authUserIdProvider);
     RaisedFlag saving(ref(), isLoadingProvider);
-    co_await requireUserManager(signedInUser(ref()));
+    const UserModel actor = co_await requireUserManager(signedInUser(ref()));
+    if (!givesAnyRole(actor.role) && user.role && !assignable(user.role))
+        throw UserManagementNotAllowedException();
     // A missing password stays missing, and data access refuses the user for it.
     if (user.password && !user.password->isEmpty())
         user.password = crypto::bcryptHash(*user.password, passwordHashCost);
@@ -142,6 +167,11 @@ QCoro::Task<void> UsersNotifier::deleteUser(QString userId)
     const UserModel actor = co_await requireUserManager(signedInUser(ref()));
     if (actor.id == userId)
         throw OwnAccountDeletionException();
+    if (!givesAnyRole(actor.role)) {
+        const std::optional<UserModel> target = co_await UserDao::getUserById(userId);
+        if (target && !assignable(target->role))
+            throw UserManagementNotAllowedException();
+    }
     // The row first: a failed deletion keeps the remembered profile.
     co_await UserDao::deleteUser(userId, actorId);
     co_await StorageService::removeSavedUser(std::move(userId));

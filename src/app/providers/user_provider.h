@@ -17,7 +17,9 @@ namespace quelmo {
 // of the signed-in user's live row in the local users table when there is one (the signed-in copy
 // stored on the machine can be edited by hand), else that of the signed-in copy. A refusal is
 // UserManagementNotAllowedException ("USER_MANAGEMENT_NOT_ALLOWED"), also with nobody signed in;
-// deleting one's own account is OwnAccountDeletionException ("CANNOT_DELETE_OWN_ACCOUNT"). Every
+// deleting one's own account is OwnAccountDeletionException ("CANNOT_DELETE_OWN_ACCOUNT"). Admins
+// and owners give any role; a manager gives only the roles of getValues<UserRole>() (themselves
+// included) and neither changes nor deletes an account holding another role. Every
 // refusal comes before anything is written, with isLoadingProvider lowered again.
 class UsersNotifier final : public state::AsyncNotifier<QList<UserModel>>
 {

@@ -81,9 +81,10 @@ TEST_F(UserProviderTest, onlyAdminsManagersAndOwnersManageUsersAndNobodyDeletesT
         EXPECT_EQ(outcome(call(users(), &UsersNotifier::updateUser,
                                UserModel{.id = target, .role = UserRole::manager})),
                   allowed);
+        // Making oneself an admin is for those who give any role.
         EXPECT_EQ(outcome(call(users(), &UsersNotifier::updateUser,
                                UserModel{.id = actor, .role = UserRole::admin, .hotelId = m_hotel})),
-                  allowed);
+                  c.role == UserRole::manager ? refused : allowed);
         EXPECT_EQ(outcome(call(users(), &UsersNotifier::deleteUser, target)), allowed);
         // Everyone keeps their own profile; nobody deletes their own account.
         EXPECT_EQ(outcome(call(users(), &UsersNotifier::updateUser,
@@ -95,6 +96,45 @@ TEST_F(UserProviderTest, onlyAdminsManagersAndOwnersManageUsersAndNobodyDeletesT
         EXPECT_EQ(await(UserDao::getUserById(target)).has_value(), !c.manages);
         await(container->notifier(authUserProvider)->logout());
     }
+}
+
+// A manager gives only the roles the team screens offer, and leaves the admins' and owners'
+// accounts alone; an admin gives any role.
+TEST_F(UserProviderTest, aManagerMakesNoAdminOrOwnerAndLeavesTheirAccountsAlone)
+{
+    const std::string refused = "USER_MANAGEMENT_NOT_ALLOWED";
+    const QString owner = user(QStringLiteral("owner@hotel.test"), UserRole::owner, m_hotel);
+    const QString staffer = user(QStringLiteral("staff@hotel.test"), UserRole::reception, m_hotel);
+    signIn(QStringLiteral("manager@hotel.test"));
+
+    UserModel newAdmin = staff(QStringLiteral("admin2@hotel.test"));
+    newAdmin.role = UserRole::admin;
+    EXPECT_EQ(outcome(call(users(), &UsersNotifier::insertUser, newAdmin)), refused);
+    for (const UserRole role : {UserRole::admin, UserRole::owner, UserRole::investor}) {
+        SCOPED_TRACE(int(role));
+        EXPECT_EQ(outcome(call(users(), &UsersNotifier::updateUser, UserModel{.id = staffer, .role = role})),
+                  refused);
+    }
+    EXPECT_EQ(outcome(call(users(), &UsersNotifier::updateUser,
+                           UserModel{.id = owner, .role = UserRole::reception})),
+              refused);
+    EXPECT_EQ(outcome(call(users(), &UsersNotifier::updateUser,
+                           UserModel{.id = owner, .name = QStringLiteral("Autre")})),
+              refused);
+    EXPECT_EQ(outcome(call(users(), &UsersNotifier::deleteUser, owner)), refused);
+    EXPECT_EQ(await(UserDao::getUserById(owner))->role, UserRole::owner);
+    EXPECT_EQ(await(UserDao::getUserById(staffer))->role, UserRole::reception);
+    // What the team screens offer still goes.
+    EXPECT_EQ(outcome(call(users(), &UsersNotifier::updateUser,
+                           UserModel{.id = staffer, .role = UserRole::housekeeper})),
+              "");
+
+    await(container->notifier(authUserProvider)->logout());
+    user(QStringLiteral("admin@hotel.test"), UserRole::admin, m_hotel);
+    signIn(QStringLiteral("admin@hotel.test"));
+    EXPECT_EQ(outcome(call(users(), &UsersNotifier::insertUser, newAdmin)), "");
+    EXPECT_EQ(outcome(call(users(), &UsersNotifier::updateUser, UserModel{.id = owner, .role = UserRole::manager})),
+              "");
 }
 
 // The signed-in copy says one role, the live local row another (changed by a pull, or the stored
