@@ -39,6 +39,32 @@ TEST(JsonHelpers, byteObjectsAreOrderedByTheIntegerValueOfTheirKeys)
     EXPECT_EQ(bytesToJson(std::nullopt), QJsonValue(QJsonValue::Null));
 }
 
+TEST(JsonHelpers, writtenTimesMatchQtsIsoTextAcrossCalendarEdges)
+{
+    const QDateTime utc[] = {
+        QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+        QDateTime(QDate(1900, 3, 1), QTime(0, 0, 0, 1), Qt::UTC),
+        QDateTime(QDate(2000, 2, 29), QTime(12, 30, 5, 42), Qt::UTC),
+        QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+        QDateTime(QDate(2100, 3, 1), QTime(6, 0), Qt::UTC),
+        QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+        QDateTime(QDate(-5, 6, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(12000, 1, 1), QTime(0, 0), Qt::UTC),
+    };
+    for (const QDateTime &time : utc) {
+        SCOPED_TRACE(time.toString(Qt::ISODateWithMs).toStdString());
+        EXPECT_EQ(formatJsonTime(time), time.toString(Qt::ISODateWithMs));
+        const QDateTime local = time.toLocalTime();
+        EXPECT_EQ(formatJsonTime(local), local.toUTC().toString(Qt::ISODateWithMs));
+    }
+    // Every day of four years, at an odd time of day.
+    QDateTime day(QDate(2023, 1, 1), QTime(17, 3, 4, 5), Qt::UTC);
+    for (int i = 0; i < 4 * 366; ++i, day = day.addDays(1))
+        ASSERT_EQ(formatJsonTime(day), day.toString(Qt::ISODateWithMs)) << i;
+}
+
 TEST(JsonHelpers, timesReadAsUtcOrLocalAndWriteAsUtcWithMilliseconds)
 {
     const std::optional<QDateTime> utc = readJsonTime(parse(R"({"t": "2025-03-01T11:00:00Z"})"), u"t");
