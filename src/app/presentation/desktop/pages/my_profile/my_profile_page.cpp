@@ -13,6 +13,7 @@
 #include "app/presentation/desktop/common/toasts.h"
 #include "app/presentation/desktop/common/user_avatar.h"
 #include "app/presentation/desktop/pages/my_profile/image_picker.h"
+#include "app/presentation/desktop/pages/team/staff_fields.h"
 #include "app/presentation/desktop/pages/team/team_roles.h"
 #include "app/providers/app_container.h"
 #include "app/providers/auth_provider.h"
@@ -61,26 +62,9 @@ protected:
     }
 };
 
-QLabel *textLabel(const QString &text, const TextStyle &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    setTextStyle(label, style);
-    return label;
-}
-
 QLabel *cardTitle(const QString &text, QWidget *parent)
 {
-    return textLabel(text, {.size = UIData::sizes().medium, .weight = QFont::Bold}, parent);
-}
-
-QHBoxLayout *fieldRow(CustomInput *left, CustomInput *right)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
-    row->addWidget(left, 1);
-    row->addWidget(right, 1);
-    return row;
+    return plainLabel(text, {.size = UIData::sizes().medium, .weight = QFont::Bold}, parent);
 }
 
 QWidget *preferenceRow(const QString &title, const QString &subtitle, QWidget *parent)
@@ -103,8 +87,8 @@ QWidget *preferenceRow(const QString &title, const QString &subtitle, QWidget *p
     layout->addWidget(iconBox);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(textLabel(title, {.weight = QFont::Bold}, row));
-    texts->addWidget(textLabel(subtitle, {.color = colors.grey, .size = UIData::sizes().small}, row));
+    texts->addWidget(plainLabel(title, {.weight = QFont::Bold}, row));
+    texts->addWidget(plainLabel(subtitle, {.color = colors.grey, .size = UIData::sizes().small}, row));
     layout->addLayout(texts, 1);
     layout->addWidget(new PreferenceSwitch(row));
     return row;
@@ -127,7 +111,7 @@ MyProfilePage::MyProfilePage(QWidget *parent)
     root->setContentsMargins(0, 0, 0, 0);
     m_views = new QStackedWidget(this);
     m_views->addWidget(customLoading(m_views));
-    QLabel *noUser = textLabel(loc.pick(u"Aucun utilisateur trouvé", u"No user found"), {}, m_views);
+    QLabel *noUser = plainLabel(loc.pick(u"Aucun utilisateur trouvé", u"No user found"), {}, m_views);
     noUser->setObjectName(QStringLiteral("noUser"));
     noUser->setAlignment(Qt::AlignCenter);
     m_views->addWidget(noUser);
@@ -164,12 +148,12 @@ QWidget *MyProfilePage::buildForm()
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(textLabel(loc.pick(u"Mon profil", u"My profile"),
-                                {.size = UIData::sizes().xLarge, .weight = QFont::Bold}, form));
+    column->addWidget(plainLabel(loc.pick(u"Mon profil", u"My profile"),
+                                 {.size = UIData::sizes().xLarge, .weight = QFont::Bold}, form));
     column->addSpacing(4);
-    column->addWidget(textLabel(loc.pick(u"Gérez vos informations de connexion et vos préférences",
-                                         u"Manage your login information and preferences."),
-                                {.color = UIData::colors().grey}, form));
+    column->addWidget(plainLabel(loc.pick(u"Gérez vos informations de connexion et vos préférences",
+                                          u"Manage your login information and preferences."),
+                                 {.color = UIData::colors().grey}, form));
     column->addSpacing(15);
 
     auto *cards = new QWidget;
@@ -216,11 +200,11 @@ QWidget *MyProfilePage::buildProfileCard()
     hint->setSpacing(2);
     hint->addStretch(1);
     hint->addWidget(
-        textLabel(loc.pick(u"Importer une image", u"Upload an image"), {.weight = QFont::Bold}, card));
+        plainLabel(loc.pick(u"Importer une image", u"Upload an image"), {.weight = QFont::Bold}, card));
     hint->addWidget(
-        textLabel(loc.pick(u"Format PNG ou JPG.", u"PNG or JPG format."), {.color = colors.grey}, card));
-    hint->addWidget(textLabel(loc.pick(u"Recommandé : 512x512px", u"Recommended: 512x512px"),
-                              {.color = colors.grey}, card));
+        plainLabel(loc.pick(u"Format PNG ou JPG.", u"PNG or JPG format."), {.color = colors.grey}, card));
+    hint->addWidget(plainLabel(loc.pick(u"Recommandé : 512x512px", u"Recommended: 512x512px"),
+                               {.color = colors.grey}, card));
     hint->addStretch(1);
     pictureRow->addLayout(hint, 1);
     card->column()->addLayout(pictureRow);
@@ -273,14 +257,7 @@ QWidget *MyProfilePage::buildSecurityCard()
         customInput(loc.pick(u"Nouveau mot de passe", u"New password"), {.obscureText = true}, card);
     m_confirmPassword =
         customInput(loc.pick(u"Confirmer mot de passe", u"Confirm password"), {.obscureText = true}, card);
-    CustomInput *next = m_newPassword;
-    CustomInput *confirm = m_confirmPassword;
-    next->setValidator([confirm](const QString &text) {
-        return comparePwdsValidator(text, confirm->text(), AppLocalizations::of());
-    });
-    confirm->setValidator([next](const QString &text) {
-        return comparePwdsValidator(text, next->text(), AppLocalizations::of());
-    });
+    pairPasswordInputs(m_newPassword, m_confirmPassword);
     card->addWidget(m_oldPassword);
     card->column()->addLayout(fieldRow(m_newPassword, m_confirmPassword));
 
@@ -338,13 +315,9 @@ QCoro::Task<void> MyProfilePage::storePicture(QByteArray bytes)
         co_return;
     const UserCopy change{.bytes = std::optional<QByteArray>(std::move(bytes))};
     const UserModel updated = m_user->copyWith(change);
-    try {
-        const auto users = usersNotifier();
-        co_await users->updateUser(updated);
-    } catch (...) {
-        // The new picture shows once the signed-in user is read again; a failure says why.
-        displayErrorToast(std::current_exception());
-    }
+    // The new picture shows once the signed-in user is read again; a failure says why.
+    const auto users = usersNotifier();
+    co_await succeededOrToast(users->updateUser(updated));
 }
 
 void MyProfilePage::saveChanges()
@@ -372,13 +345,9 @@ QCoro::Task<void> MyProfilePage::storeProfile()
                           .email = std::optional<QString>(m_email->text())};
     const UserModel updated = m_user->copyWith(change);
     QPointer<MyProfilePage> self(this);
-    try {
-        const auto users = usersNotifier();
-        co_await users->updateUser(updated);
-    } catch (...) {
-        displayErrorToast(std::current_exception());
+    const auto users = usersNotifier();
+    if (!co_await succeededOrToast(users->updateUser(updated)))
         co_return;
-    }
     displayToast(AppLocalizations::of().pick(u"Mise à jour effectuée avec succès", u"Update successful"));
     if (self)
         clearPasswords();
@@ -407,13 +376,9 @@ QCoro::Task<void> MyProfilePage::storePassword()
     const QString current = m_oldPassword->text();
     const QString userId = m_user ? m_user->id.value_or(QString()) : QString();
     QPointer<MyProfilePage> self(this);
-    try {
-        const auto users = usersNotifier();
-        co_await users->changeUserPwd(next, current, userId);
-    } catch (...) {
-        displayErrorToast(std::current_exception());
+    const auto users = usersNotifier();
+    if (!co_await succeededOrToast(users->changeUserPwd(next, current, userId)))
         co_return;
-    }
     displayToast(
         AppLocalizations::of().pick(u"Mot de passe modifié avec succès", u"Password changed successfully"));
     if (self)

@@ -8,6 +8,7 @@
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
 #include "app/presentation/desktop/common/user_avatar.h"
+#include "app/presentation/desktop/pages/team/staff_fields.h"
 #include "app/presentation/desktop/pages/team/team_roles.h"
 #include "app/presentation/desktop/pages/team/user_form.h"
 #include "app/providers/app_container.h"
@@ -34,14 +35,6 @@ namespace {
 
 constexpr int columns = 3;
 constexpr int cardHeight = 185;
-
-QLabel *plainLabel(const QString &text, const TextStyle &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    setTextStyle(label, style);
-    return label;
-}
 
 std::optional<UserModel> signedInUser()
 {
@@ -282,13 +275,9 @@ void TeamMemberPage::confirmDeletion(const UserModel &member)
 
 QCoro::Task<void> TeamMemberPage::deleteMember(QString id)
 {
-    try {
-        const auto users = appContainer().notifier(usersProvider);
-        co_await users->deleteUser(std::move(id));
-    } catch (...) {
-        displayErrorToast(std::current_exception());
+    const auto users = appContainer().notifier(usersProvider);
+    if (!co_await succeededOrToast(users->deleteUser(std::move(id))))
         co_return;
-    }
     displayToast(AppLocalizations::of().pick(u"Suppression effectuée avec succès", u"Delete successful"));
 }
 

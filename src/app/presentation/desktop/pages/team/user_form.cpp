@@ -6,6 +6,7 @@
 #include "app/presentation/desktop/common/form_header.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
+#include "app/presentation/desktop/pages/team/staff_fields.h"
 #include "app/presentation/desktop/pages/team/team_roles.h"
 #include "app/providers/app_container.h"
 #include "app/providers/hotel_provider.h"
@@ -14,7 +15,6 @@
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/async/fire_and_forget.h"
-#include "utils/validators.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -47,27 +47,20 @@ UserForm::UserForm(QWidget *parent)
 
     m_fullName = customInput(loc.pick(u"Nom complet", u"Full name"), {}, this);
     m_phone = customInput(loc.pick(u"Téléphone", u"Phone"), {}, this);
-    auto *first = new QHBoxLayout;
-    first->setSpacing(10);
-    first->addWidget(m_fullName, 1);
-    first->addWidget(m_phone, 1);
-    column->addLayout(first);
+    column->addLayout(fieldRow(m_fullName, m_phone));
 
     m_email = customInput(QStringLiteral("Email"), {}, this);
     auto *roleColumn = new QVBoxLayout;
     roleColumn->setSpacing(5);
-    auto *roleLabelText = new QLabel(loc.pick(u"Rôle", u"Role"), this);
-    roleLabelText->setTextFormat(Qt::PlainText);
-    roleColumn->addWidget(roleLabelText);
+    roleColumn->addWidget(plainLabel(loc.pick(u"Rôle", u"Role"), {}, this));
     m_role = new QComboBox(this);
     m_role->setObjectName(QStringLiteral("roleBox"));
     for (const UserRole role : getValues<UserRole>())
         m_role->addItem(roleLabel(role, loc), int(role));
     m_role->setCurrentIndex(-1);
     roleColumn->addWidget(m_role);
-    m_roleError = new QLabel(loc.fieldRequired(), this);
-    m_roleError->setTextFormat(Qt::PlainText);
-    setTextStyle(m_roleError, {.color = colors.danger, .size = UIData::sizes().small});
+    m_roleError =
+        plainLabel(loc.fieldRequired(), {.color = colors.danger, .size = UIData::sizes().small}, this);
     m_roleError->hide();
     roleColumn->addWidget(m_roleError);
     roleColumn->addStretch(1);
@@ -84,19 +77,8 @@ UserForm::UserForm(QWidget *parent)
     m_password = customInput(loc.pick(u"Mot de passe", u"Password"), {.obscureText = true}, this);
     m_confirm =
         customInput(loc.pick(u"Confirmer mot de passe", u"Confirm password"), {.obscureText = true}, this);
-    CustomInput *password = m_password;
-    CustomInput *confirm = m_confirm;
-    password->setValidator([confirm](const QString &text) {
-        return comparePwdsValidator(text, confirm->text(), AppLocalizations::of());
-    });
-    confirm->setValidator([password](const QString &text) {
-        return comparePwdsValidator(text, password->text(), AppLocalizations::of());
-    });
-    auto *third = new QHBoxLayout;
-    third->setSpacing(10);
-    third->addWidget(m_password, 1);
-    third->addWidget(m_confirm, 1);
-    column->addLayout(third);
+    pairPasswordInputs(m_password, m_confirm);
+    column->addLayout(fieldRow(m_password, m_confirm));
     column->addStretch(1);
 
     auto *actions = new QHBoxLayout;
@@ -165,13 +147,9 @@ void UserForm::save()
 QCoro::Task<void> UserForm::store(UserModel user)
 {
     QPointer<UserForm> self(this);
-    try {
-        const auto users = appContainer().notifier(usersProvider);
-        co_await users->insertUser(std::move(user));
-    } catch (...) {
-        displayErrorToast(std::current_exception());
+    const auto users = appContainer().notifier(usersProvider);
+    if (!co_await succeededOrToast(users->insertUser(std::move(user))))
         co_return;
-    }
     if (self)
         accept();
     displayToast(AppLocalizations::of().pick(u"Element ajouté avec succès", u"Item added successfully"));
