@@ -278,3 +278,32 @@ TEST_F(MyProfilePageTest, theAvatarPreviewsOnlyAPictureLink)
 }
 
 } // namespace
+
+namespace {
+
+using NobodySignedInTest = test::StaffScreensTest;
+
+TEST_F(NobodySignedInTest, theFormIsEmptySaveDoesNothingAndAPasswordChangeFails)
+{
+    MyProfilePage screen;
+    installToastOverlay(&screen);
+    screen.resize(1000, 700);
+    screen.show();
+    ASSERT_TRUE(test::spinUntil([&] { return screen.view() == MyProfilePage::View::form; }));
+    EXPECT_FALSE(screen.user());
+    EXPECT_TRUE(screen.fullNameInput()->text().isEmpty());
+    screen.saveChanges();
+    test::drainEvents();
+    EXPECT_EQ(confirmation(), nullptr);
+
+    type(screen.oldPasswordInput()->lineEdit(), staffPassword());
+    type(screen.newPasswordInput()->lineEdit(), QStringLiteral("new-pass"));
+    type(screen.confirmPasswordInput()->lineEdit(), QStringLiteral("new-pass"));
+    screen.changePassword();
+    test::drainEvents();
+    answer(true);
+    ASSERT_TRUE(test::spinUntil([&] { return !toastMessages().isEmpty(); }));
+    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("No user found")});
+}
+
+} // namespace
