@@ -13,6 +13,7 @@
 #include "app/presentation/desktop/pages/team/user_form.h"
 #include "app/providers/app_container.h"
 #include "app/providers/auth_provider.h"
+#include "app/providers/hotel_provider.h"
 #include "app/providers/user_provider.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
@@ -197,6 +198,7 @@ TeamMemberPage::TeamMemberPage(QWidget *parent)
     const state::Container &container = appContainer();
     container.watch(usersProvider, this, [this] { refresh(); });
     container.watch(authUserProvider, this, [this] { refresh(); });
+    container.watch(hotelProvider, this, [this] { refresh(); });
     refresh();
 }
 
@@ -230,8 +232,13 @@ MemberCard *TeamMemberPage::cardOf(const QString &name) const
 void TeamMemberPage::refresh()
 {
     const AppLocalizations &loc = AppLocalizations::of();
-    const state::AsyncValue<QList<UserModel>> users = appContainer().read(usersProvider);
+    const state::Container &container = appContainer();
+    const state::AsyncValue<QList<UserModel>> users = container.read(usersProvider);
     const QList<UserModel> team = users.valueOr({});
+    // Until the current hotel is known the list is empty for want of a hotel, not for want of
+    // staff: the spinner shows rather than "No data found" for a moment.
+    const state::AsyncValue<std::optional<HotelModel>> hotel = container.read(hotelProvider);
+    const bool settling = (hotel.isLoading() && !hotel.hasValue()) || (users.isLoading() && team.isEmpty());
     const std::optional<UserModel> actor = actingMember(signedInUser(), team);
     m_newUser->setVisible(actor && managesUsers(actor->role));
 
@@ -239,6 +246,10 @@ void TeamMemberPage::refresh()
         m_grid->removeWidget(card);
         card->hide();
         card->deleteLater();
+    }
+    if (settling) {
+        m_views->setCurrentIndex(int(View::loading));
+        return;
     }
     users.when(
         [&](const QList<UserModel> &list) {

@@ -20,12 +20,12 @@ namespace {
 class TeamMemberPageTest : public test::StaffScreensTest
 {
 protected:
-    void openAs(const QString &email)
+    void openAs(const QString &email, TeamMemberPage::View settled = TeamMemberPage::View::grid)
     {
         signInAs(email);
         open(QStringLiteral("/team_members"));
         ASSERT_NE(screen(), nullptr);
-        ASSERT_TRUE(test::spinUntil([&] { return screen()->view() != TeamMemberPage::View::loading; }));
+        ASSERT_TRUE(test::spinUntil([&] { return screen()->view() == settled; }));
     }
 
     TeamMemberPage *screen() const { return page<TeamMemberPage>(); }
@@ -163,7 +163,7 @@ TEST_F(TeamMemberPageTest, withNoHotelTheGridSaysNoDataFound)
                                         .hotelId = Value(QStringLiteral("no-such-hotel"))});
     });
     AppLocalizations::setCurrent(french);
-    openAs(QStringLiteral("nomad@hotel.test"));
+    openAs(QStringLiteral("nomad@hotel.test"), TeamMemberPage::View::message);
     EXPECT_EQ(screen()->view(), TeamMemberPage::View::message);
     EXPECT_EQ(screen()->messageText(), QStringLiteral("Aucune donnée trouvée"));
 }
