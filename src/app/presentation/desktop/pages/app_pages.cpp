@@ -4,8 +4,10 @@
 #include "app/presentation/desktop/pages/app/body_app.h"
 #include "app/presentation/desktop/pages/auth/login_page.h"
 #include "app/presentation/desktop/pages/auth/login_profile_page.h"
+#include "app/presentation/desktop/pages/my_profile/my_profile_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
 #include "app/presentation/desktop/pages/settings/settings_page.h"
+#include "app/presentation/desktop/pages/team/team_member_page.h"
 #include "core/app_router.h"
 
 namespace quelmo {
@@ -17,6 +19,8 @@ widgets::RouterHost::Factories appPageFactories()
         factories.pages.insert(path, [path] { return new PlaceholderPage(path); });
     factories.pages.insert(QStringLiteral("/login"), [] { return new LoginPage; });
     factories.pages.insert(QStringLiteral("/login_profile"), [] { return new LoginProfilePage; });
+    factories.pages.insert(QStringLiteral("/my_profile"), [] { return new MyProfilePage; });
+    factories.pages.insert(QStringLiteral("/team_members"), [] { return new TeamMemberPage; });
     // "/inventory" hands its page a fresh page-local selection each time it builds: the page owns it.
 
     factories.shells.insert(AppShells::app,

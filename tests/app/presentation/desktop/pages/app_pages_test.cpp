@@ -2,7 +2,9 @@
 
 #include "app/presentation/desktop/pages/auth/login_page.h"
 #include "app/presentation/desktop/pages/auth/login_profile_page.h"
+#include "app/presentation/desktop/pages/my_profile/my_profile_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
+#include "app/presentation/desktop/pages/team/team_member_page.h"
 #include "app/providers/app_container.h"
 #include "core/app_router.h"
 #include "platform/routing/router.h"
@@ -51,6 +53,12 @@ TEST(AppPages, everyPathShowsItsPageInsideItsShells)
                 EXPECT_NE(qobject_cast<LoginPage *>(page), nullptr);
             } else if (path == QStringLiteral("/login_profile")) {
                 EXPECT_NE(qobject_cast<LoginProfilePage *>(page), nullptr);
+            } else if (path == QStringLiteral("/my_profile")) {
+                EXPECT_NE(qobject_cast<MyProfilePage *>(page), nullptr);
+                expected = settings;
+            } else if (path == QStringLiteral("/team_members")) {
+                EXPECT_NE(qobject_cast<TeamMemberPage *>(page), nullptr);
+                expected = settings;
             } else {
                 const auto *placeholder = qobject_cast<const PlaceholderPage *>(page);
                 ASSERT_NE(placeholder, nullptr) << path.toStdString();
