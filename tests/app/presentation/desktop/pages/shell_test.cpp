@@ -37,10 +37,12 @@ protected:
         test::drainEvents();
     }
 
+    // The path of the page shown: a placeholder's own, else the router's (a built page).
     QString shownPath() const
     {
-        const auto *placeholder = page<PlaceholderPage>();
-        return placeholder ? placeholder->path() : QString();
+        if (const auto *placeholder = page<PlaceholderPage>())
+            return placeholder->path();
+        return host->currentPage() ? appRouter().location() : QString();
     }
 
     static QColor labelColor(const MenuEntry *entry)
