@@ -4,26 +4,24 @@
 #include "app/presentation/desktop/common/custom_container.h"
 #include "app/presentation/desktop/common/custom_input.h"
 #include "app/presentation/desktop/common/custom_line.h"
-#include "app/presentation/desktop/common/loading.h"
 #include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/preview_dialog.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
 #include "app/presentation/desktop/common/user_avatar.h"
 #include "app/presentation/desktop/pages/hotel_info/image_picker.h"
+#include "app/presentation/desktop/pages/hotel_info/status_stack.h"
 #include "app/providers/app_container.h"
 #include "app/providers/hotel_provider.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/async/fire_and_forget.h"
-#include "utils/ex_to_string.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace quelmo {
@@ -69,15 +67,7 @@ HotelInfoPage::HotelInfoPage(QWidget *parent)
     setObjectName(QStringLiteral("hotelInfoPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
-    m_stack->addWidget(customLoading());
-    m_error = new QLabel(m_stack);
-    m_error->setObjectName(QStringLiteral("hotelError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_stack->addWidget(m_error);
-    m_stack->addWidget(plainScrollArea(buildForm(), m_stack));
+    m_stack = new StatusStack(plainScrollArea(buildForm()), this);
     layout->addWidget(m_stack);
 
     const state::Container &container = appContainer();
@@ -239,16 +229,9 @@ void HotelInfoPage::setFieldText(HotelInfoField field, const QString &text)
 
 void HotelInfoPage::showHotel(const state::AsyncValue<std::optional<HotelModel>> &hotel)
 {
-    if (hotel.hasError() && !hotel.isLoading()) {
-        m_error->setText(exToString(AppLocalizations::of(), hotel.error()));
-        m_stack->setCurrentWidget(m_error);
+    if (!m_stack->showState(hotel))
         return;
-    }
-    if (!hotel.hasValue()) {
-        m_stack->setCurrentIndex(0);
-        return;
-    }
-    m_stack->setCurrentIndex(2);
+    m_stack->showContent();
     m_hotel = hotel.value();
     if (!m_hotel) {
         m_hotelName->clear();
@@ -310,12 +293,12 @@ void HotelInfoPage::changeLogo()
 
 bool HotelInfoPage::isLoading() const
 {
-    return m_stack->currentIndex() == 0;
+    return m_stack->isLoading();
 }
 
 QString HotelInfoPage::errorText() const
 {
-    return m_stack->currentWidget() == m_error ? m_error->text() : QString();
+    return m_stack->message();
 }
 
 QString HotelInfoPage::hotelNameText() const

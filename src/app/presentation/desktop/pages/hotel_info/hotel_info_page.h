@@ -12,11 +12,11 @@
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
-class QStackedWidget;
 
 namespace quelmo {
 
 class CustomInput;
+class StatusStack;
 class UserAvatar;
 
 // The text fields of the hotel-information page.
@@ -68,8 +68,7 @@ private:
     void showHotels();
     void openPreview();
 
-    QStackedWidget *m_stack = nullptr;
-    QLabel *m_error = nullptr;
+    StatusStack *m_stack = nullptr;
     QComboBox *m_property = nullptr;
     UserAvatar *m_logo = nullptr;
     QLabel *m_hotelName = nullptr;

@@ -1,9 +1,9 @@
 #include "app/presentation/desktop/pages/inventory/images_gallery.h"
 
 #include "app/presentation/desktop/common/decorated_box.h"
-#include "app/presentation/desktop/common/loading.h"
 #include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/text_style.h"
+#include "app/presentation/desktop/pages/hotel_info/status_stack.h"
 #include "app/presentation/desktop/pages/inventory/room_picture.h"
 #include "app/providers/app_container.h"
 #include "app/providers/room_image_provider.h"
@@ -11,11 +11,9 @@
 #include "l10n/app_localizations.h"
 #include "platform/widgets/flow_layout.h"
 #include "platform/widgets/network_image_view.h"
-#include "utils/ex_to_string.h"
 
 #include <QLabel>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace quelmo {
@@ -36,17 +34,7 @@ ImagesGallery::ImagesGallery(QString roomId, QWidget *parent)
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
 
-    m_stack = new QStackedWidget(panel);
-    m_stack->addWidget(customLoading());
-    m_message = new QLabel(m_stack);
-    m_message->setObjectName(QStringLiteral("galleryMessage"));
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    setTextStyle(m_message, {.color = UIData::colors().grey});
-    m_stack->addWidget(m_message);
-
-    auto *content = new QWidget(m_stack);
+    auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(15);
@@ -60,7 +48,7 @@ ImagesGallery::ImagesGallery(QString roomId, QWidget *parent)
     m_thumbsLayout = new widgets::FlowLayout(m_thumbsBox, 10, 10);
     m_thumbsLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(plainScrollArea(m_thumbsBox, content));
-    m_stack->addWidget(content);
+    m_stack = new StatusStack(content, panel);
     panelLayout->addWidget(m_stack);
 
     auto *watch = appContainer().watch(roomImagesProvider(m_roomId), this,
@@ -79,15 +67,8 @@ ImagesGallery *ImagesGallery::open(const QString &roomId, QWidget *parent)
 
 void ImagesGallery::showPictures(const state::AsyncValue<QList<RoomImageModel>> &pictures)
 {
-    if (pictures.hasError() && !pictures.isLoading()) {
-        m_message->setText(exToString(AppLocalizations::of(), pictures.error()));
-        m_stack->setCurrentWidget(m_message);
+    if (!m_stack->showState(pictures))
         return;
-    }
-    if (!pictures.hasValue()) {
-        m_stack->setCurrentIndex(0);
-        return;
-    }
     m_pictures = pictures.value();
     for (RoomPicture *thumb : std::as_const(m_thumbs)) {
         m_thumbsLayout->removeWidget(thumb);
@@ -96,8 +77,7 @@ void ImagesGallery::showPictures(const state::AsyncValue<QList<RoomImageModel>> 
     m_thumbs.clear();
     if (m_pictures.isEmpty()) {
         // The room's pictures were all deleted since its card showed one.
-        m_message->setText(AppLocalizations::of().pick(u"Aucune donnée trouvée", u"No data found"));
-        m_stack->setCurrentWidget(m_message);
+        m_stack->showMessage(AppLocalizations::of().pick(u"Aucune donnée trouvée", u"No data found"));
         return;
     }
     for (int i = 0; i < m_pictures.size(); ++i) {
@@ -110,7 +90,7 @@ void ImagesGallery::showPictures(const state::AsyncValue<QList<RoomImageModel>> 
         m_thumbs.append(thumb);
     }
     m_selected = qBound(0, m_selected, int(m_pictures.size()) - 1);
-    m_stack->setCurrentIndex(2);
+    m_stack->showContent();
     showSelection();
 }
 
@@ -132,12 +112,12 @@ void ImagesGallery::showSelection()
 
 QString ImagesGallery::messageText() const
 {
-    return m_stack->currentWidget() == m_message ? m_message->text() : QString();
+    return m_stack->message();
 }
 
 bool ImagesGallery::isLoading() const
 {
-    return m_stack->currentIndex() == 0;
+    return m_stack->isLoading();
 }
 
 } // namespace quelmo

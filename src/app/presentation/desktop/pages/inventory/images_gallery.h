@@ -7,12 +7,10 @@
 #include <QList>
 #include <QString>
 
-class QLabel;
-class QStackedWidget;
-
 namespace quelmo {
 
 class RoomPicture;
+class StatusStack;
 
 namespace widgets {
 class FlowLayout;
@@ -46,8 +44,7 @@ private:
     QString m_roomId;
     QList<RoomImageModel> m_pictures;
     int m_selected = 0;
-    QStackedWidget *m_stack = nullptr;
-    QLabel *m_message = nullptr;
+    StatusStack *m_stack = nullptr;
     RoomPicture *m_large = nullptr;
     QWidget *m_thumbsBox = nullptr;
     widgets::FlowLayout *m_thumbsLayout = nullptr;

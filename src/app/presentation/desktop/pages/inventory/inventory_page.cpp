@@ -1,10 +1,10 @@
 #include "app/presentation/desktop/pages/inventory/inventory_page.h"
 
 #include "app/presentation/desktop/common/custom_line.h"
-#include "app/presentation/desktop/common/loading.h"
 #include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/select_button.h"
 #include "app/presentation/desktop/common/text_style.h"
+#include "app/presentation/desktop/pages/hotel_info/status_stack.h"
 #include "app/presentation/desktop/pages/inventory/room_card.h"
 #include "app/presentation/desktop/pages/inventory/room_form.h"
 #include "app/providers/app_container.h"
@@ -13,14 +13,12 @@
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/widgets/flow_layout.h"
-#include "utils/ex_to_string.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace quelmo {
@@ -48,15 +46,6 @@ InventoryPage::InventoryPage(QWidget *parent)
     column->addWidget(new CustomLine);
     column->addSpacing(20);
 
-    m_stack = new QStackedWidget(this);
-    m_stack->addWidget(customLoading());
-    m_message = new QLabel(m_stack);
-    m_message->setObjectName(QStringLiteral("inventoryMessage"));
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    setTextStyle(m_message, {.color = UIData::colors().grey});
-    m_stack->addWidget(m_message);
     m_gridBox = new QWidget;
     auto *gridColumn = new QVBoxLayout(m_gridBox);
     gridColumn->setContentsMargins(0, 0, 10, 0);
@@ -66,7 +55,7 @@ InventoryPage::InventoryPage(QWidget *parent)
         m_grid->setColumnStretch(i, 1);
     gridColumn->addLayout(m_grid);
     gridColumn->addStretch(1);
-    m_stack->addWidget(plainScrollArea(m_gridBox, m_stack));
+    m_stack = new StatusStack(plainScrollArea(m_gridBox), this);
     column->addWidget(m_stack, 1);
 
     const state::Container &container = appContainer();
@@ -144,23 +133,14 @@ void InventoryPage::showRooms()
     m_cards.clear();
     const AppLocalizations &loc = AppLocalizations::of();
     // A failure of the rooms, or of the categories, shows in place of the grid.
-    std::exception_ptr failure;
-    if (rooms.hasError() && !rooms.isLoading())
-        failure = rooms.error();
-    else if (categories.hasError() && !categories.isLoading())
-        failure = categories.error();
-    if (failure) {
-        m_message->setText(exToString(loc, failure));
-        m_stack->setCurrentWidget(m_message);
+    if (categories.hasError() && !categories.isLoading() && !rooms.hasError()) {
+        m_stack->showState(categories);
         return;
     }
-    if (!rooms.hasValue()) {
-        m_stack->setCurrentIndex(0);
+    if (!m_stack->showState(rooms))
         return;
-    }
     if (rooms.value().isEmpty()) {
-        m_message->setText(loc.pick(u"Aucune donnée trouvée", u"No data found"));
-        m_stack->setCurrentWidget(m_message);
+        m_stack->showMessage(loc.pick(u"Aucune donnée trouvée", u"No data found"));
         return;
     }
     int index = 0;
@@ -173,17 +153,17 @@ void InventoryPage::showRooms()
         m_cards.append(card);
         ++index;
     }
-    m_stack->setCurrentIndex(2);
+    m_stack->showContent();
 }
 
 QString InventoryPage::messageText() const
 {
-    return m_stack->currentWidget() == m_message ? m_message->text() : QString();
+    return m_stack->message();
 }
 
 bool InventoryPage::isLoading() const
 {
-    return m_stack->currentIndex() == 0;
+    return m_stack->isLoading();
 }
 
 } // namespace quelmo

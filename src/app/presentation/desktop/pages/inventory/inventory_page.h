@@ -11,11 +11,11 @@
 class QGridLayout;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 
 namespace quelmo {
 
 class RoomCard;
+class StatusStack;
 class SelectButton;
 
 namespace widgets {
@@ -53,8 +53,7 @@ private:
     QWidget *m_chipsBox = nullptr;
     widgets::FlowLayout *m_chips = nullptr;
     QList<SelectButton *> m_chipButtons;
-    QStackedWidget *m_stack = nullptr;
-    QLabel *m_message = nullptr;
+    StatusStack *m_stack = nullptr;
     QWidget *m_gridBox = nullptr;
     QGridLayout *m_grid = nullptr;
     QList<RoomCard *> m_cards;

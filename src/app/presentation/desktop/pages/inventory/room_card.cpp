@@ -68,7 +68,7 @@ QToolButton *iconButton(const QString &objectName, const QIcon &icon, QSize size
 
 CustomInput *readOnlyField(const QString &label, const QString &text)
 {
-    auto *field = customInput(label, {.readOnly = true});
+    auto *field = customInput(label, {.readOnly = true, .labelSpacing = 3});
     field->setText(text);
     return field;
 }
@@ -93,13 +93,13 @@ RoomCard::RoomCard(RoomModel room, QWidget *parent)
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(0);
     column->addWidget(buildTop());
-    column->addSpacing(15);
+    column->addSpacing(10);
     column->addWidget(new CustomLine);
-    column->addSpacing(15);
+    column->addSpacing(10);
     m_price = readOnlyField(loc.pick(u"Tarif", u"Rate") + QStringLiteral(" / ") + loc.pick(u"Nuit", u"Night"),
                             decimalText(m_room.price));
     column->addWidget(m_price);
-    column->addSpacing(10);
+    column->addSpacing(6);
     auto *sizes = new QHBoxLayout;
     sizes->setSpacing(10);
     m_capacity = readOnlyField(loc.pick(u"Capacité", u"Capacity"),
@@ -144,7 +144,7 @@ QWidget *RoomCard::buildTop()
     row->addWidget(m_pictureStack, 0, Qt::AlignTop);
 
     auto *side = new QVBoxLayout;
-    side->setSpacing(10);
+    side->setSpacing(6);
     auto *box = new DecoratedBox(top);
     box->setFill(colors.background);
     box->setRadius(10);

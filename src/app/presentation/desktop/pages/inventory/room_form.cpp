@@ -12,6 +12,7 @@
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
 #include "app/presentation/desktop/pages/hotel_info/image_picker.h"
+#include "app/presentation/desktop/pages/hotel_info/status_stack.h"
 #include "app/presentation/desktop/pages/inventory/room_picture.h"
 #include "app/providers/amenity_provider.h"
 #include "app/providers/app_container.h"
@@ -316,19 +317,10 @@ QWidget *RoomForm::buildAmenities()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(fieldLabel(loc.pick(u"Equipements et services", u"Equipments and services"), box));
-    m_amenityStack = new QStackedWidget(box);
-    m_amenityStack->addWidget(customLoading());
-    m_amenityMessage = new QLabel(m_amenityStack);
-    m_amenityMessage->setObjectName(QStringLiteral("amenitiesMessage"));
-    m_amenityMessage->setAlignment(Qt::AlignCenter);
-    m_amenityMessage->setTextFormat(Qt::PlainText);
-    m_amenityMessage->setWordWrap(true);
-    setTextStyle(m_amenityMessage, {.color = UIData::colors().grey});
-    m_amenityStack->addWidget(m_amenityMessage);
-    m_chipsBox = new QWidget(m_amenityStack);
+    m_chipsBox = new QWidget;
     m_chips = new widgets::FlowLayout(m_chipsBox, 8, 8);
     m_chips->setContentsMargins(0, 0, 0, 0);
-    m_amenityStack->addWidget(m_chipsBox);
+    m_amenityStack = new StatusStack(m_chipsBox, box);
     column->addWidget(m_amenityStack);
     return box;
 }
@@ -401,18 +393,10 @@ void RoomForm::showAmenities()
         chip->deleteLater();
     }
     m_chipButtons.clear();
-    if (amenities.hasError() && !amenities.isLoading()) {
-        m_amenityMessage->setText(exToString(AppLocalizations::of(), amenities.error()));
-        m_amenityStack->setCurrentWidget(m_amenityMessage);
+    if (!m_amenityStack->showState(amenities))
         return;
-    }
-    if (!amenities.hasValue()) {
-        m_amenityStack->setCurrentIndex(0);
-        return;
-    }
     if (amenities.value().isEmpty()) {
-        m_amenityMessage->setText(AppLocalizations::of().pick(u"Aucune donnée trouvée", u"No data found"));
-        m_amenityStack->setCurrentWidget(m_amenityMessage);
+        m_amenityStack->showMessage(AppLocalizations::of().pick(u"Aucune donnée trouvée", u"No data found"));
         return;
     }
     for (const AmenityModel &amenity : amenities.value()) {
@@ -424,7 +408,7 @@ void RoomForm::showAmenities()
         m_chips->addWidget(chip);
         m_chipButtons.append(chip);
     }
-    m_amenityStack->setCurrentWidget(m_chipsBox);
+    m_amenityStack->showContent();
     showChosenAmenities();
 }
 
@@ -462,7 +446,7 @@ QList<SelectButton *> RoomForm::amenityChips() const
 
 QString RoomForm::amenitiesMessage() const
 {
-    return m_amenityStack->currentWidget() == m_amenityMessage ? m_amenityMessage->text() : QString();
+    return m_amenityStack->message();
 }
 
 QList<QAbstractButton *> RoomForm::pictureDeleteButtons() const

@@ -21,6 +21,7 @@ namespace quelmo {
 class BusyButton;
 class CustomInput;
 class SelectButton;
+class StatusStack;
 
 namespace widgets {
 class FlowLayout;
@@ -126,8 +127,7 @@ private:
     CustomInput *m_capacity = nullptr;
     CustomInput *m_floor = nullptr;
     CustomInput *m_price = nullptr;
-    QStackedWidget *m_amenityStack = nullptr;
-    QLabel *m_amenityMessage = nullptr;
+    StatusStack *m_amenityStack = nullptr;
     QWidget *m_chipsBox = nullptr;
     widgets::FlowLayout *m_chips = nullptr;
     QList<SelectButton *> m_chipButtons;

@@ -3,8 +3,8 @@
 #include "app/data/models/enums.h"
 #include "app/presentation/desktop/common/asset_images.h"
 #include "app/presentation/desktop/common/decorated_box.h"
-#include "app/presentation/desktop/common/loading.h"
 #include "app/presentation/desktop/common/text_style.h"
+#include "app/presentation/desktop/pages/hotel_info/status_stack.h"
 #include "app/presentation/desktop/pages/journal/user_activity.h"
 #include "app/providers/activity_provider.h"
 #include "app/providers/app_container.h"
@@ -12,7 +12,6 @@
 #include "l10n/app_localizations.h"
 #include "platform/clock.h"
 #include "platform/widgets/svg_icon.h"
-#include "utils/ex_to_string.h"
 #include "utils/helpers.h"
 
 #include <QHBoxLayout>
@@ -20,7 +19,6 @@
 #include <QListView>
 #include <QLocale>
 #include <QPainter>
-#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -239,15 +237,7 @@ AuditAndLogsPage::AuditAndLogsPage(QWidget *parent)
     column->addSpacing(15);
     column->addWidget(journalHeader(loc));
 
-    m_stack = new QStackedWidget(this);
-    m_stack->addWidget(customLoading());
-    m_error = new QLabel(m_stack);
-    m_error->setObjectName(QStringLiteral("journalError"));
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_stack->addWidget(m_error);
-    m_list = new QListView(m_stack);
+    m_list = new QListView;
     m_list->setObjectName(QStringLiteral("journalList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new JournalDelegate(m_list));
@@ -259,7 +249,7 @@ AuditAndLogsPage::AuditAndLogsPage(QWidget *parent)
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    m_stack->addWidget(m_list);
+    m_stack = new StatusStack(m_list, this);
     column->addWidget(m_stack, 1);
 
     const state::Container &container = appContainer();
@@ -298,22 +288,15 @@ QWidget *AuditAndLogsPage::buildFigures()
 
 void AuditAndLogsPage::showEntries(const state::AsyncValue<QList<ActivityModel>> &entries)
 {
+    if (!m_stack->showState(entries))
+        return;
     const AppLocalizations &loc = AppLocalizations::of();
-    if (entries.hasError() && !entries.isLoading()) {
-        m_error->setText(exToString(loc, entries.error()));
-        m_stack->setCurrentWidget(m_error);
-        return;
-    }
-    if (!entries.hasValue()) {
-        m_stack->setCurrentIndex(0);
-        return;
-    }
     QList<JournalRow> rows;
     rows.reserve(entries.value().size());
     for (const ActivityModel &entry : entries.value())
         rows.append(JournalRow::of(entry, loc));
     m_model->setRows(std::move(rows));
-    m_stack->setCurrentWidget(m_list);
+    m_stack->showContent();
 }
 
 void AuditAndLogsPage::showTodayCount(const state::AsyncValue<QList<ActivityModel>> &entries)
@@ -342,12 +325,12 @@ QString AuditAndLogsPage::lastBackupText() const
 
 bool AuditAndLogsPage::isLoading() const
 {
-    return m_stack->currentIndex() == 0;
+    return m_stack->isLoading();
 }
 
 QString AuditAndLogsPage::errorText() const
 {
-    return m_stack->currentWidget() == m_error ? m_error->text() : QString();
+    return m_stack->message();
 }
 
 } // namespace quelmo

@@ -10,11 +10,11 @@
 
 class QLabel;
 class QListView;
-class QStackedWidget;
 
 namespace quelmo {
 
 class AppLocalizations;
+class StatusStack;
 
 // One line of the journal as it shows: who (name and role), what (the code in words) and when.
 struct JournalRow
@@ -82,8 +82,7 @@ private:
     QLabel *m_actionsToday = nullptr;
     QLabel *m_activeUsers = nullptr;
     QLabel *m_lastBackup = nullptr;
-    QStackedWidget *m_stack = nullptr;
-    QLabel *m_error = nullptr;
+    StatusStack *m_stack = nullptr;
     QListView *m_list = nullptr;
     JournalModel *m_model = nullptr;
 };
