@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <optional>
 
 namespace quelmo::test {
@@ -161,6 +162,11 @@ protected:
             QTest::qWait(10);
         }
     }
+
+    // Spins until `done` holds (database reads and writes finish on their own time).
+    static bool until(const std::function<bool()> &done) { return spinUntil(done); }
+
+    bool toastShown(const QString &message) const { return toastMessages().contains(message); }
 
     // The open top-level widget of that type, or null.
     template<class W>

@@ -37,7 +37,7 @@ TEST_F(HotelInfoPageTest, showsTheCurrentHotelWithItsTypeUntranslatedAndTheHotel
         SCOPED_TRACE(loc->localeName().toStdString());
         AppLocalizations::setCurrent(*loc);
         auto *page = show(new HotelInfoPage);
-        ASSERT_FALSE(page->isLoading());
+        ASSERT_TRUE(until([&] { return !page->isLoading() && page->propertyChoice()->count() == 2; }));
         EXPECT_EQ(page->fieldText(HotelInfoField::name), QStringLiteral("Hôtel du Lac"));
         EXPECT_EQ(page->fieldText(HotelInfoField::type), QStringLiteral("inn"));
         EXPECT_EQ(page->fieldText(HotelInfoField::description), QStringLiteral("Au bord du lac"));
@@ -63,8 +63,8 @@ TEST_F(HotelInfoPageTest, choosingAnotherPropertyMovesTheScreensToItAndWritesNot
     auto *page = show(new HotelInfoPage);
     auto *inventory = new InventoryPage;
     window->layout()->addWidget(inventory);
-    settle();
-    ASSERT_EQ(inventory->cards().size(), 1);
+    ASSERT_TRUE(
+        until([&] { return inventory->cards().size() == 1 && page->propertyChoice()->count() == 2; }));
     EXPECT_EQ(inventory->cards().front()->numberText(), QStringLiteral("No 101"));
 
     QComboBox *choice = page->propertyChoice();
@@ -72,7 +72,11 @@ TEST_F(HotelInfoPageTest, choosingAnotherPropertyMovesTheScreensToItAndWritesNot
     ASSERT_GE(plage, 0);
     choice->setCurrentIndex(plage);
     Q_EMIT choice->activated(plage);
-    settle();
+    ASSERT_TRUE(until([&] {
+        return page->fieldText(HotelInfoField::name) == QStringLiteral("Hôtel de la Plage") &&
+               inventory->cards().size() == 1 &&
+               inventory->cards().front()->numberText() == QStringLiteral("No 201");
+    }));
     EXPECT_EQ(appContainer().read(hotelIdProvider), std::optional<QString>(QStringLiteral("h2")));
     EXPECT_EQ(page->fieldText(HotelInfoField::name), QStringLiteral("Hôtel de la Plage"));
     EXPECT_EQ(page->fieldText(HotelInfoField::type), QStringLiteral("hotel"));
@@ -90,12 +94,14 @@ TEST_F(HotelInfoPageTest, editedFieldsAreNeverSavedAndComeBackFromTheHotel)
     settle();
     EXPECT_EQ(stored(QStringLiteral("h1"))->name, QStringLiteral("Hôtel du Lac"));
     page = show(new HotelInfoPage);
-    EXPECT_EQ(page->fieldText(HotelInfoField::name), QStringLiteral("Hôtel du Lac"));
+    EXPECT_TRUE(
+        until([&] { return page->fieldText(HotelInfoField::name) == QStringLiteral("Hôtel du Lac"); }));
 }
 
 TEST_F(HotelInfoPageTest, aPickedPictureBecomesTheLogoAndARefusedFileChangesNothing)
 {
     auto *page = show(new HotelInfoPage);
+    ASSERT_TRUE(until([&] { return page->hotelNameText() == QStringLiteral("Hôtel du Lac"); }));
     ASSERT_NE(page->logo()->editButton(), nullptr);
 
     // Cancelled: nothing asked of the database, nothing shown.
@@ -115,7 +121,7 @@ TEST_F(HotelInfoPageTest, aPickedPictureBecomesTheLogoAndARefusedFileChangesNoth
     const QByteArray png = test::pngOf(QSize(16, 16), Qt::blue);
     chooser.path = file(QStringLiteral("real.png"), png);
     page->changeLogo();
-    settle();
+    ASSERT_TRUE(until([&] { return page->logo()->source() == UserAvatar::Source::bytes; }));
     EXPECT_EQ(stored(QStringLiteral("h1"))->bytes, std::optional<QByteArray>(png));
     EXPECT_EQ(stored(QStringLiteral("h1"))->name, QStringLiteral("Hôtel du Lac"));
     EXPECT_EQ(page->logo()->source(), UserAvatar::Source::bytes);
@@ -125,6 +131,7 @@ TEST_F(HotelInfoPageTest, aPickedPictureBecomesTheLogoAndARefusedFileChangesNoth
 TEST_F(HotelInfoPageTest, theLogoPreviewOpensOnlyForAHotelWithALogoAddress)
 {
     auto *page = show(new HotelInfoPage);
+    ASSERT_TRUE(until([&] { return page->hotelNameText() == QStringLiteral("Hôtel du Lac"); }));
     QTest::mouseClick(page->logo(), Qt::LeftButton, {}, QPoint(20, 20));
     settle();
     EXPECT_EQ(openDialog<QDialog>(), nullptr);
@@ -132,7 +139,7 @@ TEST_F(HotelInfoPageTest, theLogoPreviewOpensOnlyForAHotelWithALogoAddress)
     hotel(QStringLiteral("h3"), QStringLiteral("Résidence Soleil"), HotelType::residence,
           QStringLiteral("file:///nowhere/logo.png"));
     appContainer().set(hotelIdProvider, std::optional<QString>(QStringLiteral("h3")));
-    settle();
+    ASSERT_TRUE(until([&] { return page->hotelNameText() == QStringLiteral("Résidence Soleil"); }));
     EXPECT_EQ(page->fieldText(HotelInfoField::type), QStringLiteral("residence"));
     QTest::mouseClick(page->logo(), Qt::LeftButton, {}, QPoint(20, 20));
     settle();

@@ -50,8 +50,10 @@ TEST_F(InventoryPageTest, cardsShowEachRoomAndTheChipsNarrowThemByCategory)
         SCOPED_TRACE(loc->localeName().toStdString());
         AppLocalizations::setCurrent(*loc);
         auto *page = show(new InventoryPage);
+        ASSERT_TRUE(until([&] { return page->cards().size() == 2 && page->chips().size() == 3; }));
         EXPECT_EQ(numbers(page), (QStringList{QStringLiteral("No 101"), QStringLiteral("No 102")}));
         const RoomCard *card = page->cards().front();
+        ASSERT_TRUE(until([&] { return card->amenityLabels().size() == 2; }));
         EXPECT_EQ(card->typeText(), QStringLiteral("Double"));
         EXPECT_EQ(card->amenityLabels().size(), 2);
         EXPECT_TRUE(card->amenityLabels().contains(QStringLiteral("Wi-Fi")));
@@ -82,7 +84,7 @@ TEST_F(InventoryPageTest, cardsShowEachRoomAndTheChipsNarrowThemByCategory)
     // A new page starts from "All" again.
     auto *page = show(new InventoryPage);
     EXPECT_EQ(page->selectedCategory(), std::nullopt);
-    EXPECT_EQ(page->cards().size(), 2);
+    EXPECT_TRUE(until([&] { return page->cards().size() == 2; }));
 }
 
 TEST_F(InventoryPageTest, withoutACurrentHotelThePageSaysNoDataFound)
@@ -91,6 +93,7 @@ TEST_F(InventoryPageTest, withoutACurrentHotelThePageSaysNoDataFound)
     room(QStringLiteral("101"), doubleType);
     AppLocalizations::setCurrent(french);
     auto *page = show(new InventoryPage);
+    ASSERT_TRUE(until([&] { return !page->isLoading(); }));
     EXPECT_EQ(page->messageText(), QStringLiteral("Aucune donnée trouvée"));
     EXPECT_TRUE(page->cards().isEmpty());
 }
@@ -102,7 +105,10 @@ TEST_F(InventoryPageTest, onlyACardWithAPictureOpensTheGalleryWhichSelectsTheTap
     picture(pictured, Qt::green);
     room(QStringLiteral("102"), doubleType);
     auto *page = show(new InventoryPage);
-    ASSERT_EQ(page->cards().size(), 2);
+    ASSERT_TRUE(until([&] {
+        return page->cards().size() == 2 && !page->cards().at(0)->isPictureLoading() &&
+               !page->cards().at(1)->isPictureLoading();
+    }));
     RoomCard *bare = page->cards().at(1);
     EXPECT_FALSE(bare->hasPicture());
     EXPECT_FALSE(bare->picture()->isShowingPicture());
@@ -117,7 +123,7 @@ TEST_F(InventoryPageTest, onlyACardWithAPictureOpensTheGalleryWhichSelectsTheTap
     settle();
     auto *gallery = openDialog<ImagesGallery>();
     ASSERT_NE(gallery, nullptr);
-    ASSERT_EQ(gallery->thumbnails().size(), 2);
+    ASSERT_TRUE(until([&] { return gallery->thumbnails().size() == 2; }));
     EXPECT_EQ(gallery->selectedIndex(), 0);
     EXPECT_TRUE(gallery->thumbnails().at(0)->isHighlighted());
     QTest::mouseClick(gallery->thumbnails().at(1), Qt::LeftButton);
@@ -138,7 +144,7 @@ TEST_F(InventoryPageTest, deletingAsksFirstThenRemovesTheRoom)
 {
     const QString id = room(QStringLiteral("101"), doubleType);
     auto *page = show(new InventoryPage);
-    ASSERT_EQ(page->cards().size(), 1);
+    ASSERT_TRUE(until([&] { return page->cards().size() == 1; }));
     QTest::mouseClick(page->cards().front()->deleteButton(), Qt::LeftButton);
     ASSERT_NE(openDialog<ConfirmDialog>(), nullptr);
     EXPECT_EQ(openDialog<ConfirmDialog>()->message(), QStringLiteral("Do you want to delete this element ?"));
@@ -148,6 +154,7 @@ TEST_F(InventoryPageTest, deletingAsksFirstThenRemovesTheRoom)
 
     QTest::mouseClick(page->cards().front()->deleteButton(), Qt::LeftButton);
     answerConfirmation(true);
+    ASSERT_TRUE(until([&] { return page->cards().isEmpty(); }));
     EXPECT_TRUE(storedRoom(QStringLiteral("101"))->deletedAt.has_value());
     EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Delete successful")});
     EXPECT_EQ(page->messageText(), QStringLiteral("No data found"));
@@ -159,6 +166,8 @@ TEST_F(InventoryPageTest, editOpensTheFormWithTheRoomsValuesAndAmenitiesTicked)
     const QString id = room(QStringLiteral("101"), suiteType);
     link(id, tv);
     auto *page = show(new InventoryPage);
+    ASSERT_TRUE(until(
+        [&] { return page->cards().size() == 1 && page->cards().front()->amenityLabels().size() == 1; }));
     QTest::mouseClick(page->cards().front()->editButton(), Qt::LeftButton);
     settle();
     auto *form = openDialog<RoomForm>();

@@ -121,7 +121,7 @@ TEST_F(RoomFormTest, aNewSpaceIsStoredAvailableToInspectWithItsAmenitiesAndPictu
 
     QPointer<RoomForm> shown(form);
     save(form);
-    EXPECT_TRUE(shown.isNull() || !shown->isVisible());
+    ASSERT_TRUE(until([&] { return shown.isNull() || !shown->isVisible(); }));
     const RoomModel room = stored(QStringLiteral("205"));
     EXPECT_EQ(room.price, std::optional<double>(30000.5));
     EXPECT_EQ(room.capacity, std::optional<qint64>(3));
@@ -147,6 +147,7 @@ TEST_F(RoomFormTest, aTakenNumberShowsUnderNumberUntilChangedAndTheNextSaveClose
     RoomForm *form = openForm();
     fill(form, QStringLiteral("101"));
     save(form);
+    ASSERT_TRUE(until([&] { return form->numberInput()->hasError(); }));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->numberInput()->errorText(),
               std::optional<QString>(QStringLiteral("Ce numéro de chambre est pris")));
@@ -158,7 +159,7 @@ TEST_F(RoomFormTest, aTakenNumberShowsUnderNumberUntilChangedAndTheNextSaveClose
     EXPECT_FALSE(form->numberInput()->hasError());
     QPointer<RoomForm> shown(form);
     save(form);
-    EXPECT_TRUE(shown.isNull() || !shown->isVisible());
+    ASSERT_TRUE(until([&] { return shown.isNull() || !shown->isVisible(); }));
     EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Element ajouté avec succès")});
     EXPECT_EQ(storedRooms().size(), 2);
 }
@@ -174,7 +175,7 @@ TEST_F(RoomFormTest, anEditSendsOnlyTheNewPictureAndMakesTheRoomAvailableToInspe
     type.categoryId = rooms;
     room.roomType = type;
     RoomForm *form = openForm(room);
-    ASSERT_EQ(form->pictures().size(), 2);
+    ASSERT_TRUE(until([&] { return form->pictures().size() == 2; }));
     EXPECT_EQ(form->capacityInput()->text(), QStringLiteral("2"));
 
     // A stored picture asks first; Cancel keeps it, Confirm deletes it.
@@ -184,7 +185,7 @@ TEST_F(RoomFormTest, anEditSendsOnlyTheNewPictureAndMakesTheRoomAvailableToInspe
     EXPECT_EQ(form->pictures().size(), 2);
     QTest::mouseClick(form->pictureDeleteButtons().at(removedIndex), Qt::LeftButton);
     answerConfirmation(true);
-    ASSERT_EQ(form->pictures().size(), 1);
+    ASSERT_TRUE(until([&] { return form->pictures().size() == 1; }));
     EXPECT_EQ(form->pictures().front().id, std::optional<QString>(kept));
     EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Delete successful")});
 
@@ -196,6 +197,7 @@ TEST_F(RoomFormTest, anEditSendsOnlyTheNewPictureAndMakesTheRoomAvailableToInspe
     // Save pressed twice: the edit runs once (no saving flag of its own), so one picture is added.
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return toastShown(QStringLiteral("Update successful")); }));
     settle();
     const RoomModel saved = stored(QStringLiteral("101"));
     EXPECT_EQ(saved.floor, std::optional<qint64>(4));
@@ -216,6 +218,7 @@ TEST_F(RoomFormTest, anEditToAnotherRoomsNumberIsAnErrorToastNotTheNumberMessage
     choose(form->typeField(), doubleType);
     form->numberInput()->setText(QStringLiteral("101"));
     save(form);
+    ASSERT_TRUE(until([&] { return !toastMessages().isEmpty(); }));
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->numberInput()->hasError());
     EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("This room number is taken")});

@@ -74,7 +74,8 @@ TEST_F(JournalPageTest, listsEveryEntryWithWhoWhatAndWhenAndCountsTodaysFromMidn
         SCOPED_TRACE(loc->localeName().toStdString());
         AppLocalizations::setCurrent(*loc);
         auto *page = show(new AuditAndLogsPage);
-        ASSERT_FALSE(page->isLoading());
+        ASSERT_TRUE(until(
+            [&] { return page->rows().size() == 4 && page->actionsTodayText() == QStringLiteral("01"); }));
         EXPECT_EQ(page->actionsTodayText(), QStringLiteral("01"));
         EXPECT_EQ(page->activeUsersText(), QStringLiteral("01"));
         EXPECT_EQ(page->lastBackupText(), QStringLiteral("15:30"));
@@ -103,10 +104,13 @@ TEST_F(JournalPageTest, listsEveryEntryWithWhoWhatAndWhenAndCountsTodaysFromMidn
 TEST_F(JournalPageTest, followsNewEntriesWhileShown)
 {
     auto *page = show(new AuditAndLogsPage);
+    ASSERT_TRUE(
+        until([&] { return !page->isLoading() && page->actionsTodayText() == QStringLiteral("00"); }));
     EXPECT_TRUE(page->rows().isEmpty());
     EXPECT_EQ(page->actionsTodayText(), QStringLiteral("00"));
     entry(QStringLiteral("task_created"), now.addSecs(-60), awaId);
-    settle();
+    ASSERT_TRUE(
+        until([&] { return page->rows().size() == 1 && page->actionsTodayText() == QStringLiteral("01"); }));
     ASSERT_EQ(page->rows().size(), 1);
     EXPECT_EQ(page->rows().front().action, QStringLiteral("Task added"));
     EXPECT_EQ(page->actionsTodayText(), QStringLiteral("01"));
