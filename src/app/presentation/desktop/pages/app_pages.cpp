@@ -5,6 +5,9 @@
 #include "app/presentation/desktop/pages/auth/login_page.h"
 #include "app/presentation/desktop/pages/auth/login_profile_page.h"
 #include "app/presentation/desktop/pages/my_profile/my_profile_page.h"
+#include "app/presentation/desktop/pages/hotel_info/hotel_info_page.h"
+#include "app/presentation/desktop/pages/inventory/inventory_page.h"
+#include "app/presentation/desktop/pages/journal/audit_and_logs_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
 #include "app/presentation/desktop/pages/settings/settings_page.h"
 #include "app/presentation/desktop/pages/team/team_member_page.h"
@@ -21,7 +24,10 @@ widgets::RouterHost::Factories appPageFactories()
     factories.pages.insert(QStringLiteral("/login_profile"), [] { return new LoginProfilePage; });
     factories.pages.insert(QStringLiteral("/my_profile"), [] { return new MyProfilePage; });
     factories.pages.insert(QStringLiteral("/team_members"), [] { return new TeamMemberPage; });
+    factories.pages.insert(QStringLiteral("/hotel_info"), [] { return new HotelInfoPage; });
     // "/inventory" hands its page a fresh page-local selection each time it builds: the page owns it.
+    factories.pages.insert(QStringLiteral("/inventory"), [] { return new InventoryPage; });
+    factories.pages.insert(QStringLiteral("/audit_and_logs"), [] { return new AuditAndLogsPage; });
 
     factories.shells.insert(AppShells::app,
                             [](widgets::NavigationShell &shell) { return new AppPage(shell); });

@@ -3,6 +3,9 @@
 #include "app/presentation/desktop/pages/auth/login_page.h"
 #include "app/presentation/desktop/pages/auth/login_profile_page.h"
 #include "app/presentation/desktop/pages/my_profile/my_profile_page.h"
+#include "app/presentation/desktop/pages/hotel_info/hotel_info_page.h"
+#include "app/presentation/desktop/pages/inventory/inventory_page.h"
+#include "app/presentation/desktop/pages/journal/audit_and_logs_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
 #include "app/presentation/desktop/pages/team/team_member_page.h"
 #include "app/providers/app_container.h"
@@ -58,6 +61,14 @@ TEST(AppPages, everyPathShowsItsPageInsideItsShells)
                 expected = settings;
             } else if (path == QStringLiteral("/team_members")) {
                 EXPECT_NE(qobject_cast<TeamMemberPage *>(page), nullptr);
+            } else if (path == QStringLiteral("/hotel_info")) {
+                EXPECT_NE(qobject_cast<HotelInfoPage *>(page), nullptr);
+                expected = settings;
+            } else if (path == QStringLiteral("/inventory")) {
+                EXPECT_NE(qobject_cast<InventoryPage *>(page), nullptr);
+                expected = settings;
+            } else if (path == QStringLiteral("/audit_and_logs")) {
+                EXPECT_NE(qobject_cast<AuditAndLogsPage *>(page), nullptr);
                 expected = settings;
             } else {
                 const auto *placeholder = qobject_cast<const PlaceholderPage *>(page);

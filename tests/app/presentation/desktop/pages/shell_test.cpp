@@ -38,12 +38,12 @@ protected:
         test::drainEvents();
     }
 
+    // The path of the page shown: a placeholder's own, else the router's (a built page).
     QString shownPath() const
     {
-        if (page<MyProfilePage>())
-            return QStringLiteral("/my_profile");
-        const auto *placeholder = page<PlaceholderPage>();
-        return placeholder ? placeholder->path() : QString();
+        if (const auto *placeholder = page<PlaceholderPage>())
+            return placeholder->path();
+        return host->currentPage() ? appRouter().location() : QString();
     }
 
     static QColor labelColor(const MenuEntry *entry)

@@ -1,0 +1,188 @@
+#include "app/presentation/desktop/common/select_button.h"
+#include "app/presentation/desktop/pages/inventory/images_gallery.h"
+#include "app/presentation/desktop/pages/inventory/inventory_page.h"
+#include "app/presentation/desktop/pages/inventory/room_card.h"
+#include "app/presentation/desktop/pages/inventory/room_form.h"
+#include "app/presentation/desktop/pages/inventory/room_picture.h"
+#include "app/presentation/desktop/common/custom_input.h"
+#include "app/providers/amenity_provider.h"
+#include "app/providers/hotel_provider.h"
+#include "app/providers/room_category_provider.h"
+#include "app/providers/room_type_provider.h"
+#include "platform/widgets/network_image_view.h"
+#include "inventory_fixture.h"
+
+#include <QComboBox>
+
+#include <QAbstractButton>
+
+using namespace quelmo;
+
+namespace {
+
+using InventoryPageTest = test::InventoryTest;
+
+QStringList numbers(const InventoryPage *page)
+{
+    QStringList shown;
+    for (const RoomCard *card : page->cards())
+        shown.append(card->numberText());
+    return shown;
+}
+
+TEST(DecimalText, writesAtLeastOneDigitAfterThePoint)
+{
+    const std::pair<std::optional<double>, const char *> cases[] = {
+        {25000.0, "25000.0"},     {12.5, "12.5"}, {0.0, "0.0"},
+        {1234567.0, "1234567.0"}, {0.1, "0.1"},   {std::nullopt, ""}};
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(decimalText(value), QString::fromLatin1(text));
+}
+
+TEST_F(InventoryPageTest, cardsShowEachRoomAndTheChipsNarrowThemByCategory)
+{
+    const QString first = room(QStringLiteral("101"), doubleType);
+    link(first, wifi);
+    link(first, tv);
+    room(QStringLiteral("102"), suiteType);
+    room(QStringLiteral("301"), doubleType, QStringLiteral("h2")); // another hotel
+    for (const AppLocalizations *loc : {&english, &french}) {
+        SCOPED_TRACE(loc->localeName().toStdString());
+        AppLocalizations::setCurrent(*loc);
+        auto *page = show(new InventoryPage);
+        ASSERT_TRUE(until([&] { return page->cards().size() == 2 && page->chips().size() == 3; }));
+        EXPECT_EQ(numbers(page), (QStringList{QStringLiteral("No 101"), QStringLiteral("No 102")}));
+        const RoomCard *card = page->cards().front();
+        ASSERT_TRUE(until([&] { return card->amenityLabels().size() == 2; }));
+        EXPECT_EQ(card->typeText(), QStringLiteral("Double"));
+        EXPECT_EQ(card->amenityLabels().size(), 2);
+        EXPECT_TRUE(card->amenityLabels().contains(QStringLiteral("Wi-Fi")));
+        EXPECT_EQ(card->priceText(), QStringLiteral("25000.0"));
+        EXPECT_EQ(card->capacityText(), QStringLiteral("2"));
+        EXPECT_EQ(card->floorText(), QStringLiteral("1"));
+
+        ASSERT_EQ(page->chips().size(), 3);
+        EXPECT_EQ(page->chips().front()->text(), loc->pick(u"Tout", u"All"));
+        EXPECT_TRUE(page->chips().front()->isSelected());
+        // A category none of whose types has a room: an empty grid and no text.
+        QTest::mouseClick(page->chips().at(2), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(page->selectedCategory(), std::optional<QString>(halls));
+        EXPECT_TRUE(page->cards().isEmpty());
+        EXPECT_TRUE(page->messageText().isNull());
+        EXPECT_TRUE(page->chips().at(2)->isSelected());
+        EXPECT_FALSE(page->chips().front()->isSelected());
+        page->selectCategory(rooms);
+        settle();
+        EXPECT_EQ(page->cards().size(), 2);
+        QTest::mouseClick(page->chips().front(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(page->cards().size(), 2);
+        page->selectCategory(halls);
+        window.reset();
+    }
+    // A new page starts from "All" again.
+    auto *page = show(new InventoryPage);
+    EXPECT_EQ(page->selectedCategory(), std::nullopt);
+    EXPECT_TRUE(until([&] { return page->cards().size() == 2; }));
+}
+
+TEST_F(InventoryPageTest, withoutACurrentHotelThePageSaysNoDataFound)
+{
+    appContainer().set(hotelIdProvider, std::optional<QString>(QStringLiteral("no-such-hotel")));
+    room(QStringLiteral("101"), doubleType);
+    AppLocalizations::setCurrent(french);
+    auto *page = show(new InventoryPage);
+    ASSERT_TRUE(until([&] { return !page->isLoading(); }));
+    EXPECT_EQ(page->messageText(), QStringLiteral("Aucune donnée trouvée"));
+    EXPECT_TRUE(page->cards().isEmpty());
+}
+
+TEST_F(InventoryPageTest, onlyACardWithAPictureOpensTheGalleryWhichSelectsTheTappedThumbnail)
+{
+    const QString pictured = room(QStringLiteral("101"), doubleType);
+    picture(pictured, Qt::red);
+    picture(pictured, Qt::green);
+    room(QStringLiteral("102"), doubleType);
+    auto *page = show(new InventoryPage);
+    ASSERT_TRUE(until([&] {
+        return page->cards().size() == 2 && !page->cards().at(0)->isPictureLoading() &&
+               !page->cards().at(1)->isPictureLoading();
+    }));
+    RoomCard *bare = page->cards().at(1);
+    EXPECT_FALSE(bare->hasPicture());
+    EXPECT_FALSE(bare->picture()->isShowingPicture());
+    QTest::mouseClick(bare->picture(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(openDialog<ImagesGallery>(), nullptr);
+
+    RoomCard *card = page->cards().at(0);
+    ASSERT_TRUE(card->hasPicture());
+    EXPECT_TRUE(card->picture()->isShowingPicture());
+    QTest::mouseClick(card->picture(), Qt::LeftButton);
+    settle();
+    auto *gallery = openDialog<ImagesGallery>();
+    ASSERT_NE(gallery, nullptr);
+    ASSERT_TRUE(until([&] { return gallery->thumbnails().size() == 2; }));
+    EXPECT_EQ(gallery->selectedIndex(), 0);
+    EXPECT_TRUE(gallery->thumbnails().at(0)->isHighlighted());
+    QTest::mouseClick(gallery->thumbnails().at(1), Qt::LeftButton);
+    EXPECT_EQ(gallery->selectedIndex(), 1);
+    EXPECT_TRUE(gallery->thumbnails().at(1)->isHighlighted());
+    EXPECT_FALSE(gallery->thumbnails().at(0)->isHighlighted());
+    EXPECT_EQ(gallery->selectedPicture()->view()->image().pixelColor(0, 0), QColor(Qt::green));
+    gallery->reject();
+    settle();
+    // Each opening starts at the first picture.
+    QTest::mouseClick(card->picture(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(openDialog<ImagesGallery>(), nullptr);
+    EXPECT_EQ(openDialog<ImagesGallery>()->selectedIndex(), 0);
+}
+
+TEST_F(InventoryPageTest, deletingAsksFirstThenRemovesTheRoom)
+{
+    const QString id = room(QStringLiteral("101"), doubleType);
+    auto *page = show(new InventoryPage);
+    ASSERT_TRUE(until([&] { return page->cards().size() == 1; }));
+    QTest::mouseClick(page->cards().front()->deleteButton(), Qt::LeftButton);
+    ASSERT_NE(openDialog<ConfirmDialog>(), nullptr);
+    EXPECT_EQ(openDialog<ConfirmDialog>()->message(), QStringLiteral("Do you want to delete this element ?"));
+    answerConfirmation(false);
+    EXPECT_EQ(page->cards().size(), 1);
+    EXPECT_FALSE(storedRoom(QStringLiteral("101"))->deletedAt.has_value());
+
+    QTest::mouseClick(page->cards().front()->deleteButton(), Qt::LeftButton);
+    answerConfirmation(true);
+    ASSERT_TRUE(until([&] { return page->cards().isEmpty(); }));
+    EXPECT_TRUE(storedRoom(QStringLiteral("101"))->deletedAt.has_value());
+    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Delete successful")});
+    EXPECT_EQ(page->messageText(), QStringLiteral("No data found"));
+    Q_UNUSED(id);
+}
+
+TEST_F(InventoryPageTest, editOpensTheFormWithTheRoomsValuesAndAmenitiesTicked)
+{
+    const QString id = room(QStringLiteral("101"), suiteType);
+    link(id, tv);
+    auto *page = show(new InventoryPage);
+    ASSERT_TRUE(until(
+        [&] { return page->cards().size() == 1 && page->cards().front()->amenityLabels().size() == 1; }));
+    QTest::mouseClick(page->cards().front()->editButton(), Qt::LeftButton);
+    settle();
+    auto *form = openDialog<RoomForm>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->numberInput()->text(), QStringLiteral("101"));
+    EXPECT_EQ(form->priceInput()->text(), QStringLiteral("25000.0"));
+    EXPECT_EQ(appContainer().read(selectedRoomCatProvider), std::optional<QString>(rooms));
+    EXPECT_EQ(appContainer().read(selectedRoomTypeProvider), std::optional<QString>(suiteType));
+    EXPECT_EQ(appContainer().read(selectedAmenitiesProvider), QStringList{tv});
+    EXPECT_EQ(form->typeField()->comboBox()->currentText(), QStringLiteral("Suite"));
+    QStringList ticked;
+    for (const SelectButton *chip : form->amenityChips())
+        if (chip->isSelected())
+            ticked.append(chip->text());
+    EXPECT_EQ(ticked, QStringList{QStringLiteral("TV")});
+}
+
+} // namespace
