@@ -61,6 +61,7 @@ TEST(AppPages, everyPathShowsItsPageInsideItsShells)
                 expected = settings;
             } else if (path == QStringLiteral("/team_members")) {
                 EXPECT_NE(qobject_cast<TeamMemberPage *>(page), nullptr);
+                expected = settings;
             } else if (path == QStringLiteral("/hotel_info")) {
                 EXPECT_NE(qobject_cast<HotelInfoPage *>(page), nullptr);
                 expected = settings;
