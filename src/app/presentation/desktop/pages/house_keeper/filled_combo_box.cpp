@@ -1,0 +1,92 @@
+#include "app/presentation/desktop/pages/house_keeper/filled_combo_box.h"
+
+#include "platform/widgets/svg_icon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quelmo {
+
+namespace {
+
+constexpr int sidePadding = 10;
+constexpr int chevronSize = 14;
+constexpr int radius = 5;
+
+QString chevronPath()
+{
+    return QStringLiteral(":/assets/images/icons/chevron_down.svg");
+}
+
+} // namespace
+
+FilledComboBox::FilledComboBox(const QColor &fill, int height, QWidget *parent)
+    : QComboBox(parent)
+    , m_fill(fill)
+{
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setTextPixelSize(12);
+}
+
+void FilledComboBox::setFill(const QColor &fill)
+{
+    m_fill = fill;
+    update();
+}
+
+void FilledComboBox::setTextPixelSize(int size)
+{
+    QFont font = this->font();
+    font.setPixelSize(size);
+    font.setWeight(QFont::Medium);
+    setFont(font);
+    updateGeometry();
+    update();
+}
+
+QRect FilledComboBox::textRect() const
+{
+    return rect().adjusted(sidePadding, 0, -(sidePadding + chevronSize + 4), 0);
+}
+
+QString FilledComboBox::displayedText() const
+{
+    if (currentIndex() < 0)
+        return {};
+    return fontMetrics().elidedText(currentText(), Qt::ElideRight, textRect().width());
+}
+
+QSize FilledComboBox::sizeHint() const
+{
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(itemText(i)));
+    return {widest + 2 * sidePadding + chevronSize + 4, height()};
+}
+
+QSize FilledComboBox::minimumSizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(QStringLiteral("Mm…")) + 2 * sidePadding + chevronSize + 4,
+            height()};
+}
+
+void FilledComboBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    painter.fillPath(shape, m_fill);
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    painter.drawText(textRect(), Qt::AlignVCenter | Qt::AlignLeft, displayedText());
+    const QPixmap chevron =
+        widgets::renderSvg(chevronPath(), QSize(chevronSize, chevronSize), Qt::white, devicePixelRatioF());
+    const QRect chevronBox(width() - sidePadding - chevronSize, (height() - chevronSize) / 2, chevronSize,
+                           chevronSize);
+    painter.drawPixmap(chevronBox, chevron);
+}
+
+} // namespace quelmo

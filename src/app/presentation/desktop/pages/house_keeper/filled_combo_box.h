@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QComboBox>
+
+namespace quelmo {
+
+// A dropdown drawn as a filled rounded box: the chosen entry's text (cut with an ellipsis) and a
+// chevron, both white, on the fill colour; nothing but the fill while no entry is chosen. The list
+// that opens is the theme's. Its height is fixed; its width follows the layout (a minimum of the
+// chevron and a few letters).
+//     auto *state = new FilledComboBox(UIData::colors().primary);
+//     state->addItem(loc.pick(u"Tout", u"All"));
+//     state->setCurrentIndex(-1);                    // no selection shown at first
+class FilledComboBox final : public QComboBox
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FilledComboBox)
+
+public:
+    explicit FilledComboBox(const QColor &fill, int height = 35, QWidget *parent = nullptr);
+
+    QColor fill() const { return m_fill; }
+    void setFill(const QColor &fill);
+    void setTextPixelSize(int size);
+    // The text the box shows: the chosen entry's, elided to the room left by the chevron.
+    QString displayedText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRect textRect() const;
+
+    QColor m_fill;
+};
+
+} // namespace quelmo
