@@ -42,7 +42,7 @@ CustomRoomCard::CustomRoomCard(RoomModel room, bool isAssignMode, QWidget *paren
     column->setSpacing(0);
     column->addWidget(buildTop());
     column->addSpacing(10);
-    column->addWidget(buildStatusBlock());
+    column->addWidget(buildStatusBlock(), 1);
     column->addSpacing(10);
 
     auto *actions = new QHBoxLayout;
@@ -66,7 +66,6 @@ CustomRoomCard::CustomRoomCard(RoomModel room, bool isAssignMode, QWidget *paren
     m_problemButton = problem;
     actions->addWidget(problem);
     column->addLayout(actions);
-    column->addStretch(1);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -142,6 +141,7 @@ QWidget *CustomRoomCard::buildStatusBlock()
     m_statusColumn = new QVBoxLayout(block);
     m_statusColumn->setContentsMargins(0, 0, 0, 0);
     m_statusColumn->setSpacing(0);
+    m_statusColumn->addStretch(1);
     auto *icon = new QLabel;
     icon->setPixmap(
         widgets::renderSvg(iconPath(status()), QSize(0, hkStatusIconHeight), {}, devicePixelRatioF()));
@@ -166,6 +166,7 @@ QWidget *CustomRoomCard::buildStatusBlock()
     holder->setContentsMargins(0, 4, 0, 0);
     m_cleanerHolder->hide();
     m_statusColumn->addWidget(m_cleanerHolder);
+    m_statusColumn->addStretch(1);
     return block;
 }
 
@@ -182,13 +183,12 @@ void CustomRoomCard::setAssignMode(bool assignMode)
         return;
     }
     const AppLocalizations &loc = AppLocalizations::of();
-    m_cleanerBox = new QComboBox;
+    auto *cleaners = new FilledComboBox(UIData::colors().white, 28);
+    cleaners->setTextColor(UIData::colors().black);
+    cleaners->setBorderColor(UIData::colors().border);
+    m_cleanerBox = cleaners;
     m_cleanerBox->setObjectName(QStringLiteral("cleanerBox"));
     m_cleanerBox->setPlaceholderText(loc.pick(u"Assigner à", u"Assign to"));
-    m_cleanerBox->setStyleSheet(QStringLiteral("QComboBox { padding: 3px 8px; font-size: 12px; }"));
-    m_cleanerBox->setFixedHeight(28);
-    m_cleanerBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cleanerBox->setMinimumContentsLength(4);
     m_cleanerHolder->layout()->addWidget(m_cleanerBox);
     QComboBox *box = m_cleanerBox;
     const auto fill = [box](const state::AsyncValue<QList<UserModel>> &value) {
@@ -200,8 +200,8 @@ void CustomRoomCard::setAssignMode(bool assignMode)
         }
         box->setCurrentIndex(chosen.isValid() ? box->findData(chosen) : -1);
     };
-    auto *cleaners = appContainer().watch(filteredUsers(UserRole::housewife), box, fill);
-    fill(cleaners->value());
+    auto *housewives = appContainer().watch(filteredUsers(UserRole::housewife), box, fill);
+    fill(housewives->value());
     // One cleaning task at a time: the dropdown takes no choice while a task is being saved.
     auto *saving =
         appContainer().watch(savingTaskProvider, box, [box](bool busy) { box->setEnabled(!busy); });

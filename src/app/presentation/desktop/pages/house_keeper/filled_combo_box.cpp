@@ -1,5 +1,6 @@
 #include "app/presentation/desktop/pages/house_keeper/filled_combo_box.h"
 
+#include "core/ui_data.h"
 #include "platform/widgets/svg_icon.h"
 
 #include <QPainter>
@@ -33,6 +34,18 @@ FilledComboBox::FilledComboBox(const QColor &fill, int height, QWidget *parent)
 void FilledComboBox::setFill(const QColor &fill)
 {
     m_fill = fill;
+    update();
+}
+
+void FilledComboBox::setTextColor(const QColor &color)
+{
+    m_text = color;
+    update();
+}
+
+void FilledComboBox::setBorderColor(const QColor &color)
+{
+    m_border = color;
     update();
 }
 
@@ -77,13 +90,21 @@ void FilledComboBox::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter.fillPath(shape, m_fill);
-    painter.setPen(Qt::white);
+    if (m_border.isValid())
+        painter.strokePath(shape, QPen(m_border, 1));
     painter.setFont(font());
-    painter.drawText(textRect(), Qt::AlignVCenter | Qt::AlignLeft, displayedText());
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        painter.setPen(UIData::colors().grey);
+        const QString hint = fontMetrics().elidedText(placeholderText(), Qt::ElideRight, textRect().width());
+        painter.drawText(textRect(), Qt::AlignVCenter | Qt::AlignLeft, hint);
+    } else {
+        painter.setPen(isEnabled() ? m_text : UIData::colors().grey);
+        painter.drawText(textRect(), Qt::AlignVCenter | Qt::AlignLeft, displayedText());
+    }
     const QPixmap chevron =
-        widgets::renderSvg(chevronPath(), QSize(chevronSize, chevronSize), Qt::white, devicePixelRatioF());
+        widgets::renderSvg(chevronPath(), QSize(chevronSize, chevronSize), m_text, devicePixelRatioF());
     const QRect chevronBox(width() - sidePadding - chevronSize, (height() - chevronSize) / 2, chevronSize,
                            chevronSize);
     painter.drawPixmap(chevronBox, chevron);

@@ -6,9 +6,9 @@
 namespace quelmo {
 
 // A dropdown drawn as a filled rounded box: the chosen entry's text (cut with an ellipsis) and a
-// chevron, both white, on the fill colour; nothing but the fill while no entry is chosen. The list
-// that opens is the theme's. Its height is fixed; its width follows the layout (a minimum of the
-// chevron and a few letters).
+// chevron, white unless told otherwise, on the fill colour, with an optional border; while no
+// entry is chosen, the placeholder text in grey (or nothing). The list that opens is the theme's.
+// Its height is fixed; its width follows the layout (a minimum of the chevron and a few letters).
 //     auto *state = new FilledComboBox(UIData::colors().primary);
 //     state->addItem(loc.pick(u"Tout", u"All"));
 //     state->setCurrentIndex(-1);                    // no selection shown at first
@@ -22,6 +22,10 @@ public:
 
     QColor fill() const { return m_fill; }
     void setFill(const QColor &fill);
+    // A light box: dark text and chevron, and a border (none when invalid).
+    void setTextColor(const QColor &color);
+    QColor borderColor() const { return m_border; }
+    void setBorderColor(const QColor &color);
     void setTextPixelSize(int size);
     // The text the box shows: the chosen entry's, elided to the room left by the chevron.
     QString displayedText() const;
@@ -36,6 +40,8 @@ private:
     QRect textRect() const;
 
     QColor m_fill;
+    QColor m_text = Qt::white;
+    QColor m_border;
 };
 
 } // namespace quelmo

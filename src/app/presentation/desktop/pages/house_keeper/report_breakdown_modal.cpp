@@ -5,6 +5,7 @@
 #include "app/presentation/desktop/common/decorated_box.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
+#include "app/presentation/desktop/pages/house_keeper/filled_combo_box.h"
 #include "app/presentation/desktop/pages/house_keeper/housekeeping_actions.h"
 #include "app/presentation/desktop/pages/house_keeper/required_combo_box.h"
 #include "app/providers/app_container.h"
@@ -237,7 +238,8 @@ QWidget *ReportBreakdownModal::buildSelection()
         m_typeFields.append(field);
         connect(box, &QCheckBox::clicked, this, [this, index] { toggleType(index); });
     }
-    layout->setRowStretch(3, 1);
+    for (int row = 0; row < (problemTypeCount + 1) / 2; ++row)
+        layout->setRowStretch(row, 1);
     return grid;
 }
 
@@ -257,7 +259,7 @@ void ReportBreakdownModal::setRooms(const QList<RoomModel> &rooms)
 {
     const AppLocalizations &loc = AppLocalizations::of();
     m_rooms = rooms;
-    QComboBox *box = m_roomBox->comboBox();
+    FilledComboBox *box = m_roomBox->comboBox();
     box->clear();
     for (const RoomModel &room : rooms) {
         if (room.id)
@@ -269,7 +271,7 @@ void ReportBreakdownModal::setRooms(const QList<RoomModel> &rooms)
 
 void ReportBreakdownModal::setUsers(const QList<UserModel> &users)
 {
-    QComboBox *box = m_assigneeBox->comboBox();
+    FilledComboBox *box = m_assigneeBox->comboBox();
     const std::optional<QString> chosen = m_assigneeBox->value();
     box->clear();
     for (const PersonEntry &entry : personEntries(users))

@@ -1,23 +1,24 @@
 #include "app/presentation/desktop/pages/house_keeper/required_combo_box.h"
 
 #include "app/presentation/desktop/common/text_style.h"
-#include "core/theme.h"
+#include "app/presentation/desktop/pages/house_keeper/filled_combo_box.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "utils/validators.h"
 
-#include <QComboBox>
 #include <QLabel>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace quelmo {
 
 RequiredComboBox::RequiredComboBox(QWidget *parent)
     : QWidget(parent)
-    , m_box(new QComboBox)
+    , m_box(new FilledComboBox(UIData::colors().white, 40))
     , m_message(new QLabel)
 {
+    m_box->setTextColor(UIData::colors().black);
+    m_box->setBorderColor(UIData::colors().border);
+    m_box->setTextPixelSize(14);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
@@ -52,9 +53,7 @@ void RequiredComboBox::showError(const std::optional<QString> &error)
     m_error = error;
     m_message->setText(error.value_or(QString()));
     m_message->setVisible(error.has_value());
-    m_box->setProperty(CustomTheme::errorProperty, error.has_value());
-    m_box->style()->unpolish(m_box);
-    m_box->style()->polish(m_box);
+    m_box->setBorderColor(error ? UIData::colors().danger : UIData::colors().border);
 }
 
 } // namespace quelmo

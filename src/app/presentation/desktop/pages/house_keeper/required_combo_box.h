@@ -5,14 +5,16 @@
 
 #include <optional>
 
-class QComboBox;
 class QLabel;
 
 namespace quelmo {
 
+class FilledComboBox;
+
 // A dropdown that must have a choice: validate() checks the chosen entry's value (its item data as
 // text) with strValidator and shows the message under the box, in red, with the theme's error
-// border. After a failed check, each new choice checks again, so the message goes once corrected.
+// border. It is drawn as a white box with the theme's input border. After a failed check, each new choice
+// checks again, so the message goes once corrected.
 class RequiredComboBox final : public QWidget
 {
     Q_OBJECT
@@ -21,7 +23,7 @@ class RequiredComboBox final : public QWidget
 public:
     explicit RequiredComboBox(QWidget *parent = nullptr);
 
-    QComboBox *comboBox() const { return m_box; }
+    FilledComboBox *comboBox() const { return m_box; }
     // The chosen entry's value; nothing when no entry is chosen or its value is empty.
     std::optional<QString> value() const;
     bool validate();
@@ -30,7 +32,7 @@ public:
 private:
     void showError(const std::optional<QString> &error);
 
-    QComboBox *m_box;
+    FilledComboBox *m_box;
     QLabel *m_message;
     std::optional<QString> m_error;
 };

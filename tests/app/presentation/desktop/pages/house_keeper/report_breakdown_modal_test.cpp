@@ -1,4 +1,5 @@
 #include "app/presentation/desktop/common/busy_button.h"
+#include "app/presentation/desktop/pages/house_keeper/filled_combo_box.h"
 #include "app/presentation/desktop/pages/house_keeper/report_breakdown_modal.h"
 #include "app/presentation/desktop/pages/house_keeper/required_combo_box.h"
 #include "app/providers/task_provider.h"
