@@ -3,7 +3,6 @@
 #include "app/presentation/desktop/common/asset_images.h"
 #include "app/presentation/desktop/common/badge.h"
 #include "app/presentation/desktop/common/elided_label.h"
-#include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/pages/house_keeper/filled_combo_box.h"
 #include "app/presentation/desktop/pages/house_keeper/housekeeping_actions.h"
@@ -20,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quelmo {
@@ -69,9 +67,7 @@ CustomRoomCard::CustomRoomCard(RoomModel room, bool isAssignMode, QWidget *paren
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    QScrollArea *scroll = plainScrollArea(content, this);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    outer->addWidget(content);
 
     connect(m_statusBox, &QComboBox::activated, this, &CustomRoomCard::chooseStatus);
     connect(problem, &QPushButton::clicked, this, [this] { openReportDialog(m_room, this); });

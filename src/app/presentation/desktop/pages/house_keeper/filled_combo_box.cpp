@@ -51,10 +51,11 @@ void FilledComboBox::setBorderColor(const QColor &color)
 
 void FilledComboBox::setTextPixelSize(int size)
 {
-    QFont font = this->font();
-    font.setPixelSize(size);
-    font.setWeight(QFont::Medium);
-    setFont(font);
+    // The box's own text only: the list keeps the theme's font. (Setting the widget's font would
+    // also make QComboBox measure its list again, a large part of building a room card.)
+    m_textFont = font();
+    m_textFont.setPixelSize(size);
+    m_textFont.setWeight(QFont::Medium);
     updateGeometry();
     update();
 }
@@ -68,20 +69,22 @@ QString FilledComboBox::displayedText() const
 {
     if (currentIndex() < 0)
         return {};
-    return fontMetrics().elidedText(currentText(), Qt::ElideRight, textRect().width());
+    return QFontMetrics(m_textFont).elidedText(currentText(), Qt::ElideRight, textRect().width());
 }
 
 QSize FilledComboBox::sizeHint() const
 {
+    const QFontMetrics metrics(m_textFont);
     int widest = 0;
     for (int i = 0; i < count(); ++i)
-        widest = std::max(widest, fontMetrics().horizontalAdvance(itemText(i)));
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
     return {widest + 2 * sidePadding + chevronSize + 4, height()};
 }
 
 QSize FilledComboBox::minimumSizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(QStringLiteral("Mm…")) + 2 * sidePadding + chevronSize + 4,
+    return {QFontMetrics(m_textFont).horizontalAdvance(QStringLiteral("Mm…")) + 2 * sidePadding +
+                chevronSize + 4,
             height()};
 }
 
@@ -94,10 +97,11 @@ void FilledComboBox::paintEvent(QPaintEvent *)
     painter.fillPath(shape, m_fill);
     if (m_border.isValid())
         painter.strokePath(shape, QPen(m_border, 1));
-    painter.setFont(font());
+    painter.setFont(m_textFont);
     if (currentIndex() < 0 && !placeholderText().isEmpty()) {
         painter.setPen(UIData::colors().grey);
-        const QString hint = fontMetrics().elidedText(placeholderText(), Qt::ElideRight, textRect().width());
+        const QString hint =
+            QFontMetrics(m_textFont).elidedText(placeholderText(), Qt::ElideRight, textRect().width());
         painter.drawText(textRect(), Qt::AlignVCenter | Qt::AlignLeft, hint);
     } else {
         painter.setPen(isEnabled() ? m_text : UIData::colors().grey);

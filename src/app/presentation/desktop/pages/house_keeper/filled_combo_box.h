@@ -40,6 +40,7 @@ private:
     QRect textRect() const;
 
     QColor m_fill;
+    QFont m_textFont;
     QColor m_text = Qt::white;
     QColor m_border;
 };

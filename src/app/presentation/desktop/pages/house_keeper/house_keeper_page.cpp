@@ -50,14 +50,19 @@ QLabel *filterLabel(const QString &text)
     return label;
 }
 
-// "All" without a value, then every constant with its label and its index as value.
+// A blue dropdown offering "All" without a value, then every constant with its label and its
+// index as value; nothing chosen at first.
 template<class E>
-void fillFilterBox(FilledComboBox *box, const AppLocalizations &loc)
+FilledComboBox *filterBox(const QString &objectName, int width, const AppLocalizations &loc)
 {
+    auto *box = new FilledComboBox(UIData::colors().primary, 35);
+    box->setObjectName(objectName);
+    box->setFixedWidth(width);
     box->addItem(loc.pick(u"Tout", u"All"));
     for (E value : enumValues<E>())
         box->addItem(toTranslate(value, loc), int(value));
     box->setCurrentIndex(-1);
+    return box;
 }
 
 template<class E>
@@ -149,18 +154,12 @@ QWidget *HouseKeeperPage::buildFilterBar()
     row->setSpacing(0);
 
     row->addWidget(filterLabel(loc.pick(u"Etat", u"State")));
-    m_stateBox = new FilledComboBox(colors.primary, 35);
-    m_stateBox->setObjectName(QStringLiteral("stateFilter"));
-    fillFilterBox<HKStatus>(m_stateBox, loc);
-    m_stateBox->setFixedWidth(200);
+    m_stateBox = filterBox<HKStatus>(QStringLiteral("stateFilter"), 200, loc);
     row->addWidget(m_stateBox);
     row->addSpacing(20);
 
     row->addWidget(filterLabel(loc.pick(u"Statut", u"Status")));
-    m_occupancyBox = new FilledComboBox(colors.primary, 35);
-    m_occupancyBox->setObjectName(QStringLiteral("occupancyFilter"));
-    fillFilterBox<OccupancyStatus>(m_occupancyBox, loc);
-    m_occupancyBox->setFixedWidth(150);
+    m_occupancyBox = filterBox<OccupancyStatus>(QStringLiteral("occupancyFilter"), 150, loc);
     row->addWidget(m_occupancyBox);
     row->addSpacing(20);
     row->addStretch(1);
