@@ -91,6 +91,8 @@ TEST_F(RoomCard, aStatusChangeActsOnTheStoredRoomAndNeverOnAStaleOrDeletedCopy)
                       col(&Room::id).eq(id));
     });
     choose(stale.statusBox(), int(HKStatus::cleaning));
+    // No second choice while the first is being stored.
+    EXPECT_FALSE(stale.statusBox()->isEnabled());
     ASSERT_TRUE(waitForToast(u"Update successful"_s));
     EXPECT_EQ(storedRoom(id)->hkStatus, HKStatus::cleaning);
     EXPECT_EQ(storedRoom(id)->occStatus, OccupancyStatus::occupied);
