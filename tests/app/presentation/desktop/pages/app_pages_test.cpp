@@ -6,6 +6,7 @@
 #include "app/presentation/desktop/pages/hotel_info/hotel_info_page.h"
 #include "app/presentation/desktop/pages/inventory/inventory_page.h"
 #include "app/presentation/desktop/pages/journal/audit_and_logs_page.h"
+#include "app/presentation/desktop/pages/house_keeper/house_keeper_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
 #include "app/presentation/desktop/pages/team/team_member_page.h"
 #include "app/providers/app_container.h"
@@ -71,6 +72,9 @@ TEST(AppPages, everyPathShowsItsPageInsideItsShells)
             } else if (path == QStringLiteral("/audit_and_logs")) {
                 EXPECT_NE(qobject_cast<AuditAndLogsPage *>(page), nullptr);
                 expected = settings;
+            } else if (path == QStringLiteral("/house_keeper")) {
+                EXPECT_NE(qobject_cast<HouseKeeperPage *>(page), nullptr);
+                expected = body;
             } else {
                 const auto *placeholder = qobject_cast<const PlaceholderPage *>(page);
                 ASSERT_NE(placeholder, nullptr) << path.toStdString();
