@@ -1,0 +1,180 @@
+#include "app/presentation/desktop/pages/dashboard/dashboard_widgets.h"
+
+#include "app/presentation/desktop/common/custom_container.h"
+#include "app/presentation/desktop/common/loading.h"
+#include "app/presentation/desktop/common/select_button.h"
+#include "app/presentation/desktop/common/text_style.h"
+#include "core/ui_data.h"
+#include "l10n/app_localizations.h"
+#include "utils/ex_to_string.h"
+#include "utils/helpers.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quelmo {
+
+CardFrame::CardFrame(std::optional<QColor> color, QWidget *parent)
+    : QWidget(parent)
+    , m_card(new CustomContainer(std::move(color), true))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_card);
+}
+
+QVBoxLayout *CardFrame::column() const
+{
+    return m_card->column();
+}
+
+void CardFrame::addWidget(QWidget *widget, int stretch)
+{
+    m_card->addWidget(widget, stretch);
+}
+
+ViewSwitch::ViewSwitch(QWidget *parent)
+    : QWidget(parent)
+{
+    const AppLocalizations &loc = AppLocalizations::of();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    m_week = selectButton(
+        loc.pick(u"Semaine", u"Week"), true, [this] { setView(ChartView::week); }, this);
+    m_month = selectButton(
+        loc.pick(u"Mois", u"Month"), false, [this] { setView(ChartView::month); }, this);
+    m_week->setObjectName(QStringLiteral("weekButton"));
+    m_month->setObjectName(QStringLiteral("monthButton"));
+    row->addWidget(m_week);
+    row->addWidget(m_month);
+}
+
+void ViewSwitch::setView(ChartView view)
+{
+    m_week->setSelected(view == ChartView::week);
+    m_month->setSelected(view == ChartView::month);
+    if (view == m_view)
+        return;
+    m_view = view;
+    Q_EMIT viewChosen(view);
+}
+
+WatchedSection::WatchedSection(QWidget *content, QWidget *parent)
+    : QStackedWidget(parent)
+    , m_loading(customLoading())
+    , m_error(new QLabel)
+    , m_content(content)
+{
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setObjectName(QStringLiteral("sectionError"));
+    setTextStyle(m_error, {.color = UIData::colors().danger, .size = UIData::sizes().small});
+    addWidget(m_loading);
+    addWidget(m_error);
+    addWidget(m_content);
+}
+
+WatchedSection::Shown WatchedSection::shown() const
+{
+    if (currentWidget() == m_content)
+        return Shown::content;
+    return currentWidget() == m_error ? Shown::error : Shown::loading;
+}
+
+QString WatchedSection::errorText() const
+{
+    return shown() == Shown::error ? m_error->text() : QString();
+}
+
+void WatchedSection::showLoading()
+{
+    setCurrentWidget(m_loading);
+}
+
+void WatchedSection::showError(std::exception_ptr error)
+{
+    m_error->setText(exToString(AppLocalizations::of(), error));
+    setCurrentWidget(m_error);
+}
+
+void WatchedSection::showContent()
+{
+    setCurrentWidget(m_content);
+}
+
+QLabel *cardTitle(const QString &text, QFont::Weight weight, QWidget *parent)
+{
+    auto *title = new QLabel(text, parent);
+    title->setTextFormat(Qt::PlainText);
+    setTextStyle(title, {.size = 16, .weight = weight});
+    return title;
+}
+
+QFont chartAxisFont()
+{
+    QFont font;
+    font.setPixelSize(10);
+    return font;
+}
+
+QColor chartAxisColor()
+{
+    return UIData::colors().grey;
+}
+
+QChartView *dashboardChartView(QChart *chart, QWidget *parent)
+{
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setPlotAreaBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setBackgroundRoundness(0);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    auto *view = new QChartView(chart, parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setStyleSheet(QStringLiteral("background: transparent"));
+    view->setAttribute(Qt::WA_TranslucentBackground);
+    return view;
+}
+
+QCategoryAxis *valueLabelsAxis(QChart *chart, Qt::Alignment alignment)
+{
+    auto *axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setLabelsFont(chartAxisFont());
+    axis->setLabelsColor(chartAxisColor());
+    axis->setLineVisible(false);
+    axis->setGridLineVisible(false);
+    axis->setMinorGridLineVisible(false);
+    axis->setTruncateLabels(false);
+    chart->addAxis(axis, alignment);
+    return axis;
+}
+
+void setAxisLabels(QCategoryAxis *axis, const QStringList &labels, const QList<double> &positions, double min,
+                   double max)
+{
+    for (const QString &label : axis->categoriesLabels())
+        axis->remove(label);
+    axis->setRange(min, max);
+    axis->setStartValue(min);
+    for (qsizetype i = 0; i < labels.size() && i < positions.size(); ++i)
+        axis->append(labels.at(i), positions.at(i));
+}
+
+QStringList bottomLabels(ChartView view)
+{
+    const AppLocalizations &loc = AppLocalizations::of();
+    return view == ChartView::week ? getWeeks(loc) : getMonths(loc);
+}
+
+} // namespace quelmo

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/presentation/desktop/pages/dashboard/dashboard_series.h"
+
+#include <QFont>
+#include <QStackedWidget>
+#include <QWidget>
+
+#include <exception>
+#include <optional>
+#include <functional>
+
+class QCategoryAxis;
+class QVBoxLayout;
+class QChart;
+class QChartView;
+class QLabel;
+
+namespace quelmo {
+
+class CustomContainer;
+class SelectButton;
+
+// The dashboard cards' shared parts.
+
+// A dashboard card: the screens' padded card (`color` as its fill, white when absent; its border
+// shown), filling this widget, with its column of content.
+class CardFrame : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CardFrame)
+
+public:
+    explicit CardFrame(std::optional<QColor> color = {}, QWidget *parent = nullptr);
+
+    CustomContainer *card() const { return m_card; }
+    QVBoxLayout *column() const;
+    void addWidget(QWidget *widget, int stretch = 0);
+
+private:
+    CustomContainer *m_card;
+};
+
+// "Week" / "Month": the switch between the two views of a chart card. The chosen view's button is
+// the selected one; pressing either one chooses its view (the chosen one again changes nothing).
+class ViewSwitch final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ViewSwitch)
+
+public:
+    explicit ViewSwitch(QWidget *parent = nullptr);
+
+    ChartView view() const { return m_view; }
+    void setView(ChartView view);
+    SelectButton *weekButton() const { return m_week; }
+    SelectButton *monthButton() const { return m_month; }
+
+Q_SIGNALS:
+    void viewChosen(ChartView view);
+
+private:
+    ChartView m_view = ChartView::week;
+    SelectButton *m_week;
+    SelectButton *m_month;
+};
+
+// A part of a card that follows one provider of its own: the spinner while it first loads, the
+// error's text when it fails, its content otherwise.
+class WatchedSection final : public QStackedWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WatchedSection)
+
+public:
+    explicit WatchedSection(QWidget *content, QWidget *parent = nullptr);
+
+    enum class Shown { loading, error, content };
+    Shown shown() const;
+    QString errorText() const;
+
+    void showLoading();
+    void showError(std::exception_ptr error);
+    void showContent();
+
+    // One of the three for an asynchronous value; onData(value) fills the content first.
+    template<class V, class F>
+    void show(const V &value, F &&onData)
+    {
+        value.when(
+            [&](const auto &data) {
+                onData(data);
+                showContent();
+            },
+            [this](std::exception_ptr error) { showError(error); }, [this] { showLoading(); });
+    }
+
+private:
+    QWidget *m_loading;
+    QLabel *m_error;
+    QWidget *m_content;
+};
+
+// A card's title text.
+QLabel *cardTitle(const QString &text, QFont::Weight weight, QWidget *parent = nullptr);
+
+// The grey, 10 px text of the charts' axes.
+QFont chartAxisFont();
+QColor chartAxisColor();
+
+// A chart for a dashboard card: no legend, no background, no margins, no animation, antialiased,
+// ignoring the pointer unless told otherwise. The view owns the chart.
+QChartView *dashboardChartView(QChart *chart, QWidget *parent = nullptr);
+
+// A category axis whose labels stand on their values (not between them), in the axis style.
+QCategoryAxis *valueLabelsAxis(QChart *chart, Qt::Alignment alignment);
+
+// Replaces the axis's labels with `labels[i]` at `positions[i]`; its range becomes [min, max].
+void setAxisLabels(QCategoryAxis *axis, const QStringList &labels, const QList<double> &positions, double min,
+                   double max);
+
+// The labels at x = 0, 1, 2... for the view: the current week's days or the current year's months.
+QStringList bottomLabels(ChartView view);
+
+} // namespace quelmo
