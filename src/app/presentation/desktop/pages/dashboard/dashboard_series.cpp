@@ -79,8 +79,8 @@ QList<double> labelValues(double top, double interval)
 BarGeometry barGeometry(ChartView view)
 {
     // In widths of the chart: the bar and the space after it make one slot.
-    const double bar = view == ChartView::week ? 1.0 / 14 : 1.0 / 26;
-    const double space = view == ChartView::week ? 1.0 / 22 : 1.0 / 52;
+    const double bar = view == ChartView::week ? 1.0 / 14 : 1.0 / 22;
+    const double space = view == ChartView::week ? 1.0 / 22 : 1.0 / 66;
     return {.barShare = bar / (bar + space), .slots = 1.0 / (bar + space)};
 }
 

@@ -54,7 +54,7 @@ QList<double> labelValues(double top, double interval);
 
 // How a block of bars fills its chart: each bar's share of its slot, and the slot count across
 // the width (so the block is centred with the bars' spacing). Week: bars w/14 wide, w/22 apart;
-// month: bars w/26 wide, w/52 apart, so twelve bars take about two thirds of the width.
+// month: bars w/22 wide, w/66 apart, so twelve bars take about 0.71 of the width.
 struct BarGeometry
 {
     double barShare = 0;

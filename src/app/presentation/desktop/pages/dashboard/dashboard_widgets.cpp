@@ -9,11 +9,14 @@
 #include "utils/ex_to_string.h"
 #include "utils/helpers.h"
 
+#include <algorithm>
+
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -134,7 +137,8 @@ QChartView *dashboardChartView(QChart *chart, QWidget *parent)
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
     chart->setPlotAreaBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
+    // Room at the right for the last bottom label, which stands on the axis's end.
+    chart->setMargins(QMargins(0, 6, 16, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setBackgroundRoundness(0);
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -175,6 +179,73 @@ QStringList bottomLabels(ChartView view)
 {
     const AppLocalizations &loc = AppLocalizations::of();
     return view == ChartView::week ? getWeeks(loc) : getMonths(loc);
+}
+
+BottomLabels::BottomLabels(QChart *chart, QCategoryAxis *axis)
+    : QObject(chart)
+    , m_chart(chart)
+    , m_axis(axis)
+{
+    connect(chart, &QChart::plotAreaChanged, this, [this] { place(false); });
+}
+
+void BottomLabels::show(ChartView view, double min, double max)
+{
+    m_view = view;
+    m_min = min;
+    m_max = max;
+    place(true);
+}
+
+QStringList BottomLabels::shown() const
+{
+    return m_axis->categoriesLabels();
+}
+
+void BottomLabels::place(bool force)
+{
+    const double span = m_max - m_min;
+    const double slotPixels = span > 0 ? m_chart->plotArea().width() / span : 0;
+    const int step = bottomLabelStep(m_view, slotPixels);
+    // Only a change of step redraws: the labels' height may move the plot area, which calls back.
+    if (!force && step == m_step)
+        return;
+    m_step = step;
+    const QStringList labels = drawnBottomLabels(m_view, step);
+    QList<double> positions;
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        positions.append(double(i));
+    setAxisLabels(m_axis, labels, positions, m_min, m_max);
+}
+
+QStringList drawnBottomLabels(ChartView view, int step)
+{
+    QStringList drawn;
+    const QStringList labels = bottomLabels(view);
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        QString label = labels.at(i).toHtmlEscaped();
+        // A day's name over its date, so seven of them fit a narrow card.
+        if (view == ChartView::week)
+            label.replace(QLatin1Char(' '), QStringLiteral("<br>"));
+        // A label left out is blank; blanks differ in length, as the axis needs distinct labels.
+        drawn.append(i % std::max(step, 1) == 0 ? label : QString(int(i), QChar::Nbsp));
+    }
+    return drawn;
+}
+
+int bottomLabelStep(ChartView view, double slotPixels)
+{
+    if (view == ChartView::week || slotPixels <= 0)
+        return 1;
+    const QFontMetricsF metrics(chartAxisFont());
+    qreal widest = 0;
+    for (const QString &label : bottomLabels(view))
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    // Each label wants its width and a few pixels of air.
+    int step = 1;
+    while (step < 6 && slotPixels * step < widest + 4)
+        ++step;
+    return step;
 }
 
 } // namespace quelmo

@@ -122,4 +122,34 @@ void setAxisLabels(QCategoryAxis *axis, const QStringList &labels, const QList<d
 // The labels at x = 0, 1, 2... for the view: the current week's days or the current year's months.
 QStringList bottomLabels(ChartView view);
 
+// The bottom labels as the axis draws them: a day's name over its date; with `step` above 1, only
+// every step-th month (the others blank) where the months do not fit side by side.
+QStringList drawnBottomLabels(ChartView view, int step = 1);
+// The step that lets the months' labels fit slots of that many pixels (1 for the week's days).
+int bottomLabelStep(ChartView view, double slotPixels);
+
+// Keeps a chart's bottom labels at x = 0, 1, 2... fitting the chart's width as it changes.
+class BottomLabels final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BottomLabels)
+
+public:
+    BottomLabels(QChart *chart, QCategoryAxis *axis);
+
+    // The view's labels over the range [min, max] of the axis.
+    void show(ChartView view, double min, double max);
+    QStringList shown() const;
+
+private:
+    void place(bool force);
+
+    QChart *m_chart;
+    QCategoryAxis *m_axis;
+    ChartView m_view = ChartView::week;
+    double m_min = 0;
+    double m_max = 1;
+    int m_step = 0;
+};
+
 } // namespace quelmo

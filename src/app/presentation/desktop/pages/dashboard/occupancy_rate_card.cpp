@@ -59,6 +59,7 @@ OccupancyRateCard::OccupancyRateCard(const QColor &occupiedColor, const QColor &
     m_chart->addSeries(m_series);
 
     m_xAxis = valueLabelsAxis(m_chart, Qt::AlignBottom);
+    m_bottomLabels = new BottomLabels(m_chart, m_xAxis);
     m_labelsAxis = valueLabelsAxis(m_chart, Qt::AlignLeft);
     // Grid lines only at the label values that are multiples of 10: a second axis of their own.
     m_gridAxis = valueLabelsAxis(m_chart, Qt::AlignLeft);
@@ -104,6 +105,11 @@ void OccupancyRateCard::rebind()
     refresh();
 }
 
+QStringList OccupancyRateCard::bottomLabelsShown() const
+{
+    return m_bottomLabels->shown();
+}
+
 QList<double> OccupancyRateCard::gridValues() const
 {
     QList<double> values;
@@ -143,10 +149,7 @@ void OccupancyRateCard::refresh()
     const BarGeometry geometry = barGeometry(shown);
     m_series->setBarWidth(geometry.barShare);
     const double middle = (groups.size() - 1) / 2.0;
-    QList<double> positions;
-    for (qsizetype i = 0; i < groups.size(); ++i)
-        positions.append(double(i));
-    setAxisLabels(m_xAxis, groups, positions, middle - geometry.slots / 2, middle + geometry.slots / 2);
+    m_bottomLabels->show(shown, middle - geometry.slots / 2, middle + geometry.slots / 2);
 
     const double top = axisTop(m_top);
     const QList<double> values = labelValues(top, labelInterval(top, true));

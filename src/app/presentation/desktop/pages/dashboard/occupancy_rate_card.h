@@ -11,6 +11,7 @@ class QValueAxis;
 
 namespace quelmo {
 
+class BottomLabels;
 class ViewSwitch;
 
 // The dashboard's occupancy: one bar per day of the current week (stays in house against the
@@ -38,6 +39,7 @@ public:
     int top() const { return m_top; }
     QList<double> gridValues() const;
     QChart *chart() const { return m_chart; }
+    QStringList bottomLabelsShown() const;
 
 private:
     void refresh();
@@ -50,6 +52,7 @@ private:
     QCategoryAxis *m_xAxis;
     QCategoryAxis *m_labelsAxis;
     QCategoryAxis *m_gridAxis;
+    BottomLabels *m_bottomLabels;
     QObject *m_watches = nullptr;
     Period m_week;
     Period m_year;

@@ -152,7 +152,7 @@ QWidget *TodayStaysCard::buildRow(const ReservationModel &reservation) const
                                  formatDateTime(arrival ? reservation.checkIn : reservation.checkOut));
     setTextStyle(when, {.color = UIData::colors().grey, .size = 12});
     texts->addWidget(when);
-    line->addLayout(texts, 2);
+    line->addLayout(texts);
 
     auto *badges = new QWidget;
     auto *flow = new widgets::FlowLayout(badges, 8, 5);
@@ -171,7 +171,7 @@ QWidget *TodayStaysCard::buildRow(const ReservationModel &reservation) const
                                      .foreColor = color}));
     }
     badges->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    line->addWidget(badges, 3);
+    line->addWidget(badges, 1);
 
     // The arrow leads nowhere yet.
     auto *arrow = new QToolButton;

@@ -79,6 +79,7 @@ RevenueCard::RevenueCard(QWidget *parent)
     // The chart's only border: a line along the bottom.
     m_xAxis->setLineVisible(true);
     m_xAxis->setLinePen(QPen(faded(colors.border, 0.4), 1));
+    m_bottomLabels = new BottomLabels(m_chart, m_xAxis);
     m_yAxis = valueLabelsAxis(m_chart, Qt::AlignLeft);
     m_yAxis->setGridLineVisible(true);
     m_yAxis->setGridLinePen(QPen(faded(colors.border, 0.4), 1));
@@ -123,6 +124,11 @@ void RevenueCard::rebind()
     refresh();
 }
 
+QStringList RevenueCard::bottomLabelsShown() const
+{
+    return m_bottomLabels->shown();
+}
+
 QList<QPointF> RevenueCard::points() const
 {
     return m_line->points();
@@ -148,11 +154,7 @@ void RevenueCard::refresh()
         floor.append(QPointF(spot.x(), 0));
     m_areaLower->replace(floor);
 
-    const QStringList days = bottomLabels(shown);
-    QList<double> positions;
-    for (qsizetype i = 0; i < days.size(); ++i)
-        positions.append(double(i));
-    setAxisLabels(m_xAxis, days, positions, 0, double(days.size() - 1));
+    m_bottomLabels->show(shown, 0, double(bottomLabels(shown).size() - 1));
 
     const double top = axisTop(m_top);
     const QList<double> values = labelValues(top, labelInterval(top, false));

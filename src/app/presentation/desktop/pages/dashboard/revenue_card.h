@@ -11,6 +11,7 @@ class QLineSeries;
 
 namespace quelmo {
 
+class BottomLabels;
 class ViewSwitch;
 
 // The dashboard's takings: a line over the days of the current week (Monday first) or the months
@@ -36,6 +37,7 @@ public:
     QList<QPointF> points() const;
     double top() const { return m_top; }
     QChart *chart() const { return m_chart; }
+    QStringList bottomLabelsShown() const;
 
 private:
     void refresh();
@@ -50,6 +52,7 @@ private:
     QAreaSeries *m_area;
     QCategoryAxis *m_xAxis;
     QCategoryAxis *m_yAxis;
+    BottomLabels *m_bottomLabels;
     QObject *m_watches = nullptr;
     Period m_week;
     Period m_year;

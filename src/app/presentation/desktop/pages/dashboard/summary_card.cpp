@@ -63,7 +63,7 @@ SummaryCard::SummaryCard(QWidget *parent)
                                 loc.pick(u"Réception", u"Reception"));
     setTextStyle(greeting, {.color = Qt::white, .size = 20, .weight = QFont::Bold});
     column->addWidget(greeting);
-    setTextStyle(m_date, {.color = Qt::white, .size = 12, .weight = QFont::Thin});
+    setTextStyle(m_date, {.color = Qt::white, .size = 12, .weight = QFont::Light});
     column->addWidget(m_date);
     column->addSpacing(20);
 

@@ -14,6 +14,7 @@
 #include <QChart>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 
 namespace quelmo::test {
@@ -83,8 +84,7 @@ TEST_F(DashboardCardsTest, RevenueCardDrawsTheWeekThenTheYearUpToTenPercentAbove
     EXPECT_EQ(months.at(0), QPointF(0, 0));
     EXPECT_DOUBLE_EQ(card->top(), 1320.0);
     // The bottom labels are the twelve months, January first.
-    auto *x = qobject_cast<QCategoryAxis *>(card->chart()->axes(Qt::Horizontal).front());
-    EXPECT_EQ(x->categoriesLabels(), bottomLabels(ChartView::month));
+    EXPECT_EQ(card->bottomLabelsShown(), bottomLabels(ChartView::month));
 }
 
 TEST_F(DashboardCardsTest, WithoutTakingsTheRevenueLineLiesOnZeroUnderAScaleOfItsOwn)
@@ -130,8 +130,22 @@ TEST_F(DashboardCardsTest, OccupancyWithoutRoomsDrawsSevenEmptyBarsOnAScale)
     EXPECT_EQ(card->top(), 0);
     for (const OccupancyBar &bar : card->bars())
         EXPECT_EQ(bar.occupied + bar.free, 0);
-    auto *x = qobject_cast<QCategoryAxis *>(card->chart()->axes(Qt::Horizontal).front());
-    EXPECT_EQ(x->categoriesLabels(), bottomLabels(ChartView::week));
+    // The seven days, Monday first, each name over its date.
+    EXPECT_EQ(card->bottomLabelsShown(),
+              (QStringList{u"Mon<br>29"_qs, u"Tue<br>30"_qs, u"Wed<br>1"_qs, u"Thu<br>2"_qs, u"Fri<br>3"_qs,
+                           u"Sat<br>4"_qs, u"Sun<br>5"_qs}));
+}
+
+TEST_F(DashboardCardsTest, MonthLabelsThatDoNotFitSideBySideShowEveryOtherOne)
+{
+    auto *card = show(new OccupancyRateCard(Qt::blue, Qt::white), QSize(260, 320));
+    card->setView(ChartView::month);
+    drainEvents();
+    const QStringList shown = card->bottomLabelsShown();
+    ASSERT_EQ(shown.size(), 12);
+    EXPECT_EQ(shown.at(0), u"Jan"_qs);
+    EXPECT_EQ(shown.at(1).trimmed(), QString());
+    EXPECT_EQ(QSet<QString>(shown.cbegin(), shown.cend()).size(), 12);
 }
 
 TEST_F(DashboardCardsTest, RoomAvailabilitySplitsTodaysRoomsIntoOccupiedReservedAndAvailable)

@@ -26,6 +26,7 @@ protected:
         const AppTheme &theme = CustomTheme::lightTheme();
         qApp->setPalette(theme.palette);
         qApp->setFont(theme.font);
+        qApp->setStyleSheet(theme.styleSheet);
         AppLocalizations::setCurrent(english);
         await(appContainer()
                   .notifier(authUserProvider)
