@@ -18,7 +18,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,22 +61,6 @@ QWidget *listStandIn()
         cardTitle(AppLocalizations::of().pick(u"Liste de réservation", u"Reservation list"), QFont::Bold));
     frame->column()->addStretch(1);
     return frame;
-}
-
-// A white "+" on a blue disc.
-QIcon plusIcon(int size)
-{
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.fill(Qt::transparent);
-    pixmap.setDevicePixelRatio(2.0);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-    const qreal middle = size / 2.0;
-    const qreal arm = size * 0.35;
-    painter.drawLine(QPointF(middle - arm, middle), QPointF(middle + arm, middle));
-    painter.drawLine(QPointF(middle, middle - arm), QPointF(middle, middle + arm));
-    return QIcon(pixmap);
 }
 
 } // namespace
@@ -135,7 +118,7 @@ DashboardPage::DashboardPage(DashboardOptions options, QWidget *parent)
     m_add = new QToolButton(this);
     m_add->setObjectName(QStringLiteral("addReservationButton"));
     m_add->setFixedSize(addButtonSize, addButtonSize);
-    m_add->setIcon(plusIcon(30));
+    m_add->setIcon(plusIcon(30, std::nullopt, 3));
     m_add->setIconSize(QSize(30, 30));
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setToolTip(AppLocalizations::of().pick(u"Nouvelle réservation", u"New reservation"));

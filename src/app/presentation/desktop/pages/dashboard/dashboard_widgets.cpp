@@ -1,6 +1,7 @@
 #include "app/presentation/desktop/pages/dashboard/dashboard_widgets.h"
 
 #include "app/presentation/desktop/common/custom_container.h"
+#include "app/presentation/desktop/common/elided_label.h"
 #include "app/presentation/desktop/common/loading.h"
 #include "app/presentation/desktop/common/select_button.h"
 #include "app/presentation/desktop/common/text_style.h"
@@ -17,7 +18,10 @@
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QFontMetricsF>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace quelmo {
@@ -66,6 +70,56 @@ void ViewSwitch::setView(ChartView view)
         return;
     m_view = view;
     Q_EMIT viewChosen(view);
+}
+
+ChartCard::ChartCard(const QString &title, QWidget *parent)
+    : CardFrame(UIData::withOpacity(QColor(0xEE, 0xF3, 0xF9), 0.5), parent)
+    , m_chart(new QChart)
+    , m_switch(new ViewSwitch)
+{
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(cardTitle(title, QFont::DemiBold));
+    header->addStretch(1);
+    header->addWidget(m_switch);
+    column()->addLayout(header);
+    column()->addSpacing(20);
+    m_xAxis = valueLabelsAxis(m_chart, Qt::AlignBottom);
+    m_bottomLabels = new BottomLabels(m_chart, m_xAxis);
+    connect(m_switch, &ViewSwitch::viewChosen, this, [this] { refresh(); });
+}
+
+ChartView ChartCard::view() const
+{
+    return m_switch->view();
+}
+
+void ChartCard::setView(ChartView view)
+{
+    m_switch->setView(view);
+}
+
+void ChartCard::rebind()
+{
+    delete m_watches;
+    m_watches = new QObject(this);
+    m_week = getCurrentWeek();
+    m_year = getCurrentMonth();
+    watchPeriods(m_watches);
+    refresh();
+}
+
+QStringList ChartCard::bottomLabelsShown() const
+{
+    return m_bottomLabels->shown();
+}
+
+QChartView *ChartCard::addChartView()
+{
+    QChartView *view = dashboardChartView(m_chart);
+    view->setFixedHeight(200);
+    addWidget(view);
+    return view;
 }
 
 WatchedSection::WatchedSection(QWidget *content, QWidget *parent)
@@ -118,6 +172,49 @@ QLabel *cardTitle(const QString &text, QFont::Weight weight, QWidget *parent)
     title->setTextFormat(Qt::PlainText);
     setTextStyle(title, {.size = 16, .weight = weight});
     return title;
+}
+
+QIcon plusIcon(int size, std::optional<QColor> disc, qreal stroke)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.fill(Qt::transparent);
+    pixmap.setDevicePixelRatio(2.0);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (disc) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(*disc);
+        painter.drawEllipse(QRectF(0, 0, size, size));
+    }
+    painter.setPen(QPen(Qt::white, stroke, Qt::SolidLine, Qt::RoundCap));
+    const qreal middle = size / 2.0;
+    const qreal arm = size * (disc ? 0.25 : 0.35);
+    painter.drawLine(QPointF(middle - arm, middle), QPointF(middle + arm, middle));
+    painter.drawLine(QPointF(middle, middle - arm), QPointF(middle, middle + arm));
+    return QIcon(pixmap);
+}
+
+void clearRows(QLayout *rows)
+{
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+QList<QStringList> rowTexts(const QLayout *rows, const QString &rowName)
+{
+    QList<QStringList> texts;
+    for (int i = 0; i < rows->count(); ++i) {
+        const QWidget *row = rows->itemAt(i)->widget();
+        if (!row || row->objectName() != rowName)
+            continue;
+        QStringList line;
+        for (const ElidedLabel *label : row->findChildren<ElidedLabel *>())
+            line.append(label->text());
+        texts.append(line);
+    }
+    return texts;
 }
 
 QFont chartAxisFont()

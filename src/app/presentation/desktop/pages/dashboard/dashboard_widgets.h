@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/presentation/desktop/pages/dashboard/dashboard_series.h"
+#include "utils/helpers.h"
 
 #include <QFont>
 #include <QStackedWidget>
@@ -14,7 +15,9 @@ class QCategoryAxis;
 class QVBoxLayout;
 class QChart;
 class QChartView;
+class QIcon;
 class QLabel;
+class QLayout;
 
 namespace quelmo {
 
@@ -65,6 +68,51 @@ private:
     SelectButton *m_month;
 };
 
+class BottomLabels;
+
+// A card with a chart of the current week or year: its title and the view switch above; the
+// chart's bottom axis labels the days or months. Derived cards watch their providers in
+// watchPeriods() and draw in refresh(), and call rebind() at the end of their constructor.
+class ChartCard : public CardFrame
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChartCard)
+
+public:
+    ChartView view() const;
+    void setView(ChartView view);
+    ViewSwitch *viewSwitch() const { return m_switch; }
+
+    // Follows the periods of the current week and year again (after midnight).
+    void rebind();
+
+    QChart *chart() const { return m_chart; }
+    // The bottom labels as drawn.
+    QStringList bottomLabelsShown() const;
+
+protected:
+    ChartCard(const QString &title, QWidget *parent);
+
+    // Watches, with `owner`, what refresh() reads for week() and year().
+    virtual void watchPeriods(QObject *owner) = 0;
+    virtual void refresh() = 0;
+
+    // The chart's view, 200 px high, at the bottom of the card.
+    QChartView *addChartView();
+    const Period &week() const { return m_week; }
+    const Period &year() const { return m_year; }
+
+    QChart *m_chart;
+    QCategoryAxis *m_xAxis;
+    BottomLabels *m_bottomLabels;
+
+private:
+    ViewSwitch *m_switch;
+    QObject *m_watches = nullptr;
+    Period m_week;
+    Period m_year;
+};
+
 // A part of a card that follows one provider of its own: the spinner while it first loads, the
 // error's text when it fails, its content otherwise.
 class WatchedSection final : public QStackedWidget
@@ -103,6 +151,14 @@ private:
 
 // A card's title text.
 QLabel *cardTitle(const QString &text, QFont::Weight weight, QWidget *parent = nullptr);
+
+// A white "+" `size` pixels across, on a disc of `disc` when given.
+QIcon plusIcon(int size, std::optional<QColor> disc, qreal stroke);
+
+// Empties a column of rows (deleting their widgets) to fill it again.
+void clearRows(QLayout *rows);
+// The texts of each row widget of the column (its one-line labels, top to bottom, left to right).
+QList<QStringList> rowTexts(const QLayout *rows, const QString &rowName);
 
 // The grey, 10 px text of the charts' axes.
 QFont chartAxisFont();

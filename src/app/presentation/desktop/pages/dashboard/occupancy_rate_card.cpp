@@ -10,8 +10,6 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QStackedBarSeries>
 
 #include <cmath>
@@ -32,24 +30,12 @@ QStringList numbered(const QList<double> &values)
 } // namespace
 
 OccupancyRateCard::OccupancyRateCard(const QColor &occupiedColor, const QColor &freeColor, QWidget *parent)
-    : CardFrame(UIData::withOpacity(QColor(0xEE, 0xF3, 0xF9), 0.5), parent)
-    , m_switch(new ViewSwitch)
-    , m_chart(new QChart)
+    : ChartCard(AppLocalizations::of().pick(u"Taux d'occupation", u"Occupancy rate"), parent)
     , m_series(new QStackedBarSeries)
     , m_occupied(new QBarSet(QStringLiteral("occupied")))
     , m_free(new QBarSet(QStringLiteral("free")))
 {
     setObjectName(QStringLiteral("occupancyRateCard"));
-    const AppLocalizations &loc = AppLocalizations::of();
-
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(cardTitle(loc.pick(u"Taux d'occupation", u"Occupancy rate"), QFont::DemiBold));
-    header->addStretch(1);
-    header->addWidget(m_switch);
-    column()->addLayout(header);
-    column()->addSpacing(20);
-
     for (QBarSet *set : {m_occupied, m_free})
         set->setPen(Qt::NoPen);
     m_occupied->setColor(occupiedColor);
@@ -58,8 +44,6 @@ OccupancyRateCard::OccupancyRateCard(const QColor &occupiedColor, const QColor &
     m_series->append(m_free);
     m_chart->addSeries(m_series);
 
-    m_xAxis = valueLabelsAxis(m_chart, Qt::AlignBottom);
-    m_bottomLabels = new BottomLabels(m_chart, m_xAxis);
     m_labelsAxis = valueLabelsAxis(m_chart, Qt::AlignLeft);
     // Grid lines only at the label values that are multiples of 10: a second axis of their own.
     m_gridAxis = valueLabelsAxis(m_chart, Qt::AlignLeft);
@@ -70,44 +54,20 @@ OccupancyRateCard::OccupancyRateCard(const QColor &occupiedColor, const QColor &
     m_series->attachAxis(m_labelsAxis);
     m_series->attachAxis(m_gridAxis);
 
-    QChartView *chartView = dashboardChartView(m_chart);
-    chartView->setFixedHeight(200);
+    QChartView *chartView = addChartView();
     // Touch is off: no tooltip, no reaction to the pointer.
     chartView->setInteractive(false);
     chartView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    addWidget(chartView);
-
-    connect(m_switch, &ViewSwitch::viewChosen, this, &OccupancyRateCard::refresh);
     rebind();
 }
 
-ChartView OccupancyRateCard::view() const
+void OccupancyRateCard::watchPeriods(QObject *owner)
 {
-    return m_switch->view();
-}
-
-void OccupancyRateCard::setView(ChartView view)
-{
-    m_switch->setView(view);
-}
-
-void OccupancyRateCard::rebind()
-{
-    delete m_watches;
-    m_watches = new QObject(this);
-    m_week = getCurrentWeek();
-    m_year = getCurrentMonth();
     const state::Container &container = appContainer();
     const auto onChange = [this] { refresh(); };
-    container.watch(roomsProvider(std::nullopt), m_watches, onChange);
-    container.watch(dailyOccupancyRateProvider(m_week), m_watches, onChange);
-    container.watch(monthlyOccupancyRateProvider(m_year), m_watches, onChange);
-    refresh();
-}
-
-QStringList OccupancyRateCard::bottomLabelsShown() const
-{
-    return m_bottomLabels->shown();
+    container.watch(roomsProvider(std::nullopt), owner, onChange);
+    container.watch(dailyOccupancyRateProvider(week()), owner, onChange);
+    container.watch(monthlyOccupancyRateProvider(year()), owner, onChange);
 }
 
 QList<double> OccupancyRateCard::gridValues() const
@@ -126,8 +86,8 @@ void OccupancyRateCard::refresh()
     const QList<RoomModel> *roomList = rooms.valueOrNull();
     m_top = occupancyTop(roomList && !rooms.hasError() ? int(roomList->size()) : 0, shown);
     const std::optional<OccupancyMap> counts = shown == ChartView::week
-                                                   ? container.read(dailyOccupancyRateProvider(m_week))
-                                                   : container.read(monthlyOccupancyRateProvider(m_year));
+                                                   ? container.read(dailyOccupancyRateProvider(week()))
+                                                   : container.read(monthlyOccupancyRateProvider(year()));
     m_bars = counts ? occupancyBars(*counts, m_top, shown) : QList<OccupancyBar>();
 
     const QStringList groups = bottomLabels(shown);

@@ -93,27 +93,14 @@ void TodayStaysCard::rebind()
 
 QList<QStringList> TodayStaysCard::rowTexts() const
 {
-    QList<QStringList> rows;
-    for (int i = 0; i < m_rows->count(); ++i) {
-        QWidget *row = m_rows->itemAt(i)->widget();
-        if (!row || row->objectName() != QStringLiteral("stayRow"))
-            continue;
-        QStringList texts;
-        for (const ElidedLabel *label : row->findChildren<ElidedLabel *>())
-            texts.append(label->text());
-        rows.append(texts);
-    }
-    return rows;
+    return quelmo::rowTexts(m_rows, QStringLiteral("stayRow"));
 }
 
 void TodayStaysCard::refresh()
 {
     m_section->show(appContainer().read(reservationsProvider(m_filter)),
                     [this](const QList<ReservationModel> &list) {
-                        while (QLayoutItem *item = m_rows->takeAt(0)) {
-                            delete item->widget();
-                            delete item;
-                        }
+                        clearRows(m_rows);
                         for (qsizetype i = 0; i < list.size(); ++i) {
                             if (i > 0) {
                                 m_rows->addSpacing(10);

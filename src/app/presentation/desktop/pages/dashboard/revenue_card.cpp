@@ -10,11 +10,10 @@
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineSeries>
 #include <QLinearGradient>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -42,23 +41,14 @@ QList<QPointF> seriesPoints(const P &provider, ChartView view)
 } // namespace
 
 RevenueCard::RevenueCard(QWidget *parent)
-    : CardFrame(UIData::withOpacity(QColor(0xEE, 0xF3, 0xF9), 0.5), parent)
-    , m_switch(new ViewSwitch)
-    , m_chart(new QChart)
+    : ChartCard(QStringLiteral("Revenue"), parent)
     , m_line(new QLineSeries)
     , m_areaUpper(new QLineSeries)
     , m_areaLower(new QLineSeries)
 {
     setObjectName(QStringLiteral("revenueCard"));
     const UIData::Colors &colors = UIData::colors();
-
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(cardTitle(QStringLiteral("Revenue"), QFont::DemiBold));
-    header->addStretch(1);
-    header->addWidget(m_switch);
-    column()->addLayout(header);
-    column()->addSpacing(20);
+    // Pushes the chart down when the dashboard stretches the card to its neighbour's height.
     column()->addStretch(1);
 
     m_area = new QAreaSeries(m_areaUpper, m_areaLower);
@@ -75,11 +65,9 @@ RevenueCard::RevenueCard(QWidget *parent)
     m_chart->addSeries(m_area);
     m_chart->addSeries(m_line);
 
-    m_xAxis = valueLabelsAxis(m_chart, Qt::AlignBottom);
     // The chart's only border: a line along the bottom.
     m_xAxis->setLineVisible(true);
     m_xAxis->setLinePen(QPen(faded(colors.border, 0.4), 1));
-    m_bottomLabels = new BottomLabels(m_chart, m_xAxis);
     m_yAxis = valueLabelsAxis(m_chart, Qt::AlignLeft);
     m_yAxis->setGridLineVisible(true);
     m_yAxis->setGridLinePen(QPen(faded(colors.border, 0.4), 1));
@@ -87,46 +75,22 @@ RevenueCard::RevenueCard(QWidget *parent)
         series->attachAxis(m_xAxis);
         series->attachAxis(m_yAxis);
     }
-    m_chartView = dashboardChartView(m_chart);
-    m_chartView->setFixedHeight(200);
+    m_chartView = addChartView();
     m_chartView->setMouseTracking(true);
     connect(m_line, &QLineSeries::hovered, this, &RevenueCard::showTooltip);
     connect(m_area, &QAreaSeries::hovered, this, &RevenueCard::showTooltip);
-    addWidget(m_chartView);
-
-    connect(m_switch, &ViewSwitch::viewChosen, this, &RevenueCard::refresh);
     rebind();
 }
 
-ChartView RevenueCard::view() const
+void RevenueCard::watchPeriods(QObject *owner)
 {
-    return m_switch->view();
-}
-
-void RevenueCard::setView(ChartView view)
-{
-    m_switch->setView(view);
-}
-
-void RevenueCard::rebind()
-{
-    delete m_watches;
-    m_watches = new QObject(this);
-    m_week = getCurrentWeek();
-    m_year = getCurrentMonth();
     const state::Container &container = appContainer();
     const auto onChange = [this] { refresh(); };
     // Both series are followed whichever view shows, so switching draws at once.
-    container.watch(weeklyMaxRevenueProvider(m_week), m_watches, onChange);
-    container.watch(monthlyMaxRevenueProvider(m_year), m_watches, onChange);
-    container.watch(weeklyRevenusProvider(m_week), m_watches, onChange);
-    container.watch(monthlyRevenusProvider(m_year), m_watches, onChange);
-    refresh();
-}
-
-QStringList RevenueCard::bottomLabelsShown() const
-{
-    return m_bottomLabels->shown();
+    container.watch(weeklyMaxRevenueProvider(week()), owner, onChange);
+    container.watch(monthlyMaxRevenueProvider(year()), owner, onChange);
+    container.watch(weeklyRevenusProvider(week()), owner, onChange);
+    container.watch(monthlyRevenusProvider(year()), owner, onChange);
 }
 
 QList<QPointF> RevenueCard::points() const
@@ -139,11 +103,11 @@ void RevenueCard::refresh()
     const ChartView shown = view();
     const state::Container &container = appContainer();
     const state::AsyncValue<std::optional<double>> best =
-        shown == ChartView::week ? container.read(weeklyMaxRevenueProvider(m_week))
-                                 : container.read(monthlyMaxRevenueProvider(m_year));
+        shown == ChartView::week ? container.read(weeklyMaxRevenueProvider(week()))
+                                 : container.read(monthlyMaxRevenueProvider(year()));
     const QList<QPointF> spots = shown == ChartView::week
-                                     ? seriesPoints(weeklyRevenusProvider(m_week), shown)
-                                     : seriesPoints(monthlyRevenusProvider(m_year), shown);
+                                     ? seriesPoints(weeklyRevenusProvider(week()), shown)
+                                     : seriesPoints(monthlyRevenusProvider(year()), shown);
     const std::optional<double> *bestValue = best.valueOrNull();
     m_top = revenueTop(bestValue && !best.hasError() ? *bestValue : std::nullopt, spots);
 

@@ -13,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,25 +26,6 @@ const TaskFilter &toDo()
 {
     static const TaskFilter filter{.status = TaskStatus::todo};
     return filter;
-}
-
-// A filled blue circle with a white plus.
-QIcon addIcon(int size)
-{
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.fill(Qt::transparent);
-    pixmap.setDevicePixelRatio(2.0);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(UIData::colors().primary);
-    painter.drawEllipse(QRectF(0, 0, size, size));
-    painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-    const qreal middle = size / 2.0;
-    const qreal arm = size / 4.0;
-    painter.drawLine(QPointF(middle - arm, middle), QPointF(middle + arm, middle));
-    painter.drawLine(QPointF(middle, middle - arm), QPointF(middle, middle + arm));
-    return QIcon(pixmap);
 }
 
 } // namespace
@@ -64,7 +44,7 @@ TasksCard::TasksCard(TaskFormOpener openTaskForm, QWidget *parent)
     add->setObjectName(QStringLiteral("addTaskButton"));
     add->setAutoRaise(true);
     add->setCursor(Qt::PointingHandCursor);
-    add->setIcon(addIcon(24));
+    add->setIcon(plusIcon(24, UIData::colors().primary, 2));
     add->setIconSize(QSize(24, 24));
     add->setStyleSheet(QStringLiteral("QToolButton { padding: 3px; border: none; }"));
     connect(add, &QToolButton::clicked, this, [this, open = std::move(openTaskForm)] {
@@ -88,26 +68,13 @@ TasksCard::TasksCard(TaskFormOpener openTaskForm, QWidget *parent)
 
 QList<QStringList> TasksCard::rowTexts() const
 {
-    QList<QStringList> rows;
-    for (int i = 0; i < m_rows->count(); ++i) {
-        QWidget *row = m_rows->itemAt(i)->widget();
-        if (!row)
-            continue;
-        QStringList texts;
-        for (const ElidedLabel *label : row->findChildren<ElidedLabel *>())
-            texts.append(label->text());
-        rows.append(texts);
-    }
-    return rows;
+    return quelmo::rowTexts(m_rows, QStringLiteral("taskRow"));
 }
 
 void TasksCard::refresh()
 {
     m_section->show(appContainer().read(taskListProvider(toDo())), [this](const QList<TaskModel> &tasks) {
-        while (QLayoutItem *item = m_rows->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        clearRows(m_rows);
         m_rows->setContentsMargins(0, tasks.isEmpty() ? 0 : 7, 0, 0);
         for (qsizetype i = 0; i < tasks.size() && i < shownTasks; ++i)
             m_rows->addWidget(buildTask(tasks.at(i)));

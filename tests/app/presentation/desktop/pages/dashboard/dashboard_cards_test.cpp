@@ -57,6 +57,19 @@ protected:
         room(QStringLiteral("104"));
     }
 
+    // The two cards side by side, as the dashboard shows them.
+    std::pair<ArrivalsCard *, DeparturesCard *> showStays()
+    {
+        auto *arrivals = new ArrivalsCard;
+        auto *departures = new DeparturesCard;
+        auto *both = new QWidget;
+        auto *row = new QHBoxLayout(both);
+        row->addWidget(arrivals);
+        row->addWidget(departures);
+        show(both, QSize(1000, 250));
+        return {arrivals, departures};
+    }
+
     QString m_occupied, m_arriving, m_arrival;
 };
 
@@ -171,13 +184,7 @@ TEST_F(DashboardCardsTest, RoomAvailabilityWithoutRoomsShowsZeroAndAnEmptyBar)
 TEST_F(DashboardCardsTest, ArrivalsAndDeparturesListTodaysStaysWithTheirBadges)
 {
     seedToday();
-    auto *arrivals = new ArrivalsCard;
-    auto *departures = new DeparturesCard;
-    auto *both = new QWidget;
-    auto *row = new QHBoxLayout(both);
-    row->addWidget(arrivals);
-    row->addWidget(departures);
-    show(both, QSize(1000, 250));
+    auto [arrivals, departures] = showStays();
     settle([&] { return arrivals->rowTexts().size() == 1 && departures->rowTexts().size() == 1; });
     // Booked from today 12:00: the time alone, and three nights.
     EXPECT_EQ(arrivals->rowTexts().front(),
@@ -202,13 +209,7 @@ TEST_F(DashboardCardsTest, EmptyArrivalsAndDeparturesSayNothingIsScheduledInBoth
     };
     for (const Case &c : cases) {
         AppLocalizations::setCurrent(*c.loc);
-        auto *arrivals = new ArrivalsCard;
-        auto *departures = new DeparturesCard;
-        auto *both = new QWidget;
-        auto *row = new QHBoxLayout(both);
-        row->addWidget(arrivals);
-        row->addWidget(departures);
-        show(both, QSize(1000, 250));
+        auto [arrivals, departures] = showStays();
         settle([&] { return arrivals->emptyText()->isVisible() && departures->emptyText()->isVisible(); });
         EXPECT_EQ(arrivals->emptyText()->text(), c.arrivals);
         EXPECT_EQ(departures->emptyText()->text(), c.departures);
