@@ -143,7 +143,11 @@ DashboardPage::DashboardPage(DashboardOptions options, QWidget *parent)
     armDayTimer();
 }
 
-DashboardPage::~DashboardPage() = default;
+DashboardPage::~DashboardPage()
+{
+    // The list refers to the filter provider, a member that goes before the children do.
+    delete m_listSlot;
+}
 
 void DashboardPage::refreshDay()
 {
