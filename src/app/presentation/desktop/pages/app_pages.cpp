@@ -9,6 +9,7 @@
 #include "app/presentation/desktop/pages/inventory/inventory_page.h"
 #include "app/presentation/desktop/pages/journal/audit_and_logs_page.h"
 #include "app/presentation/desktop/pages/house_keeper/house_keeper_page.h"
+#include "app/presentation/desktop/pages/dashboard/dashboard_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
 #include "app/presentation/desktop/pages/settings/settings_page.h"
 #include "app/presentation/desktop/pages/team/team_member_page.h"
@@ -27,6 +28,7 @@ widgets::RouterHost::Factories appPageFactories()
     factories.pages.insert(QStringLiteral("/team_members"), [] { return new TeamMemberPage; });
     factories.pages.insert(QStringLiteral("/hotel_info"), [] { return new HotelInfoPage; });
     factories.pages.insert(QStringLiteral("/house_keeper"), [] { return new HouseKeeperPage; });
+    factories.pages.insert(QStringLiteral("/home"), [] { return new DashboardPage; });
     // "/inventory" hands its page a fresh page-local selection each time it builds: the page owns it.
     factories.pages.insert(QStringLiteral("/inventory"), [] { return new InventoryPage; });
     factories.pages.insert(QStringLiteral("/audit_and_logs"), [] { return new AuditAndLogsPage; });

@@ -7,6 +7,7 @@
 #include "app/presentation/desktop/pages/inventory/inventory_page.h"
 #include "app/presentation/desktop/pages/journal/audit_and_logs_page.h"
 #include "app/presentation/desktop/pages/house_keeper/house_keeper_page.h"
+#include "app/presentation/desktop/pages/dashboard/dashboard_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
 #include "app/presentation/desktop/pages/team/team_member_page.h"
 #include "app/providers/app_container.h"
@@ -74,6 +75,8 @@ TEST(AppPages, everyPathShowsItsPageInsideItsShells)
                 expected = settings;
             } else if (path == QStringLiteral("/house_keeper")) {
                 EXPECT_NE(qobject_cast<HouseKeeperPage *>(page), nullptr);
+            } else if (path == QStringLiteral("/home")) {
+                EXPECT_NE(qobject_cast<DashboardPage *>(page), nullptr);
                 expected = body;
             } else {
                 const auto *placeholder = qobject_cast<const PlaceholderPage *>(page);

@@ -7,6 +7,7 @@
 #include "app/presentation/desktop/pages/app/app_page.h"
 #include "app/presentation/desktop/pages/app/body_app.h"
 #include "app/presentation/desktop/pages/auth/login_profile_page.h"
+#include "app/presentation/desktop/pages/dashboard/dashboard_page.h"
 #include "app/presentation/desktop/pages/my_profile/my_profile_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
 #include "app/presentation/desktop/pages/settings/settings_page.h"
