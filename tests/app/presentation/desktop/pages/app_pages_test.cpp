@@ -1,21 +1,14 @@
 #include "app/presentation/desktop/pages/app_pages.h"
 
-#include "app/presentation/desktop/pages/auth/login_page.h"
-#include "app/presentation/desktop/pages/auth/login_profile_page.h"
-#include "app/presentation/desktop/pages/my_profile/my_profile_page.h"
-#include "app/presentation/desktop/pages/hotel_info/hotel_info_page.h"
-#include "app/presentation/desktop/pages/inventory/inventory_page.h"
-#include "app/presentation/desktop/pages/journal/audit_and_logs_page.h"
-#include "app/presentation/desktop/pages/house_keeper/house_keeper_page.h"
-#include "app/presentation/desktop/pages/dashboard/dashboard_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
-#include "app/presentation/desktop/pages/team/team_member_page.h"
 #include "app/providers/app_container.h"
 #include "core/app_router.h"
 #include "platform/routing/router.h"
 #include "platform/widgets/router_host.h"
 
 #include "support/async_test.h"
+
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +28,19 @@ QStringList shellsAround(const QWidget *page)
     return shells;
 }
 
+// The screens built so far, by path; the others are placeholders.
+const QHash<QString, QString> builtPages{
+    {QStringLiteral("/login"), QStringLiteral("quelmo::LoginPage")},
+    {QStringLiteral("/login_profile"), QStringLiteral("quelmo::LoginProfilePage")},
+    {QStringLiteral("/home"), QStringLiteral("quelmo::DashboardPage")},
+    {QStringLiteral("/house_keeper"), QStringLiteral("quelmo::HouseKeeperPage")},
+    {QStringLiteral("/hotel_info"), QStringLiteral("quelmo::HotelInfoPage")},
+    {QStringLiteral("/my_profile"), QStringLiteral("quelmo::MyProfilePage")},
+    {QStringLiteral("/inventory"), QStringLiteral("quelmo::InventoryPage")},
+    {QStringLiteral("/team_members"), QStringLiteral("quelmo::TeamMemberPage")},
+    {QStringLiteral("/audit_and_logs"), QStringLiteral("quelmo::AuditAndLogsPage")},
+};
+
 TEST(AppPages, everyPathShowsItsPageInsideItsShells)
 {
     AppContainerScope scope;
@@ -53,43 +59,24 @@ TEST(AppPages, everyPathShowsItsPageInsideItsShells)
             QWidget *page = host.currentPage();
             ASSERT_NE(page, nullptr) << path.toStdString();
             EXPECT_TRUE(page->isVisible()) << path.toStdString();
-            QStringList expected;
-            if (path == QStringLiteral("/login")) {
-                EXPECT_NE(qobject_cast<LoginPage *>(page), nullptr);
-            } else if (path == QStringLiteral("/login_profile")) {
-                EXPECT_NE(qobject_cast<LoginProfilePage *>(page), nullptr);
-            } else if (path == QStringLiteral("/my_profile")) {
-                EXPECT_NE(qobject_cast<MyProfilePage *>(page), nullptr);
-                expected = settings;
-            } else if (path == QStringLiteral("/team_members")) {
-                EXPECT_NE(qobject_cast<TeamMemberPage *>(page), nullptr);
-                expected = settings;
-            } else if (path == QStringLiteral("/hotel_info")) {
-                EXPECT_NE(qobject_cast<HotelInfoPage *>(page), nullptr);
-                expected = settings;
-            } else if (path == QStringLiteral("/inventory")) {
-                EXPECT_NE(qobject_cast<InventoryPage *>(page), nullptr);
-                expected = settings;
-            } else if (path == QStringLiteral("/audit_and_logs")) {
-                EXPECT_NE(qobject_cast<AuditAndLogsPage *>(page), nullptr);
-                expected = settings;
-            } else if (path == QStringLiteral("/house_keeper")) {
-                EXPECT_NE(qobject_cast<HouseKeeperPage *>(page), nullptr);
-            } else if (path == QStringLiteral("/home")) {
-                EXPECT_NE(qobject_cast<DashboardPage *>(page), nullptr);
-                expected = body;
-            } else {
+            // A built page is of its class; every other path shows a placeholder of that path.
+            const QString built = builtPages.value(path);
+            if (built.isEmpty()) {
                 const auto *placeholder = qobject_cast<const PlaceholderPage *>(page);
                 ASSERT_NE(placeholder, nullptr) << path.toStdString();
                 EXPECT_EQ(placeholder->path(), path);
-                if (path == QStringLiteral("/reservation_form"))
-                    expected = {QStringLiteral("appPage")};
-                else if (appPagePaths().indexOf(path) >=
-                         appPagePaths().indexOf(QStringLiteral("/hotel_info")))
-                    expected = settings;
-                else
-                    expected = body;
+            } else {
+                EXPECT_EQ(QString::fromLatin1(page->metaObject()->className()), built) << path.toStdString();
             }
+            QStringList expected;
+            if (path == QStringLiteral("/reservation_form"))
+                expected = {QStringLiteral("appPage")};
+            else if (path == QStringLiteral("/login") || path == QStringLiteral("/login_profile"))
+                expected = {};
+            else if (appPagePaths().indexOf(path) >= appPagePaths().indexOf(QStringLiteral("/hotel_info")))
+                expected = settings;
+            else
+                expected = body;
             EXPECT_EQ(shellsAround(page), expected) << path.toStdString();
         }
     }
