@@ -4,7 +4,10 @@
 #include "app/presentation/desktop/pages/app/body_app.h"
 #include "app/presentation/desktop/pages/auth/login_page.h"
 #include "app/presentation/desktop/pages/auth/login_profile_page.h"
+#include "app/presentation/desktop/pages/finance/cash_and_treasury_page.h"
+#include "app/presentation/desktop/pages/finance/general_ledger_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
+#include "app/presentation/desktop/pages/planning/planning_page.h"
 #include "app/presentation/desktop/pages/settings/settings_page.h"
 #include "core/app_router.h"
 
@@ -17,6 +20,9 @@ widgets::RouterHost::Factories appPageFactories()
         factories.pages.insert(path, [path] { return new PlaceholderPage(path); });
     factories.pages.insert(QStringLiteral("/login"), [] { return new LoginPage; });
     factories.pages.insert(QStringLiteral("/login_profile"), [] { return new LoginProfilePage; });
+    factories.pages.insert(QStringLiteral("/planning"), [] { return new PlanningPage; });
+    factories.pages.insert(QStringLiteral("/cash_and_treasury"), [] { return new CashAndTreasuryPage; });
+    factories.pages.insert(QStringLiteral("/general_ledger"), [] { return new GeneralLedgerPage; });
     // "/inventory" hands its page a fresh page-local selection each time it builds: the page owns it.
 
     factories.shells.insert(AppShells::app,

@@ -2,6 +2,9 @@
 
 #include "app/presentation/desktop/pages/auth/login_page.h"
 #include "app/presentation/desktop/pages/auth/login_profile_page.h"
+#include "app/presentation/desktop/pages/finance/cash_and_treasury_page.h"
+#include "app/presentation/desktop/pages/finance/general_ledger_page.h"
+#include "app/presentation/desktop/pages/planning/planning_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
 #include "app/providers/app_container.h"
 #include "core/app_router.h"
@@ -52,9 +55,17 @@ TEST(AppPages, everyPathShowsItsPageInsideItsShells)
             } else if (path == QStringLiteral("/login_profile")) {
                 EXPECT_NE(qobject_cast<LoginProfilePage *>(page), nullptr);
             } else {
-                const auto *placeholder = qobject_cast<const PlaceholderPage *>(page);
-                ASSERT_NE(placeholder, nullptr) << path.toStdString();
-                EXPECT_EQ(placeholder->path(), path);
+                if (path == QStringLiteral("/planning")) {
+                    EXPECT_NE(qobject_cast<PlanningPage *>(page), nullptr);
+                } else if (path == QStringLiteral("/cash_and_treasury")) {
+                    EXPECT_NE(qobject_cast<CashAndTreasuryPage *>(page), nullptr);
+                } else if (path == QStringLiteral("/general_ledger")) {
+                    EXPECT_NE(qobject_cast<GeneralLedgerPage *>(page), nullptr);
+                } else {
+                    const auto *placeholder = qobject_cast<const PlaceholderPage *>(page);
+                    ASSERT_NE(placeholder, nullptr) << path.toStdString();
+                    EXPECT_EQ(placeholder->path(), path);
+                }
                 if (path == QStringLiteral("/reservation_form"))
                     expected = {QStringLiteral("appPage")};
                 else if (appPagePaths().indexOf(path) >=

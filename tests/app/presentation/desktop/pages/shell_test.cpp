@@ -7,7 +7,10 @@
 #include "app/presentation/desktop/pages/app/app_page.h"
 #include "app/presentation/desktop/pages/app/body_app.h"
 #include "app/presentation/desktop/pages/auth/login_profile_page.h"
+#include "app/presentation/desktop/pages/finance/cash_and_treasury_page.h"
+#include "app/presentation/desktop/pages/finance/general_ledger_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
+#include "app/presentation/desktop/pages/planning/planning_page.h"
 #include "app/presentation/desktop/pages/settings/settings_page.h"
 #include "app/providers/nav_provider.h"
 #include "core/ui_data.h"
@@ -39,8 +42,15 @@ protected:
 
     QString shownPath() const
     {
-        const auto *placeholder = page<PlaceholderPage>();
-        return placeholder ? placeholder->path() : QString();
+        if (const auto *placeholder = page<PlaceholderPage>())
+            return placeholder->path();
+        if (page<PlanningPage>())
+            return QStringLiteral("/planning");
+        if (page<GeneralLedgerPage>())
+            return QStringLiteral("/general_ledger");
+        if (page<CashAndTreasuryPage>())
+            return QStringLiteral("/cash_and_treasury");
+        return QString();
     }
 
     static QColor labelColor(const MenuEntry *entry)
