@@ -5,6 +5,8 @@
 #include "hotel_screens_fixture.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 using namespace quelmo;
@@ -163,6 +165,34 @@ TEST_F(FinanceTest, ledgerSumsEveryPaymentAsRevenueAndItsExpensesTabIsEmpty)
     test::drainEvents();
     EXPECT_EQ(ledger->list()->rows().size(), 2);
     EXPECT_EQ(page->totalLabel()->text(), u"150.5 FCFA"_s);
+}
+
+TEST_F(FinanceTest, aLongHistoryBuildsItsRowsAPageAtATimeAsItIsScrolledAndLosesNone)
+{
+    const int count = PaymentListView::rowsPerPage + 30;
+    const QString method = m_method;
+    const QString reservation = booking;
+    job([=](sql::Connection &c) {
+        for (int i = 0; i < count; ++i) {
+            PaymentsCompanion row{.amount = Value(1000.0 + i),
+                                  .date = Value(at(11, 1 + i % 28, 9)),
+                                  .reservationId = Value(reservation),
+                                  .paymentMethodId = Value(method)};
+            insert(c, row);
+        }
+        return 0;
+    });
+    signIn();
+    auto *page = show(new GeneralLedgerPage);
+    PaymentListView *list = page->ledger()->list();
+    ASSERT_TRUE(test::spinUntil([&] { return settled(list, PaymentListView::rowsPerPage); }));
+    EXPECT_EQ(list->payments().size(), count);
+    auto *scroll = list->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    ASSERT_TRUE(test::spinUntil([&] {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return list->rows().size() == count;
+    }));
 }
 
 TEST_F(FinanceTest, ledgerWithoutPaymentsReadsZeroEverywhereInFrench)
