@@ -10,7 +10,10 @@
 #include "app/presentation/desktop/pages/journal/audit_and_logs_page.h"
 #include "app/presentation/desktop/pages/house_keeper/house_keeper_page.h"
 #include "app/presentation/desktop/pages/dashboard/dashboard_page.h"
+#include "app/presentation/desktop/pages/finance/cash_and_treasury_page.h"
+#include "app/presentation/desktop/pages/finance/general_ledger_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
+#include "app/presentation/desktop/pages/planning/planning_page.h"
 #include "app/presentation/desktop/pages/settings/settings_page.h"
 #include "app/presentation/desktop/pages/team/team_member_page.h"
 #include "core/app_router.h"
@@ -29,6 +32,9 @@ widgets::RouterHost::Factories appPageFactories()
     factories.pages.insert(QStringLiteral("/hotel_info"), [] { return new HotelInfoPage; });
     factories.pages.insert(QStringLiteral("/house_keeper"), [] { return new HouseKeeperPage; });
     factories.pages.insert(QStringLiteral("/home"), [] { return new DashboardPage; });
+    factories.pages.insert(QStringLiteral("/planning"), [] { return new PlanningPage; });
+    factories.pages.insert(QStringLiteral("/cash_and_treasury"), [] { return new CashAndTreasuryPage; });
+    factories.pages.insert(QStringLiteral("/general_ledger"), [] { return new GeneralLedgerPage; });
     // "/inventory" hands its page a fresh page-local selection each time it builds: the page owns it.
     factories.pages.insert(QStringLiteral("/inventory"), [] { return new InventoryPage; });
     factories.pages.insert(QStringLiteral("/audit_and_logs"), [] { return new AuditAndLogsPage; });
