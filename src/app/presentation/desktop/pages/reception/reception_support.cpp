@@ -64,23 +64,28 @@ protected:
         const QFontMetrics metrics(font());
         QTextLayout layout(text(), font());
         layout.beginLayout();
-        qreal y = 0;
+        QList<QTextLine> lines;
         for (int line = 0; line < m_lines; ++line) {
             QTextLine textLine = layout.createLine();
             if (!textLine.isValid())
                 break;
             textLine.setLineWidth(width());
+            lines.append(textLine);
+        }
+        layout.endLayout();
+        // The lines shown stand in the middle of the cell, as one-line cells do.
+        qreal y = (height() - (lines.size() - 1) * metrics.lineSpacing() - metrics.height()) / 2.0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QTextLine &textLine = lines.at(i);
             const int start = textLine.textStart();
-            const bool last = line == m_lines - 1;
-            if (last && start + textLine.textLength() < text().size()) {
+            if (i == m_lines - 1 && start + textLine.textLength() < text().size()) {
                 const QString rest = metrics.elidedText(text().mid(start), Qt::ElideRight, width());
                 painter.drawText(QPointF(0, y + metrics.ascent()), rest);
             } else {
-                textLine.draw(&painter, QPointF(0, y));
+                textLine.draw(&painter, QPointF(0, y - textLine.y()));
             }
             y += metrics.lineSpacing();
         }
-        layout.endLayout();
     }
 
 private:

@@ -303,6 +303,9 @@ QWidget *ReservationModal::buildRightColumn()
     m_method = new QComboBox(methodField);
     m_method->setObjectName(QStringLiteral("methodBox"));
     m_method->setPlaceholderText(loc.pick(u"Moyen", u"Method"));
+    QPalette methodPalette = m_method->palette();
+    methodPalette.setColor(QPalette::PlaceholderText, colors.grey);
+    m_method->setPalette(methodPalette);
     methodColumn->addWidget(m_method);
     m_methodError = new ElidedLabel;
     setTextStyle(m_methodError, {.color = colors.danger, .size = 12});
