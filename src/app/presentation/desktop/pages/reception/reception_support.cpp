@@ -232,6 +232,28 @@ QLineEdit *tableSearchField(QWidget *parent)
     return search;
 }
 
+DecoratedBox *tableRow(const QString &name, QHBoxLayout *&cells)
+{
+    auto *row = new DecoratedBox;
+    row->setObjectName(name);
+    row->setPadding(QMargins(tableSideMargin, 10, tableSideMargin, 10));
+    cells = new QHBoxLayout(row);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(tableSpacing);
+    return row;
+}
+
+QWidget *badgeCell(QWidget *badge)
+{
+    auto *cell = new QWidget;
+    cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout(cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(badge);
+    row->addStretch(1);
+    return cell;
+}
+
 QStringList rowCellTexts(const QWidget *row)
 {
     QStringList texts;

@@ -2,6 +2,9 @@
 
 #include "app/data/models/enums.h"
 #include "app/data/models/reservation_model.h"
+#include "l10n/app_localizations.h"
+#include "platform/state/async_value.h"
+#include "utils/ex_to_string.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -12,6 +15,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QStackedLayout;
@@ -19,7 +23,6 @@ class QVBoxLayout;
 
 namespace quelmo {
 
-class AppLocalizations;
 class DecoratedBox;
 class ElidedLabel;
 
@@ -64,6 +67,10 @@ DecoratedBox *greyListHeader(const QStringList &titles);
 QWidget *tableCell(const QString &text, int lines = 1, const std::optional<QColor> &color = std::nullopt);
 // The search field of the reception's tables: the hint "Search..." after a search icon.
 QLineEdit *tableSearchField(QWidget *parent = nullptr);
+// A table row: a box of `name` whose cells go in `cells` (tableSpacing apart), each with stretch 1.
+DecoratedBox *tableRow(const QString &name, QHBoxLayout *&cells);
+// A cell holding a badge at the start of its share of the row.
+QWidget *badgeCell(QWidget *badge);
 // The texts of a table row's cells, in order; a cell holding a badge gives the badge's label.
 QStringList rowCellTexts(const QWidget *row);
 inline constexpr int tableSpacing = 10;
@@ -78,6 +85,24 @@ class TableBody final : public QWidget
 
 public:
     explicit TableBody(QWidget *parent = nullptr);
+
+    // Shows the value: the spinner while there is no list yet, the error's text on a failure;
+    // with a list, removes the rows and returns the list for the caller to add its rows.
+    template<class T>
+    const QList<T> *show(const state::AsyncValue<QList<T>> &value)
+    {
+        if (value.hasError()) {
+            showError(exToString(AppLocalizations::of(), value.error()));
+            return nullptr;
+        }
+        const QList<T> *list = value.valueOrNull();
+        if (!list) {
+            showLoading();
+            return nullptr;
+        }
+        clearRows();
+        return list;
+    }
 
     void showLoading();
     void showError(const QString &text);

@@ -263,28 +263,17 @@ void ReservationList::followFilter(const ReservationFilter &filter)
 
 void ReservationList::showList(const state::AsyncValue<QList<ReservationModel>> &value)
 {
-    if (value.hasError()) {
-        m_body->showError(exToString(AppLocalizations::of(), value.error()));
+    const QList<ReservationModel> *list = m_body->show(value);
+    if (!list)
         return;
-    }
-    const QList<ReservationModel> *list = value.valueOrNull();
-    if (!list) {
-        m_body->showLoading();
-        return;
-    }
-    m_body->clearRows();
     m_rows.clear();
 
     const AppLocalizations &loc = AppLocalizations::of();
     const auto &colors = UIData::colors();
     for (const ReservationModel &r : *list) {
-        auto *row = new DecoratedBox;
-        row->setObjectName(QStringLiteral("reservationRow"));
-        row->setPadding(QMargins(tableSideMargin, 10, tableSideMargin, 10));
+        QHBoxLayout *cells = nullptr;
+        DecoratedBox *row = tableRow(QStringLiteral("reservationRow"), cells);
         row->setTappable(true);
-        auto *cells = new QHBoxLayout(row);
-        cells->setContentsMargins(0, 0, 0, 0);
-        cells->setSpacing(tableSpacing);
         const std::optional<RoomModel> &room = r.room;
         const StayStatus stay = r.stayStatus.value_or(StayStatus::expected);
         cells->addWidget(tableCell(r.reference.value_or(QString())), 1);
@@ -303,17 +292,12 @@ void ReservationList::showList(const state::AsyncValue<QList<ReservationModel>> 
             1);
         cells->addWidget(tableCell(fcfaText(r.totalTTC())), 1);
         const PaymentStatus paid = r.paymentStatus.value_or(PaymentStatus::pending);
-        auto *badgeCell = new QWidget;
-        badgeCell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *badgeRow = new QHBoxLayout(badgeCell);
-        badgeRow->setContentsMargins(0, 0, 0, 0);
-        badgeRow->addWidget(customBadge({.label = toTranslate(paid, loc),
-                                         .backColor = UIData::withOpacity(toColor(paid), 0.1),
-                                         .foreColor = toColor(paid),
-                                         .isOutline = false,
-                                         .showBorder = false}));
-        badgeRow->addStretch(1);
-        cells->addWidget(badgeCell, 1);
+        cells->addWidget(badgeCell(customBadge({.label = toTranslate(paid, loc),
+                                                .backColor = UIData::withOpacity(toColor(paid), 0.1),
+                                                .foreColor = toColor(paid),
+                                                .isOutline = false,
+                                                .showBorder = false})),
+                         1);
         const QString id = r.id.value_or(QString());
         connect(row, &DecoratedBox::tapped, this, [this, id] {
             if (!id.isEmpty())

@@ -552,16 +552,34 @@ void ReservationModal::showStored(const ReservationModel &reservation)
 
 QCoro::Task<void> ReservationModal::changeStayStatus(StayStatus status)
 {
-    const QPointer<ReservationModal> self(this);
     const ReservationCopy changes{.stayStatus = std::optional<StayStatus>(status)};
-    const ReservationModel updated = m_reservation.copyWith(changes);
+    ReservationModel updated = m_reservation.copyWith(changes);
+    const StoreOperation operation = status == StayStatus::checkedIn    ? StoreOperation::checkin
+                                     : status == StayStatus::checkedOut ? StoreOperation::checkout
+                                                                        : StoreOperation::update;
+    QString success = AppLocalizations::of().pick(u"Mise à jour effectuée avec succès", u"Update successful");
+    co_await store(std::move(updated), operation, std::move(success));
+}
+
+QCoro::Task<void> ReservationModal::cancelReservation()
+{
+    const ReservationCopy changes{.isCancelled = true};
+    ReservationModel updated = m_reservation.copyWith(changes);
+    QString success =
+        AppLocalizations::of().pick(u"Réservation annulée avec succès", u"Reservation canceled successfully");
+    co_await store(std::move(updated), StoreOperation::update, std::move(success));
+}
+
+QCoro::Task<void> ReservationModal::store(ReservationModel updated, StoreOperation operation, QString success)
+{
+    const QPointer<ReservationModal> self(this);
     m_updating = true;
     applyBusy();
     try {
         const auto notifier = appContainer().notifier(reservationsProvider(std::nullopt));
-        if (status == StayStatus::checkedIn)
+        if (operation == StoreOperation::checkin)
             co_await notifier->checkin(updated);
-        else if (status == StayStatus::checkedOut)
+        else if (operation == StoreOperation::checkout)
             co_await notifier->checkout(updated);
         else
             co_await notifier->updateReservation(updated);
@@ -577,33 +595,7 @@ QCoro::Task<void> ReservationModal::changeStayStatus(StayStatus status)
         m_updating = false;
         showStored(updated);
     }
-    displayToast(AppLocalizations::of().pick(u"Mise à jour effectuée avec succès", u"Update successful"));
-}
-
-QCoro::Task<void> ReservationModal::cancelReservation()
-{
-    const QPointer<ReservationModal> self(this);
-    const ReservationCopy changes{.isCancelled = true};
-    const ReservationModel updated = m_reservation.copyWith(changes);
-    m_updating = true;
-    applyBusy();
-    try {
-        const auto notifier = appContainer().notifier(reservationsProvider(std::nullopt));
-        co_await notifier->updateReservation(updated);
-    } catch (...) {
-        if (self) {
-            m_updating = false;
-            refresh();
-        }
-        displayErrorToast(std::current_exception());
-        co_return;
-    }
-    if (self) {
-        m_updating = false;
-        showStored(updated);
-    }
-    displayToast(AppLocalizations::of().pick(u"Réservation annulée avec succès",
-                                             u"Reservation canceled successfully"));
+    displayToast(success);
 }
 
 QCoro::Task<void> ReservationModal::collectPayment(PaymentModel payment)

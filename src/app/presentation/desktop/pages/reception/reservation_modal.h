@@ -88,6 +88,10 @@ private:
     void askCancel();
     QCoro::Task<void> changeStayStatus(StayStatus status);
     QCoro::Task<void> cancelReservation();
+    // Stores the changed reservation through the operation, with the toast of `success`; on a
+    // failure, the error's toast and the stored reservation shown again.
+    enum class StoreOperation { update, checkin, checkout };
+    QCoro::Task<void> store(ReservationModel updated, StoreOperation operation, QString success);
     QCoro::Task<void> collectPayment(PaymentModel payment);
     void showStored(const ReservationModel &reservation);
 

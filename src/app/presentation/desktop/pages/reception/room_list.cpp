@@ -84,43 +84,26 @@ RoomList::RoomList(QWidget *parent)
 
 void RoomList::showRooms(const state::AsyncValue<QList<RoomModel>> &value)
 {
-    if (value.hasError()) {
-        m_body->showError(exToString(AppLocalizations::of(), value.error()));
+    const QList<RoomModel> *list = m_body->show(value);
+    if (!list)
         return;
-    }
-    const QList<RoomModel> *list = value.valueOrNull();
-    if (!list) {
-        m_body->showLoading();
-        return;
-    }
-    m_body->clearRows();
     m_rows.clear();
     m_badges.clear();
 
     const AppLocalizations &loc = AppLocalizations::of();
     for (const RoomModel &room : *list) {
-        auto *row = new DecoratedBox;
-        row->setObjectName(QStringLiteral("roomRow"));
-        row->setPadding(QMargins(tableSideMargin, 10, tableSideMargin, 10));
-        auto *cells = new QHBoxLayout(row);
-        cells->setContentsMargins(0, 0, 0, 0);
-        cells->setSpacing(tableSpacing);
+        QHBoxLayout *cells = nullptr;
+        DecoratedBox *row = tableRow(QStringLiteral("roomRow"), cells);
         cells->addWidget(tableCell(room.number.value_or(QString())), 1);
         cells->addWidget(tableCell(room.roomType ? room.roomType->label.value_or(QString()) : QString()), 1);
         cells->addWidget(tableCell(room.floor ? QString::number(*room.floor) : QString(), 2), 1);
         cells->addWidget(tableCell(room.capacity ? QString::number(*room.capacity) : QString()), 1);
         cells->addWidget(tableCell(plainPriceText(room.price)), 1);
-        auto *badgeCell = new QWidget;
-        badgeCell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *badgeRow = new QHBoxLayout(badgeCell);
-        badgeRow->setContentsMargins(0, 0, 0, 0);
         DecoratedBox *badge = customBadge({.label = loc.pick(u"Reserver", u"Book"), .isOutline = false});
         badge->setObjectName(QStringLiteral("bookBadge"));
         badge->setTappable(true);
         connect(badge, &DecoratedBox::tapped, this, [this, room] { book(room); });
-        badgeRow->addWidget(badge);
-        badgeRow->addStretch(1);
-        cells->addWidget(badgeCell, 1);
+        cells->addWidget(badgeCell(badge), 1);
         m_body->appendRow(row);
         m_rows.append(row);
         m_badges.append(badge);
