@@ -288,7 +288,12 @@ TEST_F(ReservationModalTest, cancellingAsksThenStoresTheCancellationAndTheDialog
     ASSERT_NE(openDialog<ConfirmDialog>(), nullptr);
     EXPECT_EQ(openDialog<ConfirmDialog>()->message(),
               QStringLiteral("Do you want to cancel this reservation ?"));
-    answer(true);
+    QTest::mouseClick(openDialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);
+    // While it is stored, neither the cancellation nor a status change can be asked again.
+    EXPECT_TRUE(modal->cancelButton()->isBusy());
+    EXPECT_FALSE(modal->stayStatusBox()->isEnabled());
+    QTest::mouseClick(modal->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(openDialog<ConfirmDialog>(), nullptr);
     ASSERT_TRUE(test::spinUntil(
         [&] { return toastMessages().contains(QStringLiteral("Reservation canceled successfully")); }));
     test::drainEvents();
