@@ -14,6 +14,8 @@
 #include "app/presentation/desktop/pages/finance/general_ledger_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
 #include "app/presentation/desktop/pages/planning/planning_page.h"
+#include "app/presentation/desktop/pages/reception/reservation_list.h"
+#include "app/presentation/desktop/pages/reception/reservation_modal.h"
 #include "app/presentation/desktop/pages/settings/settings_page.h"
 #include "app/presentation/desktop/pages/team/team_member_page.h"
 #include "core/app_router.h"
@@ -31,8 +33,18 @@ widgets::RouterHost::Factories appPageFactories()
     factories.pages.insert(QStringLiteral("/team_members"), [] { return new TeamMemberPage; });
     factories.pages.insert(QStringLiteral("/hotel_info"), [] { return new HotelInfoPage; });
     factories.pages.insert(QStringLiteral("/house_keeper"), [] { return new HouseKeeperPage; });
-    factories.pages.insert(QStringLiteral("/home"), [] { return new DashboardPage; });
-    factories.pages.insert(QStringLiteral("/planning"), [] { return new PlanningPage; });
+    factories.pages.insert(QStringLiteral("/home"), [] {
+        return new DashboardPage({.reservationList = [](const ReservationFilterProvider &filter) -> QWidget * {
+            return new ReservationList(false, filter);
+        }});
+    });
+    factories.pages.insert(QStringLiteral("/planning"), [] {
+        // The dialog reads the stored reservation again, with its payments and extras.
+        return new PlanningPage([](QWidget *parent, const ReservationModel &reservation) {
+            if (reservation.id)
+                showReservationModal(parent, *reservation.id);
+        });
+    });
     factories.pages.insert(QStringLiteral("/cash_and_treasury"), [] { return new CashAndTreasuryPage; });
     factories.pages.insert(QStringLiteral("/general_ledger"), [] { return new GeneralLedgerPage; });
     // "/inventory" hands its page a fresh page-local selection each time it builds: the page owns it.
