@@ -46,10 +46,8 @@ QHBoxLayout *halves(QWidget *left, QWidget *right)
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(left, 1);
-    if (right)
-        row->addWidget(right, 1);
-    else
-        row->addStretch(1);
+    // An empty half keeps the left one as wide as those above it.
+    row->addWidget(right ? right : new QWidget, 1);
     return row;
 }
 

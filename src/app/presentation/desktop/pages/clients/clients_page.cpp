@@ -6,8 +6,6 @@
 #include "app/presentation/desktop/common/custom_line.h"
 #include "app/presentation/desktop/common/elided_label.h"
 #include "app/presentation/desktop/common/list_header.h"
-#include "app/presentation/desktop/common/loading.h"
-#include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
 #include "app/presentation/desktop/pages/clients/client_form.h"
@@ -20,14 +18,10 @@
 #include "platform/async/fire_and_forget.h"
 #include "platform/clock.h"
 #include "platform/widgets/svg_icon.h"
-#include "utils/ex_to_string.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,20 +88,7 @@ ClientList::ClientList(QWidget *parent)
          loc.pick(u"Statut fidélité", u"Fidelity status"), QStringLiteral("Actions")}));
     card->column()->addSpacing(10);
 
-    m_body = new QStackedWidget(card);
-    m_body->addWidget(customLoading());
-    m_error = new QLabel(m_body);
-    m_error->setObjectName(QStringLiteral("clientListError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_body->addWidget(m_error);
-    auto *rowsPage = new QWidget;
-    m_rows = new QVBoxLayout(rowsPage);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    m_rows->addStretch(1);
-    m_body->addWidget(plainScrollArea(rowsPage, m_body));
+    m_body = new ListBody(card);
     card->addWidget(m_body, 1);
 
     const state::Container &container = appContainer();
@@ -127,35 +108,21 @@ ClientList::ClientList(QWidget *parent)
 
 void ClientList::showClients()
 {
-    if (m_clients.hasError()) {
-        m_error->setText(exToString(AppLocalizations::of(), m_clients.error()));
-        m_body->setCurrentIndex(1);
+    if (!m_body->showsData(m_clients))
         return;
-    }
-    if (!m_clients.hasValue()) {
-        m_body->setCurrentIndex(0);
-        return;
-    }
-    while (m_rows->count() > 1) {
-        QLayoutItem *item = m_rows->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
     m_rowTexts.clear();
     m_editButtons.clear();
     m_deleteButtons.clear();
-    const QList<ClientModel> &clients = m_clients.value();
-    for (qsizetype i = 0; i < clients.size(); ++i) {
-        if (i > 0) {
-            auto *gap = new QWidget;
-            auto *line = new QVBoxLayout(gap);
-            line->setContentsMargins(10, 10, 10, 10);
-            line->addWidget(new CustomLine);
-            m_rows->insertWidget(m_rows->count() - 1, gap);
-        }
-        m_rows->insertWidget(m_rows->count() - 1, clientRow(clients.at(i)));
-    }
-    m_body->setCurrentIndex(2);
+    QList<QWidget *> rows;
+    for (const ClientModel &client : m_clients.value())
+        rows.append(clientRow(client));
+    m_body->setRows(rows, [] {
+        auto *gap = new QWidget;
+        auto *line = new QVBoxLayout(gap);
+        line->setContentsMargins(10, 10, 10, 10);
+        line->addWidget(new CustomLine);
+        return gap;
+    });
 }
 
 QWidget *ClientList::clientRow(const ClientModel &client)
@@ -237,23 +204,6 @@ void ClientList::confirmDeletion(const QString &clientId)
                         AppLocalizations::of().pick(u"Voulez-vous supprimer ce client ?",
                                                     u"Do you want to delete this Customer ?"),
                         [clientId] { fireAndForget(deleteClient(clientId)); });
-}
-
-ClientList::Showing ClientList::showing() const
-{
-    switch (m_body->currentIndex()) {
-    case 0:
-        return Showing::loading;
-    case 1:
-        return Showing::error;
-    default:
-        return Showing::rows;
-    }
-}
-
-QString ClientList::errorText() const
-{
-    return m_error->text();
 }
 
 QList<QStringList> ClientList::rowTexts() const

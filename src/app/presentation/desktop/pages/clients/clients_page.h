@@ -2,6 +2,7 @@
 
 #include "app/data/models/client_model.h"
 #include "app/data/models/reservation_model.h"
+#include "app/presentation/desktop/pages/tasks/list_body.h"
 #include "platform/state/state.h"
 
 #include <QCoro/QCoroTask>
@@ -12,11 +13,8 @@
 #include <QWidget>
 
 class QAbstractButton;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace quelmo {
 
@@ -32,9 +30,9 @@ class ClientList final : public QWidget
 public:
     explicit ClientList(QWidget *parent = nullptr);
 
-    enum class Showing { loading, error, rows };
-    Showing showing() const;
-    QString errorText() const;
+    using Showing = ListBody::Showing;
+    Showing showing() const { return m_body->showing(); }
+    QString errorText() const { return m_body->errorText(); }
     // What each row shows: name, type, phone, e-mail, last stay, preferences, fidelity status.
     QList<QStringList> rowTexts() const;
     QAbstractButton *editButton(qsizetype row) const;
@@ -47,9 +45,7 @@ private:
 
     state::AsyncValue<QList<ClientModel>> m_clients;
     QHash<QString, QDateTime> m_lastStays;
-    QStackedWidget *m_body;
-    QLabel *m_error;
-    QVBoxLayout *m_rows;
+    ListBody *m_body;
     QList<QStringList> m_rowTexts;
     QList<QAbstractButton *> m_editButtons;
     QList<QAbstractButton *> m_deleteButtons;

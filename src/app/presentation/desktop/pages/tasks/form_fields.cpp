@@ -169,7 +169,9 @@ QStringList ClampedLabel::displayedLines(std::optional<int> width) const
             lines.append(fontMetrics().elidedText(whole.mid(line.textStart()), Qt::ElideRight, available));
             break;
         }
-        lines.append(whole.mid(line.textStart(), line.textLength()).trimmed());
+        // A word longer than the width (an e-mail address) is cut too.
+        lines.append(fontMetrics().elidedText(whole.mid(line.textStart(), line.textLength()).trimmed(),
+                                              Qt::ElideRight, available));
     }
     layout.endLayout();
     return lines;
@@ -192,6 +194,15 @@ int ClampedLabel::heightForWidth(int width) const
     const qsizetype lines =
         qMax<qsizetype>(1, displayedLines(width - margins.left() - margins.right()).size());
     return int(lines) * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
+}
+
+void ClampedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    // Not every layout asks for the height at a width: the label claims the lines it needs itself.
+    const int needed = heightForWidth(width());
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
 }
 
 void ClampedLabel::paintEvent(QPaintEvent *)

@@ -7,8 +7,6 @@
 #include "app/presentation/desktop/common/decorated_box.h"
 #include "app/presentation/desktop/common/elided_label.h"
 #include "app/presentation/desktop/common/list_header.h"
-#include "app/presentation/desktop/common/loading.h"
-#include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/pages/tasks/form_fields.h"
 #include "app/presentation/desktop/pages/tasks/task_form.h"
@@ -17,15 +15,12 @@
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/widgets/svg_icon.h"
-#include "utils/ex_to_string.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace quelmo {
@@ -68,20 +63,7 @@ TaskList::TaskList(const FilterProvider &filterProvider, QWidget *parent)
     header->setBackgroundImage(assetImage(u"header_texture_grey.png"), DecoratedBox::ImageFit::cover);
     card->addWidget(header);
 
-    m_body = new QStackedWidget(card);
-    m_body->addWidget(customLoading());
-    m_error = new QLabel(m_body);
-    m_error->setObjectName(QStringLiteral("taskListError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_body->addWidget(m_error);
-    m_rowsPage = new QWidget;
-    m_rows = new QVBoxLayout(m_rowsPage);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    m_rows->addStretch(1);
-    m_body->addWidget(plainScrollArea(m_rowsPage, m_body));
+    m_body = new ListBody(card);
     card->addWidget(m_body, 1);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -115,28 +97,13 @@ void TaskList::follow(const TaskFilter &filter)
 
 void TaskList::showTasks(const state::AsyncValue<QList<TaskModel>> &tasks)
 {
-    if (tasks.hasError()) {
-        m_error->setText(exToString(AppLocalizations::of(), tasks.error()));
-        m_body->setCurrentIndex(1);
+    if (!m_body->showsData(tasks))
         return;
-    }
-    if (!tasks.hasValue()) {
-        m_body->setCurrentIndex(0);
-        return;
-    }
-    while (m_rows->count() > 1) {
-        QLayoutItem *item = m_rows->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
     m_rowTexts.clear();
-    const QList<TaskModel> &list = tasks.value();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (i > 0)
-            m_rows->insertWidget(m_rows->count() - 1, new CustomLine);
-        m_rows->insertWidget(m_rows->count() - 1, taskRow(list.at(i)));
-    }
-    m_body->setCurrentIndex(2);
+    QList<QWidget *> rows;
+    for (const TaskModel &task : tasks.value())
+        rows.append(taskRow(task));
+    m_body->setRows(rows, [] { return new CustomLine; });
 }
 
 QWidget *TaskList::taskRow(const TaskModel &task)
@@ -173,23 +140,6 @@ QWidget *TaskList::taskRow(const TaskModel &task)
     cells->addWidget(priorityCell, 1);
     m_rowTexts.append(texts);
     return row;
-}
-
-TaskList::Showing TaskList::showing() const
-{
-    switch (m_body->currentIndex()) {
-    case 0:
-        return Showing::loading;
-    case 1:
-        return Showing::error;
-    default:
-        return Showing::rows;
-    }
-}
-
-QString TaskList::errorText() const
-{
-    return m_error->text();
 }
 
 QList<QStringList> TaskList::rowTexts() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/task_model.h"
+#include "app/presentation/desktop/pages/tasks/list_body.h"
 #include "platform/state/state.h"
 
 #include <QList>
@@ -9,11 +10,8 @@
 
 #include <optional>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace quelmo {
 
@@ -44,10 +42,10 @@ public:
     QLineEdit *searchInput() const { return m_search; }
     QPushButton *newTaskButton() const { return m_newTask; }
 
-    enum class Showing { loading, error, rows };
-    Showing showing() const;
+    using Showing = ListBody::Showing;
+    Showing showing() const { return m_body->showing(); }
     // The text of the failure shown, when showing() is error.
-    QString errorText() const;
+    QString errorText() const { return m_body->errorText(); }
     // What each row shows, cell by cell (the priority badge's label last).
     QList<QStringList> rowTexts() const;
 
@@ -61,10 +59,7 @@ private:
     QObject *m_tasksWatch = nullptr;
     QLineEdit *m_search;
     QPushButton *m_newTask;
-    QStackedWidget *m_body;
-    QLabel *m_error;
-    QWidget *m_rowsPage;
-    QVBoxLayout *m_rows;
+    ListBody *m_body;
     QList<QStringList> m_rowTexts;
 };
 
