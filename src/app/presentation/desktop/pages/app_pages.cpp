@@ -17,6 +17,7 @@
 #include "app/presentation/desktop/pages/planning/planning_page.h"
 #include "app/presentation/desktop/pages/reception/reservation_list.h"
 #include "app/presentation/desktop/pages/reception/reservation_modal.h"
+#include "app/presentation/desktop/pages/tasks/task_form.h"
 #include "app/presentation/desktop/pages/settings/settings_page.h"
 #include "app/presentation/desktop/pages/team/team_member_page.h"
 #include "core/app_router.h"
@@ -35,9 +36,11 @@ widgets::RouterHost::Factories appPageFactories()
     factories.pages.insert(QStringLiteral("/hotel_info"), [] { return new HotelInfoPage; });
     factories.pages.insert(QStringLiteral("/house_keeper"), [] { return new HouseKeeperPage; });
     factories.pages.insert(QStringLiteral("/home"), [] {
-        return new DashboardPage({.reservationList = [](const ReservationFilterProvider &filter) -> QWidget * {
-            return new ReservationList(false, filter);
-        }});
+        return new DashboardPage(
+            {.reservationList = [](const ReservationFilterProvider &filter) -> QWidget * {
+                 return new ReservationList(false, filter);
+             },
+             .openTaskForm = [](QWidget *parent) { showTaskForm(parent); }});
     });
     factories.pages.insert(QStringLiteral("/planning"), [] {
         // The dialog reads the stored reservation again, with its payments and extras.
