@@ -52,10 +52,13 @@ QCoro::Task<QList<TaskModel>> TaskDao::getTasksByHotelId(QString hotelId, std::o
             .where(col(&User::hotelId).eq(hotelId) && col(&Task::deletedAt).isNull());
         if (filter && filter->assigneeId)
             select.where(col(&Task::assigneeId).eq(*filter->assigneeId));
-        if (filter && filter->description) {
-            // Bound as a value; "%" and "_" typed in the search act as wildcards.
-            const QString pattern = QLatin1Char('%') + *filter->description + QLatin1Char('%');
-            select.where(col(&Task::label).like(pattern) || col(&Task::description).like(pattern));
+        if (filter && filter->description && !filter->description->isEmpty()) {
+            // The typed text as it stands, letter case ignored: "%" and "_" are plain characters.
+            const QString &text = *filter->description;
+            const auto contains = [&](const sql::Expr &field) {
+                return sql::Expr::call(QStringLiteral("contains"), {field, text}).eq(1);
+            };
+            select.where(contains(col(&Task::label)) || contains(col(&Task::description)));
         }
         if (filter && filter->status)
             select.where(col(&Task::status).eq(*filter->status));

@@ -145,6 +145,8 @@ TEST_F(InventoryDaoTest, tasksOfAHotelAreThoseOfItsLiveAssigneesNarrowedByTheFil
         {"in the description only",
          TaskFilter{.description = QStringLiteral("robinet")},
          {QStringLiteral("Fuite")}},
+        {"a typed percent sign is a letter", TaskFilter{.description = QStringLiteral("%")}, {}},
+        {"a typed underscore is a letter", TaskFilter{.description = QStringLiteral("n_t")}, {}},
         {"capitals find small letters",
          TaskFilter{.description = QStringLiteral("NETTOY")},
          {QStringLiteral("nettoyage")}},

@@ -2,6 +2,7 @@
 
 #include "app/presentation/desktop/pages/auth/login_page.h"
 #include "app/presentation/desktop/pages/auth/login_profile_page.h"
+#include "app/presentation/desktop/pages/clients/clients_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
 #include "app/providers/app_container.h"
 #include "core/app_router.h"
@@ -51,6 +52,9 @@ TEST(AppPages, everyPathShowsItsPageInsideItsShells)
                 EXPECT_NE(qobject_cast<LoginPage *>(page), nullptr);
             } else if (path == QStringLiteral("/login_profile")) {
                 EXPECT_NE(qobject_cast<LoginProfilePage *>(page), nullptr);
+            } else if (path == QStringLiteral("/clients")) {
+                EXPECT_NE(qobject_cast<ClientsPage *>(page), nullptr);
+                expected = body;
             } else {
                 const auto *placeholder = qobject_cast<const PlaceholderPage *>(page);
                 ASSERT_NE(placeholder, nullptr) << path.toStdString();

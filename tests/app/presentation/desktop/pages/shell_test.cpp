@@ -7,6 +7,7 @@
 #include "app/presentation/desktop/pages/app/app_page.h"
 #include "app/presentation/desktop/pages/app/body_app.h"
 #include "app/presentation/desktop/pages/auth/login_profile_page.h"
+#include "app/presentation/desktop/pages/clients/clients_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
 #include "app/presentation/desktop/pages/settings/settings_page.h"
 #include "app/providers/nav_provider.h"
@@ -39,6 +40,8 @@ protected:
 
     QString shownPath() const
     {
+        if (page<ClientsPage>())
+            return QStringLiteral("/clients");
         const auto *placeholder = page<PlaceholderPage>();
         return placeholder ? placeholder->path() : QString();
     }

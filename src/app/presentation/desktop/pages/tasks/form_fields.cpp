@@ -1,0 +1,254 @@
+#include "app/presentation/desktop/pages/tasks/form_fields.h"
+
+#include "app/presentation/desktop/common/elided_label.h"
+#include "app/presentation/desktop/common/text_style.h"
+#include "core/theme.h"
+#include "core/ui_data.h"
+#include "l10n/app_localizations.h"
+#include "platform/widgets/svg_icon.h"
+#include "utils/validators.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace quelmo {
+namespace {
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QVBoxLayout *fieldColumn(QWidget *field)
+{
+    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *column = new QVBoxLayout(field);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+void setErrorLook(QWidget *widget, bool error)
+{
+    if (widget->property(CustomTheme::errorProperty).toBool() == error)
+        return;
+    widget->setProperty(CustomTheme::errorProperty, error);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+QString flattened(QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QChar::LineSeparator, QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+ChoiceField::ChoiceField(const QString &label, QWidget *parent)
+    : QWidget(parent)
+    , m_combo(new QComboBox(this))
+    , m_error(new ElidedLabel(QString(), this))
+{
+    QVBoxLayout *column = fieldColumn(this);
+    column->addWidget(fieldLabel(label, this));
+    column->addSpacing(5);
+    m_combo->setCurrentIndex(-1);
+    column->addWidget(m_combo);
+    m_error->setObjectName(QStringLiteral("inputError"));
+    setTextStyle(m_error, {.color = UIData::colors().danger, .size = UIData::sizes().small});
+    m_error->setContentsMargins(2, 4, 0, 0);
+    m_error->hide();
+    column->addWidget(m_error);
+    column->addStretch(1);
+    connect(m_combo, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_checked)
+            validate();
+        Q_EMIT chosen(value());
+    });
+}
+
+void ChoiceField::setChoices(const QList<Choice> &choices)
+{
+    const QVariant kept = value();
+    const QSignalBlocker blocker(m_combo);
+    m_combo->clear();
+    for (const Choice &choice : choices)
+        m_combo->addItem(choice.text, choice.value);
+    setValue(kept);
+}
+
+QVariant ChoiceField::value() const
+{
+    return m_combo->currentIndex() < 0 ? QVariant() : m_combo->currentData();
+}
+
+void ChoiceField::setValue(const QVariant &value)
+{
+    m_combo->setCurrentIndex(value.isValid() ? m_combo->findData(value) : -1);
+}
+
+void ChoiceField::setRequired(bool required)
+{
+    m_required = required;
+}
+
+bool ChoiceField::validate()
+{
+    m_message = m_required && !value().isValid() ? std::optional(AppLocalizations::of().fieldRequired())
+                                                 : std::nullopt;
+    if (m_message)
+        m_checked = true;
+    showError();
+    return !m_message;
+}
+
+void ChoiceField::showError()
+{
+    m_error->setText(m_message.value_or(QString()));
+    m_error->setVisible(m_message.has_value());
+    setErrorLook(m_combo, m_message.has_value());
+}
+
+TextAreaField::TextAreaField(const QString &label, int lines, QWidget *parent)
+    : QWidget(parent)
+    , m_edit(new QPlainTextEdit(this))
+{
+    QVBoxLayout *column = fieldColumn(this);
+    column->addWidget(fieldLabel(label, this));
+    column->addSpacing(5);
+    const QMargins margins = m_edit->contentsMargins();
+    m_edit->setFixedHeight(m_edit->fontMetrics().lineSpacing() * lines +
+                           qRound(2 * m_edit->document()->documentMargin()) + margins.top() +
+                           margins.bottom() + 6);
+    column->addWidget(m_edit);
+}
+
+QString TextAreaField::text() const
+{
+    return m_edit->toPlainText();
+}
+
+void TextAreaField::setText(const QString &text)
+{
+    m_edit->setPlainText(text);
+}
+
+ClampedLabel::ClampedLabel(const QString &text, int maxLines, QWidget *parent)
+    : QLabel(text, parent)
+    , m_maxLines(qMax(1, maxLines))
+{
+    setTextFormat(Qt::PlainText);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QStringList ClampedLabel::displayedLines(std::optional<int> width) const
+{
+    const int available = qMax(1, width.value_or(contentsRect().width()));
+    const QString whole = flattened(text());
+    QStringList lines;
+    if (whole.isEmpty())
+        return lines;
+    QTextLayout layout(whole, font());
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(available);
+        if (lines.size() == m_maxLines - 1) {
+            lines.append(fontMetrics().elidedText(whole.mid(line.textStart()), Qt::ElideRight, available));
+            break;
+        }
+        // A word longer than the width (an e-mail address) is cut too.
+        lines.append(fontMetrics().elidedText(whole.mid(line.textStart(), line.textLength()).trimmed(),
+                                              Qt::ElideRight, available));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QSize ClampedLabel::sizeHint() const
+{
+    const int width = fontMetrics().horizontalAdvance(flattened(text()));
+    return QSize(width, heightForWidth(width));
+}
+
+QSize ClampedLabel::minimumSizeHint() const
+{
+    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")), fontMetrics().height());
+}
+
+int ClampedLabel::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const qsizetype lines =
+        qMax<qsizetype>(1, displayedLines(width - margins.left() - margins.right()).size());
+    return int(lines) * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
+}
+
+void ClampedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    // Not every layout asks for the height at a width: the label claims the lines it needs itself.
+    const int needed = heightForWidth(width());
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
+}
+
+void ClampedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setFont(font());
+    const QRect area = contentsRect();
+    int y = area.top() + fontMetrics().ascent();
+    for (const QString &line : displayedLines()) {
+        painter.drawText(area.left(), y, line);
+        y += fontMetrics().lineSpacing();
+    }
+}
+
+QLineEdit *searchField(const AppLocalizations &loc, QWidget *parent)
+{
+    const UIData::Colors &colors = UIData::colors();
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(QStringLiteral("searchField"));
+    field->setPlaceholderText(loc.pick(u"Recherche", u"Search") + QStringLiteral("..."));
+    field->addAction(widgets::svgIcon(QStringLiteral(":/assets/images/icons/search.svg"), colors.grey),
+                     QLineEdit::LeadingPosition);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::PlaceholderText, colors.grey);
+    field->setPalette(palette);
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit#searchField { background-color: %1; border: 1px solid %2;"
+                       " border-radius: 8px; padding: 8px 8px 8px 2px; }")
+            .arg(UIData::css(colors.white), UIData::css(UIData::withOpacity(colors.primary, 0.2))));
+    return field;
+}
+
+QString formatShortDate(const std::optional<QDateTime> &date, const AppLocalizations &loc)
+{
+    if (!date || !date->isValid())
+        return QString();
+    const QDate day = date->toLocalTime().date();
+    return day.toString(loc.isFrench() ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("M/d/yyyy"));
+}
+
+ElidedLabel *rowCell(const QString &text, QWidget *parent)
+{
+    auto *cell = new ElidedLabel(text, parent);
+    cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return cell;
+}
+
+} // namespace quelmo
