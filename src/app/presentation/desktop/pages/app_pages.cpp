@@ -13,6 +13,7 @@
 #include "app/presentation/desktop/pages/finance/cash_and_treasury_page.h"
 #include "app/presentation/desktop/pages/finance/general_ledger_page.h"
 #include "app/presentation/desktop/pages/clients/clients_page.h"
+#include "app/presentation/desktop/pages/front_desk/reception_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
 #include "app/presentation/desktop/pages/planning/planning_page.h"
 #include "app/presentation/desktop/pages/reception/reservation_list.h"
@@ -52,6 +53,7 @@ widgets::RouterHost::Factories appPageFactories()
     factories.pages.insert(QStringLiteral("/cash_and_treasury"), [] { return new CashAndTreasuryPage; });
     factories.pages.insert(QStringLiteral("/general_ledger"), [] { return new GeneralLedgerPage; });
     factories.pages.insert(QStringLiteral("/clients"), [] { return new ClientsPage; });
+    factories.pages.insert(QStringLiteral("/reception"), [] { return new ReceptionPage; });
     // "/inventory" hands its page a fresh page-local selection each time it builds: the page owns it.
     factories.pages.insert(QStringLiteral("/inventory"), [] { return new InventoryPage; });
     factories.pages.insert(QStringLiteral("/audit_and_logs"), [] { return new AuditAndLogsPage; });
