@@ -34,6 +34,7 @@ const QHash<QString, QString> builtPages{
     {QStringLiteral("/login_profile"), QStringLiteral("quelmo::LoginProfilePage")},
     {QStringLiteral("/home"), QStringLiteral("quelmo::DashboardPage")},
     {QStringLiteral("/planning"), QStringLiteral("quelmo::PlanningPage")},
+    {QStringLiteral("/reception"), QStringLiteral("quelmo::ReceptionPage")},
     {QStringLiteral("/clients"), QStringLiteral("quelmo::ClientsPage")},
     {QStringLiteral("/house_keeper"), QStringLiteral("quelmo::HouseKeeperPage")},
     {QStringLiteral("/cash_and_treasury"), QStringLiteral("quelmo::CashAndTreasuryPage")},

@@ -102,7 +102,7 @@ QWidget *pictureTile(const RoomImageModel &picture, QAbstractButton **deleteButt
 
 } // namespace
 
-ChoiceField::ChoiceField(const QString &label, QWidget *parent)
+RoomFormChoice::RoomFormChoice(const QString &label, QWidget *parent)
     : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
@@ -135,8 +135,8 @@ ChoiceField::ChoiceField(const QString &label, QWidget *parent)
     });
 }
 
-void ChoiceField::setItems(const QList<std::pair<QString, QString>> &items,
-                           const std::optional<QString> &chosen)
+void RoomFormChoice::setItems(const QList<std::pair<QString, QString>> &items,
+                              const std::optional<QString> &chosen)
 {
     const QSignalBlocker blocker(m_combo);
     m_combo->clear();
@@ -146,18 +146,18 @@ void ChoiceField::setItems(const QList<std::pair<QString, QString>> &items,
     m_stack->setCurrentIndex(0);
 }
 
-void ChoiceField::showLoading()
+void RoomFormChoice::showLoading()
 {
     m_stack->setCurrentIndex(1);
 }
 
-void ChoiceField::showError(const QString &message)
+void RoomFormChoice::showError(const QString &message)
 {
     m_loadError->setText(message);
     m_stack->setCurrentIndex(2);
 }
 
-bool ChoiceField::validate()
+bool RoomFormChoice::validate()
 {
     const QString id = m_combo->currentIndex() >= 0 ? m_combo->currentData().toString() : QString();
     const std::optional<QString> message = strValidator(id, AppLocalizations::of());
@@ -170,7 +170,7 @@ bool ChoiceField::validate()
     return !message;
 }
 
-std::optional<QString> ChoiceField::errorText() const
+std::optional<QString> RoomFormChoice::errorText() const
 {
     if (m_error->isHidden())
         return std::nullopt;
@@ -254,9 +254,9 @@ QWidget *RoomForm::buildBody()
     column->setContentsMargins(0, 0, 10, 0);
     column->setSpacing(15);
 
-    m_category = new ChoiceField(loc.pick(u"Catégorie d'espace", u"Space category"), body);
+    m_category = new RoomFormChoice(loc.pick(u"Catégorie d'espace", u"Space category"), body);
     m_category->setObjectName(QStringLiteral("categoryField"));
-    connect(m_category, &ChoiceField::chosen, this, [](const QString &id) {
+    connect(m_category, &RoomFormChoice::chosen, this, [](const QString &id) {
         const state::Container &container = appContainer();
         if (container.read(selectedRoomCatProvider) == std::optional<QString>(id))
             return;
@@ -276,9 +276,9 @@ QWidget *RoomForm::buildBody()
             m_number->setErrorText(std::nullopt);
     });
     numberRow->addWidget(m_number, 1);
-    m_type = new ChoiceField(QStringLiteral("Type"), body);
+    m_type = new RoomFormChoice(QStringLiteral("Type"), body);
     m_type->setObjectName(QStringLiteral("typeField"));
-    connect(m_type, &ChoiceField::chosen, this, [](const QString &id) {
+    connect(m_type, &RoomFormChoice::chosen, this, [](const QString &id) {
         appContainer().set(selectedRoomTypeProvider, std::optional<QString>(id));
     });
     numberRow->addWidget(m_type, 1);

@@ -29,13 +29,13 @@ class FlowLayout;
 
 // A labelled drop-down list of ids and texts with the form's required check: the spinner while
 // its list loads, the error's message when it failed, and the check's message under it.
-class ChoiceField final : public QWidget
+class RoomFormChoice final : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ChoiceField)
+    Q_DISABLE_COPY_MOVE(RoomFormChoice)
 
 public:
-    explicit ChoiceField(const QString &label, QWidget *parent = nullptr);
+    explicit RoomFormChoice(const QString &label, QWidget *parent = nullptr);
 
     QComboBox *comboBox() const { return m_combo; }
     // The items (id, text) and the chosen id (none, or one not among them: nothing shows).
@@ -80,8 +80,8 @@ public:
     CustomInput *capacityInput() const { return m_capacity; }
     CustomInput *floorInput() const { return m_floor; }
     CustomInput *priceInput() const { return m_price; }
-    ChoiceField *categoryField() const { return m_category; }
-    ChoiceField *typeField() const { return m_type; }
+    RoomFormChoice *categoryField() const { return m_category; }
+    RoomFormChoice *typeField() const { return m_type; }
     QList<SelectButton *> amenityChips() const;
     // The message shown in place of the amenities (none, an error), or a null text.
     QString amenitiesMessage() const;
@@ -121,8 +121,8 @@ private:
     bool m_saving = false;
     bool m_roomSaving = false;
 
-    ChoiceField *m_category = nullptr;
-    ChoiceField *m_type = nullptr;
+    RoomFormChoice *m_category = nullptr;
+    RoomFormChoice *m_type = nullptr;
     CustomInput *m_number = nullptr;
     CustomInput *m_capacity = nullptr;
     CustomInput *m_floor = nullptr;

@@ -35,7 +35,7 @@ protected:
     {
         TaskModel model = newTask(room(QStringLiteral("T-") + QString::number(int(priority))), TaskStatus::todo);
         model.priority = priority;
-        test::await(TaskDao::insertTask(model, std::nullopt));
+        test::await(TaskDao::insertTask(model, m_manager));
     }
 };
 
@@ -55,7 +55,7 @@ TEST_F(ReceptionPageTest, theTilesCountTheirListsAndTheFreeRoomsAreThoseOfTheFre
     ReceptionPage *widget = page();
     EXPECT_EQ(widget->tile(ReceptionPage::reservations)->valueText(), QStringLiteral("03"));
     EXPECT_EQ(widget->tile(ReceptionPage::arrivals)->valueText(), QStringLiteral("01"));
-    EXPECT_EQ(widget->tile(ReceptionPage::arrivals)->badgeText(), QStringLiteral("1"));
+    EXPECT_EQ(widget->tile(ReceptionPage::arrivals)->badgeText(), QStringLiteral("01"));
     EXPECT_EQ(widget->tile(ReceptionPage::urgencies)->valueText(), QStringLiteral("01"));
     EXPECT_EQ(widget->tile(ReceptionPage::tasks)->valueText(), QStringLiteral("02"));
     // Room 14 is taken from this afternoon: the free-room list leaves it out, and so does the

@@ -31,7 +31,7 @@ protected:
         return form;
     }
 
-    static void choose(ChoiceField *field, const QString &id)
+    static void choose(RoomFormChoice *field, const QString &id)
     {
         QComboBox *combo = field->comboBox();
         const int index = combo->findData(id);
