@@ -12,7 +12,8 @@
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
 #include "app/presentation/desktop/common/user_avatar.h"
-#include "app/presentation/desktop/pages/my_profile/image_picker.h"
+#include "app/presentation/desktop/pages/hotel_info/image_picker.h"
+#include "app/presentation/desktop/pages/my_profile/picture_file.h"
 #include "app/presentation/desktop/pages/team/staff_fields.h"
 #include "app/presentation/desktop/pages/team/team_roles.h"
 #include "app/providers/app_container.h"
@@ -298,7 +299,7 @@ void MyProfilePage::changePicture()
 {
     if (!m_user || m_save->isBusy())
         return;
-    const std::optional<QString> path = imagePicker().pickImage(this);
+    const std::optional<QString> path = imageFileChooser().chooseImageFile(this);
     if (!path)
         return;
     PictureFile picture = readPictureFile(*path, AppLocalizations::of());

@@ -1,7 +1,8 @@
 #include "app/presentation/desktop/common/busy_button.h"
 #include "app/presentation/desktop/common/custom_input.h"
 #include "app/presentation/desktop/common/user_avatar.h"
-#include "app/presentation/desktop/pages/my_profile/image_picker.h"
+#include "app/presentation/desktop/pages/hotel_info/image_picker.h"
+#include "app/presentation/desktop/pages/my_profile/picture_file.h"
 #include "app/presentation/desktop/pages/my_profile/my_profile_page.h"
 #include "app/presentation/desktop/pages/team/staff_fixture.h"
 #include "app/providers/user_provider.h"
@@ -18,10 +19,10 @@ using namespace quelmo;
 namespace {
 
 // Hands out the path it is given, or nothing (the person cancels).
-class FakePicker final : public ImagePicker
+class FakePicker final : public ImageFileChooser
 {
 public:
-    std::optional<QString> pickImage(QWidget *) override
+    std::optional<QString> chooseImageFile(QWidget *) override
     {
         ++asked;
         return path;
@@ -230,7 +231,7 @@ TEST_F(MyProfilePageTest, busyButtonsIgnorePressesWhileTheirOperationRuns)
 TEST_F(MyProfilePageTest, aPickedPictureIsCheckedThenStored)
 {
     FakePicker picker;
-    const ScopedImagePickerOverride useIt(picker);
+    const ScopedImageFileChooser useIt(picker);
     const QByteArray png = test::pngOf(QSize(64, 64), Qt::red);
     struct Case
     {
@@ -268,7 +269,7 @@ TEST_F(MyProfilePageTest, theAvatarPreviewsOnlyAPictureLink)
 {
     appContainer().set(isLoadingProvider, false);
     FakePicker picker;
-    const ScopedImagePickerOverride useIt(picker);
+    const ScopedImageFileChooser useIt(picker);
     picker.path = writeFile(QStringLiteral("me.png"), test::pngOf(QSize(32, 32), Qt::blue));
     screen()->changePicture();
     ASSERT_TRUE(test::spinUntil([&] { return screen()->user() && screen()->user()->bytes; }));

@@ -1,52 +1,12 @@
-#include "app/presentation/desktop/pages/my_profile/image_picker.h"
+#include "app/presentation/desktop/pages/my_profile/picture_file.h"
 
 #include "l10n/app_localizations.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileDialog>
-#include <QImage>
 #include <QImageReader>
 
 namespace quelmo {
-namespace {
-
-class FileDialogPicker final : public ImagePicker
-{
-public:
-    std::optional<QString> pickImage(QWidget *parent) override
-    {
-        const AppLocalizations &loc = AppLocalizations::of();
-        const QString path =
-            QFileDialog::getOpenFileName(parent, loc.pick(u"Importer une image", u"Upload an image"),
-                                         QString(), QStringLiteral("Images (*.png *.jpg *.jpeg)"));
-        if (path.isEmpty())
-            return std::nullopt;
-        return path;
-    }
-};
-
-ImagePicker *s_override = nullptr;
-
-} // namespace
-
-ImagePicker &imagePicker()
-{
-    static FileDialogPicker s_fileDialog;
-    return s_override ? *s_override : s_fileDialog;
-}
-
-ScopedImagePickerOverride::ScopedImagePickerOverride(ImagePicker &picker)
-    : m_previous(s_override)
-{
-    s_override = &picker;
-}
-
-ScopedImagePickerOverride::~ScopedImagePickerOverride()
-{
-    s_override = m_previous;
-}
-
 PictureFile readPictureFile(const QString &path, const AppLocalizations &loc)
 {
     const QString notAPicture = loc.pick(u"Choisissez une image PNG ou JPG", u"Choose a PNG or JPG image");
