@@ -5,6 +5,7 @@
 #include "app/presentation/desktop/pages/auth/login_page.h"
 #include "app/presentation/desktop/pages/auth/login_profile_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
+#include "app/presentation/desktop/pages/reservation_form/reservation_form.h"
 #include "app/presentation/desktop/pages/settings/settings_page.h"
 #include "core/app_router.h"
 
@@ -17,6 +18,7 @@ widgets::RouterHost::Factories appPageFactories()
         factories.pages.insert(path, [path] { return new PlaceholderPage(path); });
     factories.pages.insert(QStringLiteral("/login"), [] { return new LoginPage; });
     factories.pages.insert(QStringLiteral("/login_profile"), [] { return new LoginProfilePage; });
+    factories.pages.insert(QStringLiteral("/reservation_form"), [] { return new ReservationForm; });
     // "/inventory" hands its page a fresh page-local selection each time it builds: the page owns it.
 
     factories.shells.insert(AppShells::app,

@@ -3,6 +3,7 @@
 #include "app/presentation/desktop/pages/auth/login_page.h"
 #include "app/presentation/desktop/pages/auth/login_profile_page.h"
 #include "app/presentation/desktop/pages/placeholder_page.h"
+#include "app/presentation/desktop/pages/reservation_form/reservation_form.h"
 #include "app/providers/app_container.h"
 #include "core/app_router.h"
 #include "platform/routing/router.h"
@@ -51,6 +52,9 @@ TEST(AppPages, everyPathShowsItsPageInsideItsShells)
                 EXPECT_NE(qobject_cast<LoginPage *>(page), nullptr);
             } else if (path == QStringLiteral("/login_profile")) {
                 EXPECT_NE(qobject_cast<LoginProfilePage *>(page), nullptr);
+            } else if (path == QStringLiteral("/reservation_form")) {
+                EXPECT_NE(qobject_cast<ReservationForm *>(page), nullptr);
+                expected = {QStringLiteral("appPage")};
             } else {
                 const auto *placeholder = qobject_cast<const PlaceholderPage *>(page);
                 ASSERT_NE(placeholder, nullptr) << path.toStdString();

@@ -181,7 +181,7 @@ TEST_F(ShellTest, theHeadersAvatarOpensMyProfileFromAnotherBranch)
 TEST_F(ShellTest, newReservationOpensTheFormUnderTheHeaderWithoutTheSideMenu)
 {
     tap(find<CustomHeader>()->newReservationButton());
-    EXPECT_EQ(shownPath(), QStringLiteral("/reservation_form"));
+    EXPECT_EQ(appRouter().location(), QStringLiteral("/reservation_form"));
     EXPECT_TRUE(find<CustomHeader>()->isVisible());
     EXPECT_FALSE(menu()->isVisible());
     // Pressed again over the form, it does not stack a second form.
