@@ -44,17 +44,12 @@ QList<std::pair<QString, QVariant>> clientTypeEntries(const AppLocalizations &lo
 QWidget *ReservationForm::buildCustomerStep(const AppLocalizations &loc)
 {
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(
-        buildTitle(loc.pick(u"Informations du client", u"Customer Information"),
+    QVBoxLayout *column =
+        stepColumn(page, loc.pick(u"Informations du client", u"Customer Information"),
                    loc.pick(u"Renseignez ou recherchez les informations du client afin de créer ou "
                             u"associer une fiche existante à la réservation",
                             u"Enter or search for customer information to create or link an "
-                            u"existing record to the reservation"),
-                   page));
-    column->addSpacing(20);
+                            u"existing record to the reservation"));
 
     auto *form = new QWidget(page);
     auto *fields = new QVBoxLayout(form);
@@ -100,10 +95,11 @@ QWidget *ReservationForm::buildCustomerStep(const AppLocalizations &loc)
 void ReservationForm::setClient(const ClientModel &client)
 {
     const state::Container &container = appContainer();
-    ReservationModel reservation = container.read(newReservationProvider);
-    reservation.clientId = client.id;
-    reservation.client = client;
-    container.set(newReservationProvider, reservation);
+    container.update(newReservationProvider, [&](ReservationModel reservation) {
+        reservation.clientId = client.id;
+        reservation.client = client;
+        return reservation;
+    });
     m_name->setText(client.name.value_or(QString()));
     m_phone->setText(client.phone.value_or(QString()));
     m_email->setText(client.email.value_or(QString()));
@@ -117,15 +113,10 @@ void ReservationForm::setClient(const ClientModel &client)
 QWidget *ReservationForm::buildStayStep(const AppLocalizations &loc)
 {
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(
-        buildTitle(loc.pick(u"Détails du séjour", u"Stay Details"),
+    QVBoxLayout *column =
+        stepColumn(page, loc.pick(u"Détails du séjour", u"Stay Details"),
                    loc.pick(u"Choisissez les dates d'arrivée et de départ et notez les préférences du client",
-                            u"Choose the arrival and departure dates and note the guest's preferences"),
-                   page));
-    column->addSpacing(20);
+                            u"Choose the arrival and departure dates and note the guest's preferences"));
 
     auto *container = new CustomMainContainer(
         Qt::Vertical, std::nullopt, {{.color = UIData::colors().lightGrey, .blur = 1, .spread = 1}}, page);

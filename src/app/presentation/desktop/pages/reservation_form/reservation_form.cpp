@@ -158,20 +158,22 @@ QWidget *ReservationForm::buildFrame()
     return frame;
 }
 
-QWidget *ReservationForm::buildTitle(const QString &title, const QString &subtitle, QWidget *parent)
+QVBoxLayout *ReservationForm::stepColumn(QWidget *page, const QString &title, const QString &subtitle)
 {
-    auto *heading = new QWidget(parent);
-    auto *column = new QVBoxLayout(heading);
+    auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto *main = new ElidedLabel(title, heading);
+    column->setSpacing(0);
+    // The heading: the title in bold over the subtitle in grey, each on one line.
+    auto *main = new ElidedLabel(title, page);
     main->setObjectName(QStringLiteral("stepTitle"));
     setTextStyle(main, {.size = UIData::sizes().xLarge, .weight = QFont::Bold});
     column->addWidget(main);
-    auto *sub = new ElidedLabel(subtitle, heading);
+    column->addSpacing(2);
+    auto *sub = new ElidedLabel(subtitle, page);
     setTextStyle(sub, {.color = UIData::colors().grey, .size = UIData::sizes().small});
     column->addWidget(sub);
-    return heading;
+    column->addSpacing(20);
+    return column;
 }
 
 QWidget *ReservationForm::stepRow(QWidget *main, int summaryStep, int gap, QWidget *parent)

@@ -81,7 +81,8 @@ public:
 
 private:
     QWidget *buildFrame();
-    QWidget *buildTitle(const QString &title, const QString &subtitle, QWidget *parent);
+    // The column of a step page, holding its heading and the gap under it.
+    QVBoxLayout *stepColumn(QWidget *page, const QString &title, const QString &subtitle);
     QWidget *buildCustomerStep(const AppLocalizations &loc);
     QWidget *buildStayStep(const AppLocalizations &loc);
     QWidget *buildSpaceStep(const AppLocalizations &loc);

@@ -274,11 +274,11 @@ void SpaceGrid::show(const QList<RoomModel> &rooms)
 
 void SpaceGrid::select(const RoomModel &room)
 {
-    const state::Container &container = appContainer();
-    ReservationModel reservation = container.read(newReservationProvider);
-    reservation.roomId = room.id;
-    reservation.room = room;
-    container.set(newReservationProvider, reservation);
+    appContainer().update(newReservationProvider, [&](ReservationModel reservation) {
+        reservation.roomId = room.id;
+        reservation.room = room;
+        return reservation;
+    });
 }
 
 void SpaceGrid::markSelected()

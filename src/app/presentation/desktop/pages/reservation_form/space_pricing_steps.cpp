@@ -78,17 +78,12 @@ std::optional<QString> amountCheck(const QString &text)
 QWidget *ReservationForm::buildSpaceStep(const AppLocalizations &loc)
 {
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(
-        buildTitle(loc.pick(u"Sélection de l'espace", u"Space selection"),
+    QVBoxLayout *column =
+        stepColumn(page, loc.pick(u"Sélection de l'espace", u"Space selection"),
                    loc.pick(u"Choisissez un espace disponible en fonction des dates sélectionnées et "
                             u"des préférences du client",
                             u"Choose an available space based on the selected dates and guest "
-                            u"preferences"),
-                   page));
-    column->addSpacing(20);
+                            u"preferences"));
     m_grid = new SpaceGrid;
     column->addWidget(stepRow(plainScrollArea(m_grid), 3, 10, page), 1);
 
@@ -110,16 +105,11 @@ QWidget *ReservationForm::buildSpaceStep(const AppLocalizations &loc)
 QWidget *ReservationForm::buildPricingStep(const AppLocalizations &loc)
 {
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(
-        buildTitle(loc.pick(u"Tarification", u"Pricing"),
+    QVBoxLayout *column =
+        stepColumn(page, loc.pick(u"Tarification", u"Pricing"),
                    loc.pick(u"Configurez le tarif du séjour, appliquez d'éventuelles remises et ajoutez "
                             u"des services complémentaires",
-                            u"Configure the stay rate, apply any discounts, and add extra services"),
-                   page));
-    column->addSpacing(20);
+                            u"Configure the stay rate, apply any discounts, and add extra services"));
 
     auto *pricing = new QWidget;
     auto *fields = new QVBoxLayout(pricing);
@@ -270,10 +260,10 @@ void ReservationForm::toggleExtra(const ExtraModel &extra)
         m_selectedExtras.removeIf([&](const ExtraModel &chosen) { return chosen.id == extra.id; });
     if (removed == 0)
         m_selectedExtras.append(extra);
-    const state::Container &container = appContainer();
-    ReservationModel reservation = container.read(newReservationProvider);
-    reservation.extras = m_selectedExtras;
-    container.set(newReservationProvider, reservation);
+    appContainer().update(newReservationProvider, [this](ReservationModel reservation) {
+        reservation.extras = m_selectedExtras;
+        return reservation;
+    });
     // The chip tapped is replaced: rebuild once this tap has been handled.
     QMetaObject::invokeMethod(
         this, [this] { rebuildExtras(AppLocalizations::of()); }, Qt::QueuedConnection);
@@ -286,10 +276,10 @@ void ReservationForm::applyDiscount()
     const std::optional<double> discount = parseDecimal(m_discount->text());
     if (!discount)
         return;
-    const state::Container &container = appContainer();
-    ReservationModel reservation = container.read(newReservationProvider);
-    reservation.discount = *discount;
-    container.set(newReservationProvider, reservation);
+    appContainer().update(newReservationProvider, [&](ReservationModel reservation) {
+        reservation.discount = *discount;
+        return reservation;
+    });
 }
 
 } // namespace quelmo

@@ -174,6 +174,22 @@ protected:
         drainEvents();
     }
 
+    // A stay of Moussa's holding the room from today at 12:00 to tomorrow, stored directly (as
+    // another desk's, pulled by the synchronisation).
+    static void holdRoom(const QString &roomId, const QString &reference)
+    {
+        job([=](sql::Connection &c) {
+            insert(c, ReservationsCompanion{.reference = Value(reference),
+                                            .checkIn = Value(today()),
+                                            .checkOut = Value(today().addDays(1)),
+                                            .stayStatus = Value(StayStatus::expected),
+                                            .paymentStatus = Value(PaymentStatus::pending),
+                                            .isCancelled = Value(false),
+                                            .clientId = Value(QStringLiteral("c-moussa")),
+                                            .roomId = Value(roomId)});
+        });
+    }
+
     // The stored reservations (every new row is still unsynchronised).
     static QList<ReservationModel> stored() { return await(ReservationDao::getUnsyncedReservations()); }
 

@@ -119,16 +119,7 @@ TEST_F(ReservationFormFlowTest, theStayStepTakesPickedDaysAtNoonAndRefusesACheck
 TEST_F(ReservationFormFlowTest, theSpaceStepRequiresARoomAndShowsTheTappedOneSelected)
 {
     // One stay holds room 102 over the default dates: it is not offered.
-    job([](sql::Connection &c) {
-        insert(c, ReservationsCompanion{.reference = Value(QStringLiteral("26-HELD-1")),
-                                        .checkIn = Value(today()),
-                                        .checkOut = Value(today().addDays(1)),
-                                        .stayStatus = Value(StayStatus::expected),
-                                        .paymentStatus = Value(PaymentStatus::pending),
-                                        .isCancelled = Value(false),
-                                        .clientId = Value(QStringLiteral("c-moussa")),
-                                        .roomId = Value(QStringLiteral("r102"))});
-    });
+    holdRoom(QStringLiteral("r102"), QStringLiteral("26-HELD-1"));
     ReservationForm *form = open();
     fillCustomer(form);
     next(form);
@@ -390,16 +381,7 @@ TEST_F(ReservationFormFlowTest, aRefusedSaveShowsTheErrorAndKeepsEverythingForAn
     form->amountInput()->setText(QStringLiteral("5000"));
     chooseMethod(form, QStringLiteral("pm-C"));
     // Another desk books room 101 meanwhile.
-    job([](sql::Connection &c) {
-        insert(c, ReservationsCompanion{.reference = Value(QStringLiteral("26-HELD-2")),
-                                        .checkIn = Value(today()),
-                                        .checkOut = Value(today().addDays(1)),
-                                        .stayStatus = Value(StayStatus::expected),
-                                        .paymentStatus = Value(PaymentStatus::pending),
-                                        .isCancelled = Value(false),
-                                        .clientId = Value(QStringLiteral("c-moussa")),
-                                        .roomId = Value(QStringLiteral("r101"))});
-    });
+    holdRoom(QStringLiteral("r101"), QStringLiteral("26-HELD-2"));
     next(form);
     ASSERT_TRUE(spinUntil([&] { return !toastMessages().isEmpty(); }));
     EXPECT_FALSE(form->isSaved());
