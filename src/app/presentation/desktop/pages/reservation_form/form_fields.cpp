@@ -47,6 +47,11 @@ DropdownField::DropdownField(const QString &label, QWidget *parent)
     column->addWidget(title);
     column->addSpacing(5);
     m_combo->setCursor(Qt::PointingHandCursor);
+    m_combo->setObjectName(QStringLiteral("dropdown"));
+    m_combo->setStyleSheet(
+        QStringLiteral("QComboBox#dropdown::drop-down { border: none; width: 28px; }"
+                       "QComboBox#dropdown::down-arrow { image: url(:/assets/images/icons/chevron_down.svg);"
+                       " width: 14px; height: 14px; }"));
     column->addWidget(m_combo);
     m_error->setObjectName(QStringLiteral("inputError"));
     setTextStyle(m_error, {.color = UIData::colors().danger, .size = UIData::sizes().small});

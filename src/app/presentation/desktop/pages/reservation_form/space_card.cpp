@@ -28,7 +28,9 @@
 namespace quelmo {
 namespace {
 
-constexpr int pictureSize = 110;
+// The picture is a square as high as the card, inside its padding: at 1366 px two cards of the
+// grid are about 265 px wide, and a larger picture would leave the details no room.
+constexpr int pictureSize = 90;
 
 // The price as a plain decimal number; a whole amount keeps one zero after the point.
 QString plainPrice(std::optional<double> price)
@@ -73,6 +75,8 @@ SpaceCard::SpaceCard(RoomModel room, bool isSelected, QWidget *parent)
     setPadding(QMargins(10, 10, 10, 10));
     setTappable(true);
     setFixedHeight(pictureSize + 22);
+    // Two cards share the grid's width equally, whatever their texts: those are cut instead.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const state::Container &container = appContainer();
@@ -163,16 +167,15 @@ void SpaceCard::build()
     auto *typeRow = new QHBoxLayout;
     typeRow->setSpacing(5);
     auto *type =
-        new QLabel(m_room.roomType ? m_room.roomType->label.value_or(QString()) : QString(), m_content);
+        new ElidedLabel(m_room.roomType ? m_room.roomType->label.value_or(QString()) : QString(), m_content);
     type->setObjectName(QStringLiteral("spaceType"));
-    type->setTextFormat(Qt::PlainText);
-    type->setWordWrap(true);
-    type->setMaximumHeight(type->fontMetrics().lineSpacing() * 2);
+    type->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setTextStyle(type, {.color = text});
     auto *price = new QLabel(plainPrice(m_room.price) + u'/' + loc.pick(u"Nuit", u"Night"), m_content);
     price->setObjectName(QStringLiteral("spacePrice"));
     price->setTextFormat(Qt::PlainText);
     price->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    price->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setTextStyle(price, {.color = text, .weight = QFont::DemiBold});
     typeRow->addWidget(type, 1);
     typeRow->addWidget(price);
@@ -269,6 +272,7 @@ void SpaceGrid::show(const QList<RoomModel> &rooms)
     }
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
+    grid->setRowStretch(int(m_cards.size() + 1) / 2, 1); // the rows stand at the top
     layout()->addWidget(m_body);
 }
 
