@@ -298,9 +298,7 @@ void ReservationForm::confirm()
     const QDateTime now = currentDateTime();
     reservation.stayStatus =
         reservation.checkIn && *reservation.checkIn < now ? StayStatus::checkedIn : StayStatus::expected;
-    if (reservation.clientId) {
-        reservation.client = std::nullopt;
-    } else {
+    if (!reservation.clientId) {
         ClientModel client = clientFromFields();
         client.groupId = container.read(currentGroupIdProvider);
         reservation.client = client;
@@ -308,7 +306,11 @@ void ReservationForm::confirm()
     std::optional<PaymentModel> payment;
     if (!amountText.isEmpty())
         payment = PaymentModel{.amount = amount, .date = now, .paymentMethodId = m_paymentMethodId};
+    // The recap keeps showing the customer entered, should the save fail; a found client's record
+    // is not handed over (the reservation is only linked to it).
     container.set(newReservationProvider, reservation);
+    if (reservation.clientId)
+        reservation.client = std::nullopt;
     m_confirming = true;
     fireAndForget(saveReservation(std::move(reservation), std::move(payment)));
 }
