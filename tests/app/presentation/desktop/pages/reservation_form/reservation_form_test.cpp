@@ -7,6 +7,7 @@
 #include "app/presentation/desktop/pages/reservation_form/summary.h"
 
 #include <QCalendarWidget>
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -317,7 +318,11 @@ TEST_F(ReservationFormFlowTest, aPickedClientIsLinkedAndKeptWhenTheFieldsChangeA
     QTest::keyClicks(search->lineEdit(), QStringLiteral("mous"));
     ASSERT_TRUE(spinUntil([&] { return search->suggestions().size() == 1; }));
     EXPECT_EQ(search->completer()->model()->index(0, 0).data().toString(), QStringLiteral("Moussa Diallo"));
-    search->pick(0);
+    EXPECT_TRUE(search->completer()->popup()->isVisible());
+    // A click on the entry in the list picks it.
+    const QModelIndex entry = search->completer()->popup()->model()->index(0, 0);
+    QTest::mouseClick(search->completer()->popup()->viewport(), Qt::LeftButton, {},
+                      search->completer()->popup()->visualRect(entry).center());
     drainEvents();
     // On to the stay at once, although the client has no phone.
     EXPECT_EQ(step(), 1);
