@@ -20,6 +20,8 @@
 #include "utils/validators.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QVariantAnimation>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -35,6 +37,77 @@ QStringList stepTitles(const AppLocalizations &loc)
 {
     return {loc.pick(u"Client", u"Customer"), loc.pick(u"Séjour", u"Stay"), loc.pick(u"Chambre", u"Room"),
             loc.pick(u"Tarification", u"Pricing")};
+}
+
+// Over the pages while they change: the page left and the page shown slide side by side.
+class SlideOverlay final : public QWidget
+{
+public:
+    SlideOverlay(QPixmap before, QPixmap after, bool forward, QWidget *parent)
+        : QWidget(parent)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+        , m_forward(forward)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void setProgress(qreal progress)
+    {
+        m_progress = progress;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const int shift = qRound(width() * m_progress) * (m_forward ? -1 : 1);
+        const int entering = m_forward ? width() : -width();
+        painter.drawPixmap(shift, 0, m_before);
+        painter.drawPixmap(entering + shift, 0, m_after);
+    }
+
+private:
+    QPixmap m_before;
+    QPixmap m_after;
+    bool m_forward;
+    qreal m_progress = 0;
+};
+
+// Shows page `index` at once and, when the pages are on screen, slides it in over 300 ms with an
+// ease-in-out curve, drawn over the pages (presses reach the page already shown).
+void slidePages(QStackedWidget *pages, int index)
+{
+    const int from = pages->currentIndex();
+    if (from == index || index < 0 || index >= pages->count())
+        return;
+    if (!pages->isVisible()) {
+        pages->setCurrentIndex(index);
+        return;
+    }
+    const QPixmap before = pages->currentWidget()->grab();
+    pages->setCurrentIndex(index);
+    const QPixmap after = pages->currentWidget()->grab();
+    // A slide still running gives way to this one (found by name: the overlay has no meta-object
+    // of its own, so a cast to its type would match every page).
+    for (QWidget *old :
+         pages->findChildren<QWidget *>(QStringLiteral("slideOverlay"), Qt::FindDirectChildrenOnly))
+        old->deleteLater();
+    auto *overlay = new SlideOverlay(before, after, index > from, pages);
+    overlay->setObjectName(QStringLiteral("slideOverlay"));
+    overlay->setGeometry(pages->rect());
+    overlay->show();
+    overlay->raise();
+    auto *animation = new QVariantAnimation(overlay);
+    animation->setDuration(300);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, overlay,
+                     [overlay](const QVariant &value) { overlay->setProgress(value.toReal()); });
+    QObject::connect(animation, &QVariantAnimation::finished, overlay, &QObject::deleteLater);
+    animation->start();
 }
 
 } // namespace
@@ -204,7 +277,7 @@ void ReservationForm::close()
 
 void ReservationForm::goTo(int step)
 {
-    m_pages->setCurrentIndex(step);
+    slidePages(m_pages, step);
     appContainer().set(activeStepProvider, step);
 }
 

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace quelmo {
@@ -59,6 +60,12 @@ void Summary::rebuild(const ReservationModel &reservation)
     delete m_content;
     m_content = new QWidget(this);
     m_column->addWidget(m_content);
+    // Shown and laid out at once, not at the next event-loop turn: a page slide grabs the page
+    // right after the change that rebuilt the panel.
+    const auto shown = qScopeGuard([this] {
+        m_content->show();
+        m_column->activate();
+    });
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
