@@ -19,6 +19,7 @@
 #include "app/presentation/desktop/pages/reception/reservation_list.h"
 #include "app/presentation/desktop/pages/reception/reservation_modal.h"
 #include "app/presentation/desktop/pages/tasks/task_form.h"
+#include "app/presentation/desktop/pages/reservation_form/reservation_form.h"
 #include "app/presentation/desktop/pages/settings/settings_page.h"
 #include "app/presentation/desktop/pages/team/team_member_page.h"
 #include "core/app_router.h"
@@ -54,6 +55,7 @@ widgets::RouterHost::Factories appPageFactories()
     factories.pages.insert(QStringLiteral("/general_ledger"), [] { return new GeneralLedgerPage; });
     factories.pages.insert(QStringLiteral("/clients"), [] { return new ClientsPage; });
     factories.pages.insert(QStringLiteral("/reception"), [] { return new ReceptionPage; });
+    factories.pages.insert(QStringLiteral("/reservation_form"), [] { return new ReservationForm; });
     // "/inventory" hands its page a fresh page-local selection each time it builds: the page owns it.
     factories.pages.insert(QStringLiteral("/inventory"), [] { return new InventoryPage; });
     factories.pages.insert(QStringLiteral("/audit_and_logs"), [] { return new AuditAndLogsPage; });

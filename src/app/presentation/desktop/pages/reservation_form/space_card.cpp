@@ -1,0 +1,295 @@
+#include "app/presentation/desktop/pages/reservation_form/space_card.h"
+
+#include "app/presentation/desktop/common/badge.h"
+#include "app/presentation/desktop/common/custom_line.h"
+#include "app/presentation/desktop/common/elided_label.h"
+#include "app/presentation/desktop/common/loading.h"
+#include "app/presentation/desktop/common/text_style.h"
+#include "app/providers/app_container.h"
+#include "app/providers/reservation_provider.h"
+#include "app/providers/room_amenity_provider.h"
+#include "app/providers/room_image_provider.h"
+#include "app/providers/room_provider.h"
+#include "core/ui_data.h"
+#include "l10n/app_localizations.h"
+#include "platform/widgets/flow_layout.h"
+#include "platform/widgets/svg_icon.h"
+#include "utils/ex_to_string.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quelmo {
+namespace {
+
+// The picture is a square as high as the card, inside its padding: at 1366 px two cards of the
+// grid are about 265 px wide, and a larger picture would leave the details no room.
+constexpr int pictureSize = 90;
+
+// The price as a plain decimal number; a whole amount keeps one zero after the point.
+QString plainPrice(std::optional<double> price)
+{
+    if (!price)
+        return QString();
+    if (*price == std::floor(*price) && std::abs(*price) < 1e15)
+        return QString::number(qint64(*price)) + QStringLiteral(".0");
+    return QString::number(*price, 'g', 15);
+}
+
+QPixmap roundedCover(const QByteArray &bytes, int size, qreal dpr)
+{
+    QPixmap source;
+    if (!source.loadFromData(bytes))
+        return {};
+    const int device = qRound(size * dpr);
+    const QPixmap scaled =
+        source.scaled(device, device, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QPixmap result(device, device);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, device, device), 10 * dpr, 10 * dpr);
+    painter.setClipPath(clip);
+    painter.drawPixmap((device - scaled.width()) / 2, (device - scaled.height()) / 2, scaled);
+    painter.end();
+    result.setDevicePixelRatio(dpr);
+    return result;
+}
+
+} // namespace
+
+SpaceCard::SpaceCard(RoomModel room, bool isSelected, QWidget *parent)
+    : DecoratedBox(parent)
+    , m_room(std::move(room))
+    , m_selected(isSelected)
+{
+    setObjectName(QStringLiteral("spaceCard"));
+    setRadius(10);
+    setPadding(QMargins(10, 10, 10, 10));
+    setTappable(true);
+    setFixedHeight(pictureSize + 22);
+    // Two cards share the grid's width equally, whatever their texts: those are cut instead.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const state::Container &container = appContainer();
+    if (m_room.id) {
+        container.watch(roomImageProvider(*m_room.id), this,
+                        [this](const state::AsyncValue<std::optional<RoomImageModel>> &value) {
+                            if (value.hasError() && !value.isLoading()) {
+                                m_pictureState = QStringLiteral("default");
+                            } else if (const auto *image = value.valueOrNull()) {
+                                const bool has = *image && (*image)->image && !(*image)->image->isEmpty();
+                                m_pictureState = has ? QStringLiteral("image") : QStringLiteral("default");
+                                m_pictureBytes = has ? *(*image)->image : QByteArray();
+                            }
+                            build();
+                        });
+        container.watch(roomAmenitiesProvider(*m_room.id), this,
+                        [this](const state::AsyncValue<QList<AmenityModel>> &value) {
+                            m_amenityLabels.clear();
+                            if (const auto *amenities = value.valueOrNull(); amenities && !value.hasError())
+                                for (const AmenityModel &amenity : *amenities)
+                                    m_amenityLabels.append(amenity.label.value_or(QString()));
+                            build();
+                        });
+    } else {
+        m_pictureState = QStringLiteral("default");
+    }
+    build();
+}
+
+void SpaceCard::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    build();
+}
+
+void SpaceCard::build()
+{
+    const AppLocalizations &loc = AppLocalizations::of();
+    const UIData::Colors &colors = UIData::colors();
+    setFill(m_selected ? QBrush(colors.primary) : QBrush(Qt::NoBrush));
+    setBorder(colors.lightGrey, m_selected ? 0 : 1);
+    const QColor text = m_selected ? colors.background : palette().color(QPalette::WindowText);
+
+    delete m_content;
+    m_content = new QWidget(this);
+    layout()->addWidget(m_content);
+    auto *row = new QHBoxLayout(m_content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+
+    QWidget *picture = nullptr;
+    if (m_pictureState == QStringLiteral("loading")) {
+        picture = customLoading(m_content);
+    } else {
+        auto *label = new QLabel(m_content);
+        label->setAlignment(Qt::AlignCenter);
+        if (m_pictureState == QStringLiteral("image"))
+            label->setPixmap(roundedCover(m_pictureBytes, pictureSize, devicePixelRatioF()));
+        if (label->pixmap().isNull())
+            label->setPixmap(widgets::renderSvg(QStringLiteral(":/assets/images/icons/image.svg"), {70, 70},
+                                                colors.paleGrey, devicePixelRatioF()));
+        picture = label;
+    }
+    picture->setFixedSize(pictureSize, pictureSize);
+    row->addWidget(picture);
+
+    auto *details = new QVBoxLayout;
+    details->setSpacing(0);
+    auto *badges = new QHBoxLayout;
+    badges->addWidget(customBadge({.label = QStringLiteral("No ") + m_room.number.value_or(QString()),
+                                   .backColor = m_selected ? colors.white : colors.primary,
+                                   .foreColor = m_selected ? colors.primary : colors.white,
+                                   .isOutline = false}));
+    badges->addStretch(1);
+    if (m_room.hkStatus) {
+        const QColor status = getColor(*m_room.hkStatus);
+        badges->addWidget(
+            customBadge({.label = toTranslate(*m_room.hkStatus, loc),
+                         .backColor = m_selected ? colors.white : UIData::withOpacity(status, 0.1),
+                         .foreColor = status,
+                         .isOutline = false}));
+    }
+    details->addLayout(badges);
+    details->addSpacing(10);
+
+    auto *typeRow = new QHBoxLayout;
+    typeRow->setSpacing(5);
+    auto *type =
+        new ElidedLabel(m_room.roomType ? m_room.roomType->label.value_or(QString()) : QString(), m_content);
+    type->setObjectName(QStringLiteral("spaceType"));
+    type->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setTextStyle(type, {.color = text});
+    auto *price = new QLabel(plainPrice(m_room.price) + u'/' + loc.pick(u"Nuit", u"Night"), m_content);
+    price->setObjectName(QStringLiteral("spacePrice"));
+    price->setTextFormat(Qt::PlainText);
+    price->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    price->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setTextStyle(price, {.color = text, .weight = QFont::DemiBold});
+    typeRow->addWidget(type, 1);
+    typeRow->addWidget(price);
+    details->addLayout(typeRow);
+    details->addSpacing(5);
+    details->addWidget(new CustomLine(m_selected ? std::optional<QColor>(colors.background) : std::nullopt, 1,
+                                      false, m_content));
+    details->addSpacing(5);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(5);
+    auto *chips = new QWidget(m_content);
+    auto *flow = new widgets::FlowLayout(chips, 4, 4);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const QString &label : std::as_const(m_amenityLabels))
+        flow->addWidget(customBadge({.label = label,
+                                     .backColor = m_selected ? colors.background : colors.lightGrey,
+                                     .foreColor = m_selected ? colors.white : colors.grey,
+                                     .isOutline = false,
+                                     .textSize = UIData::sizes().xSmall}));
+    bottom->addWidget(chips, 1);
+    auto *floor = new QLabel(loc.pick(u"Etage", u"Floor") + u' ' +
+                                 (m_room.floor ? QString::number(*m_room.floor) : QString()),
+                             m_content);
+    floor->setObjectName(QStringLiteral("spaceFloor"));
+    setTextStyle(floor, {.color = text, .size = UIData::sizes().small});
+    bottom->addWidget(floor, 0, Qt::AlignBottom);
+    details->addLayout(bottom);
+    details->addStretch(1);
+    row->addLayout(details, 1);
+}
+
+SpaceGrid::SpaceGrid(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("spaceGrid"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    appContainer().watch(newReservationProvider, this, [this] { markSelected(); });
+}
+
+void SpaceGrid::setPeriod(const Period &period)
+{
+    if (m_period == period)
+        return;
+    m_period = period;
+    delete m_watch;
+    using Rooms = state::AsyncValue<QList<RoomModel>>;
+    auto *watch = appContainer().watch(availableRoomsProvider(period), this,
+                                       [this](const Rooms &value) { showValue(value); });
+    m_watch = watch;
+    showValue(watch->value());
+}
+
+void SpaceGrid::showValue(const state::AsyncValue<QList<RoomModel>> &value)
+{
+    value.when([this](const QList<RoomModel> &rooms) { show(rooms); },
+               [this](std::exception_ptr error) {
+                   auto *label = new QLabel(exToString(AppLocalizations::of(), error));
+                   label->setObjectName(QStringLiteral("spaceError"));
+                   label->setWordWrap(true);
+                   label->setAlignment(Qt::AlignCenter);
+                   showMessage(label, QStringLiteral("error"));
+               },
+               [this] { showMessage(customLoading(), QStringLiteral("loading")); });
+}
+
+void SpaceGrid::showMessage(QWidget *widget, const QString &state)
+{
+    delete m_body;
+    m_cards.clear();
+    m_body = widget;
+    m_body->setParent(this);
+    m_body->setMinimumHeight(120);
+    layout()->addWidget(m_body);
+    m_state = state;
+}
+
+void SpaceGrid::show(const QList<RoomModel> &rooms)
+{
+    delete m_body;
+    m_cards.clear();
+    m_state = QStringLiteral("data");
+    m_body = new QWidget(this);
+    auto *grid = new QGridLayout(m_body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(10);
+    const std::optional<QString> chosen = appContainer().read(newReservationProvider).roomId;
+    for (const RoomModel &room : rooms) {
+        auto *card = new SpaceCard(room, room.id && room.id == chosen, m_body);
+        connect(card, &SpaceCard::tapped, this, [this, card] { select(card->room()); });
+        grid->addWidget(card, int(m_cards.size()) / 2, int(m_cards.size()) % 2);
+        m_cards.append(card);
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(int(m_cards.size() + 1) / 2, 1); // the rows stand at the top
+    layout()->addWidget(m_body);
+}
+
+void SpaceGrid::select(const RoomModel &room)
+{
+    appContainer().update(newReservationProvider, [&](ReservationModel reservation) {
+        reservation.roomId = room.id;
+        reservation.room = room;
+        return reservation;
+    });
+}
+
+void SpaceGrid::markSelected()
+{
+    const std::optional<QString> chosen = appContainer().read(newReservationProvider).roomId;
+    for (SpaceCard *card : std::as_const(m_cards))
+        card->setSelected(card->room().id && card->room().id == chosen);
+}
+
+} // namespace quelmo
