@@ -32,6 +32,7 @@ QStringList shellsAround(const QWidget *page)
 const QHash<QString, QString> builtPages{
     {QStringLiteral("/login"), QStringLiteral("quelmo::LoginPage")},
     {QStringLiteral("/login_profile"), QStringLiteral("quelmo::LoginProfilePage")},
+    {QStringLiteral("/reservation_form"), QStringLiteral("quelmo::ReservationForm")},
     {QStringLiteral("/home"), QStringLiteral("quelmo::DashboardPage")},
     {QStringLiteral("/planning"), QStringLiteral("quelmo::PlanningPage")},
     {QStringLiteral("/reception"), QStringLiteral("quelmo::ReceptionPage")},

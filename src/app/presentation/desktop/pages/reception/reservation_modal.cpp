@@ -12,6 +12,7 @@
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
 #include "app/presentation/desktop/pages/reception/reception_support.h"
+#include "app/presentation/desktop/pages/reservation_form/input_and_data.h"
 #include "app/providers/app_container.h"
 #include "app/providers/payment_method_provider.h"
 #include "app/providers/payment_provider.h"
@@ -182,9 +183,8 @@ QWidget *ReservationModal::buildLeftColumn()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    const InputOptions readOnly{.readOnly = true};
     auto field = [&](const QString &label) {
-        CustomInput *input = customInput(label, readOnly);
+        CustomInput *input = buildInput(label, {.isReadOnly = true});
         m_fields.append(input);
         return input;
     };
@@ -291,8 +291,8 @@ QWidget *ReservationModal::buildRightColumn()
     // Payment form.
     auto *form = new QHBoxLayout;
     form->setSpacing(10);
-    m_amount = customInput(loc.pick(u"Montant", u"Amount"),
-                           {.validator = [this](const QString &text) { return amountError(text); }});
+    m_amount = buildInput(loc.pick(u"Montant", u"Amount"),
+                          {.validator = [this](const QString &text) { return amountError(text); }});
     m_amount->setObjectName(QStringLiteral("amountInput"));
     form->addWidget(m_amount, 1);
     auto *methodField = new QWidget(right);

@@ -5,6 +5,7 @@
 #include "app/presentation/desktop/pages/reservation_form/form_fields.h"
 #include "app/presentation/desktop/pages/reservation_form/input_and_data.h"
 #include "app/presentation/desktop/pages/reservation_form/reservation_form.h"
+#include "app/presentation/desktop/pages/tasks/date_picker.h"
 #include "app/providers/app_container.h"
 #include "app/providers/reservation_provider.h"
 #include "core/ui_data.h"
@@ -162,14 +163,12 @@ QWidget *ReservationForm::buildStayStep(const AppLocalizations &loc)
 void ReservationForm::openDatePicker(bool checkIn)
 {
     const QDate first = m_openingDay.date();
-    auto *picker = new DatePickerDialog(first, first.addDays(365), first, this);
-    connect(picker, &DatePickerDialog::picked, this, [this, checkIn](const QDate &day) {
+    quelmo::openDatePicker(this, first, first.addDays(365), first, [this, checkIn](QDate day) {
         // The picked day at 12:00, as every date chosen in a picker.
         const QDateTime date(day, QTime(12, 0));
         (checkIn ? m_checkIn : m_checkOut) = date;
         (checkIn ? m_checkInInput : m_checkOutInput)->setText(stayDateText(day, AppLocalizations::of()));
     });
-    picker->open();
 }
 
 } // namespace quelmo

@@ -171,29 +171,4 @@ QCoro::Task<void> ClientSearchField::search(QString text)
     Q_EMIT suggestionsChanged();
 }
 
-// ---- DatePickerDialog ----
-
-DatePickerDialog::DatePickerDialog(const QDate &first, const QDate &last, const QDate &initial,
-                                   QWidget *parent)
-    : QDialog(parent)
-    , m_calendar(new QCalendarWidget(this))
-{
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    auto *column = new QVBoxLayout(this);
-    m_calendar->setDateRange(first, last);
-    m_calendar->setSelectedDate(initial);
-    m_calendar->setLocale(AppLocalizations::of().locale());
-    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    column->addWidget(m_calendar);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    const AppLocalizations &loc = AppLocalizations::of();
-    buttons->button(QDialogButtonBox::Cancel)->setText(loc.pick(u"Annuler", u"Cancel"));
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
-    connect(this, &QDialog::accepted, this, [this] { Q_EMIT picked(m_calendar->selectedDate()); });
-}
-
 } // namespace quelmo

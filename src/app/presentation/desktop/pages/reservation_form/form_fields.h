@@ -97,23 +97,4 @@ private:
     QList<ClientModel> m_clients;
 };
 
-// The date picker of the stay step: a calendar limited to [first, last], `initial` selected,
-// OK and Cancel. Deleted once closed.
-class DatePickerDialog final : public QDialog
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(DatePickerDialog)
-
-public:
-    DatePickerDialog(const QDate &first, const QDate &last, const QDate &initial, QWidget *parent = nullptr);
-
-    QCalendarWidget *calendar() const { return m_calendar; }
-
-Q_SIGNALS:
-    void picked(const QDate &day);
-
-private:
-    QCalendarWidget *m_calendar;
-};
-
 } // namespace quelmo

@@ -7,6 +7,7 @@
 #include "app/presentation/desktop/pages/reservation_form/form_fields.h"
 #include "app/presentation/desktop/pages/reservation_form/step_bars.h"
 #include "app/presentation/desktop/pages/reservation_form/summary.h"
+#include "app/presentation/desktop/pages/tasks/date_picker.h"
 #include "app/providers/app_container.h"
 #include "app/providers/hotel_provider.h"
 #include "app/providers/reservation_provider.h"

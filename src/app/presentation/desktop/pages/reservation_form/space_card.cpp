@@ -81,25 +81,35 @@ SpaceCard::SpaceCard(RoomModel room, bool isSelected, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     const state::Container &container = appContainer();
     if (m_room.id) {
-        container.watch(roomImageProvider(*m_room.id), this,
-                        [this](const state::AsyncValue<std::optional<RoomImageModel>> &value) {
-                            if (value.hasError() && !value.isLoading()) {
-                                m_pictureState = QStringLiteral("default");
-                            } else if (const auto *image = value.valueOrNull()) {
-                                const bool has = *image && (*image)->image && !(*image)->image->isEmpty();
-                                m_pictureState = has ? QStringLiteral("image") : QStringLiteral("default");
-                                m_pictureBytes = has ? *(*image)->image : QByteArray();
-                            }
-                            build();
-                        });
-        container.watch(roomAmenitiesProvider(*m_room.id), this,
-                        [this](const state::AsyncValue<QList<AmenityModel>> &value) {
-                            m_amenityLabels.clear();
-                            if (const auto *amenities = value.valueOrNull(); amenities && !value.hasError())
-                                for (const AmenityModel &amenity : *amenities)
-                                    m_amenityLabels.append(amenity.label.value_or(QString()));
-                            build();
-                        });
+        // Each watch gives the changes only: the value held now (a picture read already for
+        // another card of the same room) is taken at once.
+        auto showPicture = [this](const state::AsyncValue<std::optional<RoomImageModel>> &value) {
+            if (value.hasError() && !value.isLoading()) {
+                m_pictureState = QStringLiteral("default");
+            } else if (const auto *image = value.valueOrNull()) {
+                const bool has = *image && (*image)->image && !(*image)->image->isEmpty();
+                m_pictureState = has ? QStringLiteral("image") : QStringLiteral("default");
+                m_pictureBytes = has ? *(*image)->image : QByteArray();
+            }
+        };
+        auto showAmenities = [this](const state::AsyncValue<QList<AmenityModel>> &value) {
+            m_amenityLabels.clear();
+            if (const auto *amenities = value.valueOrNull(); amenities && !value.hasError())
+                for (const AmenityModel &amenity : *amenities)
+                    m_amenityLabels.append(amenity.label.value_or(QString()));
+        };
+        auto *picture =
+            container.watch(roomImageProvider(*m_room.id), this, [this, showPicture](const auto &value) {
+                showPicture(value);
+                build();
+            });
+        auto *amenities = container.watch(roomAmenitiesProvider(*m_room.id), this,
+                                          [this, showAmenities](const auto &value) {
+                                              showAmenities(value);
+                                              build();
+                                          });
+        showPicture(picture->value());
+        showAmenities(amenities->value());
     } else {
         m_pictureState = QStringLiteral("default");
     }

@@ -11,6 +11,7 @@
 #include "app/presentation/desktop/pages/reservation_form/form_fields.h"
 #include "app/presentation/desktop/pages/reservation_form/reservation_form.h"
 #include "app/presentation/desktop/pages/reservation_form/space_card.h"
+#include "app/presentation/desktop/pages/tasks/date_picker.h"
 #include "app/providers/hotel_provider.h"
 #include "app/providers/reservation_provider.h"
 #include "platform/async/fire_and_forget.h"
@@ -128,7 +129,7 @@ protected:
         DatePickerDialog *picker = form->datePicker();
         ASSERT_NE(picker, nullptr);
         picker->calendar()->setSelectedDate(day);
-        picker->accept();
+        QTest::mouseClick(picker->okButton(), Qt::LeftButton);
         drainEvents();
     }
 

@@ -146,7 +146,7 @@ TEST_F(ReservationFormFlowTest, theSpaceStepRequiresARoomAndShowsTheTappedOneSel
     EXPECT_EQ(chosen->findChild<QLabel *>(QStringLiteral("spacePrice"))->text(),
               QStringLiteral("20000.0/Night"));
     EXPECT_EQ(chosen->findChild<QLabel *>(QStringLiteral("spaceFloor"))->text(), QStringLiteral("Floor 1"));
-    EXPECT_TRUE(spinUntil([&] { return chosen->pictureState() == QStringLiteral("default"); }));
+    EXPECT_TRUE(spinUntil([&] { return chosen->pictureState() == QStringLiteral("default"); })) << chosen->pictureState().toStdString();
     next(form);
     EXPECT_EQ(step(), 3);
     EXPECT_EQ(summaryOf(form)->shownData().at(3),
