@@ -123,6 +123,15 @@ QLineEdit[error="true"]:focus, QTextEdit[error="true"]:focus, QPlainTextEdit[err
 QAbstractSpinBox[error="true"]:focus, QComboBox[error="true"]:focus {
     border-color: %5;
 }
+QComboBox::drop-down {
+    border: none;
+    width: 28px;
+}
+QComboBox::down-arrow {
+    image: url(:/assets/images/icons/chevron_down.svg);
+    width: 14px;
+    height: 14px;
+}
 )")
         .arg(UIData::css(colors.white), UIData::css(colors.border), QString::number(UIData::radius().small),
              UIData::css(colors.primary), UIData::css(colors.danger));
