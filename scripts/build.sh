@@ -6,5 +6,5 @@ cd "$(dirname "$0")/.."
 if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${QUELMO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake --build build --parallel "$jobs"

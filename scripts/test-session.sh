@@ -15,5 +15,5 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${QUELMO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 ctest --test-dir build --output-on-failure --parallel "$jobs" "$@"

@@ -12,7 +12,7 @@ trap 'rm -rf "$session"' EXIT
 mkdir -p "$session/home" "$session/config" "$session/data" "$session/cache" "$session/runtime"
 chmod 700 "$session/runtime"
 
-env -i PATH="$PATH" LANG=C.UTF-8 CI="${CI:-}" \
+env -i PATH="$PATH" LANG=C.UTF-8 CI="${CI:-}" QUELMO_JOBS="${QUELMO_JOBS:-}" \
     HOME="$session/home" XDG_CONFIG_HOME="$session/config" XDG_DATA_HOME="$session/data" \
     XDG_CACHE_HOME="$session/cache" XDG_RUNTIME_DIR="$session/runtime" \
     QT_QPA_PLATFORM=offscreen \
