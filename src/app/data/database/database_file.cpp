@@ -15,10 +15,11 @@
 namespace quelmo {
 namespace {
 
-// The files that belong with a database file: its write-ahead log and index, a rollback journal.
-// They go where it goes (a journal left behind would be played into the next file of that name).
-const QStringList s_companions{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
-                               QStringLiteral("-journal")};
+// The files that belong with a database file: its write-ahead log and index, a rollback journal,
+// and then the file itself. They go where it goes, the file last: a log or journal left behind
+// would be played into the next file of that name.
+const QStringList s_companions{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal"),
+                               QString()};
 
 QSet<QString> tableNames(const std::vector<SchemaEntity> &entities)
 {
@@ -84,17 +85,21 @@ DamagedDatabaseNotice setAside(const QString &filePath, const sql::Error &cause,
                                const std::vector<SchemaEntity> &entities)
 {
     const QString kept = keptName(filePath);
+    QStringList moved;
     for (const QString &companion : s_companions) {
         const QString from = filePath + companion;
         if (!QFileInfo::exists(from))
             continue;
         QFile file(from);
         if (!file.rename(kept + companion)) {
-            // The file itself stays where it is, untouched: the opening fails and says so.
+            // All stays as it was, untouched: the opening fails and says so.
+            for (const QString &back : std::as_const(moved))
+                QFile::rename(kept + back, filePath + back);
             throw sql::Error(sql::code::corrupt,
                              QStringLiteral("%1 is damaged (%2) and cannot be moved aside to %3: %4")
                                  .arg(filePath, cause.message(), kept + companion, file.errorString()));
         }
+        moved.append(companion);
     }
     files::restrictToOwner(kept);
     QFile::remove(damageMarkPath(filePath));
