@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/net/http_error.h"
 #include "platform/storage/secure_store.h"
+#include "utils/custom_exception.h"
 
 #include <QStringList>
 #include <QStringView>
@@ -39,6 +40,9 @@ constexpr ErrorMessage errorMessages[] = {
      u"You are not allowed to manage users"},
     {u"CANNOT_DELETE_OWN_ACCOUNT", u"Vous ne pouvez pas supprimer votre propre compte",
      u"You cannot delete your own account"},
+    {u"ANSWER_TOO_LARGE", u"La réponse du serveur dépasse la taille permise",
+     u"The server's answer is too large"},
+    {u"ANSWER_TOO_SLOW", u"Le serveur a mis trop de temps à répondre", u"The server took too long to answer"},
     {u"SECURE_STORE_UNAVAILABLE",
      u"Le trousseau sécurisé du système, qui garde les jetons de connexion, est introuvable ou ne répond pas",
      u"The system's secure keyring, which keeps the sign-in tokens, is missing or not responding"},
@@ -67,6 +71,22 @@ std::optional<storage::SecureStoreProblem> secureStoreCause(const net::HttpError
     return std::nullopt;
 }
 
+// The code of the application error an answer too large or too slow carries as its cause.
+std::optional<QString> limitCode(const net::HttpError &error)
+{
+    if ((error.kind() != net::HttpErrorKind::answerTooLarge &&
+         error.kind() != net::HttpErrorKind::deadlineExceeded) ||
+        !error.cause())
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error.cause());
+    } catch (const CustomException &cause) {
+        return cause.code();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 QString httpErrorToString(const AppLocalizations &loc, const net::HttpError &error)
 {
     // An empty "message" says nothing; it is treated as absent rather than shown as an empty text.
@@ -76,6 +96,8 @@ QString httpErrorToString(const AppLocalizations &loc, const net::HttpError &err
         return loc.unauthorizedAccess();
     if (const std::optional<storage::SecureStoreProblem> problem = secureStoreCause(error))
         return secureStoreMessage(loc, *problem);
+    if (const std::optional<QString> code = limitCode(error))
+        return translateMsg(loc, *code);
     // The client's transport cause (a Qt error name, "not an http(s) address"...) is an English
     // diagnostic for the log, not a message for the staff: it gets the generic message.
     return loc.errorOccurred();

@@ -201,6 +201,21 @@ TEST_F(ExToString, aFailingSecureStoreSaysSoAndIsLoggedPlainly)
     EXPECT_FALSE(log.contains(QStringLiteral("\u26D4 store:"))) << log.toStdString();
 }
 
+// An answer cut off at the client's size cap or deadline carries the application's own error.
+TEST_F(ExToString, answersTooLargeOrTooSlowSayWhy)
+{
+    const HttpError tooLarge(HttpErrorKind::answerTooLarge, QStringLiteral("GET"),
+                             QStringLiteral("/users/sync"), std::nullopt,
+                             std::make_exception_ptr(AnswerTooLargeException()), QString());
+    const HttpError tooSlow(HttpErrorKind::deadlineExceeded, QStringLiteral("GET"),
+                            QStringLiteral("/users/sync"), std::nullopt,
+                            std::make_exception_ptr(AnswerTooSlowException()), QString());
+    EXPECT_EQ(exToString(fr, tooLarge), QStringLiteral("La réponse du serveur dépasse la taille permise"));
+    EXPECT_EQ(exToString(en, tooLarge), QStringLiteral("The server's answer is too large"));
+    EXPECT_EQ(exToString(fr, tooSlow), QStringLiteral("Le serveur a mis trop de temps à répondre"));
+    EXPECT_EQ(exToString(en, tooSlow), QStringLiteral("The server took too long to answer"));
+}
+
 TEST_F(ExToString, translateMsgFallsBackToTheDefaultOrTheCode)
 {
     EXPECT_EQ(translateMsg(en, QStringLiteral("user_not_found")), QStringLiteral("No user found"));
