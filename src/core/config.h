@@ -38,6 +38,14 @@ public:
 
     // The connect (and receive) time-out of the HTTP client.
     static constexpr std::chrono::seconds timeout{60};
+    // The longest one request may take, answer included, however steadily the answer trickles:
+    // a pull of 50,000 reservations (about 21 MB) arrives within it over a line of 0.6 Mbit/s.
+    static constexpr std::chrono::minutes requestDeadline{5};
+    // The largest answer the client reads (128 MiB); past it the request is cut off. A pull of
+    // 50,000 reservations is about 21 MB, of 60,000 payments about 18 MB, of 100,000 journal
+    // entries about 34 MB; pictures travel inside the records, a 5 MB one as 19 MB (a list of byte
+    // values) to 70 MB (an object keyed by index).
+    static constexpr qint64 maxAnswerBytes = qint64(128) * 1024 * 1024;
 
     static inline const QString fileName = QStringLiteral(".env");
     static constexpr const char *fileOverrideVariable = "QUELMO_ENV_FILE";

@@ -27,6 +27,10 @@ QCoro::Task<void> Http::init(HttpSettings settings)
         .baseUrl = settings.baseUrl ? *settings.baseUrl : Config::baseUrl(),
         .connectTimeout = settings.connectTimeout,
         .receiveTimeout = settings.receiveTimeout,
+        .deadline = settings.deadline,
+        .maxAnswerBytes = settings.maxAnswerBytes,
+        .answerTooLargeError = [] { return std::make_exception_ptr(AnswerTooLargeException::instance()); },
+        .deadlineError = [] { return std::make_exception_ptr(AnswerTooSlowException::instance()); },
     });
     client->addRequestInterceptor(net::authorisingInterceptor({
         .isOnline = [] { return appConnectivity().isOnline(); },

@@ -18,6 +18,8 @@ struct HttpSettings
     std::optional<QString> baseUrl = std::nullopt; // Config::baseUrl() when not given
     std::chrono::milliseconds connectTimeout = Config::timeout;
     std::chrono::milliseconds receiveTimeout = Config::timeout;
+    std::chrono::milliseconds deadline = Config::requestDeadline;
+    qint64 maxAnswerBytes = Config::maxAnswerBytes;
 };
 
 // The application's one HTTP client for the REST server, made once at start-up and never
@@ -30,6 +32,9 @@ struct HttpSettings
 //     "auth/login", the access token on every other path. A missing token refuses the request
 //     at once, nothing sent (cause net::MissingTokenError): after an offline sign-in the
 //     synchronisation fails this way until someone signs in online;
+//   - whose answer passes Config::maxAnswerBytes is cut off there and fails as answerTooLarge (cause
+//     AnswerTooLargeException); one not over within Config::requestDeadline fails as
+//     deadlineExceeded (cause AnswerTooSlowException), besides the 60-second silence time-out;
 //   - answered 401 {"message": "token_expired"} on a path other than "auth/login" has the
 //     tokens refreshed once (AuthService::refreshToken) and is repeated once with the new access
 //     token; the repeat's answer, or the refresh's or the repeat's failure, is the caller's.

@@ -88,5 +88,9 @@ using UserEmailTakenException = CodedException<"USER_EMAIL_TAKEN">;
 using UserManagementNotAllowedException = CodedException<"USER_MANAGEMENT_NOT_ALLOWED">;
 // Deleting the account one is signed in with.
 using OwnAccountDeletionException = CodedException<"CANNOT_DELETE_OWN_ACCOUNT">;
+// The cause of an HTTP failure whose answer passed the client's size cap.
+using AnswerTooLargeException = CodedException<"ANSWER_TOO_LARGE">;
+// The cause of an HTTP failure whose exchange outlasted the client's deadline.
+using AnswerTooSlowException = CodedException<"ANSWER_TOO_SLOW">;
 
 } // namespace quelmo

@@ -5,6 +5,8 @@
 #include "platform/net/http_error.h"
 #include "platform/sql/error.h"
 #include "platform/storage/preferences_store.h"
+#include "platform/storage/secure_store.h"
+#include "utils/custom_exception.h"
 #include "utils/local_file_error.h"
 
 #include <QStringList>
@@ -41,7 +43,52 @@ constexpr ErrorMessage errorMessages[] = {
      u"You are not allowed to manage users"},
     {u"CANNOT_DELETE_OWN_ACCOUNT", u"Vous ne pouvez pas supprimer votre propre compte",
      u"You cannot delete your own account"},
+    {u"ANSWER_TOO_LARGE", u"La réponse du serveur dépasse la taille permise",
+     u"The server's answer is too large"},
+    {u"ANSWER_TOO_SLOW", u"Le serveur a mis trop de temps à répondre", u"The server took too long to answer"},
+    {u"SECURE_STORE_UNAVAILABLE",
+     u"Le trousseau sécurisé du système, qui garde les jetons de connexion, est introuvable ou ne répond pas",
+     u"The system's secure keyring, which keeps the sign-in tokens, is missing or not responding"},
+    {u"SECURE_STORE_REFUSED", u"Le trousseau sécurisé du système a refusé l'accès aux jetons de connexion",
+     u"The system's secure keyring refused access to the sign-in tokens"},
 };
+
+QString secureStoreMessage(const AppLocalizations &loc, storage::SecureStoreProblem problem)
+{
+    return translateMsg(loc, problem == storage::SecureStoreProblem::refused
+                                 ? QStringLiteral("SECURE_STORE_REFUSED")
+                                 : QStringLiteral("SECURE_STORE_UNAVAILABLE"));
+}
+
+// What the secure store said under an HTTP failure (a token that could not be read), if it did.
+std::optional<storage::SecureStoreProblem> secureStoreCause(const net::HttpError &error)
+{
+    if (!error.cause())
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error.cause());
+    } catch (const storage::SecureStoreError &cause) {
+        return cause.problem();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+// The code of the application error an answer too large or too slow carries as its cause.
+std::optional<QString> limitCode(const net::HttpError &error)
+{
+    if ((error.kind() != net::HttpErrorKind::answerTooLarge &&
+         error.kind() != net::HttpErrorKind::deadlineExceeded) ||
+        !error.cause())
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error.cause());
+    } catch (const CustomException &cause) {
+        return cause.code();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 
 QString httpErrorToString(const AppLocalizations &loc, const net::HttpError &error)
 {
@@ -50,6 +97,10 @@ QString httpErrorToString(const AppLocalizations &loc, const net::HttpError &err
         return translateMsg(loc, *message);
     if (error.response() && error.response()->statusCode == 401)
         return loc.unauthorizedAccess();
+    if (const std::optional<storage::SecureStoreProblem> problem = secureStoreCause(error))
+        return secureStoreMessage(loc, *problem);
+    if (const std::optional<QString> code = limitCode(error))
+        return translateMsg(loc, *code);
     // The client's transport cause (a Qt error name, "not an http(s) address"...) is an English
     // diagnostic for the log, not a message for the staff: it gets the generic message.
     return loc.errorOccurred();
@@ -140,6 +191,11 @@ QString exToString(const AppLocalizations &loc, const std::exception &error)
 {
     if (const auto *http = dynamic_cast<const net::HttpError *>(&error))
         return httpErrorToString(loc, *http);
+    if (const auto *secure = dynamic_cast<const storage::SecureStoreError *>(&error)) {
+        // Its text names the operation, the key and the system's reason, never a value.
+        logQuietly(QString::fromUtf8(secure->what()));
+        return secureStoreMessage(loc, secure->problem());
+    }
     if (std::optional<QString> message = localFaultMessage(loc, error)) {
         logQuietly(QString::fromUtf8(error.what()));
         return *message;

@@ -17,8 +17,13 @@ QString translateMsg(const AppLocalizations &loc, const QString &code,
 
 // The message a screen shows for any error, in the language of `loc`. Never throws.
 // - An HTTP failure (net::HttpError): the server's "message" code translated (an unknown code is
-//   shown as is); else "Unauthorized access" for a 401 answer; else the failure's transport text;
-//   else "An error occurred". The offline refusal therefore gives "An error occurred".
+//   shown as is); else "Unauthorized access" for a 401 answer; else, when the secure store could
+//   not give the token, the secure store's message (below); else, for an answer over the size cap
+//   or past the deadline, "ANSWER_TOO_LARGE" or "ANSWER_TOO_SLOW"; else "An error occurred". The offline
+//   refusal therefore gives "An error occurred".
+// - A failure of the secure store (storage::SecureStoreError): that the system's keyring is missing
+//   or not responding ("SECURE_STORE_UNAVAILABLE"), or that it refused ("SECURE_STORE_REFUSED");
+//   its whole text (operation, key, the system's reason; never a value) goes to the log.
 // - A fault of the local files (a database error that says the file is busy, read-only, full,
 //   damaged or unreadable, a preferences file that cannot be written, a LocalFileError): what
 //   happened and what to do, in the user's language (localFaultMessage); the raw text goes to

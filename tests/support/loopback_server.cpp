@@ -19,7 +19,9 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <variant>
 
 namespace quelmo::test {
@@ -48,6 +50,95 @@ QString dispositionParameter(const QByteArray &disposition, const char *name)
     const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(disposition));
     return match.hasMatch() ? match.captured(1) : QString();
 }
+
+// One answer of LoopbackFault::stream, written on the connection as it drains; `open` counts the
+// streams still going. It ends (and deletes itself) when the client closes the connection or, for
+// a sized answer, once the whole answer has gone out.
+class AnswerStream final : public QObject
+{
+public:
+    AnswerStream(std::shared_ptr<QHttpServerResponder> responder, const LoopbackFault &fault, int &open,
+                 QObject *parent)
+        : QObject(parent)
+        , m_responder(std::move(responder))
+        , m_socket(m_responder->socket())
+        , m_fault(fault)
+        , m_open(open)
+    {
+        ++m_open;
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        if (m_fault.stream == LoopbackFault::Stream::sized) {
+            head += "Content-Length: " + QByteArray::number(m_fault.streamBytes) + "\r\n";
+            m_left = m_fault.streamBytes - qint64(sizedOpening.size() + sizedClosing.size());
+        }
+        head += "Connection: close\r\n\r\n";
+        m_socket->write(head);
+        m_socket->write(m_fault.stream == LoopbackFault::Stream::sized ? sizedOpening : pullOpening);
+        connect(m_socket, &QTcpSocket::disconnected, this, &AnswerStream::end);
+        connect(m_socket, &QTcpSocket::errorOccurred, this, &AnswerStream::end);
+        connect(m_socket, &QObject::destroyed, this, &AnswerStream::end);
+        if (m_socket->state() != QAbstractSocket::ConnectedState) {
+            end(); // the client gave up before the answer began
+            return;
+        }
+        if (m_fault.stream == LoopbackFault::Stream::trickle) {
+            connect(&m_timer, &QTimer::timeout, this, [this] {
+                if (m_socket)
+                    m_socket->write(" ");
+            });
+            m_timer.start(m_fault.trickleInterval);
+            return;
+        }
+        connect(m_socket, &QTcpSocket::bytesWritten, this, &AnswerStream::refill);
+        refill();
+    }
+
+private:
+    static constexpr qint64 chunk = 256 * 1024;
+    static constexpr qint64 queued = 1024 * 1024; // at most this much waits in the socket
+    static inline const QByteArray pullOpening = R"({"result":[)";
+    static inline const QByteArray sizedOpening = R"({"result":[],"pad":")";
+    static inline const QByteArray sizedClosing = R"("})";
+
+    void refill()
+    {
+        if (m_ended || !m_socket)
+            return;
+        while (m_socket->bytesToWrite() < queued) {
+            if (m_fault.stream == LoopbackFault::Stream::endless) {
+                static const QByteArray records = QByteArray(R"({"id":"endless"},)").repeated(chunk / 16);
+                m_socket->write(records);
+                continue;
+            }
+            if (m_left <= 0) {
+                m_socket->write(sizedClosing);
+                m_socket->disconnectFromHost(); // once what is queued has gone out
+                end();
+                return;
+            }
+            const qint64 size = std::min(m_left, chunk);
+            m_socket->write(QByteArray(size, 'x'));
+            m_left -= size;
+        }
+    }
+
+    void end()
+    {
+        if (std::exchange(m_ended, true))
+            return;
+        --m_open;
+        m_timer.stop();
+        deleteLater();
+    }
+
+    std::shared_ptr<QHttpServerResponder> m_responder; // kept until the answer is over
+    QPointer<QTcpSocket> m_socket;
+    LoopbackFault m_fault;
+    int &m_open;
+    qint64 m_left = 0;
+    QTimer m_timer;
+    bool m_ended = false;
+};
 
 } // namespace
 
@@ -200,6 +291,7 @@ struct LoopbackServer::Private
     int refreshes = 0;
     QList<ReceivedRequest> received;
     QList<ActiveFault> faults;
+    int openStreams = 0;
     QHash<QString, LoopbackAnswer> lastAnswers; // by path, for replayed answers
     std::unique_ptr<RecordStore> store;         // made in memory on first use
     std::function<QDateTime()> clock;           // the store's clock when set
@@ -339,6 +431,11 @@ struct LoopbackServer::Private
             served = answer(request, std::nullopt);
         if (fault && fault->drop) {
             responder.socket()->abort();
+            return;
+        }
+        if (fault && fault->stream != LoopbackFault::Stream::none) {
+            new AnswerStream(std::make_shared<QHttpServerResponder>(std::move(responder)), *fault,
+                             openStreams, &context);
             return;
         }
         auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
@@ -530,6 +627,11 @@ void LoopbackServer::addFault(const QString &path, LoopbackFault fault)
 void LoopbackServer::clearFaults()
 {
     d->faults.clear();
+}
+
+int LoopbackServer::streamsOpen() const
+{
+    return d->openStreams;
 }
 
 void LoopbackServer::useDataFile(const QString &path)

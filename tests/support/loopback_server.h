@@ -74,6 +74,16 @@ struct LoopbackFault
     // (status and body): a stale, repeated answer, such as a pull's answer replayed for the next
     // pull. With no earlier answer the request gets its own.
     bool replay = false;
+    // Answer 200 with a body that the server streams itself instead of serving (the request has
+    // no effect): the opening of a pull answer followed by records without end (endless); that
+    // opening followed by one blank every `trickleInterval`, without end (trickle); or a whole
+    // answer of exactly `streamBytes` bytes announced in Content-Length ({"result":[],"pad":"..."},
+    // sized). The server writes more only as the connection takes it, and stops when the client
+    // closes the connection; streamsOpen() counts the streams still going.
+    enum class Stream { none, endless, trickle, sized };
+    Stream stream = Stream::none;
+    qint64 streamBytes = 0;
+    std::chrono::milliseconds trickleInterval{200};
 
     // Answers `status` with {"message": code}, once.
     static LoopbackFault refusal(int status, const QString &code);
@@ -155,6 +165,8 @@ public:
 
     void addFault(const QString &path, LoopbackFault fault);
     void clearFaults();
+    // The streamed answers (LoopbackFault::stream) still being written.
+    int streamsOpen() const;
 
     // Keeps the records and tokens in this SQLite file (made when missing) from now on, instead of
     // in memory: call it before start() and before anything is stored. A server made later on the same file

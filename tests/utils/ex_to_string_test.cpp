@@ -5,6 +5,7 @@
 #include "platform/net/http_error.h"
 #include "platform/sql/error.h"
 #include "platform/storage/preferences_store.h"
+#include "platform/storage/secure_store.h"
 #include "support/async_test.h"
 #include "support/temp_dir.h"
 #include "utils/custom_exception.h"
@@ -217,6 +218,64 @@ TEST_F(ExToString, aFileOrFolderThatCannotServeIsNamedWithWhatIsWrong)
                                               QStringLiteral("cannot write /x/preferences.ini"));
     EXPECT_EQ(exToString(en, unwritten),
               QStringLiteral("The preferences file cannot be saved (disk full or access rights)."));
+}
+
+// A keyring that is missing or refuses says so in the user's language, and the log holds the
+// whole failure (operation, key, the system's reason), not a stray word.
+TEST_F(ExToString, aFailingSecureStoreSaysSoAndIsLoggedPlainly)
+{
+    using storage::SecureStoreError;
+    using storage::SecureStoreOperation;
+    using storage::SecureStoreProblem;
+    const SecureStoreError missing(SecureStoreOperation::write, QStringLiteral("user_token_key"),
+                                   QStringLiteral("no Secret Service answers"),
+                                   SecureStoreProblem::unavailable);
+    const SecureStoreError refused(SecureStoreOperation::read, QStringLiteral("jwt_secret"),
+                                   QStringLiteral("denied by the user"), SecureStoreProblem::refused);
+    const struct
+    {
+        const SecureStoreError &error;
+        QString french;
+        QString english;
+    } cases[] = {
+        {missing,
+         QStringLiteral(
+             "Le trousseau sécurisé du système, qui garde les jetons de connexion, est introuvable ou "
+             "ne répond pas"),
+         QStringLiteral("The system's secure keyring, which keeps the sign-in tokens, is missing or not "
+                        "responding")},
+        {refused, QStringLiteral("Le trousseau sécurisé du système a refusé l'accès aux jetons de connexion"),
+         QStringLiteral("The system's secure keyring refused access to the sign-in tokens")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(exToString(fr, c.error), c.french) << c.error.what();
+        EXPECT_EQ(exToString(en, std::make_exception_ptr(c.error)), c.english) << c.error.what();
+        // Under an HTTP failure: the access token could not be read.
+        const HttpError untokened = httpError(std::nullopt, std::make_exception_ptr(c.error));
+        EXPECT_EQ(exToString(en, untokened), c.english) << c.error.what();
+    }
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Secure store: cannot write \"user_token_key\": no Secret Service answers")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Secure store: cannot read \"jwt_secret\": denied by the user")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("\u26D4 store:"))) << log.toStdString();
+}
+
+// An answer cut off at the client's size cap or deadline carries the application's own error.
+TEST_F(ExToString, answersTooLargeOrTooSlowSayWhy)
+{
+    const HttpError tooLarge(HttpErrorKind::answerTooLarge, QStringLiteral("GET"),
+                             QStringLiteral("/users/sync"), std::nullopt,
+                             std::make_exception_ptr(AnswerTooLargeException()), QString());
+    const HttpError tooSlow(HttpErrorKind::deadlineExceeded, QStringLiteral("GET"),
+                            QStringLiteral("/users/sync"), std::nullopt,
+                            std::make_exception_ptr(AnswerTooSlowException()), QString());
+    EXPECT_EQ(exToString(fr, tooLarge), QStringLiteral("La réponse du serveur dépasse la taille permise"));
+    EXPECT_EQ(exToString(en, tooLarge), QStringLiteral("The server's answer is too large"));
+    EXPECT_EQ(exToString(fr, tooSlow), QStringLiteral("Le serveur a mis trop de temps à répondre"));
+    EXPECT_EQ(exToString(en, tooSlow), QStringLiteral("The server took too long to answer"));
 }
 
 TEST_F(ExToString, translateMsgFallsBackToTheDefaultOrTheCode)

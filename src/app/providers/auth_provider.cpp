@@ -72,10 +72,13 @@ QCoro::Task<std::optional<UserModel>> acceptedStoredUser()
         if (row && row->deletedAt)
             co_return std::nullopt;
         // The token binds only the id and the e-mail: what the user may do and where comes from
-        // the live local row when there is one, not from the stored copy (which can be edited).
+        // the live local row, not from the stored copy (which can be edited by hand). Without a
+        // row the copy's role is not shown: the user holds none until the row is pulled.
         if (row) {
             user->role = row->role;
             user->hotelId = row->hotelId;
+        } else {
+            user->role.reset();
         }
         co_return user;
     } catch (...) {

@@ -27,7 +27,8 @@ struct LoginOptions
 // yet is accepted; one whose row is soft-deleted is not). Anything else, an unreadable store
 // included, gives no user: the application starts signed out. Nothing stored is removed then.
 // An accepted user with a live local row takes its role and hotel from that row (the token binds
-// only the id and the e-mail, and the stored copy can be edited by hand).
+// only the id and the e-mail, and the stored copy can be edited by hand); one without a row has no
+// role until the row is pulled (the rights checks read the row themselves).
 //
 //     const auto auth = container.notifier(authUserProvider);
 //     const UserModel user = co_await auth->login(email, password, {.rememberUser = remember});

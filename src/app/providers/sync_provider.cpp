@@ -14,6 +14,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace quelmo {
 namespace {
 
@@ -60,6 +62,34 @@ bool isOfflineRefusal(const std::exception_ptr &failure)
         return false;
     }
 }
+
+// The push and pull of one run: taken when free, and let go however the run ends, its frame
+// destroyed while suspended included, so no run can keep the later ones from pushing and pulling
+// for good. (Every request of a run has its deadline, so a run waiting on the server ends too.)
+class RunHold
+{
+public:
+    explicit RunHold(bool &inProgress)
+        : m_inProgress(inProgress)
+        , m_holds(!inProgress)
+    {
+        m_inProgress = true;
+    }
+    ~RunHold() { release(); }
+    RunHold(const RunHold &) = delete;
+    RunHold &operator=(const RunHold &) = delete;
+
+    bool holds() const { return m_holds; }
+    void release()
+    {
+        if (std::exchange(m_holds, false))
+            m_inProgress = false;
+    }
+
+private:
+    bool &m_inProgress;
+    bool m_holds;
+};
 
 } // namespace
 
@@ -116,8 +146,8 @@ SyncStatus SyncNotifier::build(state::Ref &ref)
 QCoro::Task<void> SyncNotifier::trySync()
 {
     const auto self = keepAlive();
-    const bool holder = !m_inProgress;
-    m_inProgress = true;
+    RunHold hold(m_inProgress);
+    const bool holder = hold.holds();
     setState(SyncStatus::syncing);
 
     bool offline = false;
@@ -136,8 +166,7 @@ QCoro::Task<void> SyncNotifier::trySync()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (holder)
-        m_inProgress = false;
+    hold.release();
     if (failure && isOfflineRefusal(failure)) {
         // Connectivity went while the run was under way: the same as finding it gone.
         offline = true;

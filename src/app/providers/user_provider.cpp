@@ -31,14 +31,14 @@ std::optional<UserModel> signedInUser(const state::Ref &ref)
     return *user.valueOrNull();
 }
 
-// The signed-in user as the permission checks see them: their live local row when there is one,
-// else the signed-in copy; nothing when nobody is signed in.
+// The signed-in user as the permission checks see them: their live local row, nothing without
+// one. The signed-in copy kept in the preferences can be edited by hand, so it never grants a
+// right: a user whose row has not been pulled yet (or is deleted) holds none until it is.
 QCoro::Task<std::optional<UserModel>> actingUser(std::optional<UserModel> signedIn)
 {
     if (!signedIn || !signedIn->id)
         co_return std::nullopt;
-    std::optional<UserModel> live = co_await UserDao::getUserById(*signedIn->id);
-    co_return live ? std::move(live) : std::move(signedIn);
+    co_return co_await UserDao::getUserById(*signedIn->id);
 }
 
 // Admins and owners give any role. A manager gives only the roles the team screens offer
@@ -71,12 +71,18 @@ bool changes(const std::optional<T> &update, const std::optional<T> &stored)
 }
 
 // Throws unless the acting user may make this update: any update when they manage users, else
-// only one of their own account that leaves its role, hotel and active flag as they are.
+// only one of their own account that leaves its role, hotel and active flag as they are. Without
+// a live row of their own there is no account to change: their own gives UserNotFoundException,
+// anyone else's the refusal.
 QCoro::Task<void> requireMayUpdate(std::optional<UserModel> signedIn, const UserModel &update)
 {
+    const std::optional<QString> signedInId = signedIn ? signedIn->id : std::nullopt;
     const std::optional<UserModel> actor = co_await actingUser(std::move(signedIn));
-    if (!actor)
+    if (!actor) {
+        if (signedInId && update.id == signedInId)
+            throw CustomException::userNotFound();
         throw UserManagementNotAllowedException();
+    }
     if (managesUsers(actor->role)) {
         if (givesAnyRole(actor->role))
             co_return;

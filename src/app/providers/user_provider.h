@@ -14,8 +14,10 @@ namespace quelmo {
 //
 // User management (insertUser, deleteUser, and updateUser of anyone else or of one's own role,
 // hotel or active flag) is for the roles admin, manager and owner. The role that counts is that
-// of the signed-in user's live row in the local users table when there is one (the signed-in copy
-// stored on the machine can be edited by hand), else that of the signed-in copy. A refusal is
+// of the signed-in user's live row in the local users table, and only that: the signed-in copy
+// stored on the machine can be edited by hand, so it grants nothing, and a user without a live row
+// (not pulled yet, or deleted) manages nobody and changes no account, their own included
+// (UserNotFoundException, "USER_NOT_FOUND"). A refusal is
 // UserManagementNotAllowedException ("USER_MANAGEMENT_NOT_ALLOWED"), also with nobody signed in;
 // deleting one's own account is OwnAccountDeletionException ("CANNOT_DELETE_OWN_ACCOUNT"). Admins
 // and owners give any role; a manager gives only the roles of getValues<UserRole>() (themselves

@@ -1,5 +1,7 @@
 #include "platform/net/http_client.h"
 
+#include "platform/net/reply_limits.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,15 +11,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 
 #include <coroutine>
 #include <deque>
 
 namespace quelmo::net {
 namespace {
-
-using std::chrono::milliseconds;
 
 // One holder at a time; the others wait in order of arrival. Handing over resumes the next waiter
 // from the event loop, never from inside the code that is leaving.
@@ -75,57 +74,6 @@ public:
 
 private:
     FifoGate &m_gate;
-};
-
-// Aborts a reply that has no connection within the connect time-out, or that makes no progress
-// within the receive time-out once connected, and remembers which of the two ran out.
-class ReplyTimeouts final : public QObject
-{
-public:
-    ReplyTimeouts(QNetworkReply *reply, milliseconds connectTimeout, milliseconds receiveTimeout)
-        : QObject(reply)
-        , m_reply(reply)
-        , m_receiveTimeout(receiveTimeout)
-    {
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_expired = m_phase;
-            m_reply->abort();
-        });
-        arm(connectTimeout);
-        // Any of these means the connection is up (the request, or part of it, went out).
-        connect(reply, &QNetworkReply::requestSent, this, [this] { progressed(); });
-        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-            if (sent > 0)
-                progressed();
-        });
-        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { progressed(); });
-        connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64) { progressed(); });
-        connect(reply, &QNetworkReply::finished, this, [this] { m_timer.stop(); });
-    }
-
-    std::optional<HttpErrorKind> expired() const { return m_expired; }
-
-private:
-    void progressed()
-    {
-        m_phase = HttpErrorKind::receiveTimeout;
-        arm(m_receiveTimeout);
-    }
-
-    void arm(milliseconds timeout)
-    {
-        if (timeout.count() > 0)
-            m_timer.start(timeout);
-        else
-            m_timer.stop();
-    }
-
-    QNetworkReply *m_reply;
-    milliseconds m_receiveTimeout;
-    QTimer m_timer;
-    HttpErrorKind m_phase = HttpErrorKind::connectionTimeout;
-    std::optional<HttpErrorKind> m_expired;
 };
 
 struct DeleteLater
@@ -190,14 +138,11 @@ HttpError failure(HttpErrorKind kind, const HttpRequest &request, std::optional<
                      std::move(cause), std::move(causeText));
 }
 
-HttpResponse interpret(const HttpRequest &request, QNetworkReply *reply, std::optional<HttpErrorKind> expired)
+HttpResponse interpret(const HttpRequest &request, QNetworkReply *reply, std::optional<HttpErrorKind> expired,
+                       const HttpClientOptions &options)
 {
-    if (expired) {
-        throw failure(*expired, request, {}, nullptr,
-                      *expired == HttpErrorKind::connectionTimeout
-                          ? QStringLiteral("no connection within the connect time-out")
-                          : QStringLiteral("no answer within the receive time-out"));
-    }
+    if (expired)
+        throw failure(*expired, request, {}, limitCause(*expired, options), limitText(*expired, options));
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && kindOf(error) != HttpErrorKind::connectionError &&
@@ -344,12 +289,11 @@ QCoro::Task<HttpResponse> execute(std::shared_ptr<Core> core, HttpRequest reques
         request.body.isEmpty()
             ? core->network.sendCustomRequest(networkRequest, request.method)
             : core->network.sendCustomRequest(networkRequest, request.method, request.body));
-    const auto *timeouts =
-        new ReplyTimeouts(reply.get(), core->options.connectTimeout, core->options.receiveTimeout);
+    const auto *limits = new ReplyLimits(reply.get(), core->options);
     core->inFlight.append(reply.get());
     co_await reply.get();
     core->inFlight.removeAll(reply.get());
-    co_return interpret(request, reply.get(), timeouts->expired());
+    co_return interpret(request, reply.get(), limits->expired(), core->options);
 }
 
 QCoro::Task<HttpResponse> sendDirect(std::weak_ptr<Core> weak, HttpRequest request)

@@ -56,6 +56,17 @@ struct HttpClientOptions
     // progress fails as receiveTimeout.
     std::chrono::milliseconds connectTimeout = std::chrono::seconds(60);
     std::chrono::milliseconds receiveTimeout = std::chrono::seconds(60);
+    // The longest one exchange may take from its send to its last byte, however steadily the
+    // answer trickles in (zero: no deadline); past it the request is aborted and fails as
+    // deadlineExceeded.
+    std::chrono::milliseconds deadline = std::chrono::minutes(5);
+    // The largest answer body, in bytes (zero: no cap). An answer that announces more, or that
+    // passes it while arriving, is aborted at once (so no more than about this much is ever held)
+    // and fails as answerTooLarge.
+    qint64 maxAnswerBytes = qint64(128) * 1024 * 1024;
+    // The causes those two failures carry (the application's own errors); none when not given.
+    std::function<std::exception_ptr()> answerTooLargeError = {};
+    std::function<std::exception_ptr()> deadlineError = {};
     HttpHeaders defaultHeaders = {{"Accept", "application/json"}, {"Content-type", "application/json"}};
 };
 

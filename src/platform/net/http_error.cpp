@@ -17,6 +17,10 @@ QString toString(HttpErrorKind kind)
         return QStringLiteral("connection error");
     case HttpErrorKind::cancelled:
         return QStringLiteral("cancelled");
+    case HttpErrorKind::answerTooLarge:
+        return QStringLiteral("answer too large");
+    case HttpErrorKind::deadlineExceeded:
+        return QStringLiteral("deadline exceeded");
     case HttpErrorKind::other:
         break;
     }

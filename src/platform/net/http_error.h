@@ -18,6 +18,8 @@ enum class HttpErrorKind {
     connectionError,   // refused, reset, host not found, TLS failure...
     cancelled,         // the request was aborted
     other,             // anything else, including a refusal before sending (offline)
+    answerTooLarge,    // the answer (announced or received) passed the client's size cap
+    deadlineExceeded,  // the whole exchange took longer than the client's deadline
 };
 
 QString toString(HttpErrorKind kind);

@@ -61,12 +61,28 @@ QString errorName(QKeychain::Error error)
     return QStringLiteral("OtherError");
 }
 
+// QtKeychain reports a missing Secret Service (no daemon on the session bus) as OtherError within
+// milliseconds, like any other failure of the bus: only a refusal is told apart.
+SecureStoreProblem problemOf(QKeychain::Error error)
+{
+    return error == QKeychain::AccessDenied || error == QKeychain::AccessDeniedByUser
+               ? SecureStoreProblem::refused
+               : SecureStoreProblem::unavailable;
+}
+
+// "the system's secure store refused access (AccessDeniedByUser: <QtKeychain's text>)": what went
+// wrong in plain words first, then QtKeychain's own diagnosis for whoever reads the log.
 SecureStoreError failure(SecureStoreOperation operation, const QString &key, const QKeychain::Job &job)
 {
     QString text = job.errorString();
     if (text.isEmpty())
         text = QStringLiteral("no details");
-    return SecureStoreError(operation, key, QStringLiteral("%1 (%2)").arg(text, errorName(job.error())));
+    const SecureStoreProblem problem = problemOf(job.error());
+    const QString plain = problem == SecureStoreProblem::refused
+                              ? QStringLiteral("the system's secure store refused access")
+                              : QStringLiteral("the system's secure store is missing or does not answer");
+    return SecureStoreError(operation, key,
+                            QStringLiteral("%1 (%2: %3)").arg(plain, errorName(job.error()), text), problem);
 }
 
 } // namespace

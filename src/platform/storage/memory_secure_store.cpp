@@ -25,6 +25,8 @@ QCoro::Task<void> complete(std::optional<SecureStoreError> failure)
 std::optional<SecureStoreError> MemorySecureStore::takeFailure(SecureStoreOperation operation,
                                                                const QString &key)
 {
+    if (m_lasting)
+        return SecureStoreError(operation, key, m_lasting->reason, m_lasting->problem);
     if (!m_failure)
         return std::nullopt;
     SecureStoreError error(operation, key, std::move(*m_failure));
@@ -59,6 +61,17 @@ QCoro::Task<void> MemorySecureStore::remove(QString key)
 void MemorySecureStore::failNextOperation(QString reason)
 {
     m_failure = std::move(reason);
+}
+
+void MemorySecureStore::failEveryOperation(SecureStoreProblem problem, QString reason)
+{
+    m_lasting = LastingFailure{problem, std::move(reason)};
+}
+
+void MemorySecureStore::stopFailing()
+{
+    m_lasting.reset();
+    m_failure.reset();
 }
 
 std::optional<QString> MemorySecureStore::value(const QString &key) const

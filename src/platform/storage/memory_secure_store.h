@@ -20,6 +20,10 @@ public:
     // Makes the next operation, whichever it is, fail with SecureStoreError carrying `reason`
     // and change nothing; later operations work again.
     void failNextOperation(QString reason = QStringLiteral("simulated failure"));
+    // Makes every operation fail so, changing nothing, until stopFailing(): a system store that is
+    // missing or refuses this program.
+    void failEveryOperation(SecureStoreProblem problem, QString reason = QStringLiteral("simulated failure"));
+    void stopFailing();
 
     // What the store holds now, without going through the event loop (assertions).
     std::optional<QString> value(const QString &key) const;
@@ -31,6 +35,12 @@ private:
 
     QHash<QString, QString> m_values;
     std::optional<QString> m_failure;
+    struct LastingFailure
+    {
+        SecureStoreProblem problem;
+        QString reason;
+    };
+    std::optional<LastingFailure> m_lasting;
 };
 
 } // namespace quelmo::storage

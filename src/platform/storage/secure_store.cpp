@@ -23,11 +23,13 @@ QString message(SecureStoreOperation operation, const QString &key, const QStrin
 
 } // namespace
 
-SecureStoreError::SecureStoreError(SecureStoreOperation operation, QString key, QString reason)
+SecureStoreError::SecureStoreError(SecureStoreOperation operation, QString key, QString reason,
+                                   SecureStoreProblem problem)
     : std::runtime_error(message(operation, key, reason).toStdString())
     , m_operation(operation)
     , m_key(std::move(key))
     , m_reason(std::move(reason))
+    , m_problem(problem)
 {}
 
 } // namespace quelmo::storage

@@ -13,12 +13,15 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace quelmo::widgets {
 
 namespace {
 
 constexpr int transferTimeoutMs = 30'000;
+// A whole download, however steadily it trickles: a picture that takes longer is not coming.
+constexpr int downloadDeadlineMs = 120'000;
 
 QString defaultDirectory()
 {
@@ -78,9 +81,12 @@ QNetworkAccessManager *NetworkImageCache::manager()
 
 bool NetworkImageCache::isFetchable(const QUrl &url)
 {
+    // Links come from the server: a file: link would read this machine's disk (on Windows
+    // "file://host/share" opens a network share), and qrc:, data: or ftp: are no pictures of a
+    // web server either. QNetworkAccessManager would follow every one of them.
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-                             scheme == QLatin1String("file"));
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 QString NetworkImageCache::filePathFor(const QUrl &url) const
@@ -91,7 +97,7 @@ QString NetworkImageCache::filePathFor(const QUrl &url) const
 
 std::optional<QByteArray> NetworkImageCache::cached(const QUrl &url) const
 {
-    if (url.isLocalFile() || !isFetchable(url))
+    if (!isFetchable(url))
         return std::nullopt;
     const QString path = filePathFor(url);
     const QFileInfo info(path);
@@ -107,7 +113,7 @@ std::optional<QByteArray> NetworkImageCache::cached(const QUrl &url) const
 
 bool NetworkImageCache::store(const QUrl &url, const QByteArray &bytes)
 {
-    if (url.isLocalFile() || !isFetchable(url) || !QDir().mkpath(m_directory))
+    if (!isFetchable(url) || !QDir().mkpath(m_directory))
         return false;
     QSaveFile file(filePathFor(url));
     if (!file.open(QIODevice::WriteOnly))
@@ -129,6 +135,23 @@ void NetworkImageCache::fetch(const QUrl &url)
     request.setTransferTimeout(transferTimeoutMs);
     QNetworkReply *reply = manager()->get(request);
     m_pending.insert(url, reply);
+    // Over the size cap (announced or received) or past the deadline, the download is aborted
+    // before it grows further; finish() then reports it failed.
+    const qint64 cap = m_maxBytes;
+    const auto overCap = [reply, cap](qint64 size) {
+        if (cap > 0 && size > cap && reply->isRunning()) {
+            reply->setProperty("quelmoTooLarge", true);
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this,
+            [reply, overCap] { overCap(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [overCap](qint64 received, qint64) { overCap(received); });
+    QTimer::singleShot(downloadDeadlineMs, reply, [reply] {
+        if (reply->isRunning())
+            reply->abort();
+    });
     connect(reply, &QNetworkReply::finished, this, [this, url, reply] { finish(url, reply); });
 }
 
@@ -136,6 +159,10 @@ void NetworkImageCache::finish(const QUrl &url, QNetworkReply *reply)
 {
     reply->deleteLater();
     m_pending.remove(url);
+    if (reply->property("quelmoTooLarge").toBool()) {
+        Q_EMIT failed(url, QStringLiteral("larger than %1 bytes").arg(m_maxBytes));
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         Q_EMIT failed(url, reply->errorString());
         return;

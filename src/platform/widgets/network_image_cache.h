@@ -17,8 +17,11 @@ namespace quelmo::widgets {
 
 // Picture bytes by URL, kept on disk, and the downloads that fill it. One download runs per URL
 // however many views wait for it; each finishes with loaded() (bytes that decode as an image,
-// stored before the signal) or failed(). Local files (file: URLs) are read each time and never
-// stored. Only http, https and file URLs are fetched.
+// stored before the signal) or failed(). Only http and https URLs with a host are fetched; any
+// other (file:, qrc:, data:, ftp:...) fails at once and nothing is read.
+//
+// A download is aborted, and fails, once its answer passes maxBytes() or it has run two minutes,
+// so a link to an endless or trickling answer neither grows the process nor stays pending.
 //
 // An entry older than maxAge() counts as missing and is fetched again. Files are named by a hash
 // of the URL, so no URL can reach outside the folder.
@@ -41,6 +44,10 @@ public:
     void setDirectory(const QString &directory);
     std::chrono::seconds maxAge() const { return m_maxAge; }
     void setMaxAge(std::chrono::seconds age) { m_maxAge = age; }
+    // The largest answer a download may have (bytes; 0: no cap); 32 MiB by default, above any
+    // photograph a hotel would take, far below what would strain memory.
+    qint64 maxBytes() const { return m_maxBytes; }
+    void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
     // Not owned. Without one, the cache makes its own.
     void setNetworkAccessManager(QNetworkAccessManager *manager);
 
@@ -65,6 +72,7 @@ private:
 
     QString m_directory;
     std::chrono::seconds m_maxAge{std::chrono::hours(24 * 30)};
+    qint64 m_maxBytes = qint64(32) * 1024 * 1024;
     QPointer<QNetworkAccessManager> m_manager;
     bool m_ownsManager = false;
     QHash<QUrl, QPointer<QNetworkReply>> m_pending;

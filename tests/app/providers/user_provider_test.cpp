@@ -2,6 +2,7 @@
 
 #include "app/data/dao/user_dao.h"
 #include "app/data/local_storage/storage_service.h"
+#include "app/data/services/sync_service.h"
 #include "app/providers/hotel_provider.h"
 #include "utils/custom_exception.h"
 
@@ -168,6 +169,46 @@ TEST_F(UserProviderTest, atStartUpTheSignedInUsersRoleAndHotelComeFromTheLiveLoc
     EXPECT_EQ(restarted->id, m_reception);
     EXPECT_EQ(restarted->role, UserRole::reception);
     EXPECT_EQ(restarted->hotelId, m_hotel);
+}
+
+// A receptionist signed in online whose row has not reached the local users table edits the
+// signed-in copy in the preferences to "admin": they are not shown as one, manage nobody, change
+// no account, and nothing of theirs is pushed.
+TEST_F(UserProviderTest, aHandEditedAdminCopyWithoutALocalRowGrantsNothingAndPushesNothing)
+{
+    const QString id = QStringLiteral("u-online");
+    const QString email = QStringLiteral("online@hotel.test");
+    server.addUser(serverUserRecord(id, email, m_hotel), password());
+    connectivity.setOnline(true);
+    signIn(email);
+    ASSERT_FALSE(await(UserDao::getUserById(id)).has_value());
+    UserModel edited = *StorageService::getUser();
+    edited.role = UserRole::admin;
+    await(StorageService::saveUser(edited, *await(StorageService::getUserToken()), false));
+
+    container = std::make_unique<state::Container>(); // the next start
+    const std::optional<UserModel> restarted = await(container->future(authUserProvider));
+    ASSERT_TRUE(restarted.has_value());
+    EXPECT_EQ(restarted->id, id);
+    EXPECT_FALSE(restarted->role.has_value());
+
+    const std::string refused = "USER_MANAGEMENT_NOT_ALLOWED";
+    UserModel manager = staff(QStringLiteral("new.manager@hotel.test"));
+    manager.role = UserRole::manager;
+    EXPECT_EQ(outcome(call(users(), &UsersNotifier::insertUser, manager)), refused);
+    EXPECT_EQ(outcome(call(users(), &UsersNotifier::updateUser,
+                           UserModel{.id = m_reception, .role = UserRole::manager})),
+              refused);
+    EXPECT_EQ(outcome(call(users(), &UsersNotifier::deleteUser, m_reception)), refused);
+    EXPECT_EQ(outcome(call(users(), &UsersNotifier::updateUser,
+                           UserModel{.id = id, .role = UserRole::admin, .hotelId = m_hotel})),
+              "USER_NOT_FOUND");
+    EXPECT_FALSE(await(UserDao::getUserByEmail(QStringLiteral("new.manager@hotel.test"))).has_value());
+    EXPECT_EQ(await(UserDao::getUserById(m_reception))->role, UserRole::reception);
+
+    await(SyncService::pushChanges());
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("users/createSync")).isEmpty());
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("activities/createSync")).isEmpty());
 }
 
 TEST_F(UserProviderTest, changingOnesOwnEmailKeepsOneSignedInNowAndAtTheNextStart)

@@ -104,7 +104,7 @@ TEST_F(NetworkImageViewTest, failedLoads_showTheFallbackAndStoreNothing)
     EXPECT_TRUE(spinUntil([&] { return view.state() == State::failed; }));
 }
 
-TEST_F(NetworkImageViewTest, rawBytesAndLocalFiles_showWithoutTheCache)
+TEST_F(NetworkImageViewTest, rawBytes_showWithoutTheCache)
 {
     NetworkImageView view;
     view.setCache(&cache);
@@ -113,17 +113,53 @@ TEST_F(NetworkImageViewTest, rawBytesAndLocalFiles_showWithoutTheCache)
     EXPECT_EQ(view.image().size(), QSize(8, 8));
     view.setImageData(QByteArrayLiteral("not a picture"));
     EXPECT_EQ(view.state(), State::failed);
+}
 
+// Links come from the server: only http and https are fetched. A picture that exists on this
+// machine, in the resources or inside the link itself still gives the fallback.
+TEST_F(NetworkImageViewTest, linksOfAnyOtherScheme_failWithoutReadingAnything)
+{
     const QString file = folder.filePath(QStringLiteral("local.png"));
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(pngOf({12, 6}, Qt::green));
     out.close();
-    view.setUrl(QUrl::fromLocalFile(file));
-    ASSERT_TRUE(spinUntil([&] { return view.state() != State::loading; }));
-    EXPECT_EQ(view.state(), State::ready);
-    EXPECT_EQ(view.image().size(), QSize(12, 6));
+    const QString inlined =
+        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pngOf({4, 4}, Qt::green).toBase64());
+    const QUrl links[] = {
+        QUrl::fromLocalFile(file),
+        QUrl(QStringLiteral("file://127.0.0.1/share/local.png")),
+        QUrl(QStringLiteral("FILE:") + file),
+        QUrl(inlined),
+        QUrl(QStringLiteral("qrc:/images/edit_image.png")),
+        QUrl(QStringLiteral("ftp://127.0.0.1/a.png")),
+        QUrl(QStringLiteral("http:local.png")),
+    };
+    for (const QUrl &link : links) {
+        SCOPED_TRACE(link.toString().left(60).toStdString());
+        NetworkImageView view;
+        view.setCache(&cache);
+        view.setUrl(link);
+        quelmo::test::drainEvents();
+        EXPECT_EQ(view.state(), State::failed);
+        EXPECT_TRUE(view.image().isNull());
+    }
     EXPECT_FALSE(QDir(cache.directory()).exists() && !QDir(cache.directory()).isEmpty());
+}
+
+// An answer past the size cap is cut off while it arrives, and nothing is stored.
+TEST_F(NetworkImageViewTest, answerOverTheSizeCap_failsAndStoresNothing)
+{
+    QByteArray large = pngOf({16, 16}, Qt::red);
+    large.append(QByteArray(2 * 1024 * 1024, '\0'));
+    server.route("/large.png", [large] { return QHttpServerResponse("image/png", large); });
+    cache.setMaxBytes(256 * 1024);
+    NetworkImageView view;
+    view.setCache(&cache);
+    view.setUrl(url("/large.png"));
+    ASSERT_TRUE(spinUntil([&] { return view.state() != State::loading; }));
+    EXPECT_EQ(view.state(), State::failed);
+    EXPECT_FALSE(cache.cached(url("/large.png")).has_value());
 }
 
 TEST_F(NetworkImageViewTest, circularView_coversItsBoxAndClipsTheCorners)

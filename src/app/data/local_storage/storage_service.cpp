@@ -1,5 +1,6 @@
 #include "app/data/local_storage/storage_service.h"
 
+#include "app/data/local_storage/stored_pictures.h"
 #include "app/data/models/json_helpers.h"
 #include "app/data/services/log_service.h"
 #include "platform/async/completer.h"
@@ -9,8 +10,10 @@
 #include "platform/storage/preferences_store.h"
 #include "utils/local_file_error.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -33,6 +36,7 @@ constexpr qsizetype jwtSecretBytes = 64;
 struct ServiceState
 {
     std::unique_ptr<storage::PreferencesStore> preferences;
+    std::unique_ptr<StoredPictures> pictures; // beside the preferences file, made with it
     std::shared_ptr<storage::SecureStore> secure;
     // The getOrCreateJwtSecret() call in flight, shared by every caller until it settles.
     std::shared_ptr<Completer<QString>> secretCall;
@@ -61,12 +65,18 @@ std::shared_ptr<storage::SecureStore> secureStore()
     return state.secure;
 }
 
-QString storageText(const UserModel &user)
+StoredPictures &pictures()
 {
-    return QString::fromUtf8(QJsonDocument(user.toStorageJson()).toJson(QJsonDocument::Compact));
+    preferences(); // throws before init()
+    return *serviceState().pictures;
 }
 
-UserModel decodeUser(const QString &text, const QString &key)
+QString storageText(const UserModel &user)
+{
+    return QString::fromUtf8(QJsonDocument(storedUserJson(user, pictures())).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject decodeObject(const QString &text, const QString &key)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
@@ -75,7 +85,75 @@ UserModel decodeUser(const QString &text, const QString &key)
                                       .arg(key, error.error != QJsonParseError::NoError
                                                     ? error.errorString()
                                                     : QStringLiteral("another JSON value")));
-    return UserModel::fromStorageJson(document.object());
+    return document.object();
+}
+
+UserModel decodeUser(const QString &text, const QString &key)
+{
+    return userFromStoredJson(decodeObject(text, key), pictures());
+}
+
+// Every stored text: the signed-in user's, then the remembered profiles'.
+QStringList storedTexts()
+{
+    storage::PreferencesStore &store = preferences();
+    QStringList texts = store.textList(savedUsersKey).value_or(QStringList());
+    if (const std::optional<QString> user = store.text(userKey))
+        texts.prepend(*user);
+    return texts;
+}
+
+// Writes the preferences, then drops the picture files that no stored text names any more. Only
+// once the texts are on disk: until then the file there may still name an older picture.
+void flushPreferences()
+{
+    preferences().flush();
+    QSet<QString> named;
+    for (const QString &text : storedTexts()) {
+        const QJsonValue name = QJsonDocument::fromJson(text.toUtf8()).object().value(storedPictureKey);
+        if (name.isString())
+            named.insert(name.toString());
+    }
+    pictures().keepOnly(named);
+}
+
+// Files written before pictures had files of their own hold them inline in every copy, tens of
+// megabytes that each later save would write again: they are rewritten in the small form once.
+// A text that cannot be read is left as it is, for its reader to report.
+void moveInlinePictures()
+{
+    storage::PreferencesStore &store = preferences();
+    const auto rewritten = [](QString &text, const QString &key) {
+        try {
+            const QJsonObject json = decodeObject(text, key);
+            if (!json.contains(QStringLiteral("bytes")))
+                return false;
+            text = storageText(userFromStoredJson(json, pictures()));
+            return true;
+        } catch (const std::exception &) {
+            return false;
+        }
+    };
+    bool changed = false;
+    if (std::optional<QString> user = store.text(userKey); user && rewritten(*user, userKey)) {
+        store.setText(userKey, *user);
+        changed = true;
+    }
+    if (std::optional<QStringList> saved = store.textList(savedUsersKey)) {
+        bool listChanged = false;
+        for (QString &text : *saved)
+            listChanged = rewritten(text, savedUsersKey) || listChanged;
+        if (listChanged)
+            store.setTextList(savedUsersKey, *saved);
+        changed = changed || listChanged;
+    }
+    if (!changed)
+        return;
+    try {
+        flushPreferences();
+    } catch (const std::exception &) {
+        // A file that cannot be written now keeps the change in memory; the next save retries.
+    }
 }
 
 // An entry that holds no user (edited by hand, half-written by another program) is forgotten, with
@@ -183,7 +261,10 @@ QCoro::Task<void> StorageService::init(QString preferencesFile)
             throw LocalFileError(LocalFileError::Item::preferencesFile, Problem::cannotOpen, path,
                                  QString::fromUtf8(error.what()));
         }
+        state.pictures = std::make_unique<StoredPictures>(
+            QFileInfo(store->filePath()).absoluteDir().filePath(QStringLiteral("profile_pictures")));
         state.preferences = std::move(store);
+        moveInlinePictures();
     }
     co_return;
 }
@@ -208,7 +289,7 @@ QCoro::Task<void> StorageService::saveUser(UserModel user, QString token, bool r
     }
     if (remember)
         rememberUser(user);
-    store.flush();
+    flushPreferences();
 }
 
 std::optional<UserModel> StorageService::getUser()
@@ -260,7 +341,7 @@ QCoro::Task<void> StorageService::removeSavedUser(QString id)
         users.removeIf([&id](const UserModel &user) { return user.id == id; });
         return true;
     });
-    preferences().flush();
+    flushPreferences();
     co_return;
 }
 
@@ -278,7 +359,7 @@ QCoro::Task<void> StorageService::updateSavedUser(UserModel user)
                 user);
         return true;
     });
-    preferences().flush();
+    flushPreferences();
     co_return;
 }
 
@@ -329,7 +410,7 @@ QCoro::Task<void> StorageService::clearStorage()
     removals.push_back(secure->remove(apiTokenKey));
     removals.push_back(secure->remove(apiRefreshTokenKey));
     co_await awaitAll(std::move(removals));
-    store.flush();
+    flushPreferences();
 }
 
 void StorageService::setSecureStoreForTesting(std::shared_ptr<storage::SecureStore> store)
@@ -341,6 +422,7 @@ void StorageService::resetForTesting()
 {
     ServiceState &state = serviceState();
     state.preferences.reset(); // writes what is still unwritten
+    state.pictures.reset();
     state.secure.reset();
     state.secretCall.reset();
 }

@@ -28,6 +28,11 @@ public:
 //   remembered profiles, in the order they were remembered);
 //   secure store: "user_token_key" (the local sign-in token), "api_token_key" and
 //   "api_refresh_token_key" (the server's tokens) and "jwt_secret" (the local signing secret).
+// A stored user's picture bytes are not written into its text: each picture is kept once, in a file
+// of the folder "profile_pictures" beside the preferences file (StoredPictures), and the texts name
+// it; files no text names any more are removed after each write. Texts written with the picture
+// inline (by earlier versions) still read, and init() rewrites them in this form. So a save writes
+// a few hundred bytes of preferences however large the picture, and never freezes the window.
 // Secrets only ever go to the secure store, never to the preferences file, the log or an error
 // text; a stored profile never holds a password. When the system has no secure store the
 // operations that need it fail with storage::SecureStoreError; nothing falls back to a file.

@@ -97,11 +97,14 @@ QString describe(const std::exception_ptr &error)
 
 // Failures after which every later request of the run would fail the same way: no connection, no
 // answer in time, a refusal before sending (offline, no token), or 401 once the refresh is done.
+// An answer over the size cap is its collection's alone.
 bool endsTheRun(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const net::HttpError &failure) {
+        if (failure.kind() == net::HttpErrorKind::answerTooLarge)
+            return false;
         if (failure.kind() != net::HttpErrorKind::badResponse)
             return true;
         return failure.response() && failure.response()->statusCode == 401;

@@ -67,7 +67,8 @@ public:
 // Failures. A failure that says the server cannot be reached or will not have us (no connection,
 // no answer in time, the offline refusal, no stored token, 401 after the refresh) ends the push or
 // pull at once: every later collection would fail the same way. Any other failure of a collection
-// (an answer outside 200..299, an answer without "result", a local database failure) is logged and
+// (an answer outside 200..299, an answer over the client's size cap, an answer without "result", a
+// local database failure) is logged and
 // the next collection goes on. Each failure is logged once until it changes or its collection
 // succeeds, so a run that fails the same way every two minutes does not fill the log.
 //

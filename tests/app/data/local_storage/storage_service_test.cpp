@@ -9,6 +9,7 @@
 #include "support/async_test.h"
 #include "support/temp_dir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QUuid>
@@ -248,6 +249,70 @@ TEST_F(StorageServiceTest, secureStoreFailuresReachTheCallerAndLeaveNoHalfDoneSt
 
     m_secure->failNextOperation();
     EXPECT_THROW(test::await(StorageService::clearStorage()), storage::SecureStoreError);
+}
+
+// A large picture is kept once, in a file of its own, whatever the number of copies of its user:
+// the preferences stay small, so saving them never freezes the window.
+TEST_F(StorageServiceTest, aLargePictureIsKeptOnceBesideTheSmallPreferencesAndStillShows)
+{
+    const QDir folder(m_dir.filePath(QStringLiteral("profile_pictures")));
+    const auto pictureFiles = [&folder] { return folder.entryList(QDir::Files).size(); };
+    const QByteArray first = crypto::secureRandomBytes(1024 * 1024);
+    const QByteArray second = crypto::secureRandomBytes(512 * 1024);
+    UserModel awa = user("u-1", "awa@hotel.test");
+    awa.bytes = first;
+    test::await(StorageService::saveUser(awa, "t", true));
+    EXPECT_LT(fileContent().size(), 4096);
+    EXPECT_EQ(pictureFiles(), 1);
+
+    // Signed in again with another picture: the remembered profile keeps the first one.
+    awa.bytes = second;
+    test::await(StorageService::saveUser(awa, "t", true));
+    EXPECT_EQ(pictureFiles(), 2);
+    restart();
+    EXPECT_EQ(StorageService::getUser()->bytes, second);
+    EXPECT_EQ(StorageService::getSavedUsers().first().bytes, first);
+
+    // A profile change gives both copies the new picture; the older file goes.
+    test::await(StorageService::updateSavedUser(awa));
+    EXPECT_EQ(StorageService::getSavedUsers().first().bytes, second);
+    EXPECT_EQ(pictureFiles(), 1);
+    test::await(StorageService::clearStorage());
+    restart();
+    EXPECT_EQ(StorageService::getSavedUsers().first().bytes, second)
+        << "a remembered profile shows its picture";
+    test::await(StorageService::removeSavedUser("u-1"));
+    EXPECT_EQ(pictureFiles(), 0);
+    EXPECT_LT(fileContent().size(), 4096);
+}
+
+// Files written with the pictures inline in every copy still read, and shrink at the next start.
+TEST_F(StorageServiceTest, preferencesHoldingPicturesInlineStillReadAndShrink)
+{
+    UserModel awa = user("u-1", "awa@hotel.test");
+    awa.bytes = crypto::secureRandomBytes(256 * 1024);
+    UserModel ibou = user("u-2", "ibou@hotel.test", "Ibou");
+    const auto inline_ = [](const UserModel &u) {
+        return QString::fromUtf8(QJsonDocument(u.toStorageJson()).toJson(QJsonDocument::Compact));
+    };
+    {
+        storage::PreferencesStore raw(m_dir.filePath(QStringLiteral("inline.ini")));
+        raw.open();
+        raw.setText("user_key", inline_(awa));
+        raw.setTextList("saved_users_key", {inline_(awa), inline_(ibou)});
+        raw.flush();
+        m_file = raw.filePath();
+    }
+    ASSERT_GT(fileContent().size(), 2 * 256 * 1024);
+    StorageService::resetForTesting();
+    start(m_file);
+    EXPECT_EQ(StorageService::getUser()->bytes, awa.bytes);
+    const QList<UserModel> saved = StorageService::getSavedUsers();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].bytes, awa.bytes);
+    EXPECT_EQ(saved[1].bytes, ibou.bytes);
+    EXPECT_EQ(saved[1].name, QStringLiteral("Ibou"));
+    EXPECT_LT(fileContent().size(), 4096);
 }
 
 TEST_F(StorageServiceTest, storedTextsThatAreNoUserAreResetWithALogLineNamingTheirKey)

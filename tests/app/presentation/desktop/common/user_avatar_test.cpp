@@ -8,9 +8,12 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QHttpServer>
+#include <QHttpServerResponse>
 #include <QImage>
 #include <QPointer>
 #include <QUrl>
+#include <QUuid>
 
 using namespace quelmo;
 using quelmo::test::spinUntil;
@@ -33,12 +36,21 @@ protected:
         QFile file(pictureFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(pngOf(Qt::blue));
+        server.route("/face.png", [] { return QHttpServerResponse("image/png", pngOf(Qt::blue)); });
+        const int port = server.listen(QHostAddress::LocalHost, 0);
+        ASSERT_GT(port, 0);
+        // A path of this test's own: the shared on-disk cache outlives the test.
+        pictureLink = QStringLiteral("http://127.0.0.1:%1/face.png?t=%2")
+                          .arg(port)
+                          .arg(QUuid::createUuid().toString(QUuid::Id128));
     }
 
-    QString pictureUrl() const { return QUrl::fromLocalFile(pictureFile).toString(); }
+    QString pictureUrl() const { return pictureLink; }
 
     test::TempDir folder;
     QString pictureFile;
+    QHttpServer server;
+    QString pictureLink;
 };
 
 TEST_F(UserAvatarTest, picture_isTheBytesThenTheLinkThenTheInitials)
@@ -82,6 +94,13 @@ TEST_F(UserAvatarTest, unreadablePicture_leavesTheDefaultLookShowing)
     EXPECT_TRUE(
         spinUntil([&] { return missing.imageView()->state() == widgets::NetworkImageView::State::failed; }));
     EXPECT_FALSE(missing.isShowingPicture());
+
+    // A link from the server to a picture on this machine is not followed: the initials show.
+    UserAvatar local({.imageUrl = QUrl::fromLocalFile(pictureFile).toString(), .name = QStringLiteral("Ada")},
+                     &window);
+    test::drainEvents();
+    EXPECT_EQ(local.imageView()->state(), widgets::NetworkImageView::State::failed);
+    EXPECT_FALSE(local.isShowingPicture());
 
     UserAvatar garbage(
         {.bytes = QByteArrayLiteral("<html>not a picture</html>"), .name = QStringLiteral("Ada")}, &window);

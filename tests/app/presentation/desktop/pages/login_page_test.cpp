@@ -127,6 +127,47 @@ TEST_F(LoginPageTest, signingInGoesHomeAndRemembersTheProfileOnlyWhenAsked)
     }
 }
 
+// The system's keyring is missing or refuses: the screen says so in the active language, and the
+// log holds the failure in plain words.
+TEST_F(LoginPageTest, aFailingKeyringIsNamedOnScreenAndInTheLog)
+{
+    struct Case
+    {
+        const AppLocalizations *loc;
+        storage::SecureStoreProblem problem;
+        QString message;
+    };
+    const Case cases[] = {
+        {&french, storage::SecureStoreProblem::unavailable,
+         QStringLiteral(
+             "Le trousseau sécurisé du système, qui garde les jetons de connexion, est introuvable ou "
+             "ne répond pas")},
+        {&english, storage::SecureStoreProblem::refused,
+         QStringLiteral("The system's secure keyring refused access to the sign-in tokens")},
+    };
+    for (const Case &c : cases) {
+        AppLocalizations::setCurrent(*c.loc);
+        secure->failEveryOperation(c.problem, QStringLiteral("keyring says no"));
+        start(QStringLiteral("/login"));
+        LoginPage *screen = login();
+        ASSERT_NE(screen, nullptr);
+        fill(screen, awaEmail, password);
+        press(screen);
+        ASSERT_TRUE(test::spinUntil([&] { return screen->errorText().has_value(); }));
+        EXPECT_EQ(*screen->errorText(), c.message);
+        EXPECT_EQ(appRouter().location(), QStringLiteral("/login"));
+        host.reset();
+        resetAppRouterForTesting();
+    }
+    QFile log(LogService::instance().filePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(
+        logged.contains(QStringLiteral("Secure store: cannot write \"api_token_key\": keyring says no")))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("\u26D4 store:"))) << logged.toStdString();
+}
+
 TEST_F(LoginPageTest, thePasswordEyeTogglesTheTextWithoutTouchingItsMessage)
 {
     start(QStringLiteral("/login"));

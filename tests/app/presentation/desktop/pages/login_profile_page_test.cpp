@@ -102,6 +102,19 @@ TEST_F(LoginProfilePageTest, pickingAProfileAndTypingItsPasswordSignsInAndGoesHo
     EXPECT_EQ(signedIn.value()->email, awaEmail);
 }
 
+TEST_F(LoginProfilePageTest, aRefusingKeyringIsNamedOnTheCard)
+{
+    tap(tileOf(QStringLiteral("Awa Ndiaye")));
+    SelectedProfileCard *card = screen()->card();
+    ASSERT_NE(card, nullptr);
+    secure->failEveryOperation(storage::SecureStoreProblem::refused);
+    type(password);
+    pressSignIn();
+    ASSERT_TRUE(test::spinUntil([&] { return card->passwordInput()->errorText().has_value(); }));
+    EXPECT_EQ(card->passwordInput()->errorText(),
+              QStringLiteral("The system's secure keyring refused access to the sign-in tokens"));
+}
+
 TEST_F(LoginProfilePageTest, pickingAgainClearsThePasswordAndTheMessage)
 {
     tap(tileOf(QStringLiteral("Awa Ndiaye")));

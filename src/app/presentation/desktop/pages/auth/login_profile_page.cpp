@@ -267,7 +267,9 @@ QCoro::Task<void> LoginProfilePage::signIn()
         const auto auth = appContainer().notifier(authUserProvider);
         co_await auth->login(email, password, options);
     } catch (const std::exception &error) {
-        failure = exToString(loc, QString::fromUtf8(error.what()));
+        // The error itself, not its text: a failure of the secure store or of the client is told
+        // by its type.
+        failure = exToString(loc, error);
     } catch (...) {
         failure = loc.errorOccurred();
     }

@@ -30,7 +30,9 @@ std::optional<UserModel> actingMember(const std::optional<UserModel> &signedIn, 
     for (const UserModel &member : team)
         if (member.id == signedIn->id)
             return member;
-    return signedIn;
+    UserModel withoutRights = *signedIn;
+    withoutRights.role.reset();
+    return withoutRights;
 }
 
 } // namespace quelmo

@@ -23,7 +23,8 @@ bool managesUsers(const std::optional<UserRole> &role);
 bool mayDeleteMember(const std::optional<UserModel> &actor, const UserModel &member);
 
 // The signed-in user as the permission checks see them: their row in `team` when it is there
-// (the live record), else the signed-in copy.
+// (the live record), else the signed-in copy without its role (the copy can be edited by hand, so
+// it grants nothing).
 std::optional<UserModel> actingMember(const std::optional<UserModel> &signedIn, const QList<UserModel> &team);
 
 } // namespace quelmo

@@ -118,6 +118,26 @@ TEST_F(TeamMemberPageTest, whatEachRoleIsOffered)
     }
 }
 
+// Signed in online as an admin whose row is not in the local users table yet: the rights come
+// from that row only, so the page offers nothing to manage.
+TEST_F(TeamMemberPageTest, withoutALocalRowTheSignedInUserIsOfferedNothing)
+{
+    QJsonObject admin =
+        test::serverUserRecord(QStringLiteral("u-remote"), QStringLiteral("remote@hotel.test"), hotelId);
+    admin.insert(QStringLiteral("role"), QStringLiteral("admin"));
+    server.addUser(admin, staffPassword());
+    connectivity.setOnline(true);
+    test::await(appContainer()
+                    .notifier(authUserProvider)
+                    ->login(QStringLiteral("remote@hotel.test"), staffPassword()));
+    connectivity.setOnline(false);
+    open(QStringLiteral("/team_members"));
+    ASSERT_NE(screen(), nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return screen()->view() == TeamMemberPage::View::grid; }));
+    EXPECT_FALSE(screen()->newUserButton()->isVisible());
+    EXPECT_EQ(deletable(), QStringList());
+}
+
 TEST_F(TeamMemberPageTest, deletingAsksFirstThenRemovesTheCard)
 {
     openAs(managerEmail);
