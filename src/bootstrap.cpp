@@ -1,18 +1,27 @@
 #include "bootstrap.h"
 
+#include "app/data/database/app_database.h"
+#include "app/data/database/database_file.h"
 #include "app/data/local_storage/storage_service.h"
 #include "app/data/services/log_service.h"
+#include "app/presentation/desktop/common/startup_notices.h"
 #include "app/presentation/desktop/quelmo_app.h"
 #include "app/providers/app_container.h"
 #include "core/app_router.h"
 #include "core/config.h"
 #include "core/http.h"
+#include "l10n/app_localizations.h"
 #include "platform/async/fire_and_forget.h"
+#include "platform/instance/single_instance.h"
 #include "platform/state/state.h"
+#include "utils/local_file_error.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <exception>
@@ -43,6 +52,12 @@ QCoro::Task<void> initializeWindow(QPointer<QMainWindow> window)
     co_return;
 }
 
+void printLine(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 void printStartupFailure(std::exception_ptr failure)
 {
     QString cause;
@@ -53,8 +68,37 @@ void printStartupFailure(std::exception_ptr failure)
     } catch (...) {
         cause = QStringLiteral("an unknown error");
     }
-    std::fprintf(stderr, "QUELMO cannot start: %s\n", cause.toLocal8Bit().constData());
-    std::fflush(stderr);
+    printLine(QStringLiteral("QUELMO cannot start: ") + cause);
+}
+
+// The database was damaged and replaced at this start: standard error, the log, and a dialog.
+void reportDamagedDatabase(QMainWindow *window)
+{
+    const std::optional<DamagedDatabaseNotice> notice = db().takeDamagedNotice();
+    if (!notice)
+        return;
+    const QString lost =
+        notice->unsentRows ? QString::number(*notice->unsentRows) : QStringLiteral("unknown");
+    const QString line =
+        QStringLiteral("QUELMO: the local database was damaged (%1); it was kept aside as %2 and a "
+                       "new one created; unsent rows lost with it: %3")
+            .arg(notice->cause, notice->keptAs, lost);
+    printLine(line);
+    try {
+        printError(line);
+    } catch (...) {
+    }
+    if (window)
+        showDamagedDatabaseNotice(window, *notice);
+}
+
+QCoro::Task<void> startAndRecord(QMainWindow *window, state::Container *container, bool *failed)
+{
+    try {
+        co_await startApplication(*window, *container);
+    } catch (const LocalFileError &) {
+        *failed = true; // the window says why; closing it ends the program with a failure status
+    }
 }
 
 } // namespace
@@ -67,6 +111,7 @@ std::vector<StartupStep> Application::steps(QMainWindow &window)
         {QStringLiteral("http"), [] { return Http::init(); }},
         {QStringLiteral("storage"), [] { return StorageService::init(); }},
         {QStringLiteral("log"), [] { return LogService::init(); }},
+        {QStringLiteral("database"), [] { return openLocalDatabase(); }},
         {QStringLiteral("window"), [target] { return initializeWindow(target); }},
     };
 }
@@ -93,6 +138,11 @@ QCoro::Task<void> startApplication(QMainWindow &window, state::Container &contai
     QPointer<QMainWindow> target(&window);
     try {
         co_await Application::initialize(std::move(steps));
+    } catch (const LocalFileError &error) {
+        printStartupFailure(std::current_exception());
+        if (target)
+            showStartupProblem(*target, error);
+        throw;
     } catch (...) {
         printStartupFailure(std::current_exception());
         throw;
@@ -100,19 +150,43 @@ QCoro::Task<void> startApplication(QMainWindow &window, state::Container &contai
     const QString first = co_await firstLocation(container);
     if (target)
         new QuelmoApp(*target, createAppRouter(first));
+    reportDamagedDatabase(target);
 }
 
 int runApplication(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("Quelmo"));
     QApplication::setOrganizationName(QStringLiteral("Quelmo"));
+    // Chosen now, so that what start-up itself says is in the user's language too.
+    AppLocalizations::setCurrent(resolveAppLocalizations(QLocale::system().uiLanguages()));
+    const AppLocalizations &loc = AppLocalizations::of();
+
+    // Before any file is opened: a second start of the same user never opens them.
+    instance::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                                      QStringLiteral("quelmo"));
+    switch (instance.acquire()) {
+    case instance::SingleInstance::Outcome::alreadyRunning:
+        printLine(alreadyRunningText(loc));
+        return 0;
+    case instance::SingleInstance::Outcome::noAnswer:
+        printLine(notAnsweringText(loc));
+        QMessageBox::information(nullptr, QStringLiteral("QUELMO"), notAnsweringText(loc));
+        return 1;
+    case instance::SingleInstance::Outcome::first:
+    case instance::SingleInstance::Outcome::unavailable: // the data folder: start-up says what is wrong
+        break;
+    }
 
     AppContainerScope container;
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("QUELMO"));
+    QObject::connect(&instance, &instance::SingleInstance::activationRequested, &window,
+                     [&window] { bringForward(window); });
     window.show();
-    fireAndForget(startApplication(window, container.container()));
-    return app.exec();
+    bool failed = false;
+    fireAndForget(startAndRecord(&window, &container.container(), &failed));
+    const int status = app.exec();
+    return failed ? 1 : status;
 }
 
 } // namespace quelmo

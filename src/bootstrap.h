@@ -36,6 +36,8 @@ public:
     //   "http"    Http::init(): the HTTP client (Config::baseUrl() is read here);
     //   "storage" StorageService::init(): the preferences store;
     //   "log"     LogService::init(): the log folder and file;
+    //   "database" openLocalDatabase(): the database file, checked (a damaged one set aside),
+    //             its schema created or brought up to date;
     //   "window"  the main window, then two requests that are not awaited: its minimum size and
     //             then its size, both windowSize (position unchanged).
     static std::vector<StartupStep> steps(QMainWindow &window);
@@ -47,16 +49,21 @@ public:
 };
 
 // The start-up after the binding: Application::initialize, then the root view QuelmoApp in
-// `container`, on the first screen that firstLocation() gives. When a step fails, QuelmoApp is
-// never started, so no screen shows and nothing is logged (the log may not exist yet); the cause
-// is printed on standard error as "QUELMO cannot start: <cause>" and the failure is rethrown, to
-// reach the top-level guard.
+// `container`, on the first screen that firstLocation() gives, and then, when the database was
+// found damaged and replaced, a dialog that says so. When a step fails, QuelmoApp is never
+// started, so no screen shows and nothing is logged (the log may not exist yet); the cause is
+// printed on standard error as "QUELMO cannot start: <cause>" and the failure is rethrown, to
+// reach the top-level guard. When it is one of the application's own files or folders
+// (LocalFileError), the window says which and why, in the user's language.
 QCoro::Task<void> startApplication(QMainWindow &window, state::Container &container);
 QCoro::Task<void> startApplication(QMainWindow &window, state::Container &container,
                                    std::vector<StartupStep> steps);
 
-// The program: shows the main window, runs startApplication under the top-level guard, and runs
-// the event loop until the window closes. The application's one state container lives as long.
+// The program. A second start of the same user (the lock in the per-user data folder is held)
+// asks the running one to come forward and ends at once, having opened none of the files.
+// Otherwise: shows the main window, runs startApplication under the top-level guard, and runs
+// the event loop until the window closes; the status is 1 when a file or folder of its own kept
+// it from starting. The application's one state container lives as long.
 int runApplication(QApplication &app);
 
 } // namespace quelmo

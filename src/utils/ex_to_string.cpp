@@ -3,8 +3,11 @@
 #include "app/data/services/log_service.h"
 #include "l10n/app_localizations.h"
 #include "platform/net/http_error.h"
+#include "platform/sql/error.h"
+#include "platform/storage/preferences_store.h"
 #include "platform/storage/secure_store.h"
 #include "utils/custom_exception.h"
+#include "utils/local_file_error.h"
 
 #include <QStringList>
 #include <QStringView>
@@ -103,7 +106,74 @@ QString httpErrorToString(const AppLocalizations &loc, const net::HttpError &err
     return loc.errorOccurred();
 }
 
+std::optional<QString> databaseFaultMessage(const AppLocalizations &loc, sql::FileFault fault)
+{
+    switch (fault) {
+    case sql::FileFault::busy:
+        return loc.pick(
+            u"La base de données locale est occupée par un autre programme ; réessayez dans un instant.",
+            u"The local database is busy with another program; try again in a moment.");
+    case sql::FileFault::readOnly:
+        return loc.pick(u"La base de données locale est en lecture seule : rien ne peut y être enregistré.",
+                        u"The local database is read-only: nothing can be saved in it.");
+    case sql::FileFault::full:
+        return loc.pick(
+            u"Le disque est plein : la base de données locale ne peut rien enregistrer. Libérez de "
+            u"la place, puis réessayez.",
+            u"The disk is full: the local database cannot save anything. Free some space, then try "
+            u"again.");
+    case sql::FileFault::damaged:
+        return loc.pick(
+            u"La base de données locale est endommagée. Relancez QUELMO : il mettra le fichier "
+            u"endommagé de côté et en créera un nouveau.",
+            u"The local database is damaged. Start QUELMO again: it will set the damaged file aside "
+            u"and create a new one.");
+    case sql::FileFault::cannotOpen:
+        return loc.pick(
+            u"La base de données locale ne peut pas être lue ou écrite (disque ou droits d'accès).",
+            u"The local database cannot be read or written (disk or access rights).");
+    case sql::FileFault::none:
+        break;
+    }
+    return std::nullopt;
+}
+
+void logQuietly(const QString &text)
+{
+    try {
+        printError(text);
+    } catch (...) {
+        // No log yet (before start-up opened it): the message matters more than the log line.
+    }
+}
+
+// "SQLite error 5: database is locked (in: ...)", the text form of sql::Error: its code.
+std::optional<int> sqliteCodeOf(const QString &text)
+{
+    static const QString prefix = QStringLiteral("SQLite error ");
+    if (!text.startsWith(prefix))
+        return std::nullopt;
+    const qsizetype colon = text.indexOf(u':', prefix.size());
+    bool ok = false;
+    const int code = QStringView(text).mid(prefix.size(), colon - prefix.size()).toInt(&ok);
+    return ok ? std::optional<int>(code) : std::nullopt;
+}
+
 } // namespace
+
+std::optional<QString> localFaultMessage(const AppLocalizations &loc, const std::exception &error)
+{
+    if (const auto *sqlError = dynamic_cast<const sql::Error *>(&error))
+        return databaseFaultMessage(loc, sqlError->fileFault());
+    if (const auto *local = dynamic_cast<const LocalFileError *>(&error))
+        return localFileMessage(loc, *local);
+    if (const auto *preferences = dynamic_cast<const storage::PreferencesError *>(&error);
+        preferences && preferences->reason() == storage::PreferencesError::Reason::cannotWrite)
+        return loc.pick(
+            u"Le fichier des préférences ne peut pas être enregistré (disque plein ou droits d'accès).",
+            u"The preferences file cannot be saved (disk full or access rights).");
+    return std::nullopt;
+}
 
 QString translateMsg(const AppLocalizations &loc, const QString &code,
                      const std::optional<QString> &defaultMsg)
@@ -113,11 +183,7 @@ QString translateMsg(const AppLocalizations &loc, const QString &code,
         if (entry.code == upper)
             return loc.pick(entry.french, entry.english);
     }
-    try {
-        printError(code);
-    } catch (...) {
-        // No log yet (before start-up opened it): the message matters more than the log line.
-    }
+    logQuietly(code);
     return defaultMsg.value_or(code);
 }
 
@@ -127,11 +193,12 @@ QString exToString(const AppLocalizations &loc, const std::exception &error)
         return httpErrorToString(loc, *http);
     if (const auto *secure = dynamic_cast<const storage::SecureStoreError *>(&error)) {
         // Its text names the operation, the key and the system's reason, never a value.
-        try {
-            printError(QString::fromUtf8(secure->what()));
-        } catch (...) {
-        }
+        logQuietly(QString::fromUtf8(secure->what()));
         return secureStoreMessage(loc, secure->problem());
+    }
+    if (std::optional<QString> message = localFaultMessage(loc, error)) {
+        logQuietly(QString::fromUtf8(error.what()));
+        return *message;
     }
     return exToString(loc, QString::fromUtf8(error.what()));
 }
@@ -152,6 +219,11 @@ QString exToString(const AppLocalizations &loc, std::exception_ptr error)
 
 QString exToString(const AppLocalizations &loc, const QString &text)
 {
+    if (const std::optional<int> sqliteCode = sqliteCodeOf(text)) {
+        logQuietly(text);
+        return databaseFaultMessage(loc, sql::Error(*sqliteCode, {}).fileFault())
+            .value_or(loc.errorOccurred());
+    }
     QString code = text;
     if (text.contains(u':')) {
         // "Exception: INVALID_PASSWORD" -> "INVALID_PASSWORD". A text with a colon but no blank has

@@ -24,6 +24,10 @@ QString translateMsg(const AppLocalizations &loc, const QString &code,
 // - A failure of the secure store (storage::SecureStoreError): that the system's keyring is missing
 //   or not responding ("SECURE_STORE_UNAVAILABLE"), or that it refused ("SECURE_STORE_REFUSED");
 //   its whole text (operation, key, the system's reason; never a value) goes to the log.
+// - A fault of the local files (a database error that says the file is busy, read-only, full,
+//   damaged or unreadable, a preferences file that cannot be written, a LocalFileError): what
+//   happened and what to do, in the user's language (localFaultMessage); the raw text goes to
+//   the log only. Other database errors give "An error occurred" and log their text.
 // - Anything else: its text form; when it contains ":", only its second blank-separated word
 //   ("Exception: INVALID_PASSWORD" gives the code); that code translated, "An error occurred"
 //   when unknown.
@@ -31,5 +35,9 @@ QString translateMsg(const AppLocalizations &loc, const QString &code,
 QString exToString(const AppLocalizations &loc, std::exception_ptr error);
 QString exToString(const AppLocalizations &loc, const std::exception &error);
 QString exToString(const AppLocalizations &loc, const QString &text);
+
+// The message for a fault of the local files (see exToString), or nothing for any other error.
+// Logs nothing.
+std::optional<QString> localFaultMessage(const AppLocalizations &loc, const std::exception &error);
 
 } // namespace quelmo

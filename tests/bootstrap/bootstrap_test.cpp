@@ -1,8 +1,10 @@
 #include "bootstrap.h"
 
 #include "app/data/database/app_database.h"
+#include "app/data/database/database_file.h"
 #include "app/data/local_storage/storage_service.h"
 #include "app/data/services/log_service.h"
+#include "app/presentation/desktop/common/startup_notices.h"
 #include "app/presentation/desktop/common/toasts.h"
 #include "app/presentation/desktop/pages/auth/login_page.h"
 #include "app/presentation/desktop/quelmo_app.h"
@@ -18,10 +20,14 @@
 
 #include "support/async_test.h"
 #include "support/temp_dir.h"
+#include "utils/local_file_error.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -111,6 +117,7 @@ TEST_F(StartupTest, theStepsRunInTheirFixedOrderEachAfterThePreviousOne)
                          QStringLiteral("http [config 1, http 0, storage 0, log 0]"),
                          QStringLiteral("storage [config 1, http 1, storage 0, log 0]"),
                          QStringLiteral("log [config 1, http 1, storage 1, log 0]"),
+                         QStringLiteral("database [config 1, http 1, storage 1, log 1]"),
                          QStringLiteral("window [config 1, http 1, storage 1, log 1]"),
                      }));
 
@@ -172,9 +179,111 @@ TEST_F(StartupTest, aFailedStartShowsNoScreenWritesNoLogAndSaysWhyOnStandardErro
     }
 }
 
-TEST(StartupProgram, withoutItsConfigurationTheProgramSaysWhyAndLogsNothing)
+TEST_F(StartupTest, aFileOrFolderThatCannotServeIsNamedInTheWindowAndTheStartEnds)
 {
-    TempDir home;
+    struct Case
+    {
+        const char *name;
+        std::function<QString()> block; // gives the path the window must name
+        const char *what;               // the item, as the window names it in English
+    };
+    // A file where a folder must be: it cannot be made, whoever runs the test.
+    const auto blocker = [this](const QString &name) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    };
+    const Case cases[] = {
+        {"log folder",
+         [&] {
+             LogService::setDocumentsFolderOverride(blocker(QStringLiteral("no-documents")));
+             return dir.filePath(QStringLiteral("no-documents/Quelmo"));
+         },
+         "The log folder cannot be created"},
+        {"preferences folder",
+         [&] {
+             qputenv("XDG_CONFIG_HOME", blocker(QStringLiteral("no-config")).toLocal8Bit());
+             return dir.filePath(QStringLiteral("no-config/Quelmo"));
+         },
+         "The preferences folder cannot be created"},
+        {"data folder",
+         [&] {
+             const QString data = blocker(QStringLiteral("no-data")) + QStringLiteral("/Quelmo");
+             AppDatabase::resetForTesting(data);
+             return data;
+         },
+         "The data folder cannot be created"},
+    };
+    AppLocalizations::setCurrent(lookupAppLocalizations(QStringLiteral("en")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const QString path = c.block();
+        state::Container container;
+        QMainWindow window;
+
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(await(startApplication(window, container)), LocalFileError);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("QUELMO cannot start: "), std::string::npos) << errors;
+
+        ASSERT_NE(window.centralWidget(), nullptr);
+        EXPECT_EQ(window.centralWidget()->objectName(), QStringLiteral("startupProblem"));
+        const auto *message = window.findChild<QLabel *>(QStringLiteral("startupProblemMessage"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->text().contains(QString::fromLatin1(c.what))) << message->text().toStdString();
+        EXPECT_TRUE(message->text().contains(path)) << message->text().toStdString();
+        EXPECT_EQ(qobject_cast<QuelmoApp *>(window.centralWidget()), nullptr);
+        TearDown();
+    }
+}
+
+TEST_F(StartupTest, aDamagedDatabaseIsSetAsideAndTheUserIsToldOverTheFirstScreen)
+{
+    const QByteArray garbage(16384, '\x33');
+    {
+        QFile file(dir.filePath(AppDatabase::fileName()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    AppContainerScope scope;
+    QMainWindow window;
+    window.show();
+    testing::internal::CaptureStderr();
+    await(startApplication(window, scope.container()));
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    ASSERT_NE(qobject_cast<QuelmoApp *>(window.centralWidget()), nullptr); // the application starts
+    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("quelmo_db.damaged-*.sqlite")});
+    ASSERT_EQ(kept.size(), 1);
+    QFile keptFile(dir.filePath(kept.first()));
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), garbage);
+
+    const auto *notice = window.findChild<QMessageBox *>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().contains(kept.first())) << notice->text().toStdString();
+    EXPECT_NE(errors.find("kept aside as"), std::string::npos) << errors;
+    EXPECT_TRUE(QFile(logFile()).size() > 0);
+}
+
+TEST_F(StartupTest, aLaterStartBringsTheWindowForwardWithAToast)
+{
+    AppContainerScope scope;
+    QMainWindow window;
+    window.show();
+    await(startApplication(window, scope.container()));
+    window.showMinimized();
+    bringForward(window);
+    EXPECT_FALSE(window.isMinimized());
+    ASSERT_NE(toastOverlay(), nullptr);
+    EXPECT_EQ(toastOverlay()->toasts().size(), 1);
+}
+
+// The program run as the user would run it, in a fresh profile of its own.
+QProcessEnvironment programEnvironment(const TempDir &home)
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
@@ -182,6 +291,61 @@ TEST(StartupProgram, withoutItsConfigurationTheProgramSaysWhyAndLogsNothing)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QString::fromLatin1(Config::fileOverrideVariable),
                        home.filePath(QStringLiteral("none.env")));
+    return environment;
+}
+
+// Starts the program and waits until it has said `said` on standard error.
+bool startUntil(QProcess &program, const QProcessEnvironment &environment, const QByteArray &said,
+                QByteArray *errors)
+{
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUELMO_EXECUTABLE), {});
+    if (!program.waitForStarted())
+        return false;
+    return spinUntil(
+               [&] {
+                   program.waitForReadyRead(50);
+                   *errors += program.readAllStandardError();
+                   return errors->contains(said) || program.state() == QProcess::NotRunning;
+               },
+               std::chrono::seconds(60)) &&
+           errors->contains(said);
+}
+
+TEST(StartupProgram, aSecondStartOfTheSameUserEndsAtOnceAndOneLeftByAKilledProgramIsTakenOver)
+{
+    TempDir home;
+    const QProcessEnvironment environment = programEnvironment(home);
+    QProcess running;
+    QByteArray runningErrors;
+    // Without its configuration it shows an empty window and stays: it holds the lock by then.
+    ASSERT_TRUE(startUntil(running, environment, "QUELMO cannot start: ", &runningErrors))
+        << runningErrors.toStdString();
+
+    QProcess second;
+    QByteArray secondErrors;
+    EXPECT_TRUE(startUntil(second, environment, "already open", &secondErrors)) << secondErrors.toStdString();
+    EXPECT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(secondErrors.contains("cannot start")) << secondErrors.toStdString(); // it ran no step
+    EXPECT_EQ(running.state(), QProcess::Running);
+
+    running.kill(); // as a crash would end it: its lock file stays behind
+    running.waitForFinished();
+    QProcess after;
+    QByteArray afterErrors;
+    EXPECT_TRUE(startUntil(after, environment, "QUELMO cannot start: ", &afterErrors))
+        << afterErrors.toStdString();
+    EXPECT_FALSE(afterErrors.contains("already open"));
+    after.kill();
+    after.waitForFinished();
+}
+
+TEST(StartupProgram, withoutItsConfigurationTheProgramSaysWhyAndLogsNothing)
+{
+    TempDir home;
+    const QProcessEnvironment environment = programEnvironment(home);
 
     QProcess program;
     program.setProcessEnvironment(environment);

@@ -3,10 +3,13 @@
 #include "app/data/services/log_service.h"
 #include "l10n/app_localizations.h"
 #include "platform/net/http_error.h"
+#include "platform/sql/error.h"
+#include "platform/storage/preferences_store.h"
 #include "platform/storage/secure_store.h"
 #include "support/async_test.h"
 #include "support/temp_dir.h"
 #include "utils/custom_exception.h"
+#include "utils/local_file_error.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -156,6 +159,65 @@ TEST_F(ExToString, otherErrorsGiveTheGenericMessageAndLogTheirWord)
     }
     EXPECT_EQ(exToString(en, std::exception_ptr()), QStringLiteral("An error occurred"));
     EXPECT_EQ(exToString(en, std::make_exception_ptr(42)), QStringLiteral("An error occurred"));
+}
+
+TEST_F(ExToString, localDatabaseFaultsGiveWhatHappenedInTheUsersLanguageAndTheRawTextGoesToTheLog)
+{
+    const struct
+    {
+        int code; // SQLite's extended result code
+        const char *message;
+        QString french;
+        QString english;
+    } cases[] = {
+        {5, "database is locked", QStringLiteral("occupée par un autre programme"),
+         QStringLiteral("busy with another program")},
+        {6, "database table is locked", QStringLiteral("occupée par un autre programme"),
+         QStringLiteral("busy with another program")},
+        {8, "attempt to write a readonly database", QStringLiteral("en lecture seule"),
+         QStringLiteral("read-only")},
+        {13, "database or disk is full", QStringLiteral("Le disque est plein"),
+         QStringLiteral("The disk is full")},
+        {11, "database disk image is malformed", QStringLiteral("endommagée"), QStringLiteral("damaged")},
+        {26, "file is not a database", QStringLiteral("endommagée"), QStringLiteral("damaged")},
+        {14, "unable to open database file", QStringLiteral("ne peut pas être lue ou écrite"),
+         QStringLiteral("cannot be read or written")},
+        {10 | (3 << 8), "disk I/O error", QStringLiteral("ne peut pas être lue ou écrite"),
+         QStringLiteral("cannot be read or written")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        const sql::Error error(c.code, QString::fromLatin1(c.message),
+                               QStringLiteral("INSERT INTO rooms VALUES (?)"));
+        const QString french = exToString(fr, error);
+        EXPECT_TRUE(french.contains(c.french)) << french.toStdString();
+        EXPECT_TRUE(exToString(en, error).contains(c.english)) << exToString(en, error).toStdString();
+        // Its text form, the way the screens that pass what() give it, says the same.
+        EXPECT_EQ(exToString(en, QString::fromUtf8(error.what())), exToString(en, error));
+        EXPECT_FALSE(french.contains(QStringLiteral("SQLite")));
+        EXPECT_TRUE(logText().contains(QString::fromUtf8(error.what())));
+    }
+    // A failure of the statement itself is no fault of the file: the generic message.
+    const sql::Error constraint(19 | (8 << 8), QStringLiteral("UNIQUE constraint failed: rooms.number"));
+    EXPECT_EQ(exToString(en, constraint), QStringLiteral("An error occurred"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("UNIQUE constraint failed: rooms.number")));
+}
+
+TEST_F(ExToString, aFileOrFolderThatCannotServeIsNamedWithWhatIsWrong)
+{
+    const LocalFileError error(LocalFileError::Item::logFolder, LocalFileError::Problem::cannotCreate,
+                               QStringLiteral("/home/awa/Documents/Quelmo"), QStringLiteral("mkdir failed"));
+    EXPECT_EQ(exToString(en, error),
+              QStringLiteral("The log folder cannot be created:\n/home/awa/Documents/Quelmo\n\n"
+                             "Put this right, then start QUELMO again."));
+    EXPECT_EQ(exToString(fr, error),
+              QStringLiteral("Le dossier du journal ne peut pas être créé :\n"
+                             "/home/awa/Documents/Quelmo\n\nCorrigez ce point, puis relancez "
+                             "QUELMO."));
+    const storage::PreferencesError unwritten(storage::PreferencesError::Reason::cannotWrite,
+                                              QStringLiteral("cannot write /x/preferences.ini"));
+    EXPECT_EQ(exToString(en, unwritten),
+              QStringLiteral("The preferences file cannot be saved (disk full or access rights)."));
 }
 
 // A keyring that is missing or refuses says so in the user's language, and the log holds the

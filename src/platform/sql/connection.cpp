@@ -1,9 +1,9 @@
 #include "platform/sql/connection.h"
 
+#include "platform/files/private_files.h"
 #include "platform/sql/error.h"
 #include "platform/sql/functions.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringEncoder>
@@ -105,6 +105,8 @@ std::shared_ptr<const ColumnNames> columnNames(sqlite3_stmt *stmt)
 struct Connection::Impl
 {
     sqlite3 *db = nullptr;
+    QString filePath;
+    std::function<void(const QString &)> onDamaged;
 
     // The statement cache: most recently used first; the index finds an entry by its text.
     std::list<Prepared> lru;
@@ -137,9 +139,12 @@ struct Connection::Impl
         sqlite3_close_v2(db);
     }
 
-    Error error(const QString &sql) const
+    Error error(const QString &sql)
     {
-        return Error(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql);
+        const int code = sqlite3_extended_errcode(db);
+        if (onDamaged && ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB))
+            std::exchange(onDamaged, {})(filePath);
+        return Error(code, QString::fromUtf8(sqlite3_errmsg(db)), sql);
     }
 
     // Prepares `sql` into `prepared` (stmt, writes, changesSchema).
@@ -278,18 +283,24 @@ Connection::Connection(std::unique_ptr<Impl> impl)
 
 Connection::~Connection() = default;
 
-std::unique_ptr<Connection> Connection::open(const QString &filePath)
+std::unique_ptr<Connection> Connection::open(const QString &filePath, const ConnectionOptions &options)
 {
     if (filePath.isEmpty())
         throw Error(SQLITE_CANTOPEN, QStringLiteral("no database file was given"));
-    const QFileInfo info(filePath);
-    const QString folder = info.absolutePath();
-    if (!QDir(folder).exists() && !QDir().mkpath(folder))
-        throw Error(SQLITE_CANTOPEN, QStringLiteral("cannot create the folder %1").arg(folder));
+    const bool inMemory = filePath == QLatin1String(":memory:");
+    if (!options.readOnly && !inMemory) {
+        if (const auto problem = files::preparePrivateFolder(QFileInfo(filePath).absolutePath()))
+            throw Error(SQLITE_CANTOPEN, problem->cause);
+        // Made here so that it is private from the start; the journal files that SQLite makes
+        // beside it take its permissions.
+        files::createPrivateFile(filePath);
+        files::restrictToOwner(filePath);
+    }
 
     auto impl = std::make_unique<Impl>();
-    const int flags =
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    impl->filePath = filePath;
+    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     const int rc = sqlite3_open_v2(filePath.toUtf8().constData(), &impl->db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message =
@@ -297,12 +308,27 @@ std::unique_ptr<Connection> Connection::open(const QString &filePath)
         throw Error(rc, QStringLiteral("cannot open %1: %2").arg(filePath, message));
     }
     sqlite3_extended_result_codes(impl->db, 1);
+    sqlite3_busy_timeout(impl->db, int(options.busyTimeout.count()));
     if (detail::registerScalarFunctions(impl->db) != SQLITE_OK)
         throw impl->error(QString());
     sqlite3_set_authorizer(impl->db, &Impl::authorize, impl.get());
     sqlite3_commit_hook(impl->db, &Impl::onCommit, impl.get());
     sqlite3_rollback_hook(impl->db, &Impl::onRollback, impl.get());
-    return std::unique_ptr<Connection>(new Connection(std::move(impl)));
+    auto connection = std::unique_ptr<Connection>(new Connection(std::move(impl)));
+    // The first read of the file: a file that is no database fails here, before any job.
+    if (!options.readOnly && !connection->isReadOnly()) {
+        try {
+            connection->run(QStringLiteral("PRAGMA journal_mode = WAL"), {}, Mode::Once, nullptr);
+        } catch (const Error &error) {
+            if (error.code() != SQLITE_READONLY)
+                throw;
+        }
+    } else {
+        connection->run(QStringLiteral("PRAGMA schema_version"), {}, Mode::Once, nullptr);
+    }
+    // Reported from now on: damage found while opening is the opener's to handle.
+    connection->d->onDamaged = options.onDamaged;
+    return connection;
 }
 
 qint64 Connection::run(const QString &sql, Params params, Mode mode, const RowSink *sink)
@@ -553,6 +579,16 @@ int Connection::userVersion()
     return row && !row->isEmpty() ? int((*row)[0].toInt64()) : 0;
 }
 
+bool Connection::isReadOnly() const
+{
+    return sqlite3_db_readonly(d->db, "main") == 1;
+}
+
+const QString &Connection::filePath() const
+{
+    return d->filePath;
+}
+
 void Connection::setUserVersion(int version)
 {
     // A whole number from code, not outside text: pragmas take no bound parameters.
@@ -606,7 +642,11 @@ void Connection::abandonOpenTransaction() noexcept
 void Connection::begin()
 {
     if (d->depth == 0) {
-        run(QStringLiteral("BEGIN"), {}, Mode::Control, nullptr);
+        // IMMEDIATE: the write lock is taken (or waited for) now. A deferred transaction that
+        // read first could fail at its first write, without waiting, when another connection
+        // wrote in between.
+        run(isReadOnly() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"), {}, Mode::Control,
+            nullptr);
         d->doomed = false;
     } else {
         run(QStringLiteral("SAVEPOINT s%1").arg(d->depth), {}, Mode::Control, nullptr);

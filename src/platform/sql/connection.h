@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,21 @@ namespace quelmo::sql {
 namespace detail {
 class Worker;
 }
+
+// How a connection treats its file. The defaults are those of the application's database.
+struct ConnectionOptions
+{
+    // How long a statement waits for a lock that another connection or process holds (a backup,
+    // an indexer, an outside reader) before it fails with SQLITE_BUSY.
+    std::chrono::milliseconds busyTimeout{5000};
+    // Opens an existing file for reading only: nothing is created and nothing is ever written,
+    // not even the journal mode.
+    bool readOnly = false;
+    // Called on the connection's thread, once per connection, the first time a statement finds
+    // the file damaged (SQLITE_CORRUPT or SQLITE_NOTADB), with the file's path. Must not use the
+    // connection.
+    std::function<void(const QString &filePath)> onDamaged;
+};
 
 // The one connection to the database file, used only on the database worker thread, inside
 // jobs (see Database::run). Everything here is synchronous and throws sql::Error on failure.
@@ -36,9 +52,13 @@ class Connection final
 public:
     static constexpr int statementCacheCapacity = 64;
 
-    // Opens the file read-write, creating it and its missing parent folders. No PRAGMA is issued;
-    // the application's scalar functions are registered. Throws Error.
-    static std::unique_ptr<Connection> open(const QString &filePath);
+    // Opens the file read-write, creating it (readable by its owner only) and its missing parent
+    // folders, and registers the application's scalar functions. Locks held elsewhere are waited
+    // for up to options.busyTimeout; the file is switched to write-ahead logging, so that readers
+    // elsewhere never block a write here and a write elsewhere never blocks a read (a file system
+    // that cannot do it keeps its journal mode). Each transaction takes the write lock when it
+    // begins (BEGIN IMMEDIATE): waiting happens there, never half-way through. Throws Error.
+    static std::unique_ptr<Connection> open(const QString &filePath, const ConnectionOptions &options = {});
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -82,6 +102,10 @@ public:
 
     int userVersion();
     void setUserVersion(int version);
+
+    // True when the engine could open the file for reading only (a read-only file or medium).
+    bool isReadOnly() const;
+    const QString &filePath() const;
 
     // Observation, for tests and diagnostics.
     bool isCached(const QString &sql) const;

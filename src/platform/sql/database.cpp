@@ -49,6 +49,13 @@ public:
         m_wake.notify_one();
     }
 
+    // The path the opening decided on (empty before it). Any thread.
+    QString filePath()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_filePath;
+    }
+
 private:
     void loop()
     {
@@ -90,18 +97,35 @@ private:
             m_openAttempted = true;
             try {
                 const QString path = m_spec.filePath ? m_spec.filePath() : QString();
-                m_connection = Connection::open(path);
-                if (m_spec.trace)
-                    m_connection->setTrace(m_spec.trace);
-                if (m_onOpen)
-                    m_onOpen(*m_connection);
-                m_connection->abandonOpenTransaction();
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_filePath = path;
+                }
+                try {
+                    openFile(path);
+                } catch (const Error &error) {
+                    if (!m_spec.setAside || error.fileFault() != FileFault::damaged)
+                        throw;
+                    m_connection.reset(); // closed before its file is moved
+                    m_spec.setAside(path, error);
+                    openFile(path);
+                }
             } catch (...) {
                 m_openError = std::current_exception();
                 m_connection.reset();
             }
         }
         return m_connection != nullptr;
+    }
+
+    void openFile(const QString &path)
+    {
+        m_connection = Connection::open(path, m_spec.options);
+        if (m_spec.trace)
+            m_connection->setTrace(m_spec.trace);
+        if (m_onOpen)
+            m_onOpen(*m_connection);
+        m_connection->abandonOpenTransaction();
     }
 
     // Hands the finished job to the UI thread, with the tables it committed.
@@ -131,6 +155,7 @@ private:
     std::condition_variable m_wake;
     std::deque<std::unique_ptr<Job>> m_queue;
     bool m_stopping = false;
+    QString m_filePath; // under m_mutex
     std::thread m_thread;
 
     // Worker thread only.
@@ -236,6 +261,11 @@ void Database::post(std::unique_ptr<detail::Job> job)
     Q_ASSERT(QCoreApplication::instance() &&
              QThread::currentThread() == QCoreApplication::instance()->thread());
     m_worker->post(std::move(job));
+}
+
+QString Database::filePath() const
+{
+    return m_worker->filePath();
 }
 
 QCoro::Task<qint64> Database::batch(std::vector<Statement> statements)

@@ -20,6 +20,8 @@
 
 namespace quelmo::sql {
 
+class Error;
+
 // How the database reaches its file. Nothing happens until the first job: then, on the worker,
 // filePath() gives the path (an exception or an empty path fails the opening), the folders are
 // made and the file is opened read-write, created when missing.
@@ -28,6 +30,12 @@ struct LazyConnection
     std::function<QString()> filePath;
     // Optional, for tests: told each statement's SQL text as it starts running, the opening's too.
     std::function<void(const QString &)> trace;
+    ConnectionOptions options = {};
+    // Optional: called on the worker when the opening (the engine or the OpenCallback) found the
+    // file damaged (Error::fileFault() is FileFault::damaged), after the connection to it was
+    // closed. It must move the file and its companions out of the way, or throw; the opening then
+    // starts again, once, on a new file. Without it a damaged file fails the opening.
+    std::function<void(const QString &filePath, const Error &cause)> setAside = {};
 };
 
 // Runs once on the worker right after the file opened, before any job (schema creation by
@@ -291,6 +299,10 @@ public:
 
     // The statements in one transaction; the rows changed in all.
     QCoro::Task<qint64> batch(std::vector<Statement> statements);
+
+    // The file that the opening decided on; empty before the first job reached the opening, or
+    // when no path could be found. Any thread.
+    QString filePath() const;
 
     // A stream of query(Connection &) results: it runs when the stream gets its first listener,
     // and again after each job that committed writes to one of `tables` (SQL names), at most once

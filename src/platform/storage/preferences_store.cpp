@@ -1,5 +1,7 @@
 #include "platform/storage/preferences_store.h"
 
+#include "platform/files/private_files.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -21,9 +23,10 @@ void requirePlainKey(const QString &key)
 
 } // namespace
 
-PreferencesError::PreferencesError(Reason reason, const QString &message)
+PreferencesError::PreferencesError(Reason reason, const QString &message, QString path)
     : std::runtime_error(QStringLiteral("Preferences: %1").arg(message).toStdString())
     , m_reason(reason)
+    , m_path(std::move(path))
 {}
 
 PreferencesStore::PreferencesStore(QString filePath)
@@ -44,12 +47,15 @@ void PreferencesStore::open()
         m_filePath = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
                          .filePath(defaultFileName);
     const QFileInfo file(m_filePath);
-    if (!QDir().mkpath(file.absolutePath()))
-        throw PreferencesError(PreferencesError::Reason::cannotOpen,
-                               QStringLiteral("cannot create the folder %1").arg(file.absolutePath()));
+    const QString folder = file.absolutePath();
+    if (const auto problem = files::preparePrivateFolder(folder))
+        throw PreferencesError(PreferencesError::Reason::cannotOpen, problem->cause, folder);
     if (file.exists() && !file.isFile())
         throw PreferencesError(PreferencesError::Reason::cannotOpen,
-                               QStringLiteral("%1 is not a file").arg(m_filePath));
+                               QStringLiteral("%1 is not a file").arg(m_filePath), m_filePath);
+    // The folder is its owner's only, so nobody else reaches the file between a write that
+    // makes it and the restriction that follows each write.
+    files::restrictToOwner(m_filePath);
 
     auto settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
     switch (settings->status()) {
@@ -57,10 +63,11 @@ void PreferencesStore::open()
         break;
     case QSettings::AccessError:
         throw PreferencesError(PreferencesError::Reason::cannotOpen,
-                               QStringLiteral("cannot read %1").arg(m_filePath));
+                               QStringLiteral("cannot read %1").arg(m_filePath), m_filePath);
     case QSettings::FormatError:
         throw PreferencesError(PreferencesError::Reason::cannotOpen,
-                               QStringLiteral("%1 is not a valid preferences file").arg(m_filePath));
+                               QStringLiteral("%1 is not a valid preferences file").arg(m_filePath),
+                               m_filePath);
     }
     m_settings = std::move(settings);
 }
@@ -135,7 +142,7 @@ void PreferencesStore::flush()
     static_cast<void>(settings()); // throws when the store is not open
     if (!writeChanges())
         throw PreferencesError(PreferencesError::Reason::cannotWrite,
-                               QStringLiteral("cannot write %1").arg(m_filePath));
+                               QStringLiteral("cannot write %1").arg(m_filePath), m_filePath);
 }
 
 void PreferencesStore::changed()
@@ -163,6 +170,8 @@ bool PreferencesStore::writeChanges()
     }
     m_settings->sync();
     m_writeFailed = m_settings->status() != QSettings::NoError;
+    if (!m_writeFailed)
+        files::restrictToOwner(m_filePath);
     m_unwritten = m_writeFailed;
     return !m_writeFailed;
 }

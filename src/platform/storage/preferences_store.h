@@ -17,15 +17,19 @@ class PreferencesError : public std::runtime_error
 public:
     enum class Reason {
         notOpen,     // used before open() succeeded
-        cannotOpen,  // the folder cannot be made, or the file cannot be read or parsed
+        cannotOpen,  // the folder cannot be made or written in, or the file cannot be read or parsed
         cannotWrite, // the file cannot be written; the changes are kept in memory
     };
 
-    PreferencesError(Reason reason, const QString &message);
+    PreferencesError(Reason reason, const QString &message, QString path = {});
     Reason reason() const { return m_reason; }
+    // The file or the folder concerned (empty for notOpen): the folder when no file can be made
+    // in it.
+    const QString &path() const { return m_path; }
 
 private:
     Reason m_reason;
+    QString m_path;
 };
 
 // Texts and lists of texts by key, kept in an INI file (never the Windows registry, whose
@@ -49,9 +53,10 @@ public:
     PreferencesStore(const PreferencesStore &) = delete;
     PreferencesStore &operator=(const PreferencesStore &) = delete;
 
-    // Makes the folder and reads the file (a missing file is an empty store). Throws
-    // PreferencesError (cannotOpen) naming the file; the file is then left as it is. Opening an
-    // open store does nothing.
+    // Makes the folder, checks that it can be written, and reads the file (a missing file is an
+    // empty store). The folder and the file are made readable by their owner only (the file holds
+    // the signed-in user), also when found otherwise. Throws PreferencesError (cannotOpen) naming
+    // the folder or the file; the file is then left as it is. Opening an open store does nothing.
     void open();
     bool isOpen() const { return m_settings != nullptr; }
     // The file, once decided (always after open()).

@@ -2,9 +2,11 @@
 
 #include "support/async_test.h"
 #include "support/temp_dir.h"
+#include "support/unwritable.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -190,6 +192,48 @@ TEST_F(PreferencesFile, aFailedWriteIsReportedKeptInMemoryAndWrittenOnceTheFileC
     const auto copy = reread();
     EXPECT_EQ(copy->text(QStringLiteral("user_key")), QStringLiteral("during"));
     EXPECT_EQ(copy->textList(QStringLiteral("saved_users_key")), QStringList{QStringLiteral("kept")});
+}
+
+TEST_F(PreferencesFile, theFileAndItsFolderAreReadableByTheirOwnerOnlyWhenMadeWrittenAndFoundOtherwise)
+{
+    if (test::unixMode(dir.path()) < 0)
+        GTEST_SKIP() << "no permission bits on this platform";
+    const QString folder = QFileInfo(file).absolutePath();
+    {
+        PreferencesStore store(file);
+        store.open();
+        store.setText(QStringLiteral("user_key"), QStringLiteral("{}"));
+        store.flush();
+    }
+    EXPECT_EQ(test::unixMode(folder), 0700);
+    EXPECT_EQ(test::unixMode(file), 0600);
+
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadOther | QFileDevice::ExeOther);
+    PreferencesStore store(file);
+    store.open();
+    store.setText(QStringLiteral("user_key"), QStringLiteral("{\"id\":\"u-1\"}"));
+    store.flush();
+    EXPECT_EQ(test::unixMode(folder), 0700);
+    EXPECT_EQ(test::unixMode(file), 0600);
+}
+
+TEST_F(PreferencesFile, aFolderInWhichNothingCanBeWrittenIsRefusedByName)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    test::ScopedUnwritable locked(folder);
+    if (!locked.ok())
+        GTEST_SKIP() << "this machine cannot make a folder read-only for this process";
+    PreferencesStore store(file);
+    try {
+        store.open();
+        ADD_FAILURE() << "opened";
+    } catch (const PreferencesError &error) {
+        EXPECT_EQ(error.reason(), PreferencesError::Reason::cannotOpen);
+        EXPECT_EQ(error.path(), folder);
+    }
 }
 
 TEST(PreferencesStore, openRefusesWhatItCannotUseAndLeavesItUntouched)

@@ -1,5 +1,6 @@
 #include "app/data/database/app_database.h"
 
+#include "app/data/database/database_file.h"
 #include "platform/sql/error.h"
 
 #include <QDir>
@@ -55,10 +56,28 @@ sql::LazyConnection openConnection(const QString &folder)
 }
 
 AppDatabase::AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities, QObject *parent)
-    : sql::Database(
-          std::move(connection), [entities](sql::Connection &c) { migrate(c, entities); }, parent)
-    , m_entities(std::move(entities))
+    : AppDatabase(std::move(connection), std::move(entities), std::make_shared<DamagedDatabaseReport>(),
+                  parent)
 {}
+
+AppDatabase::AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,
+                         std::shared_ptr<DamagedDatabaseReport> report, QObject *parent)
+    : sql::Database(
+          withDamageHandling(std::move(connection), entities, report),
+          [entities](sql::Connection &c) {
+              checkDatabaseFile(c, entities);
+              migrate(c, entities);
+          },
+          parent)
+    , m_entities(std::move(entities))
+    , m_damage(std::move(report))
+{}
+
+std::optional<DamagedDatabaseNotice> AppDatabase::takeDamagedNotice()
+{
+    std::lock_guard lock(m_damage->mutex);
+    return std::exchange(m_damage->notice, std::nullopt);
+}
 
 void AppDatabase::migrate(sql::Connection &connection, const std::vector<SchemaEntity> &entities)
 {

@@ -6,9 +6,14 @@
 #include <QString>
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace quelmo {
+
+struct DamagedDatabaseNotice;
+struct DamagedDatabaseReport;
 
 // One entity of the local schema: a table or an index, with the statement that creates it.
 struct SchemaEntity
@@ -48,7 +53,12 @@ sql::LazyConnection openConnection(const QString &folder = {});
 //     (its index statements have no IF NOT EXISTS and would fail on them);
 // and then writes the version. The creation and the version write form one transaction, so a
 // failed creation leaves the file as it was (version 0, nothing half-made) and the next start
-// creates it again. No other PRAGMA is issued: foreign keys stay unenforced.
+// creates it again. Foreign keys stay unenforced.
+//
+// Before that the opening checks the file (checkDatabaseFile in database_file.h): a damaged file,
+// or one that is no database of this application, is never written to nor replaced in place: it
+// is moved aside under a dated name, a new file is created, and takeDamagedNotice() tells what
+// was kept where and how many unsent rows are lost with it.
 class AppDatabase final : public sql::Database
 {
     Q_OBJECT
@@ -60,6 +70,9 @@ public:
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,
                 QObject *parent = nullptr);
     Q_DISABLE_COPY_MOVE(AppDatabase)
+
+    // What the opening did with a damaged file, once: the next call gives nothing. Any thread.
+    std::optional<DamagedDatabaseNotice> takeDamagedNotice();
 
     // The entities this database creates, tables first, then indexes, in creation order.
     const std::vector<SchemaEntity> &schemaEntities() const { return m_entities; }
@@ -116,7 +129,11 @@ public:
     static void migrate(sql::Connection &connection, const std::vector<SchemaEntity> &entities);
 
 private:
+    AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,
+                std::shared_ptr<DamagedDatabaseReport> report, QObject *parent);
+
     const std::vector<SchemaEntity> m_entities;
+    const std::shared_ptr<DamagedDatabaseReport> m_damage;
 };
 
 // The process-wide database, made on first use over openConnection() and appSchemaEntities(),

@@ -2,11 +2,13 @@
 
 #include "app/data/local_storage/stored_pictures.h"
 #include "app/data/models/json_helpers.h"
+#include "app/data/services/log_service.h"
 #include "platform/async/completer.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/crypto/bytes.h"
 #include "platform/storage/keychain_secure_store.h"
 #include "platform/storage/preferences_store.h"
+#include "utils/local_file_error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -154,6 +156,19 @@ void moveInlinePictures()
     }
 }
 
+// An entry that holds no user (edited by hand, half-written by another program) is forgotten, with
+// a log line naming its key, so that the application still starts; the next sign-in writes it
+// again. The line gives the key and the reason only, never the stored text.
+void reportResetEntry(const QString &key, const QString &what)
+{
+    try {
+        printError(
+            QStringLiteral("The stored entry \"%1\" could not be read and was reset: %2").arg(key, what));
+    } catch (...) {
+        // No log yet: the reset matters more than its line.
+    }
+}
+
 // Reads, changes and writes the remembered profiles in one step. This is deliberately no
 // coroutine: nothing else can run between the read and the write, so two overlapping list
 // operations cannot lose one another's change. `change` returns whether to write the list.
@@ -234,7 +249,18 @@ QCoro::Task<void> StorageService::init(QString preferencesFile)
     ServiceState &state = serviceState();
     if (!state.preferences) {
         auto store = std::make_unique<storage::PreferencesStore>(std::move(preferencesFile));
-        store->open();
+        try {
+            store->open();
+        } catch (const storage::PreferencesError &error) {
+            using Problem = LocalFileError::Problem;
+            const QString &path = error.path();
+            if (path != store->filePath()) // its folder
+                throw LocalFileError(LocalFileError::Item::preferencesFolder,
+                                     QFileInfo(path).isDir() ? Problem::notWritable : Problem::cannotCreate,
+                                     path, QString::fromUtf8(error.what()));
+            throw LocalFileError(LocalFileError::Item::preferencesFile, Problem::cannotOpen, path,
+                                 QString::fromUtf8(error.what()));
+        }
         state.pictures = std::make_unique<StoredPictures>(
             QFileInfo(store->filePath()).absoluteDir().filePath(QStringLiteral("profile_pictures")));
         state.preferences = std::move(store);
@@ -271,7 +297,13 @@ std::optional<UserModel> StorageService::getUser()
     const std::optional<QString> text = preferences().text(userKey);
     if (!text)
         return std::nullopt;
-    return decodeUser(*text, userKey);
+    try {
+        return decodeUser(*text, userKey);
+    } catch (const std::exception &error) {
+        preferences().remove(userKey);
+        reportResetEntry(userKey, QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
 }
 
 QList<UserModel> StorageService::getSavedUsers()
@@ -281,8 +313,25 @@ QList<UserModel> StorageService::getSavedUsers()
     if (!texts)
         return users;
     users.reserve(texts->size());
-    for (const QString &text : *texts)
-        users.append(decodeUser(text, savedUsersKey));
+    QStringList readable;
+    QString firstFailure;
+    for (const QString &text : *texts) {
+        try {
+            users.append(decodeUser(text, savedUsersKey));
+            readable.append(text);
+        } catch (const std::exception &error) {
+            if (firstFailure.isEmpty())
+                firstFailure = QString::fromUtf8(error.what());
+        }
+    }
+    if (!firstFailure.isEmpty()) {
+        // The profiles that can be read stay remembered.
+        preferences().setTextList(savedUsersKey, readable);
+        reportResetEntry(savedUsersKey, QStringLiteral("%1 of %2 profiles dropped (%3)")
+                                            .arg(texts->size() - readable.size())
+                                            .arg(texts->size())
+                                            .arg(firstFailure));
+    }
     return users;
 }
 

@@ -45,17 +45,19 @@ public:
     StorageService() = delete;
 
     // Opens the preferences store (`preferencesFile` empty: the application's configuration
-    // folder). Throws storage::PreferencesError when the file cannot be opened. Start-up awaits it
-    // before anything else uses the service.
+    // folder). Throws LocalFileError naming the folder or the file when it cannot be opened.
+    // Start-up awaits it before anything else uses the service.
     static QCoro::Task<void> init(QString preferencesFile = {});
 
     // Stores the signed-in user and its local sign-in token; remembers the profile (by e-mail:
     // a profile already remembered under that e-mail is left as it is) when `remember` is true.
     // When the token cannot be stored the previously stored user is put back.
     static QCoro::Task<void> saveUser(UserModel user, QString token, bool remember = true);
-    // The signed-in user, or nothing. Throws JsonConversionError for a stored text that is no user.
+    // The signed-in user, or nothing. A stored text that is no user is removed, with a log line
+    // naming its key, and gives nothing.
     static std::optional<UserModel> getUser();
-    // The remembered profiles, oldest first; empty when none. Throws like getUser().
+    // The remembered profiles, oldest first; empty when none. Profiles that cannot be read are
+    // dropped from the stored list, with a log line naming its key; the others stay.
     static QList<UserModel> getSavedUsers();
     // Forgets every profile with this id (the list is written back also when none had it).
     static QCoro::Task<void> removeSavedUser(QString id);

@@ -1,6 +1,8 @@
 #include "app/data/services/log_service.h"
 
-#include <QDir>
+#include "platform/files/private_files.h"
+#include "utils/local_file_error.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,10 +33,13 @@ public:
     explicit AppendFileSink(const QString &path)
         : m_file(path)
     {
+        // Private from its creation, and made so when found readable by others.
+        files::createPrivateFile(path);
+        files::restrictToOwner(path);
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-            throw std::runtime_error(QStringLiteral("Cannot open the log file %1: %2")
-                                         .arg(path, m_file.errorString())
-                                         .toStdString());
+            throw LocalFileError(
+                LocalFileError::Item::logFile, LocalFileError::Problem::notWritable, path,
+                QStringLiteral("Cannot open the log file %1: %2").arg(path, m_file.errorString()));
     }
 
 protected:
@@ -121,11 +126,21 @@ QCoro::Task<void> LogService::init()
     const QString documents = documentsOverride().isEmpty()
                                   ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                                   : documentsOverride();
+    using Item = LocalFileError::Item;
+    using Problem = LocalFileError::Problem;
     if (documents.isEmpty())
-        throw std::runtime_error("Cannot find the Documents folder for the log");
+        throw LocalFileError(Item::logFolder, Problem::cannotCreate, QString(),
+                             QStringLiteral("Cannot find the Documents folder for the log"));
     const QString folder = documents + QStringLiteral("/Quelmo");
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error(QStringLiteral("Cannot create the log folder %1").arg(folder).toStdString());
+    if (const auto problem = files::preparePrivateFolder(folder)) {
+        if (problem->kind == files::FolderProblem::Kind::cannotCreate)
+            throw LocalFileError(
+                Item::logFolder, Problem::cannotCreate, folder,
+                QStringLiteral("Cannot create the log folder %1: %2").arg(folder, problem->cause));
+        throw LocalFileError(
+            Item::logFolder, Problem::notWritable, folder,
+            QStringLiteral("Cannot write in the log folder %1: %2").arg(folder, problem->cause));
+    }
 
     auto impl = std::make_unique<Impl>();
     impl->filePath = folder + QStringLiteral("/logs.txt");

@@ -27,8 +27,9 @@ public:
     LogService(const LogService &) = delete;
     LogService &operator=(const LogService &) = delete;
 
-    // Creates the log folder (with its parents) and opens the log. Throws std::runtime_error when
-    // the Documents folder is unknown or the folder or file cannot be made. Meant to run once at
+    // Creates the log folder (with its parents) and opens the log, both readable by their owner
+    // only. Throws LocalFileError (naming the folder or the file) when the Documents folder is
+    // unknown or the folder or file cannot be made or written. Meant to run once at
     // start-up; running it again reopens the log (appending), which is how tests stand for a
     // second start. Not thread-safe against concurrent logging.
     static QCoro::Task<void> init();

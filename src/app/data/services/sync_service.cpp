@@ -28,6 +28,7 @@
 #include "platform/net/http_error.h"
 #include "platform/sql/error.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -401,6 +402,32 @@ SyncAnswerError::SyncAnswerError(const QString &collection)
                              .toStdString())
 {}
 
+namespace {
+
+// The stored bookmark, or the first one when there is none. One that is no time (edited by hand,
+// written by another program) would fail this collection's pull at every run: it is reset to
+// the first bookmark, with a log line naming its key, and the collection is pulled whole again.
+QCoro::Task<QString> readableBookmark(std::optional<SyncMetaModel> stored, QString key)
+{
+    if (!stored || !stored->since || stored->since->isEmpty())
+        co_return SyncService::firstBookmark();
+    if (QDateTime::fromString(stored->since->trimmed(), Qt::ISODateWithMs).isValid())
+        co_return *stored->since;
+    auto reset = [key](sql::Connection &connection) {
+        connection.execute(QStringLiteral("UPDATE \"sync_meta\" SET \"value\" = ? WHERE \"key\" = ?"),
+                           {SyncService::firstBookmark(), key});
+    };
+    co_await db().run(std::move(reset));
+    try {
+        printError(
+            QStringLiteral("The synchronisation bookmark \"%1\" could not be read and was reset").arg(key));
+    } catch (...) {
+    }
+    co_return SyncService::firstBookmark();
+}
+
+} // namespace
+
 // ---- SyncService ----
 
 const QStringList &SyncService::collections()
@@ -429,8 +456,7 @@ QCoro::Task<int> SyncService::syncCollection(QString collection)
 {
     const Collection &c = collectionNamed(collection);
     const std::optional<SyncMetaModel> stored = co_await SyncMetaDao::getSyncMetaByKey(c.bookmarkKey);
-    const QString since =
-        stored && stored->since && !stored->since->isEmpty() ? *stored->since : firstBookmark();
+    const QString since = co_await readableBookmark(stored, c.bookmarkKey);
 
     const QString path = QStringLiteral("/") + c.name + QStringLiteral("/sync");
     const net::HttpQuery query{{QStringLiteral("since"), since}};

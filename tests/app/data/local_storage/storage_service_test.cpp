@@ -1,6 +1,7 @@
 #include "app/data/local_storage/storage_service.h"
 
 #include "app/data/models/json_helpers.h"
+#include "app/data/services/log_service.h"
 #include "platform/crypto/bytes.h"
 #include "platform/storage/keychain_secure_store.h"
 #include "platform/storage/memory_secure_store.h"
@@ -55,6 +56,12 @@ public:
         co_return;
     }
 };
+
+// A user as the preferences keep it.
+QString storageText(const UserModel &user)
+{
+    return QString::fromUtf8(QJsonDocument(user.toStorageJson()).toJson(QJsonDocument::Compact));
+}
 
 QStringList idsOf(const QList<UserModel> &users)
 {
@@ -308,19 +315,43 @@ TEST_F(StorageServiceTest, preferencesHoldingPicturesInlineStillReadAndShrink)
     EXPECT_LT(fileContent().size(), 4096);
 }
 
-TEST_F(StorageServiceTest, storedTextsThatAreNoUserFailTheReadAndOperationsBeforeInitFail)
+TEST_F(StorageServiceTest, storedTextsThatAreNoUserAreResetWithALogLineNamingTheirKey)
 {
+    const test::TempDir documents;
+    LogService::setDocumentsFolderOverride(documents.path());
+    test::await(LogService::init());
+    const QString kept = storageText(user("u-1", "awa@hotel.test"));
     storage::PreferencesStore raw(m_dir.filePath(QStringLiteral("corrupt.ini")));
     raw.open();
     raw.setText("user_key", "{not json");
-    raw.setTextList("saved_users_key", {R"({"id": 5})"});
+    raw.setTextList("saved_users_key", {R"({"id": 5})", kept});
     raw.flush();
     StorageService::resetForTesting();
     start(raw.filePath());
-    EXPECT_THROW(StorageService::getUser(), JsonConversionError);
-    EXPECT_THROW(StorageService::getSavedUsers(), JsonConversionError);
-    EXPECT_THROW(test::await(StorageService::removeSavedUser("u-1")), JsonConversionError);
 
+    EXPECT_EQ(StorageService::getUser(), std::nullopt);
+    EXPECT_EQ(idsOf(StorageService::getSavedUsers()),
+              QStringList{QStringLiteral("u-1")}); // the readable one stays
+    // Signing in again works and remembers the profile beside the one kept.
+    test::await(StorageService::saveUser(user("u-2", "ibou@hotel.test"), "t2", true));
+    EXPECT_EQ(StorageService::getUser()->id, "u-2");
+    restart();
+    EXPECT_EQ(idsOf(StorageService::getSavedUsers()), (QStringList{"u-1", "u-2"}));
+
+    QFile log(LogService::instance().filePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("\"user_key\" could not be read and was reset")))
+        << logged.toStdString();
+    EXPECT_TRUE(
+        logged.contains(QStringLiteral("\"saved_users_key\" could not be read and was reset: 1 of 2")))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("{not json")));
+    LogService::setDocumentsFolderOverride(QString());
+}
+
+TEST_F(StorageServiceTest, operationsBeforeInitFail)
+{
     StorageService::resetForTesting();
     EXPECT_THROW(StorageService::getUser(), StorageNotInitializedError);
     EXPECT_THROW(test::await(StorageService::clearStorage()), StorageNotInitializedError);

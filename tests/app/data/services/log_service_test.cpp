@@ -2,6 +2,8 @@
 
 #include "support/async_test.h"
 #include "support/temp_dir.h"
+#include "support/unwritable.h"
+#include "utils/local_file_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,4 +130,54 @@ TEST_F(LogServiceTest, initFailsWhenTheFolderCannotBeCreated)
     EXPECT_NE(failureOf([] { test::await(LogService::init()); }).find("Cannot create the log folder"),
               std::string::npos);
     EXPECT_EQ(failureOf([] { LogService::instance(); }), "LogService must be initialized");
+}
+
+TEST_F(LogServiceTest, aLogFolderThatCannotServeIsNamedWithWhatIsWrong)
+{
+    const QString blocker = documents().filePath(QStringLiteral("not-a-folder"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    LogService::setDocumentsFolderOverride(blocker);
+    try {
+        test::await(LogService::init());
+        ADD_FAILURE() << "init succeeded";
+    } catch (const LocalFileError &error) {
+        EXPECT_EQ(error.item(), LocalFileError::Item::logFolder);
+        EXPECT_EQ(error.problem(), LocalFileError::Problem::cannotCreate);
+        EXPECT_EQ(error.path(), blocker + QStringLiteral("/Quelmo"));
+    }
+
+    const QString existing = documents().filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(existing + QStringLiteral("/Quelmo")));
+    test::ScopedUnwritable locked(existing + QStringLiteral("/Quelmo"));
+    if (!locked.ok())
+        GTEST_SKIP() << "this machine cannot make a folder read-only for this process";
+    LogService::setDocumentsFolderOverride(existing);
+    try {
+        test::await(LogService::init());
+        ADD_FAILURE() << "init succeeded";
+    } catch (const LocalFileError &error) {
+        EXPECT_EQ(error.item(), LocalFileError::Item::logFolder);
+        EXPECT_EQ(error.problem(), LocalFileError::Problem::notWritable);
+    }
+}
+
+TEST_F(LogServiceTest, theLogAndItsFolderAreReadableByTheirOwnerOnlyWhenMadeAndWhenFoundOtherwise)
+{
+    if (test::unixMode(documents().path()) < 0)
+        GTEST_SKIP() << "no permission bits on this platform";
+    test::await(LogService::init());
+    printError(QStringLiteral("first"));
+    const QString folder = documents().filePath(QStringLiteral("Quelmo"));
+    EXPECT_EQ(test::unixMode(folder), 0700);
+    EXPECT_EQ(test::unixMode(logFile()), 0600);
+
+    QFile::setPermissions(logFile(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadOther | QFileDevice::ExeOther);
+    test::await(LogService::init());
+    EXPECT_EQ(test::unixMode(folder), 0700);
+    EXPECT_EQ(test::unixMode(logFile()), 0600);
 }

@@ -18,6 +18,7 @@
 #include "platform/async/fire_and_forget.h"
 #include "platform/net/http_error.h"
 #include "platform/widgets/svg_icon.h"
+#include "utils/ex_to_string.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -277,7 +278,9 @@ void CustomHeader::reportSyncFailure(std::exception_ptr failure)
         displayToast(loc.pick(u"Requëte non autorisée", u"Unauthorized request"), ToastKind::error);
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
-        displayToast(loc.pick(u"Echec de la synchronisation", u"Sync failed") + QStringLiteral(": ") + text,
+        // A fault of the local database is told in the user's language; its raw text is logged.
+        const QString shown = localFaultMessage(loc, error).value_or(text);
+        displayToast(loc.pick(u"Echec de la synchronisation", u"Sync failed") + QStringLiteral(": ") + shown,
                      ToastKind::error);
         try {
             printError(QStringLiteral("Sync failed: ") + text);

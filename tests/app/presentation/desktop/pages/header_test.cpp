@@ -3,6 +3,7 @@
 #include "app/presentation/desktop/common/user_avatar.h"
 #include "core/ui_data.h"
 #include "platform/net/http_error.h"
+#include "platform/sql/error.h"
 #include "screens_fixture.h"
 
 #include <QLineEdit>
@@ -168,6 +169,20 @@ TEST_F(HeaderTest, anyOtherFailureIsShownWithItsTextAndLogged)
     failure = std::make_exception_ptr(httpFailure(401));
     pressSync();
     EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Requëte non autorisée")});
+}
+
+TEST_F(HeaderTest, aFaultOfTheLocalDatabaseIsShownInTheUsersLanguageAndItsRawTextLogged)
+{
+    // The run that found the database file damaged ("file is not a database").
+    const sql::Error damaged(26, QStringLiteral("file is not a database"), QStringLiteral("SELECT 1"));
+    failure = std::make_exception_ptr(damaged);
+    pressSync();
+    ASSERT_EQ(toastMessages().size(), 1);
+    const QString shown = toastMessages().first();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Sync failed: The local database is damaged.")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("SQLite"))) << shown.toStdString();
+    EXPECT_TRUE(logText().contains(QString::fromUtf8(damaged.what())));
 }
 
 TEST_F(HeaderTest, theUserBlockShowsTheSignedInUserAndTheSearchFieldDoesNothing)

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace quelmo::files {
+
+// Why a folder cannot hold the application's files.
+struct FolderProblem
+{
+    enum class Kind {
+        cannotCreate, // it is missing and cannot be made (a file in the way, no rights on a parent)
+        notWritable,  // it exists but no file can be created in it
+    };
+    Kind kind;
+    QString cause; // for standard error and the log, in English
+};
+
+// Makes `folder` (with its missing parents) when needed, restricts it to its owner (read, write,
+// enter) when it is not so already, and proves that a file can be created in it by creating and
+// removing a probe file. Only `folder` itself is restricted, never its parents. Nothing when the
+// folder is usable.
+//
+// Rights: on Windows the per-user folders are private to their user already and Qt maps these
+// permissions onto the read-only attribute alone, so the restriction is a no-op there.
+std::optional<FolderProblem> preparePrivateFolder(const QString &folder);
+
+// Creates `filePath` empty, readable and writable by its owner only, when it does not exist, so
+// that no other local user can open it between its creation and a later restriction. False when
+// it cannot be created.
+bool createPrivateFile(const QString &filePath);
+
+// Restricts an existing file to its owner (read and write) when it allows more. False when the
+// file is missing or its permissions cannot be changed.
+bool restrictToOwner(const QString &filePath);
+
+} // namespace quelmo::files
