@@ -21,6 +21,24 @@ sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to)
            col(&Reservation::checkIn).lt(to) && col(&Reservation::checkOut).gt(from);
 }
 
+sql::Expr containsText(const sql::Expr &column, const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (!ascii)
+        return sql::Expr::call(QStringLiteral("contains"), {column, text}).eq(1);
+    QString pattern = text;
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    std::vector<sql::Value> params = column.params();
+    params.emplace_back(QLatin1Char('%') + pattern + QLatin1Char('%'));
+    return sql::Expr::raw(column.sql() + QStringLiteral(" LIKE ? ESCAPE '\\'"), std::move(params));
+}
+
 QString freeReference(sql::Connection &connection, const QString &table, QString (*generate)())
 {
     const QString holder = sql::Select(table)

@@ -1,6 +1,7 @@
 #include "app/data/dao/payment_dao.h"
 
 #include "app/data/dao/activity_dao.h"
+#include "app/data/dao/paged_reads.h"
 #include "app/data/dao/reservation_dao.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/client_table.h"
@@ -38,6 +39,16 @@ void paymentsJoins(Query &query)
            col(&Room::id).eq(col(&Reservation::roomId)) && col(&Room::deletedAt).isNull());
     joinTo(query, ClientsTable(),
            col(&Client::id).eq(col(&Reservation::clientId)) && col(&Client::deletedAt).isNull());
+}
+
+// The live payments of the hotel dated in [start, end) (a missing bound is no bound), for a query
+// with paymentsJoins.
+sql::Expr ofHotelWithin(const QString &hotelId, const std::optional<QDateTime> &start,
+                        const std::optional<QDateTime> &end)
+{
+    return col(&Room::hotelId).eq(hotelId) && col(&Payment::deletedAt).isNull() &&
+           (start ? col(&Payment::date).ge(*start) : sql::Expr()) &&
+           (end ? col(&Payment::date).lt(*end) : sql::Expr());
 }
 
 // A reservation's live payments whose method is live.
@@ -112,11 +123,7 @@ Stream<QList<PaymentModel>> PaymentDao::watchByHotelId(const QString &hotelId,
 {
     JoinedSelect query(PaymentsTable{});
     paymentsJoins(query);
-    query.where(col(&Room::hotelId).eq(hotelId) && col(&Payment::deletedAt).isNull());
-    if (start)
-        query.where(col(&Payment::date).ge(*start));
-    if (end)
-        query.where(col(&Payment::date).lt(*end));
+    query.where(ofHotelWithin(hotelId, start, end));
     return db().watch(query.tables(), [query](sql::Connection &connection) {
         QList<PaymentModel> payments;
         for (const JoinedRow &row : query.read(connection))
@@ -124,6 +131,25 @@ Stream<QList<PaymentModel>> PaymentDao::watchByHotelId(const QString &hotelId,
                                                    row.read(ReservationsTable())));
         return payments;
     });
+}
+
+Stream<Paged<PaymentModel>> PaymentDao::watchPages(QString hotelId, std::optional<QDateTime> start,
+                                                   std::optional<QDateTime> end)
+{
+    // The payments drive the scan, in the order of their index on the date.
+    JoinedSelect query(PaymentsTable{});
+    query.keepJoinOrder();
+    paymentsJoins(query);
+    query.where(ofHotelWithin(hotelId, start, end));
+    const QStringList tables = query.tables();
+    auto pages = dao::modelPages<PaymentModel>(
+        dao::ListQuery(std::move(query), {col(&Payment::date), dao::rowidOf(PaymentsTable())},
+                       sql::Order::Descending),
+        [](const JoinedRow &row) {
+            return PaymentModel::fromData(row.read(PaymentsTable()), row.read(PaymentMethodsTable()),
+                                          row.read(ReservationsTable()));
+        });
+    return dao::watchPaged<PaymentModel>(tables, std::move(pages));
 }
 
 Stream<std::optional<double>> PaymentDao::watchMaxRevenueByHotelId(const QString &hotelId,

@@ -8,6 +8,7 @@
 // a Subscription alone does not keep the query running.
 
 #include "app/data/models/payment_model.h"
+#include "platform/async/paged.h"
 #include "platform/async/stream.h"
 #include "platform/sql/connection.h"
 
@@ -46,6 +47,11 @@ public:
     static Stream<QList<PaymentModel>> watchByHotelId(const QString &hotelId,
                                                       const std::optional<QDateTime> &start,
                                                       const std::optional<QDateTime> &end);
+
+    // The same payments as a list read page by page (Paged), the latest dated first: the cash
+    // desk's and the ledger's. A new first page after every write to the tables they join.
+    static Stream<Paged<PaymentModel>> watchPages(QString hotelId, std::optional<QDateTime> start,
+                                                  std::optional<QDateTime> end);
 
     // The highest total taken in one calendar day (byDay) or one calendar month of a year, local
     // time, among the same payments dated in [start, end] (both ends included); nothing when no

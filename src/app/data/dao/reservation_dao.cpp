@@ -3,6 +3,7 @@
 #include "app/data/dao/activity_dao.h"
 #include "app/data/dao/client_dao.h"
 #include "app/data/dao/dao_support.h"
+#include "app/data/dao/paged_reads.h"
 #include "app/data/dao/payment_dao.h"
 #include "app/data/dao/room_dao.h"
 #include "app/data/dao/sync_pairs.h"
@@ -198,6 +199,27 @@ sql::Expr hotelReservations(const QString &hotelId)
 QDateTime startOfDay(const QDateTime &time)
 {
     return QDateTime(time.toLocalTime().date(), QTime(0, 0));
+}
+
+// The conditions of a list's filter: arriving on the day of `checkin`, leaving on the day of
+// `checkout`, of `paymentStatus`, with a reference containing `ref` as typed (case ignored).
+sql::Expr filtered(const std::optional<ReservationFilter> &filter)
+{
+    if (!filter)
+        return {};
+    sql::Expr where;
+    if (filter->checkin)
+        where = where &&
+                col(&Reservation::checkIn).between(startOfDay(*filter->checkin), getEndDay(*filter->checkin));
+    if (filter->checkout)
+        where =
+            where &&
+            col(&Reservation::checkOut).between(startOfDay(*filter->checkout), getEndDay(*filter->checkout));
+    if (filter->paymentStatus)
+        where = where && col(&Reservation::paymentStatus).eq(*filter->paymentStatus);
+    if (filter->ref)
+        where = where && dao::containsText(col(&Reservation::reference), *filter->ref);
+    return where;
 }
 
 Stream<QList<ReservationModel>> watchReservations(const sql::Select &select, bool withRelations)
@@ -441,17 +463,7 @@ Stream<QList<ReservationModel>> ReservationDao::watchByHotelId(std::optional<Res
                                                                QString hotelId)
 {
     sql::Select select = joinedReservations(true);
-    select.where(hotelReservations(hotelId));
-    if (filter && filter->checkin)
-        select.where(
-            col(&Reservation::checkIn).between(startOfDay(*filter->checkin), getEndDay(*filter->checkin)));
-    if (filter && filter->checkout)
-        select.where(
-            col(&Reservation::checkOut).between(startOfDay(*filter->checkout), getEndDay(*filter->checkout)));
-    if (filter && filter->paymentStatus)
-        select.where(col(&Reservation::paymentStatus).eq(*filter->paymentStatus));
-    if (filter && filter->ref)
-        select.where(col(&Reservation::reference).like(QLatin1Char('%') + *filter->ref + QLatin1Char('%')));
+    select.where(hotelReservations(hotelId) && filtered(filter));
     if (filter && filter->limit)
         select.limit(std::max<qint64>(*filter->limit, 0));
 
@@ -464,6 +476,38 @@ Stream<QList<ReservationModel>> ReservationDao::watchByHotelId(std::optional<Res
         related.attach(c, reservations);
         return reservations;
     });
+}
+
+Stream<Paged<ReservationModel>> ReservationDao::watchPages(std::optional<ReservationFilter> filter,
+                                                           QString hotelId)
+{
+    const ReservationsTable reservations;
+    const RoomsTable rooms;
+    const RoomTypesTable types;
+    const ClientsTable clients;
+    // The reservations drive the scan, in the order of their index on the time of making, so the
+    // first page comes without sorting the whole list.
+    JoinedSelect select(reservations);
+    select.keepJoinOrder()
+        .join(rooms, col(&Room::id).eq(col(&Reservation::roomId)) && col(&Room::deletedAt).isNull())
+        .join(types, col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
+        .join(clients, col(&Client::id).eq(col(&Reservation::clientId)) && col(&Client::deletedAt).isNull())
+        .where(hotelReservations(hotelId) && filtered(filter));
+    std::optional<qint64> cap;
+    if (filter && filter->limit)
+        cap = std::max<qint64>(*filter->limit, 0);
+    const QStringList tables = select.tables() + RelatedReads().tables();
+    auto pages = dao::modelPages<ReservationModel>(
+        dao::ListQuery(std::move(select), {col(&Reservation::createdAt), dao::rowidOf(reservations)},
+                       sql::Order::Descending, cap),
+        [](const JoinedRow &row) {
+            return ReservationModel::fromData(row.read(ReservationsTable()), row.read(ClientsTable()),
+                                              row.read(RoomsTable()), row.read(RoomTypesTable()));
+        },
+        [related = RelatedReads()](sql::Connection &c, QList<ReservationModel> &rows) {
+            related.attach(c, rows);
+        });
+    return dao::watchPaged<ReservationModel>(tables, std::move(pages));
 }
 
 Stream<QList<ReservationModel>> ReservationDao::watchActiveByDateInterval(QString hotelId,

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <array>
 #include <memory>
 
 namespace quelmo {
@@ -34,6 +35,25 @@ void createEntities(sql::Connection &connection, const std::vector<SchemaEntity>
             continue;
         connection.executeOnce(entity.createStatement);
     }
+}
+
+// What a version adds to a file of the version before it.
+struct MigrationStep
+{
+    int version;
+    void (*run)(sql::Connection &connection);
+};
+
+const std::array<MigrationStep, 1> &migrationSteps()
+{
+    static const std::array<MigrationStep, 1> s_steps{
+        MigrationStep{3,
+                      [](sql::Connection &c) {
+                          for (const IndexDefinition &index : listIndexes())
+                              c.executeOnce(index.createStatement);
+                      }},
+    };
+    return s_steps;
 }
 
 } // namespace
@@ -85,8 +105,15 @@ void AppDatabase::migrate(sql::Connection &connection, const std::vector<SchemaE
     if (stored == schemaVersion)
         return;
     connection.transaction([&](sql::Connection &c) {
-        // A file of another version gets the same creation; what it holds already is kept.
-        createEntities(c, entities, stored != 0);
+        if (stored > 0 && stored < schemaVersion) {
+            // An older file keeps all it holds and gets what each later version adds.
+            for (const MigrationStep &step : migrationSteps())
+                if (step.version > stored)
+                    step.run(c);
+        } else {
+            // A new file, or one of a newer version: the whole creation, over what it holds.
+            createEntities(c, entities, stored != 0);
+        }
         c.setUserVersion(schemaVersion);
     });
 }

@@ -38,6 +38,10 @@ struct IndexDefinition
 };
 // The 18 indexes in creation order.
 const std::array<IndexDefinition, 18> &appIndexes();
+// The indexes that the lists read page by page need, added in version 3 (each list's order and
+// its day filters), in creation order. Their statements hold IF NOT EXISTS: the step that brings
+// an older file to version 3 runs them as they stand. A new file gets them after the 18.
+const std::array<IndexDefinition, 7> &listIndexes();
 
 // A connection to "quelmo_db.sqlite" that opens lazily: nothing happens until the first job.
 // The file lies in `folder`, or, when it is empty, in the per-user application-support folder
@@ -47,10 +51,12 @@ sql::LazyConnection openConnection(const QString &folder = {});
 
 // The one gateway to the local database. On the first job it opens the file and brings the
 // schema to `schemaVersion`, kept in PRAGMA user_version:
-//   - version 1: nothing is created;
+//   - version 3: nothing is created;
 //   - no version (0): every entity is created, in list order;
-//   - another version: the same creation, passing over entities that the file already holds
-//     (its index statements have no IF NOT EXISTS and would fail on them);
+//   - an older version: each step of a later version runs, in order (version 3: the indexes of
+//     the lists, listIndexes());
+//   - a newer version: every entity is created, passing over those that the file already holds
+//     (the first 18 index statements have no IF NOT EXISTS and would fail on them);
 // and then writes the version. The creation and the version write form one transaction, so a
 // failed creation leaves the file as it was (version 0, nothing half-made) and the next start
 // creates it again. Foreign keys stay unenforced.
@@ -64,7 +70,7 @@ class AppDatabase final : public sql::Database
     Q_OBJECT
 
 public:
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 3;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

@@ -43,12 +43,14 @@ const AppTables &appTables()
     return s_tables;
 }
 
-// A plain index on one column.
-IndexDefinition index(const char *name, const char *table, const char *column)
+// A plain index on one column (or on the columns listed), created as it stands or, for a step that
+// may meet it already made, IF NOT EXISTS.
+IndexDefinition index(const char *name, const char *table, const char *columns, bool ifNotExists = false)
 {
     return {QString::fromLatin1(name),
-            QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                .arg(QLatin1String(name), QLatin1String(table), QLatin1String(column))};
+            QStringLiteral("CREATE INDEX %1%2 ON %3 (%4)")
+                .arg(ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), QLatin1String(name),
+                     QLatin1String(table), QLatin1String(columns))};
 }
 
 } // namespace
@@ -78,12 +80,34 @@ const std::array<IndexDefinition, 18> &appIndexes()
     return s_indexes;
 }
 
+const std::array<IndexDefinition, 7> &listIndexes()
+{
+    constexpr bool ifNotExists = true;
+    static const std::array<IndexDefinition, 7> s_indexes{
+        // The reservation lists, latest made first, and their arrival and departure days.
+        index("res_created_at", "reservations", "created_at", ifNotExists),
+        index("res_check_in", "reservations", "check_in", ifNotExists),
+        index("res_check_out", "reservations", "check_out", ifNotExists),
+        // The cash desk's and the ledger's payments, latest first, and the day's.
+        index("pay_date", "payments", "date", ifNotExists),
+        // The journal, latest first, and the day's entries.
+        index("activity_date", "activities", "date", ifNotExists),
+        // The task list, latest made first.
+        index("task_created_at", "tasks", "created_at", ifNotExists),
+        // The client register of a group, in the order of the names.
+        index("client_group_name", "clients", "group_id, name COLLATE NOCASE", ifNotExists),
+    };
+    return s_indexes;
+}
+
 std::vector<SchemaEntity> appSchemaEntities()
 {
     std::vector<SchemaEntity> entities;
     for (const Table *table : appTables().inOrder())
         entities.push_back({SchemaEntity::Kind::Table, table->sqlName(), table->createStatement()});
     for (const IndexDefinition &index : appIndexes())
+        entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    for (const IndexDefinition &index : listIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     return entities;
 }

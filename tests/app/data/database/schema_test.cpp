@@ -121,6 +121,14 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"task_room_id", "CREATE INDEX task_room_id ON tasks (room_id)"},
         {"user_hotel_id", "CREATE INDEX user_hotel_id ON users (hotel_id)"},
         {"room_image_id", "CREATE INDEX room_image_id ON room_images (room_id)"},
+        {"res_created_at", "CREATE INDEX IF NOT EXISTS res_created_at ON reservations (created_at)"},
+        {"res_check_in", "CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)"},
+        {"res_check_out", "CREATE INDEX IF NOT EXISTS res_check_out ON reservations (check_out)"},
+        {"pay_date", "CREATE INDEX IF NOT EXISTS pay_date ON payments (date)"},
+        {"activity_date", "CREATE INDEX IF NOT EXISTS activity_date ON activities (date)"},
+        {"task_created_at", "CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)"},
+        {"client_group_name",
+         "CREATE INDEX IF NOT EXISTS client_group_name ON clients (group_id, name COLLATE NOCASE)"},
     };
     return indexes;
 }
@@ -129,6 +137,7 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
 QString asStoredBySqlite(QString statement)
 {
     statement.replace(QStringLiteral("CREATE TABLE IF NOT EXISTS "), QStringLiteral("CREATE TABLE "));
+    statement.replace(QStringLiteral("CREATE INDEX IF NOT EXISTS "), QStringLiteral("CREATE INDEX "));
     if (statement.endsWith(QLatin1Char(';')))
         statement.chop(1);
     return statement;
@@ -143,7 +152,7 @@ struct StoredEntity
 
 } // namespace
 
-TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAndVersionOne)
+TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAndVersionThree)
 {
     test::TempDir dir;
     AppDatabase &database = AppDatabase::resetForTesting(dir.path());
@@ -156,7 +165,7 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAndVer
             });
         return std::pair{c.userVersion(), entities};
     }));
-    EXPECT_EQ(version, 1);
+    EXPECT_EQ(version, 3);
 
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
@@ -171,7 +180,7 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAndVer
         const StoredEntity &entity = stored[tables.size() + i];
         EXPECT_EQ(entity.type, "index");
         EXPECT_EQ(entity.name, indexes[i].first);
-        EXPECT_EQ(entity.sql, indexes[i].second);
+        EXPECT_EQ(entity.sql, asStoredBySqlite(indexes[i].second));
     }
 }
 
@@ -180,7 +189,7 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 36u);
+    ASSERT_EQ(entities.size(), 43u);
     for (size_t i = 0; i < entities.size(); ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
