@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/room_model.h"
+#include "app/presentation/desktop/common/records_model.h"
 #include "platform/state/state.h"
 #include "utils/helpers.h"
 
@@ -16,11 +17,11 @@ class QVBoxLayout;
 
 namespace quelmo {
 
-class DecoratedBox;
-class TableBody;
+class RecordTable;
 
 // The rooms of the current hotel free for the coming night (today 12:00 to tomorrow 12:00, fixed
-// when the list is made), each with "Book", which starts the reservation form with that room.
+// when the list is made), as painted rows, each with "Book", which starts the reservation form
+// with that room.
 //     body->addWidget(new RoomList);
 class RoomList final : public QWidget
 {
@@ -37,25 +38,22 @@ public:
     bool isLoading() const;
     // The error's text while the list failed, else empty.
     QString errorText() const;
-    int rowCount() const { return static_cast<int>(m_rows.size()); }
-    DecoratedBox *row(int index) const { return m_rows.value(index); }
+    int rowCount() const { return m_rooms->rowCount(); }
     // The six cells' texts of a row, the badge's label last.
     QStringList rowTexts(int index) const;
-    // The row's "Book" badge.
-    DecoratedBox *bookBadge(int index) const { return m_badges.value(index); }
+    RecordTable *table() const { return m_table; }
+    // The action of a row's "Book" badge.
+    static inline const QString bookAction = QStringLiteral("book");
 
     // What "Book" does: the room into a new reservation in newReservationProvider, then the
     // reservation form; once the form is left, the reservation being entered is reset.
     void book(const RoomModel &room);
 
 private:
-    void showRooms(const state::AsyncValue<QList<RoomModel>> &value);
-
     Period m_period;
     QLineEdit *m_search = nullptr;
-    TableBody *m_body = nullptr;
-    QList<DecoratedBox *> m_rows;
-    QList<DecoratedBox *> m_badges;
+    RecordRows<RoomModel> *m_rooms = nullptr;
+    RecordTable *m_table = nullptr;
 };
 
 } // namespace quelmo
