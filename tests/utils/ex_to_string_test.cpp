@@ -39,7 +39,8 @@ HttpResponse answer(int status, const QByteArray &body)
     return HttpResponse{.statusCode = status,
                         .body = body,
                         .data =
-                            json.isObject() ? QJsonValue(json.object()) : QJsonValue(QJsonValue::Undefined)};
+                            json.isObject() ? QJsonValue(json.object()) : QJsonValue(QJsonValue::Undefined),
+                        .headers = {}};
 }
 
 class ExToString : public testing::Test

@@ -149,6 +149,8 @@ HttpResponse interpret(const HttpRequest &request, QNetworkReply *reply, std::op
         error != QNetworkReply::OperationCanceledError) {
         HttpResponse response;
         response.statusCode = status.toInt();
+        for (const auto &[name, value] : reply->rawHeaderPairs())
+            response.headers.set(name, value);
         response.body = reply->readAll();
         response.data = decodeJson(response.body);
         if (response.statusCode >= 200 && response.statusCode < 300)
