@@ -22,6 +22,7 @@
 #include "app/data/database/tables.h"
 #include "app/data/models/json_helpers.h"
 #include "app/data/services/log_service.h"
+#include "app/data/services/sync_pull_store.h"
 #include "app/data/services/sync_records.h"
 #include "core/http.h"
 #include "platform/clock.h"
