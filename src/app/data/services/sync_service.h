@@ -126,7 +126,7 @@ public:
     //   - every record of "result" is taken, whatever its "updatedAt" says about "since"; it
     //     becomes a partial row marked synchronised, a field the record leaves null left out (it
     //     keeps the local value; a null "deletedAt" never revives a deleted row);
-    //   - it is stored by the rules of detail::decidePull (sync_records.h): never over a local
+    //   - it is stored by the rules of detail::decidePull (sync_pull_store.h): never over a local
     //     row not synchronised (that change goes up with the next push), never over a newer
     //     synchronised row (a repeated or older answer rolls nothing back), and the rows the
     //     server holds an older copy of are marked to go up again;

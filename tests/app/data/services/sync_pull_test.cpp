@@ -3,6 +3,7 @@
 #include "app/data/dao/reservation_dao.h"
 #include "app/data/dao/room_dao.h"
 #include "app/data/services/log_service.h"
+#include "app/data/services/sync_pull_store.h"
 
 #include "app/data/dao/dao_fixture.h"
 #include "support/record_store.h"
@@ -59,6 +60,69 @@ QJsonObject with(QJsonObject record, const QString &key, const QJsonValue &value
     else
         record.insert(key, value);
     return record;
+}
+
+TEST(PullDecision, aRecordReplacesOnlyWhatItIsNotOlderThanAndTheServersOlderCopiesGoUpAgain)
+{
+    using quelmo::detail::PullEffect;
+    auto row = [](qint64 updatedAt, const char *label, std::optional<qint64> deletedAt = std::nullopt) {
+        sql::ColumnValues values{{"id", sql::Value("x")},
+                                 {"synced", sql::Value(true)},
+                                 {"updated_at", sql::Value(updatedAt)},
+                                 {"label", sql::Value(label)}};
+        if (deletedAt)
+            values.push_back({"deleted_at", sql::Value(*deletedAt)});
+        return values;
+    };
+    // Every column of the local row: a null deletion is there as null.
+    auto local = [&](qint64 updatedAt, const char *label, std::optional<qint64> deletedAt = std::nullopt) {
+        sql::ColumnValues values = row(updatedAt, label);
+        values.push_back({"deleted_at", deletedAt ? sql::Value(*deletedAt) : sql::Value()});
+        return std::optional(values);
+    };
+    struct Case
+    {
+        const char *name;
+        sql::ColumnValues pulled;
+        std::optional<sql::ColumnValues> local;
+        bool localSynced;
+        bool current;
+        PullEffect effect;
+        bool upsert;
+        bool resend;
+        bool deletes;
+        bool takesTime;
+    };
+    const Case cases[] = {
+        {"new", row(100, "a"), std::nullopt, true, true, PullEffect::stored, true, false, false, false},
+        {"a change not pushed", row(200, "b"), local(100, "a"), false, true, PullEffect::keptLocal, false,
+         false, false, false},
+        {"newer", row(200, "b"), local(100, "a"), true, true, PullEffect::stored, true, false, false, false},
+        {"as held", row(100, "a"), local(100, "a"), true, true, PullEffect::unchanged, false, false, false,
+         false},
+        {"older, current", row(50, "b"), local(100, "a"), true, true, PullEffect::resent, false, true, false,
+         false},
+        {"older, repeated", row(50, "b"), local(100, "a"), true, false, PullEffect::older, false, false,
+         false, false},
+        {"older but the same", row(50, "a"), local(100, "a"), true, true, PullEffect::unchanged, false, false,
+         false, true},
+        {"an older deletion", row(50, "a", 60), local(100, "a"), true, false, PullEffect::stored, false,
+         false, true, false},
+        {"newer but live, current", row(200, "b"), local(100, "a", 90), true, true, PullEffect::resent, true,
+         true, false, false},
+        {"newer but live, repeated", row(200, "b"), local(100, "a", 90), true, false, PullEffect::stored,
+         true, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const quelmo::detail::PullDecision d =
+            quelmo::detail::decidePull(c.pulled, c.local, c.localSynced, c.current);
+        EXPECT_EQ(d.effect, c.effect);
+        EXPECT_EQ(d.upsert, c.upsert);
+        EXPECT_EQ(d.resend, c.resend);
+        EXPECT_EQ(d.deletedAt.has_value(), c.deletes);
+        EXPECT_EQ(d.updatedAt.has_value(), c.takesTime);
+    }
 }
 
 class SyncPullTest : public SyncFixture
