@@ -451,7 +451,7 @@ Stream<QList<ReservationModel>> ReservationDao::watchByHotelId(std::optional<Res
     if (filter && filter->paymentStatus)
         select.where(col(&Reservation::paymentStatus).eq(*filter->paymentStatus));
     if (filter && filter->ref)
-        select.where(col(&Reservation::reference).like(QLatin1Char('%') + *filter->ref + QLatin1Char('%')));
+        select.where(col(&Reservation::reference).likeContaining(*filter->ref));
     if (filter && filter->limit)
         select.limit(std::max<qint64>(*filter->limit, 0));
 

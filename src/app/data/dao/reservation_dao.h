@@ -75,10 +75,10 @@ public:
 
     // The hotel's reservations with client, room, type, payments (with their method) and booked
     // extras, narrowed by the filter: arriving on the day of `checkin`, leaving on the day of
-    // `checkout`, of `paymentStatus`, with a reference containing `ref` (SQL LIKE, ASCII case
-    // ignored); at most `limit` of them when set. A new list after every write to reservations,
-    // rooms, room types, clients, payments, payment methods, booked extras or extras, each read
-    // with the same three queries however long the list is.
+    // `checkout`, of `paymentStatus`, with a reference containing `ref` as typed ("%" and "_"
+    // are plain characters; ASCII case ignored); at most `limit` of them when set. A new list after every
+    // write to reservations, rooms, room types, clients, payments, payment methods, booked extras or extras,
+    // each read with the same three queries however long the list is.
     static Stream<QList<ReservationModel>> watchByHotelId(std::optional<ReservationFilter> filter,
                                                           QString hotelId);
     // The hotel's live, uncancelled reservations whose stay overlaps [from, to) (check-out after

@@ -513,6 +513,33 @@ TEST_F(ReservationDaoTest, filtersSelectByDayStatusAndReferenceAndTheLimitCapsAL
     latest.latest([&](const QList<ReservationModel> &l) { return test::idsOf(l) == QStringList{b, c}; });
 }
 
+// The reference search matches what is typed: "%", "_" and "\\" are no wildcards.
+TEST_F(ReservationDaoTest, theReferenceSearchTakesTheTypedTextLiterally)
+{
+    const QString plain = stay(m_room, m_guest, Stay{at(1, 12), at(2, 12)}, QStringLiteral("31-ABCD-2"));
+    const QString marked = stay(m_room, m_guest, Stay{at(3, 12), at(4, 12)}, QStringLiteral("31-A%B_-5"));
+    const QString slashed = stay(m_room, m_guest, Stay{at(5, 12), at(6, 12)}, QStringLiteral("31-C\\D-7"));
+    const struct
+    {
+        const char *typed;
+        QStringList expected;
+    } cases[] = {
+        {"%", {marked}},
+        {"_", {marked}},
+        {"B_", {marked}},
+        {"a%b", {marked}},
+        {"\\", {slashed}},
+        {"C\\D", {slashed}},
+        {"-", {plain, marked, slashed}},
+        {"AB%", {}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.typed);
+        const ReservationFilter filter{.ref = QString::fromLatin1(k.typed)};
+        EXPECT_EQ(test::idsOf(test::firstValue(ReservationDao::watchByHotelId(filter, m_hotel))), k.expected);
+    }
+}
+
 TEST_F(ReservationDaoTest, theActiveListHoldsLiveUncancelledStaysOverlappingTheHalfOpenPeriod)
 {
     const QDateTime from = at(10, 0), to = at(17, 0);

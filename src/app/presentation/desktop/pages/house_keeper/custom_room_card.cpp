@@ -190,8 +190,9 @@ void CustomRoomCard::setAssignMode(bool assignMode)
     const auto fill = [box](const state::AsyncValue<QList<UserModel>> &value) {
         const QVariant chosen = box->currentData();
         box->clear();
-        if (value.hasValue()) {
-            for (const PersonEntry &entry : personEntries(value.value()))
+        // No entries while the list has no data (loading, or a failed read).
+        if (const QList<UserModel> *users = value.dataOrNull()) {
+            for (const PersonEntry &entry : personEntries(*users))
                 box->addItem(entry.name, entry.id);
         }
         box->setCurrentIndex(chosen.isValid() ? box->findData(chosen) : -1);

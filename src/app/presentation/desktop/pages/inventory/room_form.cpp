@@ -7,11 +7,11 @@
 #include "app/presentation/desktop/common/decorated_box.h"
 #include "app/presentation/desktop/common/form_header.h"
 #include "app/presentation/desktop/common/loading.h"
+#include "app/presentation/desktop/common/picture_file.h"
 #include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/select_button.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
-#include "app/presentation/desktop/pages/hotel_info/image_picker.h"
 #include "app/presentation/desktop/pages/hotel_info/status_stack.h"
 #include "app/presentation/desktop/pages/inventory/room_picture.h"
 #include "app/providers/amenity_provider.h"
@@ -29,6 +29,7 @@
 #include "platform/widgets/svg_icon.h"
 #include "utils/custom_exception.h"
 #include "utils/ex_to_string.h"
+#include "utils/helpers.h"
 #include "utils/validators.h"
 
 #include <QComboBox>
@@ -304,7 +305,7 @@ QWidget *RoomForm::buildBody()
         m_number->setText(m_room->number.value_or(QString()));
         m_capacity->setText(m_room->capacity ? QString::number(*m_room->capacity) : QString());
         m_floor->setText(m_room->floor ? QString::number(*m_room->floor) : QString());
-        m_price->setText(decimalText(m_room->price));
+        m_price->setText(formatDecimal(m_room->price, 1));
     }
     return body;
 }
@@ -483,11 +484,11 @@ void RoomForm::appendPictures(const QList<RoomImageModel> &pictures)
 
 void RoomForm::addPicture()
 {
-    const std::optional<PickedImage> picked = pickImage(this);
+    const std::optional<PictureFile> picked = pickPicture(this, maxPictureBytes);
     if (!picked)
         return;
     if (picked->error) {
-        displayToast(picked->error->message, ToastKind::error);
+        displayToast(*picked->error, ToastKind::error);
         return;
     }
     RoomImageModel picture;

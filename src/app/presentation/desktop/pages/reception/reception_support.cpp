@@ -118,10 +118,7 @@ QString plainPriceText(const std::optional<double> &price)
 {
     if (!price || !std::isfinite(*price))
         return {};
-    QString text = QString::number(*price, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text + QStringLiteral(" XAF");
+    return formatDecimal(*price, 1) + QStringLiteral(" XAF");
 }
 
 QColor stayStatusColor(StayStatus status)

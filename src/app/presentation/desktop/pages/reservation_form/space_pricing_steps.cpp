@@ -125,6 +125,12 @@ QWidget *ReservationForm::buildPricingStep(const AppLocalizations &loc)
     discountRow->setSpacing(5);
     m_discount = buildInput(loc.pick(u"Remise appliquée", u"Discount applied") + QStringLiteral(" (%)"),
                             {.validator = discountCheck}, pricing);
+    // The totals follow the discount as it is typed, so the discount stored is always the one
+    // they show; a text that is no percentage leaves them as they were (Next refuses it).
+    connect(m_discount, &CustomInput::textChanged, this, [this](const QString &text) {
+        if (!discountCheck(text))
+            setDiscount(parseDecimal(text).value_or(0.0));
+    });
     discountRow->addWidget(m_discount, 1, Qt::AlignTop);
     m_apply = new QPushButton(loc.pick(u"Appliquer", u"Apply"), pricing);
     m_apply->setObjectName(QStringLiteral("applyDiscount"));
@@ -273,11 +279,15 @@ void ReservationForm::applyDiscount()
 {
     if (!m_discount->validate())
         return;
-    const std::optional<double> discount = parseDecimal(m_discount->text());
-    if (!discount)
+    setDiscount(parseDecimal(m_discount->text()).value_or(0.0));
+}
+
+void ReservationForm::setDiscount(double discount)
+{
+    if (m_closing || appContainer().read(newReservationProvider).discount == discount)
         return;
     appContainer().update(newReservationProvider, [&](ReservationModel reservation) {
-        reservation.discount = *discount;
+        reservation.discount = discount;
         return reservation;
     });
 }

@@ -136,8 +136,8 @@ TEST_F(RoomFormTest, aNewSpaceIsStoredAvailableToInspectWithItsAmenitiesAndPictu
     EXPECT_EQ(pictures.front().image, std::optional<QByteArray>(png));
     QStringList toasts = toastMessages();
     toasts.sort();
-    EXPECT_EQ(toasts, (QStringList{QStringLiteral("Item added successfully"),
-                                   QStringLiteral("This file is not a valid picture")}));
+    EXPECT_EQ(toasts, (QStringList{QStringLiteral("Choose a PNG or JPG image"),
+                                   QStringLiteral("Item added successfully")}));
 }
 
 TEST_F(RoomFormTest, aTakenNumberShowsUnderNumberUntilChangedAndTheNextSaveCloses)

@@ -187,6 +187,32 @@ TEST_F(ReservationModalTest, collectingAPaymentAsksStoresItOnceAndShowsItInTheOp
     EXPECT_TRUE(toastMessages().contains(QStringLiteral("Payment collected successfully")));
 }
 
+// A payment first refused for its empty Amount, then collected: the emptied field shows no message.
+TEST_F(ReservationModalTest, afterACollectedPaymentTheEmptiedAmountShowsNoMessage)
+{
+    for (const AppLocalizations *loc : {&english, &french}) {
+        SCOPED_TRACE(loc->localeName().toStdString());
+        AppLocalizations::setCurrent(*loc);
+        const qsizetype before = payments().size();
+        ReservationModal *modal = open(reservationId);
+        ASSERT_NE(modal, nullptr);
+        fillPayment(modal, QString());
+        QTest::mouseClick(modal->collectButton(), Qt::LeftButton);
+        EXPECT_EQ(modal->amountInput()->errorText(), loc->fieldRequired());
+        QTest::keyClicks(modal->amountInput()->lineEdit(), QStringLiteral("1000"));
+        EXPECT_EQ(modal->amountInput()->errorText(), std::nullopt);
+        QTest::mouseClick(modal->collectButton(), Qt::LeftButton);
+        ASSERT_TRUE(answer(true));
+        ASSERT_TRUE(test::spinUntil([&] { return payments().size() == before + 1; }));
+        ASSERT_TRUE(test::spinUntil([&] { return dialog->modal()->historyRows().size() == before + 1; }));
+        modal = dialog->modal();
+        EXPECT_TRUE(modal->amountInput()->text().isEmpty());
+        EXPECT_EQ(modal->amountInput()->errorText(), std::nullopt);
+        dialog->close();
+        test::drainEvents();
+    }
+}
+
 TEST_F(ReservationModalTest, aStayStatusChangeAsksThenCallsTheOperationOfThatStatus)
 {
     struct Case

@@ -146,7 +146,8 @@ TEST_F(ReservationFormFlowTest, theSpaceStepRequiresARoomAndShowsTheTappedOneSel
     EXPECT_EQ(chosen->findChild<QLabel *>(QStringLiteral("spacePrice"))->text(),
               QStringLiteral("20000.0/Night"));
     EXPECT_EQ(chosen->findChild<QLabel *>(QStringLiteral("spaceFloor"))->text(), QStringLiteral("Floor 1"));
-    EXPECT_TRUE(spinUntil([&] { return chosen->pictureState() == QStringLiteral("default"); })) << chosen->pictureState().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return chosen->pictureState() == QStringLiteral("default"); }))
+        << chosen->pictureState().toStdString();
     next(form);
     EXPECT_EQ(step(), 3);
     EXPECT_EQ(summaryOf(form)->shownData().at(3),
@@ -177,8 +178,10 @@ TEST_F(ReservationFormFlowTest, totalsFollowTheAppliedDiscountAndExtrasChangeNoT
         EXPECT_EQ(summaryOf(form)->shownData().last().second, c.total);
         EXPECT_EQ(form->discountInput()->hasError(), c.refused);
     }
-    // Typed but not applied: the totals do not move.
+    // Typed without Apply: the totals follow at once.
     form->discountInput()->setText(QStringLiteral("50"));
+    EXPECT_EQ(totalText(form, QStringLiteral("totalTTC")), QStringLiteral("10000 FCFA"));
+    form->discountInput()->setText(QString());
     EXPECT_EQ(totalText(form, QStringLiteral("totalTTC")), QStringLiteral("20000 FCFA"));
 
     ASSERT_TRUE(spinUntil([&] { return chips(form).size() == 2; }));
@@ -245,7 +248,8 @@ TEST_F(ReservationFormFlowTest, confirmingStoresTheReservationWithItsStatusesCli
         {u"0"_qs, u""_qs, 14, PaymentStatus::pending, StayStatus::checkedIn, false},
         {u"20000"_qs, u""_qs, 9, PaymentStatus::paid, StayStatus::expected, true},
         {u"15000"_qs, u""_qs, 9, PaymentStatus::partial, StayStatus::expected, true},
-        // A discount typed and not applied is stored, and the status is reckoned against it.
+        // A discount typed without Apply: shown in the totals, stored, and the status reckoned
+        // against it.
         {u"15000"_qs, u"25"_qs, 9, PaymentStatus::paid, StayStatus::expected, true},
     };
     for (int i = 0; i < cases.size(); ++i) {
