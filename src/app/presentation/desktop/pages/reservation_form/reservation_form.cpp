@@ -366,7 +366,7 @@ void ReservationForm::confirm()
     reservation.discount = parseDecimal(m_discount->text()).value_or(0.0);
     if (amount && *amount > 0)
         reservation.paymentStatus =
-            *amount >= reservation.totalTTC() ? PaymentStatus::paid : PaymentStatus::partial;
+            *amount >= reservation.totalDue() ? PaymentStatus::paid : PaymentStatus::partial;
     else
         reservation.paymentStatus = PaymentStatus::pending;
     const QDateTime now = currentDateTime();
