@@ -207,8 +207,14 @@ TEST_F(StayLifecycleTest, theRoomAndItsAvailabilityFollowTheStaysWhateverTheOrde
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         book(QStringLiteral("R%1").arg(++n));
-        for (const Step &step : c.steps)
-            play(step);
+        for (const Step &step : c.steps) {
+            // A refused step fails its case and the table goes on.
+            try {
+                play(step);
+            } catch (const std::exception &refused) {
+                ADD_FAILURE() << "refused: " << refused.what();
+            }
+        }
         EXPECT_EQ(stored<Reservation>(m_first)->stayStatus, c.first);
         EXPECT_EQ(stored<Reservation>(m_next)->stayStatus, c.next);
         EXPECT_EQ(stored<Room>(m_room)->occStatus, c.occupancy);
