@@ -457,22 +457,26 @@ void ReservationDao::checkoutBatch(sql::Connection &connection, const QList<Rese
 
 QCoro::Task<void> ReservationDao::checkinDue(QDateTime time)
 {
-    co_await db().transaction([time](sql::Connection &c) { checkinBatch(c, dueCheckins(c, time)); });
+    auto job = [time](sql::Connection &c) { checkinBatch(c, dueCheckins(c, time)); };
+    co_await db().transaction(std::move(job));
 }
 
 QCoro::Task<void> ReservationDao::checkoutDue(QDateTime time)
 {
-    co_await db().transaction([time](sql::Connection &c) { checkoutBatch(c, dueCheckouts(c, time)); });
+    auto job = [time](sql::Connection &c) { checkoutBatch(c, dueCheckouts(c, time)); };
+    co_await db().transaction(std::move(job));
 }
 
 QCoro::Task<QList<ReservationModel>> ReservationDao::getDueCheckins(QDateTime time)
 {
-    co_return co_await db().run([time](sql::Connection &c) { return dueCheckins(c, time); });
+    auto job = [time](sql::Connection &c) { return dueCheckins(c, time); };
+    co_return co_await db().run(std::move(job));
 }
 
 QCoro::Task<QList<ReservationModel>> ReservationDao::getDueCheckouts(QDateTime time)
 {
-    co_return co_await db().run([time](sql::Connection &c) { return dueCheckouts(c, time); });
+    auto job = [time](sql::Connection &c) { return dueCheckouts(c, time); };
+    co_return co_await db().run(std::move(job));
 }
 
 // ---- lists ----

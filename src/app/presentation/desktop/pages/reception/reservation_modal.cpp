@@ -546,14 +546,16 @@ void ReservationModal::showStored(const ReservationModel &reservation)
 QCoro::Task<void> ReservationModal::changeStayStatus(StayStatus status)
 {
     QString success = AppLocalizations::of().pick(u"Mise à jour effectuée avec succès", u"Update successful");
-    co_await store(StoreChange{status}, std::move(success));
+    const StoreChange change{status};
+    co_await store(change, std::move(success));
 }
 
 QCoro::Task<void> ReservationModal::cancelReservation()
 {
     QString success =
         AppLocalizations::of().pick(u"Réservation annulée avec succès", u"Reservation canceled successfully");
-    co_await store(StoreChange{std::nullopt}, std::move(success));
+    const StoreChange change{std::nullopt};
+    co_await store(change, std::move(success));
 }
 
 QCoro::Task<void> ReservationModal::store(StoreChange change, QString success)
