@@ -336,8 +336,8 @@ ReservationModel ReservationDao::insertReservation(sql::Connection &connection,
             row.reference = Value(reference);
             // A stay under way is checked in at once, as the automatic run would.
             const QDateTime now = currentDateTime();
-            if (holdsItsRoom(reservation) && reservation.checkIn && *reservation.checkIn <= now &&
-                reservation.checkOut && now < *reservation.checkOut)
+            if (reservation.stayStatus && holdsItsRoom(reservation) && reservation.checkIn &&
+                *reservation.checkIn <= now && reservation.checkOut && now < *reservation.checkOut)
                 row.stayStatus = Value(StayStatus::checkedIn);
             if (!reservation.clientId && reservation.client)
                 row.clientId = Value(ClientDao::insertClient(c, *reservation.client, userId));

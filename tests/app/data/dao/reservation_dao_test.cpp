@@ -170,6 +170,11 @@ TEST_F(ReservationDaoTest, aFailedReservationLeavesNothingAndTheCallersModelCanB
                  InvalidDataException);
     EXPECT_THROW(test::await(ReservationDao::insertReservation(reservation, std::nullopt)),
                  InvalidDataException);
+    // A stay under way is stored checked in, but only when it names a status at all (the column's
+    // NOT NULL refuses it otherwise).
+    ReservationModel noStatus = booking(m_clock.now().addSecs(-3600), at(13));
+    noStatus.stayStatus.reset();
+    EXPECT_THROW(test::await(ReservationDao::insertReservation(noStatus, m_actor)), sql::Error);
     for (const char *table : {"reservations", "payments", "reservation_extras", "activities"})
         EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
     EXPECT_EQ(count(QStringLiteral("clients")), clients);
