@@ -287,16 +287,17 @@ QWidget *RoomForm::buildBody()
 
     auto *sizeRow = new QHBoxLayout;
     sizeRow->setSpacing(15);
-    m_capacity =
-        customInput(loc.pick(u"Capacité", u"Capacity"), {.validator = validatorOf(intValidator)}, body);
-    m_floor = customInput(loc.pick(u"Etage", u"Floor"), {.validator = validatorOf(intValidator)}, body);
+    m_capacity = customInput(loc.pick(u"Capacité", u"Capacity"),
+                             {.validator = validatorOf(nonNegativeIntValidator)}, body);
+    m_floor =
+        customInput(loc.pick(u"Etage", u"Floor"), {.validator = validatorOf(nonNegativeIntValidator)}, body);
     sizeRow->addWidget(m_capacity, 1);
     sizeRow->addWidget(m_floor, 1);
     column->addLayout(sizeRow);
 
     column->addWidget(buildAmenities());
-    m_price =
-        customInput(loc.pick(u"Prix de base", u"Base price"), {.validator = validatorOf(numValidator)}, body);
+    m_price = customInput(loc.pick(u"Prix de base", u"Base price"),
+                          {.validator = validatorOf(nonNegativeNumValidator)}, body);
     column->addWidget(m_price);
     column->addWidget(buildPictures());
     column->addStretch(1);
@@ -575,11 +576,15 @@ QCoro::Task<void> RoomForm::save(QPointer<RoomForm> form)
     values.typeId = container.read(selectedRoomTypeProvider);
     values.capacity = std::optional<qint64>(c.toLongLong(form->m_capacity->text()));
     values.floor = std::optional<qint64>(c.toLongLong(form->m_floor->text()));
-    values.hkStatus = std::optional<HKStatus>(HKStatus::toInspect);
-    values.occStatus = OccupancyStatus::available;
     values.hotelId = std::optional<QString>(hotelId);
     values.amenityIds = std::optional<QStringList>(container.read(selectedAmenitiesProvider));
     const bool isNew = !form->m_room;
+    // A new space is to be inspected and free; an edited one keeps the occupancy its stays give
+    // it and its housekeeping status (the update writes neither).
+    if (isNew) {
+        values.hkStatus = std::optional<HKStatus>(HKStatus::toInspect);
+        values.occStatus = OccupancyStatus::available;
+    }
     const RoomModel room = isNew ? RoomModel().copyWith(values) : form->m_room->copyWith(values);
     QList<RoomImageModel> pictures = form->m_pictures;
     if (!isNew)

@@ -368,7 +368,7 @@ void ReservationForm::confirm()
     // status is reckoned against it.
     if (amount && *amount > 0)
         reservation.paymentStatus =
-            *amount >= reservation.totalTTC() ? PaymentStatus::paid : PaymentStatus::partial;
+            *amount >= reservation.totalDue() ? PaymentStatus::paid : PaymentStatus::partial;
     else
         reservation.paymentStatus = PaymentStatus::pending;
     const QDateTime now = currentDateTime();

@@ -62,17 +62,6 @@ std::optional<QString> discountCheck(const QString &text)
     return std::nullopt;
 }
 
-// Empty, or an amount of 0 or more.
-std::optional<QString> amountCheck(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    const std::optional<double> value = parseDecimal(text);
-    if (!value || *value < 0)
-        return AppLocalizations::of().invalidData();
-    return std::nullopt;
-}
-
 } // namespace
 
 QWidget *ReservationForm::buildSpaceStep(const AppLocalizations &loc)
@@ -117,6 +106,19 @@ QWidget *ReservationForm::buildPricingStep(const AppLocalizations &loc)
     fields->setSpacing(0);
     auto *amounts = new QHBoxLayout;
     amounts->setSpacing(10);
+    // Empty, or an amount from 0 to what the stay comes to, its extras included, at the discount
+    // typed (the one confirm() stores): the rule of the reservation dialog's collection.
+    const auto amountCheck = [this](const QString &text) -> std::optional<QString> {
+        if (text.isEmpty())
+            return std::nullopt;
+        const std::optional<double> value = parseDecimal(text);
+        if (!value || *value < 0)
+            return AppLocalizations::of().invalidData();
+        ReservationModel reservation = appContainer().read(newReservationProvider);
+        if (m_discount && !discountCheck(m_discount->text()))
+            reservation.discount = parseDecimal(m_discount->text()).value_or(0.0);
+        return dueAmountValidator(*value, reservation.balanceDue(), AppLocalizations::of());
+    };
     m_amount = buildInput(loc.pick(u"Montant payé", u"Amount paid"), {.validator = amountCheck}, pricing);
     amounts->addWidget(m_amount, 1, Qt::AlignTop);
     auto *discountColumn = new QVBoxLayout;
@@ -217,7 +219,7 @@ void ReservationForm::refreshTotals()
                   QStringLiteral("totalDiscount"), m_totals));
     m_totalsColumn->addSpacing(10);
     m_totalsColumn->addWidget(totalLine(loc.pick(u"Total à payer", u"Total to pay"),
-                                        price(reservation.totalTTC()), UIData::colors().primary,
+                                        price(reservation.totalDue()), UIData::colors().primary,
                                         QStringLiteral("totalTTC"), m_totals));
 }
 

@@ -207,6 +207,32 @@ TEST_F(InventoryPageTest, deletingAsksFirstThenRemovesTheRoom)
     Q_UNUSED(id);
 }
 
+TEST_F(InventoryPageTest, aRoomWithReservationsIsNotDeletedAndTheCardSaysWhy)
+{
+    const QString id = room(QStringLiteral("101"), doubleType);
+    job([&](sql::Connection &c) {
+        return insert(c, ReservationsCompanion{.reference = Value(QStringLiteral("26-ABCD-2")),
+                                               .checkIn = Value(QDateTime(QDate(2026, 8, 1), QTime(12, 0))),
+                                               .checkOut = Value(QDateTime(QDate(2026, 8, 3), QTime(12, 0))),
+                                               .stayStatus = Value(StayStatus::expected),
+                                               .paymentStatus = Value(PaymentStatus::pending),
+                                               .clientId = Value(QStringLiteral("c1")),
+                                               .roomId = Value(id)});
+    });
+    for (const AppLocalizations *loc : {&english, &french}) {
+        AppLocalizations::setCurrent(*loc);
+        auto *page = show(new InventoryPage);
+        ASSERT_TRUE(until([&] { return page->cards().size() == 1; }));
+        QTest::mouseClick(page->cards().front()->deleteButton(), Qt::LeftButton);
+        answerConfirmation(true);
+        const QString why = loc->pick(u"Cet espace a encore des réservations : il ne peut pas être supprimé",
+                                      u"This room still has reservations and cannot be deleted");
+        ASSERT_TRUE(until([&] { return toastShown(why); }));
+        EXPECT_FALSE(storedRoom(QStringLiteral("101"))->deletedAt.has_value());
+        EXPECT_EQ(page->cards().size(), 1);
+    }
+}
+
 TEST_F(InventoryPageTest, editOpensTheFormWithTheRoomsValuesAndAmenitiesTicked)
 {
     const QString id = room(QStringLiteral("101"), suiteType);
