@@ -60,6 +60,7 @@ protected:
     // Shows the application at `path`, in the active localisations.
     void start(const QString &path)
     {
+        host.reset(); // a child of the window: gone before it, not deleted twice at a second start
         window = std::make_unique<QWidget>();
         window->resize(1366, 768);
         routing::Router &router = createAppRouter(path);
