@@ -256,11 +256,12 @@ TEST_F(TeamMemberPageTest, theFormRequiresAnEmail)
         EXPECT_EQ(int(screen()->cards().size()), before);
         EXPECT_FALSE(byEmail(QString()));
 
-        type(form->emailInput()->lineEdit(), QStringLiteral("jean.") + loc->localeName() + u"@hotel.test");
+        type(form->emailInput()->lineEdit(),
+             QStringLiteral("jean.") + loc->localeName() + QStringLiteral("@hotel.test"));
         EXPECT_EQ(form->emailInput()->errorText(), std::nullopt);
         click(form->saveButton());
         ASSERT_TRUE(test::spinUntil([&] { return shownForm() == nullptr; }));
-        EXPECT_TRUE(byEmail(QStringLiteral("jean.") + loc->localeName() + u"@hotel.test"));
+        EXPECT_TRUE(byEmail(QStringLiteral("jean.") + loc->localeName() + QStringLiteral("@hotel.test")));
         toastOverlay()->dismissAll();
         test::drainEvents();
     }
