@@ -60,7 +60,10 @@ protected:
     // Shows the application at `path`, in the active localisations.
     void start(const QString &path)
     {
-        host.reset(); // a child of the window: gone before it, not deleted twice at a second start
+        // A second start replaces the first window; the host is one of its children, so it
+        // goes first or the window's destruction would leave `host` dangling.
+        host.reset();
+        window.reset();
         window = std::make_unique<QWidget>();
         window->resize(1366, 768);
         routing::Router &router = createAppRouter(path);
