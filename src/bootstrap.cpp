@@ -140,8 +140,13 @@ QCoro::Task<void> startApplication(QMainWindow &window, state::Container &contai
         co_await Application::initialize(std::move(steps));
     } catch (const LocalFileError &error) {
         printStartupFailure(std::current_exception());
-        if (target)
+        if (target) {
+            // The window step has not run: the window takes its size here, or it would stay as
+            // small as it was shown and cut the message short.
+            target->setMinimumSize(Application::windowSize);
+            target->resize(Application::windowSize);
             showStartupProblem(*target, error);
+        }
         throw;
     } catch (...) {
         printStartupFailure(std::current_exception());

@@ -222,6 +222,7 @@ TEST_F(StartupTest, aFileOrFolderThatCannotServeIsNamedInTheWindowAndTheStartEnd
         const QString path = c.block();
         state::Container container;
         QMainWindow window;
+        window.show(); // as the program shows it, before the start-up
 
         testing::internal::CaptureStderr();
         EXPECT_THROW(await(startApplication(window, container)), LocalFileError);
@@ -235,6 +236,11 @@ TEST_F(StartupTest, aFileOrFolderThatCannotServeIsNamedInTheWindowAndTheStartEnd
         EXPECT_TRUE(message->text().contains(QString::fromLatin1(c.what))) << message->text().toStdString();
         EXPECT_TRUE(message->text().contains(path)) << message->text().toStdString();
         EXPECT_EQ(qobject_cast<QuelmoApp *>(window.centralWidget()), nullptr);
+        // The window has the application's size, so the whole message shows, its path included.
+        drainEvents();
+        EXPECT_GE(window.width(), Application::windowSize.width());
+        EXPECT_GE(window.height(), Application::windowSize.height());
+        EXPECT_GE(message->height(), message->heightForWidth(message->width()));
         TearDown();
     }
 }
