@@ -16,10 +16,12 @@
 #include "platform/net/connectivity.h"
 #include "platform/state/state.h"
 #include "platform/storage/memory_secure_store.h"
+#include "platform/storage/preferences_store.h"
 #include "platform/widgets/router_host.h"
 
 #include "support/async_test.h"
 #include "support/temp_dir.h"
+#include "support/unwritable.h"
 #include "utils/local_file_error.h"
 
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +197,7 @@ TEST_F(StartupTest, aFileOrFolderThatCannotServeIsNamedInTheWindowAndTheStartEnd
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         return path;
     };
+    std::optional<test::ScopedUnwritable> readOnly;
     const Case cases[] = {
         {"log folder",
          [&] {
@@ -214,12 +218,29 @@ TEST_F(StartupTest, aFileOrFolderThatCannotServeIsNamedInTheWindowAndTheStartEnd
              return data;
          },
          "The data folder cannot be created"},
+        {"preferences file",
+         [&] {
+             const QString file = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                                      .filePath(storage::PreferencesStore::defaultFileName);
+             EXPECT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+             QFile written(file);
+             EXPECT_TRUE(written.open(QIODevice::WriteOnly));
+             written.write("[General]\n");
+             written.close();
+             readOnly.emplace(file);
+             return readOnly->ok() ? file : QString();
+         },
+         "The preferences file is read-only"},
     };
     AppLocalizations::setCurrent(lookupAppLocalizations(QStringLiteral("en")));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         const QString path = c.block();
+        if (path.isEmpty()) { // this machine cannot make a file read-only for this process
+            TearDown();
+            continue;
+        }
         state::Container container;
         QMainWindow window;
         window.show(); // as the program shows it, before the start-up
