@@ -77,8 +77,12 @@ void reportDamagedDatabase(QMainWindow *window)
     const std::optional<DamagedDatabaseNotice> notice = db().takeDamagedNotice();
     if (!notice)
         return;
-    const QString lost =
-        notice->unsentRows ? QString::number(*notice->unsentRows) : QStringLiteral("unknown");
+    // As the dialog says it: a count, a lower bound when part of the file could not be read, or
+    // nothing known.
+    QString lost = QStringLiteral("unknown");
+    if (notice->unsentRows)
+        lost = (notice->everyTableCounted ? QString() : QStringLiteral("at least ")) +
+               QString::number(*notice->unsentRows);
     const QString line =
         QStringLiteral("QUELMO: the local database was damaged (%1); it was kept aside as %2 and a "
                        "new one created; unsent rows lost with it: %3")

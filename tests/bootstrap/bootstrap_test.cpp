@@ -268,31 +268,62 @@ TEST_F(StartupTest, aFileOrFolderThatCannotServeIsNamedInTheWindowAndTheStartEnd
 
 TEST_F(StartupTest, aDamagedDatabaseIsSetAsideAndTheUserIsToldOverTheFirstScreen)
 {
-    const QByteArray garbage(16384, '\x33');
+    const struct
     {
-        QFile file(dir.filePath(AppDatabase::fileName()));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(garbage);
+        const char *name;
+        std::function<void()> damage;
+        const char *lost; // as standard error gives the unsent rows lost with it
+    } cases[] = {
+        {"no database at all",
+         [this] {
+             QFile file(dir.filePath(AppDatabase::fileName()));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(16384, '\x33'));
+         },
+         "unsent rows lost with it: unknown"},
+        {"a table gone, two rows of another not sent",
+         [this] {
+             await(AppDatabase::resetForTesting(dir.path()).run([](sql::Connection &c) {
+                 c.execute(QStringLiteral("INSERT INTO amenities (id, label) VALUES ('a1', 'Wi-Fi'), "
+                                          "('a2', 'Pool')"));
+                 c.executeOnce(QStringLiteral("DROP TABLE tasks"));
+             }));
+             AppDatabase::resetForTesting(dir.path());
+         },
+         "unsent rows lost with it: at least 2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.damage();
+        const QByteArray damaged = [this] {
+            QFile file(dir.filePath(AppDatabase::fileName()));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        AppContainerScope scope;
+        QMainWindow window;
+        window.show();
+        testing::internal::CaptureStderr();
+        await(startApplication(window, scope.container()));
+        const std::string errors = testing::internal::GetCapturedStderr();
+
+        ASSERT_NE(qobject_cast<QuelmoApp *>(window.centralWidget()), nullptr); // the application starts
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("quelmo_db.damaged-*.sqlite")});
+        ASSERT_EQ(kept.size(), 1);
+        QFile keptFile(dir.filePath(kept.first()));
+        ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(keptFile.readAll().left(damaged.size()), damaged);
+
+        const auto *notice = window.findChild<QMessageBox *>();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->text().contains(kept.first())) << notice->text().toStdString();
+        EXPECT_NE(errors.find("kept aside as"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.lost), std::string::npos) << errors;
+        EXPECT_TRUE(QFile(logFile()).size() > 0);
+        TearDown();
+        for (const QString &name : kept)
+            QFile::remove(dir.filePath(name));
     }
-    AppContainerScope scope;
-    QMainWindow window;
-    window.show();
-    testing::internal::CaptureStderr();
-    await(startApplication(window, scope.container()));
-    const std::string errors = testing::internal::GetCapturedStderr();
-
-    ASSERT_NE(qobject_cast<QuelmoApp *>(window.centralWidget()), nullptr); // the application starts
-    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("quelmo_db.damaged-*.sqlite")});
-    ASSERT_EQ(kept.size(), 1);
-    QFile keptFile(dir.filePath(kept.first()));
-    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(keptFile.readAll(), garbage);
-
-    const auto *notice = window.findChild<QMessageBox *>();
-    ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(notice->text().contains(kept.first())) << notice->text().toStdString();
-    EXPECT_NE(errors.find("kept aside as"), std::string::npos) << errors;
-    EXPECT_TRUE(QFile(logFile()).size() > 0);
 }
 
 TEST_F(StartupTest, aLaterStartBringsTheWindowForwardWithAToast)
