@@ -182,22 +182,12 @@ QCoro::Task<void> SyncNotifier::trySync()
 
 QCoro::Task<void> SyncNotifier::checkArrivals()
 {
-    const QDateTime now = currentDateTime();
-    const QList<ReservationModel> due = co_await ReservationDao::getDueCheckins(now);
-    if (due.isEmpty())
-        co_return;
-    const std::optional<QString> noUser;
-    co_await ReservationDao::checkinBatch(due, noUser);
+    co_await ReservationDao::checkinDue(currentDateTime());
 }
 
 QCoro::Task<void> SyncNotifier::checkDepartures()
 {
-    const QDateTime now = currentDateTime();
-    const QList<ReservationModel> due = co_await ReservationDao::getDueCheckouts(now);
-    if (due.isEmpty())
-        co_return;
-    const std::optional<QString> noUser;
-    co_await ReservationDao::checkoutBatch(due, noUser);
+    co_await ReservationDao::checkoutDue(currentDateTime());
 }
 
 ScopedSyncInterval::ScopedSyncInterval(std::chrono::milliseconds interval)

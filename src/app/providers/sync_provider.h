@@ -50,9 +50,9 @@ public:
     // other. Never two pushes or pulls at once.
     QCoro::Task<void> trySync();
 
-    // The automatic check-in of reservations whose stay has begun (ReservationDao::getDueCheckins
-    // and checkinBatch, no user, so no journal entry), and the check-out of those whose stay has
-    // ended (getDueCheckouts, checkoutBatch), at currentDateTime().
+    // The automatic check-in of reservations whose stay has begun, and the check-out of those
+    // whose stay has ended, at currentDateTime() (ReservationDao::checkinDue, checkoutDue: each read
+    // and written in one transaction, no user, so no journal entry).
     QCoro::Task<void> checkArrivals();
     QCoro::Task<void> checkDepartures();
 

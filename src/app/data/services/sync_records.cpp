@@ -1,6 +1,6 @@
 #include "app/data/services/sync_records.h"
 
-#include <cmath>
+#include "utils/helpers.h"
 
 namespace quelmo {
 namespace {
@@ -29,9 +29,7 @@ std::optional<QDateTime> changeTime(const QJsonValue &value)
 // A number as the text a form field carries: whole numbers without a fraction.
 QString numberText(double number)
 {
-    if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9007199254740992.0)
-        return QString::number(qint64(number));
-    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    return formatDecimal(number);
 }
 
 void flatten(const QString &name, const QJsonValue &value, QList<net::MultipartField> &fields)

@@ -60,6 +60,9 @@ protected:
     // Shows the application at `path`, in the active localisations.
     void start(const QString &path)
     {
+        // A start after another: the host goes before the window that is its parent, which
+        // would delete it a second time.
+        host.reset();
         window = std::make_unique<QWidget>();
         window->resize(1366, 768);
         routing::Router &router = createAppRouter(path);
