@@ -279,10 +279,18 @@ void PullWindow::storeBookmark(sql::Connection &connection, const QString &key) 
 
 QString recordLabel(const QJsonObject &record, int index)
 {
+    // Ids are UUIDs; anything far longer is cut. The change stamp tells one version of a record
+    // from the next, so that a record changed on the server is reported again.
+    constexpr qsizetype longest = 64;
     const QJsonValue id = record.value(QStringLiteral("id"));
-    if (id.isString() && !id.toString().isEmpty())
-        return id.toString();
-    return QStringLiteral("#%1").arg(index);
+    QString label =
+        id.isString() && !id.toString().isEmpty() ? id.toString() : QStringLiteral("#%1").arg(index);
+    if (label.size() > longest)
+        label = label.left(longest) + QStringLiteral("\u2026");
+    const QJsonValue stamp = record.value(QStringLiteral("updatedAt"));
+    if (stamp.isString() && stamp.toString().size() <= 40)
+        label += QStringLiteral(" (updatedAt %1)").arg(stamp.toString());
+    return label;
 }
 
 QString integrityReason(const IntegrityReport &report)

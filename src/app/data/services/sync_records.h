@@ -97,7 +97,7 @@ private:
     QString m_bookmark;
 };
 
-// The record's id for the log ("#<index>" when it has none).
+// The record's id for the log ("#<index>" when it has none), and its "updatedAt" when readable.
 QString recordLabel(const QJsonObject &record, int index);
 // The fields an integrity check refused, without their values.
 QString integrityReason(const IntegrityReport &report);

@@ -65,10 +65,17 @@ public:
         logSafely(text);
     }
     void clear(const QString &key) { m_last.remove(key); }
-    void clearAll() { m_last.clear(); }
+    void clearAll()
+    {
+        m_last.clear();
+        m_skipped.clear();
+    }
+    // The records skipped by the previous pull of a collection (see logSkipped()).
+    QSet<size_t> &skippedBefore(const QString &collection) { return m_skipped[collection]; }
 
 private:
     QHash<QString, QString> m_last;
+    QHash<QString, QSet<size_t>> m_skipped;
 };
 
 FailureLog &failureLog()
@@ -297,18 +304,37 @@ QJsonArray resultOf(const net::HttpResponse &response, const QString &collection
     return result.toArray();
 }
 
-// One log entry for the records of a pull that were skipped: ids and reasons, never contents.
+// One log entry for the records of a pull that were skipped: ids and short reasons, never
+// contents. A record the server sends again at every run, unchanged, is written once: only the
+// skips that the previous pull of the collection did not have go in (one that is stored, or not
+// sent, in between is written again the next time it is skipped). What is kept of the previous
+// pull is a hash per skip, so a server answering thousands of bad records costs little memory.
 void logSkipped(const QString &collection, const QStringList &skipped)
 {
     constexpr qsizetype shown = 20;
+    constexpr qsizetype longest = 240;
+    QSet<size_t> &before = failureLog().skippedBefore(collection);
+    QSet<size_t> now;
+    QStringList fresh;
+    for (const QString &skip : skipped) {
+        const size_t hash = qHash(skip);
+        now.insert(hash);
+        if (!before.contains(hash))
+            fresh.append(skip.size() > longest ? skip.left(longest) + QStringLiteral("\u2026") : skip);
+    }
+    before = std::move(now);
+    if (fresh.isEmpty())
+        return;
     QString text =
         QStringLiteral("Synchronisation: %1 record(s) of \"%2\" could not be stored and were skipped:")
-            .arg(skipped.size())
+            .arg(fresh.size())
             .arg(collection);
-    for (qsizetype i = 0; i < skipped.size() && i < shown; ++i)
-        text += QStringLiteral("\n• ") + skipped[i];
-    if (skipped.size() > shown)
-        text += QStringLiteral("\n• ... and %1 more").arg(skipped.size() - shown);
+    for (qsizetype i = 0; i < fresh.size() && i < shown; ++i)
+        text += QStringLiteral("\n• ") + fresh[i];
+    if (fresh.size() > shown)
+        text += QStringLiteral("\n• ... and %1 more").arg(fresh.size() - shown);
+    if (const qsizetype again = skipped.size() - fresh.size(); again > 0)
+        text += QStringLiteral("\n(and %1 skipped again, as logged before)").arg(again);
     logSafely(text);
 }
 
@@ -470,8 +496,7 @@ QCoro::Task<int> SyncService::syncCollection(QString collection)
     auto job = [store = c.store, records = std::move(records), since, key = c.bookmarkKey](
                    sql::Connection &connection) { return store(connection, records, since, key); };
     const PulledRecords pulled = co_await db().transaction(std::move(job));
-    if (!pulled.skipped.isEmpty())
-        logSkipped(c.name, pulled.skipped);
+    logSkipped(c.name, pulled.skipped);
     co_return int(pulled.skipped.size());
 }
 
