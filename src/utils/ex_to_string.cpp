@@ -171,8 +171,10 @@ std::optional<int> sqliteCodeOf(const QString &text)
 
 std::optional<QString> localFaultMessage(const AppLocalizations &loc, const std::exception &error)
 {
+    // A statement the database refused is no fault of the file, but its SQL is no message for the
+    // staff either: it gets the generic one.
     if (const auto *sqlError = dynamic_cast<const sql::Error *>(&error))
-        return databaseFaultMessage(loc, sqlError->fileFault());
+        return databaseFaultMessage(loc, sqlError->fileFault()).value_or(loc.errorOccurred());
     if (const auto *local = dynamic_cast<const LocalFileError *>(&error))
         return localFileMessage(loc, *local);
     if (const auto *preferences = dynamic_cast<const storage::PreferencesError *>(&error);

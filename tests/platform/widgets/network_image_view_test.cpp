@@ -2,6 +2,7 @@
 #include "platform/widgets/network_image_view.h"
 
 #include "support/async_test.h"
+#include "support/chunked_flood.h"
 #include "support/temp_dir.h"
 #include "support/test_images.h"
 
@@ -162,6 +163,21 @@ TEST_F(NetworkImageViewTest, answerOverTheSizeCap_failsAndStoresNothing)
     ASSERT_TRUE(spinUntil([&] { return view.state() != State::loading; }));
     EXPECT_EQ(view.state(), State::failed);
     EXPECT_FALSE(cache.cached(url("/large.png")).has_value());
+}
+
+// A link to a server that floods the connection with an answer without end: the download stops
+// at the cap, neither the process nor the server getting far past it.
+TEST_F(NetworkImageViewTest, floodingAnswer_isCutOffAtTheCapAndFails)
+{
+    constexpr qint64 megabyte = 1024 * 1024;
+    quelmo::test::ChunkedFlood flood(256 * megabyte, QByteArray(1024 * 1024, '\x7f'));
+    cache.setMaxBytes(8 * megabyte);
+    NetworkImageView view;
+    view.setCache(&cache);
+    view.setUrl(QUrl(flood.url() + QStringLiteral("flood.png")));
+    ASSERT_TRUE(spinUntil([&] { return view.state() != State::loading; }, std::chrono::seconds(60)));
+    EXPECT_EQ(view.state(), State::failed);
+    EXPECT_LT(flood.finish(), 64 * megabyte);
 }
 
 // A photo is decoded at the size it is shown, not at its own: a 4000 x 3000 photo on a 110 px

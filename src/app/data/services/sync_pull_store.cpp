@@ -52,11 +52,23 @@ bool isBookkeeping(const QString &column)
     return columns.contains(column);
 }
 
-// A record's label for the log: its id, cut short when it is long.
-QString labelOf(const QString &id)
+// A record's label for the log: its id (ids are UUIDs; anything far longer is cut) and its
+// "updatedAt" when that is short, which tells one version of a record from the next.
+QString labelOf(const QString &id, const QJsonObject &record)
 {
-    constexpr qsizetype longest = 100;
-    return id.size() <= longest ? id : id.left(longest) + QStringLiteral("...");
+    constexpr qsizetype longest = 64;
+    QString label = id.size() <= longest ? id : id.left(longest) + QStringLiteral("\u2026");
+    const QJsonValue stamp = record.value(QLatin1String("updatedAt"));
+    if (stamp.isString() && stamp.toString().size() <= 40)
+        label += QStringLiteral(" (updatedAt %1)").arg(stamp.toString());
+    return label;
+}
+
+// A log line cut short: reasons are short, but one quoting the server's text could be long.
+QString shortened(const QString &line)
+{
+    constexpr qsizetype longest = 240;
+    return line.size() <= longest ? line : line.left(longest) + QStringLiteral("\u2026");
 }
 
 QByteArray fingerprintOf(const QJsonValue &value)
@@ -248,7 +260,8 @@ void settleHeld(sql::Connection &connection, const QString &collection, const Pu
     if (candidate.held && candidate.held->reason == entry.reason && candidate.held->record == entry.record)
         return; // waiting already, as it was: logged when it was held
     SyncMetaDao::holdRecord(connection, collection, entry);
-    result.newlyHeld.append(labelOf(candidate.id) + QStringLiteral(": ") + entry.reason);
+    result.newlyHeld.append(
+        shortened(labelOf(candidate.id, candidate.record) + QStringLiteral(": ") + entry.reason));
 }
 
 void storeBookmark(sql::Connection &connection, const PullInput &input, PulledRecords &result)
