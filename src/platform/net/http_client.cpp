@@ -149,6 +149,8 @@ HttpResponse interpret(const HttpRequest &request, QNetworkReply *reply, ReplyLi
         error != QNetworkReply::OperationCanceledError) {
         HttpResponse response;
         response.statusCode = status.toInt();
+        for (const auto &[name, value] : reply->rawHeaderPairs())
+            response.headers.set(name, value);
         response.body = limits.takeBody();
         response.data = decodeJson(response.body);
         if (response.statusCode >= 200 && response.statusCode < 300)

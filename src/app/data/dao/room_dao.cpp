@@ -54,18 +54,32 @@ bool hasReservationsThatCount(sql::Connection &c, const QString &roomId)
     return c.selectOne(counting).has_value();
 }
 
-// The number is unique over the whole table (every hotel, deleted rooms too): refuse with the
-// application's error before the database refuses with its own.
-void ensureNumberFree(sql::Connection &c, const std::optional<QString> &number,
+// A number is unique within its hotel, deleted rooms included (the index room_hotel_number):
+// refuse with the application's error before the database refuses with its own. An update that
+// leaves the number or the hotel out keeps the stored one, so the pair is checked as it will be
+// stored.
+void ensureNumberFree(sql::Connection &c, std::optional<QString> number, std::optional<QString> hotelId,
                       const std::optional<QString> &roomId = std::nullopt)
 {
-    if (!number)
+    if (roomId && (!number || !hotelId)) {
+        const std::optional<sql::Row> stored = c.selectOne(sql::Select(RoomsTable().sqlName())
+                                                               .column(col(&Room::number))
+                                                               .column(col(&Room::hotelId))
+                                                               .where(col(&Room::id).eq(*roomId))
+                                                               .limit(1));
+        if (!stored)
+            return;
+        number = number.value_or((*stored)[0].toText());
+        hotelId = hotelId.value_or((*stored)[1].toText());
+    }
+    if (!number || !hotelId)
         return;
     const sql::Expr other = roomId ? col(&Room::id).ne(*roomId) : sql::Expr();
-    const sql::Statement taken = sql::Select(RoomsTable().sqlName())
-                                     .column(sql::Expr::raw(QStringLiteral("1")))
-                                     .where(col(&Room::number).eq(*number) && other)
-                                     .limit(1);
+    const sql::Statement taken =
+        sql::Select(RoomsTable().sqlName())
+            .column(sql::Expr::raw(QStringLiteral("1")))
+            .where(col(&Room::hotelId).eq(*hotelId) && col(&Room::number).eq(*number) && other)
+            .limit(1);
     if (c.selectOne(taken))
         throw CustomException::roomNumberTaken();
 }
@@ -133,9 +147,8 @@ QCoro::Task<void> RoomDao::insertRoom(QString hotelId, RoomModel room, std::opti
 QString RoomDao::insertRoom(sql::Connection &connection, const QString &hotelId, const RoomModel &room,
                             const std::optional<QString> &userId, const QList<RoomImageModel> &images)
 {
-    Q_UNUSED(hotelId) // the number is checked against every hotel's rooms
     return ActivityDao::journaled(connection, ActivityCode::roomCreated, userId, [&](sql::Connection &c) {
-        ensureNumberFree(c, room.number);
+        ensureNumberFree(c, room.number, room.hotelId ? room.hotelId : std::optional(hotelId));
         const QString id = insert(c, roomSlots(room));
         if (room.amenityIds) {
             for (const QString &amenityId : *room.amenityIds)
@@ -166,7 +179,8 @@ void RoomDao::updateRoom(sql::Connection &connection, const RoomModel &room,
 {
     const QString &id = dao::requireId(room.id, "updateRoom");
     ActivityDao::journaled(connection, ActivityCode::roomUpdated, userId, [&](sql::Connection &c) {
-        ensureNumberFree(c, room.number, id);
+        if (room.number || room.hotelId)
+            ensureNumberFree(c, room.number, room.hotelId, id);
         update(c, dao::changed(descriptionSlots(room), currentDateTime()), col(&Room::id).eq(id));
         // The room form sends the ticked amenities; a room read from the database has no list
         // (nothing to change).

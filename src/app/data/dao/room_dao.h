@@ -26,10 +26,11 @@ public:
     RoomDao() = delete;
 
     // Adds the room, a link per id of its amenityIds (each with "room_amenity_created"), the
-    // images under the new room's id and "room_created", in one transaction. Room numbers are
-    // unique over every room of every hotel, deleted ones included: a number held by any of them
-    // raises RoomNumberException ("ROOM_NUMBER_TAKEN") and writes nothing. The stored hotel is the
-    // room's own hotelId; `hotelId` names the hotel the staff are working in.
+    // images under the new room's id and "room_created", in one transaction. A room number is
+    // unique within its hotel, deleted rooms included: a number that another room of the same
+    // hotel holds raises RoomNumberException ("ROOM_NUMBER_TAKEN") and writes nothing; another
+    // hotel may hold the same number. The stored hotel is the room's own hotelId (`hotelId`, the
+    // hotel the staff are working in, stands for it when the room names none).
     static QCoro::Task<void> insertRoom(QString hotelId, RoomModel room, std::optional<QString> userId,
                                         QList<RoomImageModel> images);
     // Returns the new room's id.
@@ -40,8 +41,9 @@ public:
     // keeps its column), makes its amenity links those of amenityIds when that list is set, stores
     // the new images (each must carry the room's id) and appends "room_updated", in one
     // transaction. Its housekeeping and occupancy status stay as stored: the first changes through
-    // setHousekeepingStatus, the second follows the stays. A number that another room holds raises
-    // RoomNumberException. std::invalid_argument without an id.
+    // setHousekeepingStatus, the second follows the stays. A number that another room of the hotel
+    // holds (the room's hotel once updated) raises RoomNumberException. std::invalid_argument
+    // without an id.
     static QCoro::Task<void> updateRoom(RoomModel room, std::optional<QString> userId,
                                         std::optional<QList<RoomImageModel>> images = std::nullopt);
     static void updateRoom(sql::Connection &connection, const RoomModel &room,

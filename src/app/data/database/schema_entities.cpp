@@ -78,6 +78,14 @@ const std::array<IndexDefinition, 18> &appIndexes()
     return s_indexes;
 }
 
+const IndexDefinition &roomNumberPerHotelIndex()
+{
+    static const IndexDefinition s_index{
+        QStringLiteral("room_hotel_number"),
+        QStringLiteral("CREATE UNIQUE INDEX room_hotel_number ON rooms (hotel_id, number)")};
+    return s_index;
+}
+
 std::vector<SchemaEntity> appSchemaEntities()
 {
     std::vector<SchemaEntity> entities;
@@ -85,6 +93,8 @@ std::vector<SchemaEntity> appSchemaEntities()
         entities.push_back({SchemaEntity::Kind::Table, table->sqlName(), table->createStatement()});
     for (const IndexDefinition &index : appIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    const IndexDefinition &perHotel = roomNumberPerHotelIndex();
+    entities.push_back({SchemaEntity::Kind::Index, perHotel.name, perHotel.createStatement});
     return entities;
 }
 

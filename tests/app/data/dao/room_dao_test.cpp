@@ -1,4 +1,4 @@
-// Rooms: which rooms a period leaves free, room numbers unique over the whole table, and the
+// Rooms: which rooms a period leaves free, room numbers unique within their hotel, and the
 // amenity links and images written with a room.
 
 #include "app/data/dao/room_amenity_dao.h"
@@ -118,11 +118,12 @@ TEST_F(RoomDaoTest, theFreeListRefreshesWhenAReservationTakesARoom)
     EXPECT_TRUE(free.latest([](const QList<RoomModel> &rooms) { return rooms.isEmpty(); }).isEmpty());
 }
 
-TEST_F(RoomDaoTest, aNumberHeldByAnyRoomOfAnyHotelIsRefusedWithTheApplicationsError)
+TEST_F(RoomDaoTest, aNumberHeldByARoomOfTheSameHotelIsRefusedWithTheApplicationsError)
 {
+    const QString other = seedHotel(QStringLiteral("Autre"), m_group);
     room(QStringLiteral("101"));
     softDelete<Room>(room(QStringLiteral("102")));
-    room(QStringLiteral("201"), 1, std::nullopt, seedHotel(QStringLiteral("Autre"), m_group));
+    room(QStringLiteral("201"), 1, std::nullopt, other);
     const QString oldType = seedType(QStringLiteral("Old"), m_category);
     room(QStringLiteral("301"), 1, oldType);
     softDelete<RoomType>(oldType);
@@ -130,20 +131,23 @@ TEST_F(RoomDaoTest, aNumberHeldByAnyRoomOfAnyHotelIsRefusedWithTheApplicationsEr
     const struct
     {
         const char *number;
+        bool inOther;
         bool taken;
-    } cases[] = {{"101", true}, {"102", true}, {"201", true}, {"301", true}, {"103", false}};
+    } cases[] = {{"101", false, true}, {"102", false, true}, {"301", false, true}, {"201", false, false},
+                 {"101", true, false}, {"201", true, true},  {"103", false, false}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.number);
+        SCOPED_TRACE(std::string(c.number) + (c.inOther ? " in the other hotel" : ""));
         const qint64 rooms = count(QStringLiteral("rooms"));
         const qint64 entries = count(QStringLiteral("activities"));
+        const QString hotel = c.inOther ? other : m_hotel;
         const RoomModel model{.number = QString::fromLatin1(c.number),
                               .price = 10000.0,
                               .capacity = 1,
                               .floor = 0,
                               .hkStatus = HKStatus::clean,
                               .typeId = m_type,
-                              .hotelId = m_hotel};
-        auto insertRoom = RoomDao::insertRoom(m_hotel, model, m_actor, {});
+                              .hotelId = hotel};
+        auto insertRoom = RoomDao::insertRoom(hotel, model, m_actor, {});
         if (c.taken) {
             EXPECT_THROW(test::await(std::move(insertRoom)), RoomNumberException);
             EXPECT_EQ(count(QStringLiteral("rooms")), rooms);
@@ -154,14 +158,21 @@ TEST_F(RoomDaoTest, aNumberHeldByAnyRoomOfAnyHotelIsRefusedWithTheApplicationsEr
         }
     }
 
-    // An update may keep its own number but not take another room's.
+    // An update may keep its own number but not take another room's of its hotel, nor move to a
+    // hotel where its number is taken.
     const QString mine = room(QStringLiteral("104"));
     EXPECT_NO_THROW(
         test::await(RoomDao::updateRoom(RoomModel{.id = mine, .number = QStringLiteral("104")}, m_actor)));
     EXPECT_THROW(
-        test::await(RoomDao::updateRoom(RoomModel{.id = mine, .number = QStringLiteral("201")}, m_actor)),
+        test::await(RoomDao::updateRoom(RoomModel{.id = mine, .number = QStringLiteral("101")}, m_actor)),
         RoomNumberException);
-    EXPECT_EQ(stored<Room>(mine)->number, QStringLiteral("104"));
+    room(QStringLiteral("104"), 1, std::nullopt, other);
+    EXPECT_THROW(test::await(RoomDao::updateRoom(RoomModel{.id = mine, .hotelId = other}, m_actor)),
+                 RoomNumberException);
+    EXPECT_NO_THROW(
+        test::await(RoomDao::updateRoom(RoomModel{.id = mine, .number = QStringLiteral("202")}, m_actor)));
+    EXPECT_EQ(stored<Room>(mine)->number, QStringLiteral("202"));
+    EXPECT_EQ(stored<Room>(mine)->hotelId, m_hotel);
 }
 
 TEST_F(RoomDaoTest, insertingARoomLinksItsAmenitiesAndStoresItsImagesUnderTheNewId)

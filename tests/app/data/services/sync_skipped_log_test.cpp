@@ -91,7 +91,7 @@ TEST_F(SyncSkippedLogTest, anUnreadableRecordIsLoggedOnceShortlyUntilItChanges)
 }
 
 // A record refused for another reason is logged with the version it came in; an answer repeating
-// it adds nothing, a new version on the server is logged again.
+// it adds nothing (it still waits), a new version on the server is logged again.
 TEST_F(SyncSkippedLogTest, aRefusedRecordIsLoggedAgainOnlyOnceTheServerChangedIt)
 {
     const QString id = QStringLiteral("amenity-without-label");
@@ -100,7 +100,7 @@ TEST_F(SyncSkippedLogTest, aRefusedRecordIsLoggedAgainOnlyOnceTheServerChangedIt
     };
     answerAmenities({refused(QStringLiteral("2024-01-05T09:00:00.000Z"))});
     EXPECT_EQ(pullAmenities(), 1);
-    EXPECT_EQ(pullAmenities(), 0); // the same answer again: a repeat, left out
+    EXPECT_EQ(pullAmenities(), 1); // the same answer again: still held, not logged again
     EXPECT_EQ(log().count(id), 1);
     EXPECT_TRUE(log().contains(id + QStringLiteral(" (updatedAt 2024-01-05T09:00:00.000Z): ")));
     answerAmenities({refused(QStringLiteral("2024-01-05T09:30:00.000Z"))});

@@ -21,7 +21,7 @@ net::HttpError httpFailure(int status)
 {
     return net::HttpError(
         net::HttpErrorKind::badResponse, QStringLiteral("GET"), QStringLiteral("/rooms/sync"),
-        net::HttpResponse{.statusCode = status, .body = {}, .data = {}}, nullptr, QString());
+        net::HttpResponse{.statusCode = status, .body = {}, .data = {}, .headers = {}}, nullptr, QString());
 }
 
 // The header alone, over a synchronisation status the test sets and runs it counts and fails.

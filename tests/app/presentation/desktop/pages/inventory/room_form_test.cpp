@@ -142,7 +142,8 @@ TEST_F(RoomFormTest, aNewSpaceIsStoredAvailableToInspectWithItsAmenitiesAndPictu
 
 TEST_F(RoomFormTest, aTakenNumberShowsUnderNumberUntilChangedAndTheNextSaveCloses)
 {
-    room(QStringLiteral("101"), doubleType, QStringLiteral("h2"));
+    room(QStringLiteral("101"), doubleType);
+    room(QStringLiteral("102"), doubleType, QStringLiteral("h2")); // another hotel's number: no clash
     AppLocalizations::setCurrent(french);
     RoomForm *form = openForm();
     fill(form, QStringLiteral("101"));
@@ -150,7 +151,7 @@ TEST_F(RoomFormTest, aTakenNumberShowsUnderNumberUntilChangedAndTheNextSaveClose
     ASSERT_TRUE(until([&] { return form->numberInput()->hasError(); }));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->numberInput()->errorText(),
-              std::optional<QString>(QStringLiteral("Ce numéro de chambre est pris")));
+              std::optional<QString>(QStringLiteral("Ce numéro de chambre est déjà pris dans cet hôtel")));
     EXPECT_TRUE(toastMessages().isEmpty());
     EXPECT_FALSE(appContainer().read(isSavingRoomProvider));
     EXPECT_EQ(form->priceInput()->text(), QStringLiteral("30000.5")); // the input stays
@@ -161,7 +162,7 @@ TEST_F(RoomFormTest, aTakenNumberShowsUnderNumberUntilChangedAndTheNextSaveClose
     save(form);
     ASSERT_TRUE(until([&] { return shown.isNull() || !shown->isVisible(); }));
     EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Element ajouté avec succès")});
-    EXPECT_EQ(storedRooms().size(), 2);
+    EXPECT_EQ(storedRooms().size(), 3);
 }
 
 TEST_F(RoomFormTest, aNegativePriceCapacityOrFloorIsRefusedWithItsMessage)
@@ -252,7 +253,8 @@ TEST_F(RoomFormTest, anEditToAnotherRoomsNumberIsAnErrorToastNotTheNumberMessage
     ASSERT_TRUE(until([&] { return !toastMessages().isEmpty(); }));
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->numberInput()->hasError());
-    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("This room number is taken")});
+    EXPECT_EQ(toastMessages(),
+              QStringList{QStringLiteral("This room number is already taken in this hotel")});
     EXPECT_EQ(stored(QStringLiteral("102")).hkStatus, std::optional<HKStatus>(HKStatus::clean));
 }
 
