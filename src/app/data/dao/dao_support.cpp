@@ -17,8 +17,16 @@ const QString &requireId(const std::optional<QString> &id, const char *operation
 
 sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to)
 {
+    const sql::Expr stillToBeUsed =
+        col(&Reservation::stayStatus).isIn({StayStatus::expected, StayStatus::checkedIn});
     return col(&Reservation::deletedAt).isNull() && col(&Reservation::isCancelled).eq(false) &&
-           col(&Reservation::checkIn).lt(to) && col(&Reservation::checkOut).gt(from);
+           stillToBeUsed && col(&Reservation::checkIn).lt(to) && col(&Reservation::checkOut).gt(from);
+}
+
+sql::Expr occupiesItsRoom()
+{
+    return col(&Reservation::deletedAt).isNull() && col(&Reservation::isCancelled).eq(false) &&
+           col(&Reservation::stayStatus).eq(StayStatus::checkedIn);
 }
 
 sql::Expr containsText(const sql::Expr &column, const QString &text)
@@ -30,13 +38,7 @@ sql::Expr containsText(const sql::Expr &column, const QString &text)
         ascii = ascii && c.unicode() < 0x80;
     if (!ascii)
         return sql::Expr::call(QStringLiteral("contains"), {column, text}).eq(1);
-    QString pattern = text;
-    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    std::vector<sql::Value> params = column.params();
-    params.emplace_back(QLatin1Char('%') + pattern + QLatin1Char('%'));
-    return sql::Expr::raw(column.sql() + QStringLiteral(" LIKE ? ESCAPE '\\'"), std::move(params));
+    return column.likeContaining(text);
 }
 
 QString freeReference(sql::Connection &connection, const QString &table, QString (*generate)())

@@ -43,14 +43,12 @@ const AppTables &appTables()
     return s_tables;
 }
 
-// A plain index on one column (or on the columns listed), created as it stands or, for a step that
-// may meet it already made, IF NOT EXISTS.
-IndexDefinition index(const char *name, const char *table, const char *columns, bool ifNotExists = false)
+// A plain index on one column (or on the columns listed).
+IndexDefinition index(const char *name, const char *table, const char *columns)
 {
     return {QString::fromLatin1(name),
-            QStringLiteral("CREATE INDEX %1%2 ON %3 (%4)")
-                .arg(ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), QLatin1String(name),
-                     QLatin1String(table), QLatin1String(columns))};
+            QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                .arg(QLatin1String(name), QLatin1String(table), QLatin1String(columns))};
 }
 
 } // namespace
@@ -80,22 +78,29 @@ const std::array<IndexDefinition, 18> &appIndexes()
     return s_indexes;
 }
 
+const IndexDefinition &roomNumberPerHotelIndex()
+{
+    static const IndexDefinition s_index{
+        QStringLiteral("room_hotel_number"),
+        QStringLiteral("CREATE UNIQUE INDEX room_hotel_number ON rooms (hotel_id, number)")};
+    return s_index;
+}
+
 const std::array<IndexDefinition, 7> &listIndexes()
 {
-    constexpr bool ifNotExists = true;
     static const std::array<IndexDefinition, 7> s_indexes{
         // The reservation lists, latest made first, and their arrival and departure days.
-        index("res_created_at", "reservations", "created_at", ifNotExists),
-        index("res_check_in", "reservations", "check_in", ifNotExists),
-        index("res_check_out", "reservations", "check_out", ifNotExists),
+        index("res_created_at", "reservations", "created_at"),
+        index("res_check_in", "reservations", "check_in"),
+        index("res_check_out", "reservations", "check_out"),
         // The cash desk's and the ledger's payments, latest first, and the day's.
-        index("pay_date", "payments", "date", ifNotExists),
+        index("pay_date", "payments", "date"),
         // The journal, latest first, and the day's entries.
-        index("activity_date", "activities", "date", ifNotExists),
+        index("activity_date", "activities", "date"),
         // The task list, latest made first.
-        index("task_created_at", "tasks", "created_at", ifNotExists),
+        index("task_created_at", "tasks", "created_at"),
         // The client register of a group, in the order of the names.
-        index("client_group_name", "clients", "group_id, name COLLATE NOCASE", ifNotExists),
+        index("client_group_name", "clients", "group_id, name COLLATE NOCASE"),
     };
     return s_indexes;
 }
@@ -107,6 +112,8 @@ std::vector<SchemaEntity> appSchemaEntities()
         entities.push_back({SchemaEntity::Kind::Table, table->sqlName(), table->createStatement()});
     for (const IndexDefinition &index : appIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    const IndexDefinition &perHotel = roomNumberPerHotelIndex();
+    entities.push_back({SchemaEntity::Kind::Index, perHotel.name, perHotel.createStatement});
     for (const IndexDefinition &index : listIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     return entities;

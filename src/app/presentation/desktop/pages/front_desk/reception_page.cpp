@@ -10,6 +10,7 @@
 #include "app/providers/task_provider.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
+#include "platform/day_clock.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -40,7 +41,6 @@ std::optional<QString> figure(const std::optional<qsizetype> &count)
 
 ReceptionPage::ReceptionPage(QWidget *parent)
     : QWidget(parent)
-    , m_freeRoomsPeriod{.from = today(), .to = today().addSecs(24 * 60 * 60)}
 {
     setObjectName(QStringLiteral("receptionPage"));
     auto *outer = new QVBoxLayout(this);
@@ -54,10 +54,10 @@ ReceptionPage::ReceptionPage(QWidget *parent)
     for (int i = 0; i < tileCount; ++i) {
         const auto which = Tile(i);
         const bool urgent = which == urgencies;
-        m_tiles[i] = customStatsCard(CardData{},
-                                     {.onTap = [this, which] { select(which); },
-                                      .selectedColor = urgent ? urgentRed : UIData::colors().primary,
-                                      .themeColor = urgent ? std::optional<QColor>(urgentRed) : std::nullopt});
+        m_tiles[i] = customStatsCard(
+            CardData{}, {.onTap = [this, which] { select(which); },
+                         .selectedColor = urgent ? urgentRed : UIData::colors().primary,
+                         .themeColor = urgent ? std::optional<QColor>(urgentRed) : std::nullopt});
         row->addWidget(m_tiles[i]);
     }
     page->box()->addLayout(row);
@@ -70,22 +70,37 @@ ReceptionPage::ReceptionPage(QWidget *parent)
     appContainer().watch(m_taskFilter, this, [] {});
     auto *selected = appContainer().watch(m_selected, this, [this](int index) { showSelection(index); });
 
-    const ReservationFilter arrivingToday{.checkin = today()};
-    const ReservationFilter leavingToday{.checkout = today()};
     const TaskFilter urgent{.priority = TaskPriority::urgent};
-    follow(reservations, reservationsProvider(std::optional<ReservationFilter>()));
-    follow(arrivals, reservationsProvider(std::optional<ReservationFilter>(arrivingToday)));
-    follow(tileCount, reservationsProvider(std::optional<ReservationFilter>(leavingToday)));
-    follow(urgencies, taskListProvider(std::optional<TaskFilter>(urgent)));
-    follow(tasks, taskListProvider(std::optional<TaskFilter>()));
-    follow(availableRooms, availableRoomsProvider(m_freeRoomsPeriod));
+    follow(reservations, reservationsProvider(std::optional<ReservationFilter>()), this);
+    follow(urgencies, taskListProvider(std::optional<TaskFilter>(urgent)), this);
+    follow(tasks, taskListProvider(std::optional<TaskFilter>()), this);
+    watchDay();
+    followDay(this, [this] { watchDay(); });
     showSelection(selected->value());
 }
 
 ReceptionPage::~ReceptionPage() = default;
 
+void ReceptionPage::watchDay()
+{
+    const QDateTime previous = m_today;
+    m_today = today();
+    delete m_dayWatches;
+    m_dayWatches = new QObject(this);
+    const ReservationFilter arrivingToday{.checkin = m_today};
+    const ReservationFilter leavingToday{.checkout = m_today};
+    follow(arrivals, reservationsProvider(std::optional<ReservationFilter>(arrivingToday)), m_dayWatches);
+    follow(tileCount, reservationsProvider(std::optional<ReservationFilter>(leavingToday)), m_dayWatches);
+    follow(availableRooms, availableRoomsProvider(RoomList::comingNight()), m_dayWatches);
+    // The arrivals listed under their tile are today's: yesterday's once the day has passed.
+    const ReservationFilter filter = appContainer().read(m_reservationFilter);
+    if (previous.isValid() && appContainer().read(m_selected) == arrivals && filter.checkin == previous)
+        appContainer().set(m_reservationFilter,
+                           filter.copyWith({.checkin = std::optional<QDateTime>(m_today)}));
+}
+
 template<class P>
-void ReceptionPage::follow(Tile which, const P &provider)
+void ReceptionPage::follow(Tile which, const P &provider, QObject *owner)
 {
     // `tileCount` stands for the departures, the badge of the arrivals' tile.
     auto store = [this, which](const auto &value) {
@@ -95,7 +110,7 @@ void ReceptionPage::follow(Tile which, const P &provider)
             m_counts[which] = countOf(value);
         refreshTile(which == tileCount ? arrivals : which);
     };
-    auto *watch = appContainer().watch(provider, this, store);
+    auto *watch = appContainer().watch(provider, owner, store);
     store(watch->value());
 }
 
@@ -106,7 +121,9 @@ void ReceptionPage::refreshTile(Tile which)
     const std::optional<QString> value = figure(m_counts[which]);
     switch (which) {
     case reservations:
-        data = {.icon = QStringLiteral("users.png"), .title = loc.pick(u"Réservations", u"Reservations"), .value = value};
+        data = {.icon = QStringLiteral("users.png"),
+                .title = loc.pick(u"Réservations", u"Reservations"),
+                .value = value};
         break;
     case arrivals:
         data = {.icon = QStringLiteral("arrival.png"),
@@ -142,13 +159,16 @@ void ReceptionPage::select(Tile which)
     const TaskFilter task = appContainer().read(m_taskFilter);
     switch (which) {
     case reservations:
-        appContainer().set(m_reservationFilter, reservation.copyWith({.checkin = std::optional<QDateTime>()}));
+        appContainer().set(m_reservationFilter,
+                           reservation.copyWith({.checkin = std::optional<QDateTime>()}));
         break;
     case arrivals:
-        appContainer().set(m_reservationFilter, reservation.copyWith({.checkin = std::optional<QDateTime>(today())}));
+        appContainer().set(m_reservationFilter,
+                           reservation.copyWith({.checkin = std::optional<QDateTime>(m_today)}));
         break;
     case urgencies:
-        appContainer().set(m_taskFilter, task.copyWith({.priority = std::optional<TaskPriority>(TaskPriority::urgent)}));
+        appContainer().set(m_taskFilter,
+                           task.copyWith({.priority = std::optional<TaskPriority>(TaskPriority::urgent)}));
         break;
     case tasks:
         appContainer().set(m_taskFilter, task.copyWith({.priority = std::optional<TaskPriority>()}));

@@ -7,12 +7,13 @@
 #include "app/providers/room_image_provider.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
+#include "utils/helpers.h"
 #include "platform/widgets/network_image_cache.h"
+#include "platform/widgets/picture_loader.h"
 #include "platform/widgets/svg_icon.h"
 
-#include <QBuffer>
+#include <QGuiApplication>
 #include <QFontMetrics>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
@@ -29,24 +30,20 @@ constexpr int badgeSpacing = 5;
 constexpr int fieldPadding = 10;
 constexpr int labelSpacing = 3;
 
-// The picture decoded straight at the card's size, cropped to fill it: a large photograph is never
-// held whole in memory.
-QPixmap decodedToFill(const QByteArray &bytes, QSize size)
+// The picture decoded straight at the card's size (its pixels, for the screen's density), cropped
+// to fill it: a large photograph is never held whole in memory.
+QPixmap decodedToFill(const QByteArray &bytes, QSize size, qreal ratio)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    const QSize full = reader.size();
-    if (full.isValid() && !full.isEmpty())
-        reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatioByExpanding));
-    QImage image = reader.read();
+    const QSize pixels = size * ratio;
+    const QImage image = widgets::loadPicture(bytes, pixels, widgets::PictureFit::cover);
     if (image.isNull())
         return {};
-    if (!full.isValid())
-        image = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QRect crop((image.width() - size.width()) / 2, (image.height() - size.height()) / 2, size.width(),
-                     size.height());
-    return QPixmap::fromImage(image.copy(crop));
+    const QRect crop(std::max(0, (image.width() - pixels.width()) / 2),
+                     std::max(0, (image.height() - pixels.height()) / 2), std::min(image.width(), pixels.width()),
+                     std::min(image.height(), pixels.height()));
+    QPixmap pixmap = QPixmap::fromImage(image.copy(crop));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
 }
 
 // The words of `text` on lines no wider than `width`, broken at spaces only; a word wider than
@@ -151,7 +148,7 @@ void RoomPictures::decode(const QString &roomId, const QByteArray &bytes)
     const auto it = m_entries.find(roomId);
     if (it == m_entries.end())
         return;
-    it->picture = decodedToFill(bytes, m_size);
+    it->picture = decodedToFill(bytes, m_size, qApp ? qApp->devicePixelRatio() : 1.0);
     it->state = it->picture.isNull() ? State::none : State::shown;
     Q_EMIT changed();
 }
@@ -187,7 +184,7 @@ QStringList RoomCard::amenityLabels() const
 
 QString RoomCard::priceText() const
 {
-    return decimalText(m_room.price);
+    return formatDecimal(m_room.price, 1);
 }
 
 QString RoomCard::capacityText() const

@@ -35,20 +35,6 @@ QString plainPriceText(const std::optional<double> &price);
 // no show red.
 QColor stayStatusColor(StayStatus status);
 
-// What the reservation's payments add up to (a payment without amount counts 0).
-double paidAmount(const ReservationModel &reservation);
-// What is left to pay: the total after discount less what was paid, never below 0.
-double balanceDue(const ReservationModel &reservation);
-
-// The stay statuses the desk may set from the reservation's current one, at `now`:
-//   - expected: checked in while the stay has not ended; no show once the day of arrival has come;
-//   - no show: back to expected, or checked in (a late arrival) while the stay has not ended;
-//   - checked in: checked out;
-//   - checked out: none (the guest has left, the room is freed).
-// Nothing for a cancelled reservation. A guest who never arrived cannot leave, and one who came
-// is not absent, so those changes, which would free or hold the room wrongly, are not offered.
-QList<StayStatus> allowedStayStatuses(const ReservationModel &reservation, const QDateTime &now);
-
 // One cell of the small tables of the reservation dialog: an ellipsed line of text (or up to
 // `lines` lines, cut with an ellipsis), sized to an equal share of its row.
 QWidget *tableCell(const QString &text, int lines = 1, const std::optional<QColor> &color = std::nullopt);

@@ -11,6 +11,7 @@
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/async/fire_and_forget.h"
+#include "platform/day_clock.h"
 #include "utils/ex_to_string.h"
 
 #include <QHBoxLayout>
@@ -78,7 +79,6 @@ RowStyle roomRows(const QFont &base)
 
 RoomList::RoomList(QWidget *parent)
     : QWidget(parent)
-    , m_period{.from = today(), .to = today().addSecs(24 * 60 * 60)}
 {
     setObjectName(QStringLiteral("roomList"));
     const AppLocalizations &loc = AppLocalizations::of();
@@ -113,6 +113,19 @@ RoomList::RoomList(QWidget *parent)
             book(*room);
     });
 
+    watchNight();
+    followDay(this, [this] { watchNight(); });
+}
+
+Period RoomList::comingNight()
+{
+    // Calendar days, whatever daylight saving does to the 24 hours between them.
+    return Period{.from = today(), .to = today(36)};
+}
+
+void RoomList::watchNight()
+{
+    m_period = comingNight();
     m_rooms->follow(availableRoomsProvider(m_period));
 }
 

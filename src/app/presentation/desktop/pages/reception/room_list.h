@@ -19,9 +19,9 @@ namespace quelmo {
 
 class RecordTable;
 
-// The rooms of the current hotel free for the coming night (today 12:00 to tomorrow 12:00, fixed
-// when the list is made), as painted rows, each with "Book", which starts the reservation form
-// with that room.
+// The rooms of the current hotel free for the coming night (today 12:00 to tomorrow 12:00; the next
+// night once midnight has passed), as painted rows, each with "Book", which starts the reservation
+// form with that room.
 //     body->addWidget(new RoomList);
 class RoomList final : public QWidget
 {
@@ -31,8 +31,10 @@ class RoomList final : public QWidget
 public:
     explicit RoomList(QWidget *parent = nullptr);
 
-    // The night the list shows: from today at 12:00 to 24 hours later.
+    // The night the list shows: from today at 12:00 to tomorrow at 12:00.
     const Period &period() const { return m_period; }
+    // That night for the current day.
+    static Period comingNight();
 
     QLineEdit *searchField() const { return m_search; }
     bool isLoading() const;
@@ -50,6 +52,8 @@ public:
     void book(const RoomModel &room);
 
 private:
+    void watchNight();
+
     Period m_period;
     QLineEdit *m_search = nullptr;
     RecordRows<RoomModel> *m_rooms = nullptr;
