@@ -343,8 +343,13 @@ void RoomGrid::resizeEvent(QResizeEvent *event)
 
 void RoomGrid::sizeCards()
 {
-    const int cellWidth =
-        std::max(minimumCellWidth, (width() - (gridColumns - 1) * gridSpacing) / gridColumns);
+    // Six to a line when they fit; fewer, wider ones when six would cut a card's number, type of
+    // status or the choices of its status box (a 1366 px window, French labels).
+    int narrowest = minimumCellWidth;
+    for (const CustomRoomCard *card : std::as_const(m_cards))
+        narrowest = std::max(narrowest, card->minimumSizeHint().width());
+    const int columns = std::clamp((width() + gridSpacing) / (narrowest + gridSpacing), 1, gridColumns);
+    const int cellWidth = std::max(narrowest, (width() - (columns - 1) * gridSpacing) / columns);
     for (CustomRoomCard *card : std::as_const(m_cards))
         card->setFixedSize(cellWidth, cellHeight);
 }
