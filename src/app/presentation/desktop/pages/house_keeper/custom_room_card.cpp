@@ -122,7 +122,7 @@ QWidget *CustomRoomCard::buildTop()
     setTextStyle(m_type, {.color = UIData::colors().black, .size = 12, .weight = QFont::Bold});
     second->addWidget(m_type, 1);
     const QString floor = m_room.floor ? QString::number(*m_room.floor) : QString();
-    m_floor = new QLabel(loc.pick(u"Etage", u"Floor") + QStringLiteral(": ") + floor);
+    m_floor = new QLabel(loc.floor() + QStringLiteral(": ") + floor);
     m_floor->setTextFormat(Qt::PlainText);
     setTextStyle(m_floor, {.color = UIData::colors().black, .size = 12});
     second->addWidget(m_floor);

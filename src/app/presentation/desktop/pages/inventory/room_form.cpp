@@ -287,8 +287,7 @@ QWidget *RoomForm::buildBody()
     sizeRow->setSpacing(15);
     m_capacity = customInput(loc.pick(u"Capacité", u"Capacity"),
                              {.validator = validatorOf(nonNegativeIntValidator)}, body);
-    m_floor =
-        customInput(loc.pick(u"Etage", u"Floor"), {.validator = validatorOf(nonNegativeIntValidator)}, body);
+    m_floor = customInput(loc.floor(), {.validator = validatorOf(nonNegativeIntValidator)}, body);
     m_price = customInput(loc.pick(u"Prix de base", u"Base price"),
                           {.validator = validatorOf(nonNegativeNumValidator)}, body);
     sizeRow->addWidget(m_capacity, 1);
@@ -316,7 +315,7 @@ QWidget *RoomForm::buildAmenities()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(fieldLabel(loc.pick(u"Equipements et services", u"Equipments and services"), box));
+    column->addWidget(fieldLabel(loc.pick(u"Équipements et services", u"Equipments and services"), box));
     m_chipsBox = new QWidget;
     m_chips = new widgets::FlowLayout(m_chipsBox, 8, 8);
     m_chips->setContentsMargins(0, 0, 0, 0);
@@ -618,7 +617,7 @@ QCoro::Task<void> RoomForm::save(QPointer<RoomForm> form)
         displayErrorToast(failure);
         co_return;
     }
-    displayToast(isNew ? loc.pick(u"Element ajouté avec succès", u"Item added successfully")
+    displayToast(isNew ? loc.itemAdded()
                        : loc.pick(u"Mise à jour effectuée avec succès", u"Update successful"));
     if (form)
         form->accept();

@@ -376,7 +376,7 @@ void PlanningTimeline::paintRoomHeaders(QPainter &painter, int height) const
         const int textLeft = int(box.right()) + 8;
         const int textWidth = roomColumnWidth - textLeft - 8;
         const QString type = room.roomType && room.roomType->label ? *room.roomType->label : QString();
-        const QString floor = loc.pick(u"Etage", u"Floor") + QLatin1Char(' ') +
+        const QString floor = loc.floor() + QLatin1Char(' ') +
                               (room.floor ? QString::number(*room.floor) : QString());
         const int textTop = top + (height - typeMetrics.height() - floorMetrics.height()) / 2;
         painter.setPen(colors.black);

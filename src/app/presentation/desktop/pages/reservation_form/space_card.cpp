@@ -208,8 +208,7 @@ void SpaceCard::build()
                                      .isOutline = false,
                                      .textSize = UIData::sizes().xSmall}));
     bottom->addWidget(chips, 1);
-    auto *floor = new QLabel(loc.pick(u"Etage", u"Floor") + u' ' +
-                                 (m_room.floor ? QString::number(*m_room.floor) : QString()),
+    auto *floor = new QLabel(loc.floor() + u' ' + (m_room.floor ? QString::number(*m_room.floor) : QString()),
                              m_content);
     floor->setObjectName(QStringLiteral("spaceFloor"));
     setTextStyle(floor, {.color = text, .size = UIData::sizes().small});

@@ -163,7 +163,7 @@ TeamMemberPage::TeamMemberPage(QWidget *parent)
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(plainLabel(loc.pick(u"Equipe & Permissions", u"Team & Permissions"),
+    titles->addWidget(plainLabel(loc.pick(u"Équipe & Permissions", u"Team & Permissions"),
                                  {.size = UIData::sizes().xLarge, .weight = QFont::Bold}, this));
     titles->addWidget(plainLabel(loc.pick(u"Gérez les accès et les rôles de vos collaborateurs en temps réel",
                                           u"Manage your employees access and roles in real time."),

@@ -157,7 +157,7 @@ QCoro::Task<void> UserForm::store(UserModel user)
         co_return;
     if (self)
         accept();
-    displayToast(AppLocalizations::of().pick(u"Element ajouté avec succès", u"Item added successfully"));
+    displayToast(AppLocalizations::of().itemAdded());
 }
 
 UserForm *openUserForm(QWidget *parent)

@@ -121,7 +121,7 @@ TEST_F(Board, theFrenchBoardReadsInFrench)
     EXPECT_EQ(m_page->progressCard()->readyText(), QStringLiteral("1/2 Chambres prêtes"));
     EXPECT_EQ(m_page->dirtyTile()->data().title, QStringLiteral("Chambres sales"));
     EXPECT_EQ(m_page->stateBox()->itemText(0), QStringLiteral("Tout"));
-    EXPECT_EQ(m_page->stateBox()->itemText(3), QStringLiteral("A inspecter"));
+    EXPECT_EQ(m_page->stateBox()->itemText(3), QStringLiteral("À inspecter"));
     EXPECT_EQ(m_page->occupancyBox()->itemText(2), QStringLiteral("Occupé"));
     EXPECT_EQ(m_page->assignToggle()->text(), QStringLiteral("Assigner"));
     m_page->toggleAssignMode();
