@@ -289,8 +289,11 @@ TEST_F(SyncNotifierTest, anOnlineSignInResumesTheRunsThatWaitedForItWithNothingL
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        const int first = runs();
         signIn();
-        ASSERT_TRUE(waitForRuns(runs() + 1));
+        notifier(); // made once: its first run starts at once; later, the sign-in starts one
+        ASSERT_TRUE(waitForRuns(first + 1));
+        ASSERT_EQ(status(), SyncStatus::success);
         c.lose();
         const QString room = job([this](sql::Connection &conn) {
             return insert(conn, RoomsCompanion{.number = Value(generateUuid().left(6)),

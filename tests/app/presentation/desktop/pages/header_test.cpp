@@ -272,7 +272,11 @@ TEST_F(SignInAgainTest, theSignInOfferedByTheHeaderResumesTheRunsWithNothingLost
         return insert(c, ClientsCompanion{.idNumber = Value(QStringLiteral("CNI-77")),
                                           .name = Value(QStringLiteral("Binta Sow")),
                                           .type = Value(ClientType::individual),
-                                          .fidelityStatus = Value(FidelityStatus::newClient)});
+                                          .phone = Value(QString()),
+                                          .email = Value(QString()),
+                                          .fidelityStatus = Value(FidelityStatus::newClient),
+                                          .preferences = Value(QString()),
+                                          .groupId = Value(QStringLiteral("g1"))});
     }));
 
     connectivity.setOnline(true);
