@@ -150,7 +150,8 @@ QCoro::Task<void> SignInAgainDialog::signIn()
     bool tokens = false;
     try {
         const auto auth = container.notifier(authUserProvider);
-        co_await auth->login(m_email, m_password->text(), {.pwdCheckOnly = true, .rememberUser = false});
+        const LoginOptions options{.pwdCheckOnly = true, .rememberUser = false};
+        co_await auth->login(m_email, m_password->text(), options);
         tokens = (co_await StorageService::getApiToken()).has_value();
     } catch (...) {
         failure = std::current_exception();
