@@ -39,8 +39,8 @@ QPixmap decodedToFill(const QByteArray &bytes, QSize size, qreal ratio)
     if (image.isNull())
         return {};
     const QRect crop(std::max(0, (image.width() - pixels.width()) / 2),
-                     std::max(0, (image.height() - pixels.height()) / 2), std::min(image.width(), pixels.width()),
-                     std::min(image.height(), pixels.height()));
+                     std::max(0, (image.height() - pixels.height()) / 2),
+                     std::min(image.width(), pixels.width()), std::min(image.height(), pixels.height()));
     QPixmap pixmap = QPixmap::fromImage(image.copy(crop));
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
@@ -325,7 +325,7 @@ void RoomCard::layOut()
     const int half = (inner.width() - margin) / 2;
     for (int i = 0; i < 2; ++i) {
         const int x = inner.left() + i * (half + margin);
-        m_fields.append({.label = i == 0 ? loc.pick(u"Capacité", u"Capacity") : loc.pick(u"Etage", u"Floor"),
+        m_fields.append({.label = i == 0 ? loc.pick(u"Capacité", u"Capacity") : loc.floor(),
                          .value = i == 0 ? capacityText() : floorText(),
                          .labelRect = QRect(x, y, half, labelMetrics.height()),
                          .box = QRect(x, y + labelMetrics.height() + labelSpacing, half, fieldHeight)});
@@ -389,7 +389,7 @@ void RoomCard::paint(QPainter &painter, const QPixmap &picture, std::optional<QP
     painter.setFont(sizedFont(m_font, 12, QFont::Medium));
     painter.setPen(colors.black);
     painter.drawText(m_amenitiesTitle, Qt::AlignLeft | Qt::AlignVCenter,
-                     loc.pick(u"Equipements", u"Amenities"));
+                     loc.pick(u"Équipements", u"Amenities"));
     const QFont amenityFont = sizedFont(m_font, 11);
     const QFontMetrics amenityMetrics(amenityFont);
     painter.setFont(amenityFont);

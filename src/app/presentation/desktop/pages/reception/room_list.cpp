@@ -50,7 +50,7 @@ RowCells roomCells(const RoomModel &room)
         Cell::text({.text = room.floor ? QString::number(*room.floor) : QString(), .lines = 2}),
         Cell::text({.text = room.capacity ? QString::number(*room.capacity) : QString(), .whole = true}),
         Cell::text({.text = plainPriceText(room.price), .lines = 2, .whole = true}),
-        Cell::badge({.label = loc.pick(u"Reserver", u"Book"),
+        Cell::badge({.label = loc.pick(u"Réserver", u"Book"),
                      .foreColor = colors.white,
                      .backColor = colors.primary,
                      .border = true,
@@ -102,7 +102,7 @@ RoomList::RoomList(QWidget *parent)
     m_rooms = new RecordRows<RoomModel>(&roomCells, this);
     m_table = new RecordTable(m_rooms, roomRows(font()),
                               {loc.pick(u"N° de chambre", u"Room number"),
-                               loc.pick(u"Type de chambre", u"Room type"), loc.pick(u"Etage", u"Floor"),
+                               loc.pick(u"Type de chambre", u"Room type"), loc.floor(),
                                loc.pick(u"Capacité", u"Capacity"), loc.pick(u"Prix de base", u"Base price"),
                                QStringLiteral("Actions")},
                               RecordTable::greyHeader(), card);
