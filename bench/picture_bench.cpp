@@ -16,6 +16,7 @@
 #include "app/providers/hotel_provider.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/widgets/picture_loader.h"
+#include "bench_support.h"
 #include "ratio_reporter.h"
 
 #include <QApplication>
@@ -38,32 +39,7 @@ using namespace quelmo;
 constexpr int kRooms = 30;
 constexpr QSize kPhoto(4000, 3000);
 
-template<class T>
-T await(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-// A resident-memory figure of this process ("VmRSS", "VmHWM"), in MiB; 0 where it cannot be read.
-double residentMiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-// Starts the peak (VmHWM) again from the present resident memory.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+using namespace quelmo::bench;
 
 // A photo-like picture: smooth colours with fine grain, which compresses as a phone photo does.
 QByteArray photoJpeg()
@@ -126,16 +102,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
-
-// Runs the event loop until `done` holds (or ten seconds pass).
-bool spinUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 void inventoryPageWith30Photos(benchmark::State &state)
 {
