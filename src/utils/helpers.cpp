@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "platform/clock.h"
+#include "platform/local_zone.h"
 
 #include <QHashFunctions>
 #include <QLocale>
@@ -51,7 +52,7 @@ QString formatDateTime(const std::optional<QDateTime> &date, bool force, QString
 {
     if (!date || !date->isValid())
         return QString();
-    const QDateTime local = date->toLocalTime();
+    const QDateTime local = LocalZone::toLocal(*date);
     if (!force && isSameDay(local, currentDateTime()))
         format = u"HH:mm";
     static const QLocale s_formatLocale(QLocale::English, QLocale::UnitedStates);
@@ -80,7 +81,7 @@ QDateTime today(int hour)
 
 QDateTime getEndDay(const QDateTime &date)
 {
-    return atTime(date.toLocalTime().date(), 23, 59, 59);
+    return atTime(LocalZone::toLocal(date).date(), 23, 59, 59);
 }
 
 size_t qHash(const Period &period, size_t seed) noexcept

@@ -1,5 +1,7 @@
 #include "app/data/database/column.h"
 
+#include "platform/local_zone.h"
+
 #include <QHashFunctions>
 #include <QJsonArray>
 #include <QLocale>
@@ -145,7 +147,7 @@ QString fieldText(bool v)
 
 QString fieldText(const QDateTime &v)
 {
-    return v.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return LocalZone::toLocal(v).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 // ---- JSON map ----
