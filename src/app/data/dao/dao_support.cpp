@@ -21,6 +21,11 @@ sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to)
            col(&Reservation::checkIn).lt(to) && col(&Reservation::checkOut).gt(from);
 }
 
+sql::Expr notIndexed(const sql::Expr &term)
+{
+    return sql::Expr::raw(QStringLiteral("+") + term.sql(), term.params());
+}
+
 QString freeReference(sql::Connection &connection, const QString &table, QString (*generate)())
 {
     const QString holder = sql::Select(table)

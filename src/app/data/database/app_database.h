@@ -38,6 +38,10 @@ struct IndexDefinition
 };
 // The 18 indexes in creation order.
 const std::array<IndexDefinition, 18> &appIndexes();
+// The indexes of version 3, after those: what the day lists, the figures over a period and the
+// planning look up at a hotel's volume (payments by date, stays by arrival and departure, a room's
+// arrivals in order).
+const std::array<IndexDefinition, 4> &lookupIndexes();
 
 // A connection to "quelmo_db.sqlite" that opens lazily: nothing happens until the first job.
 // The file lies in `folder`, or, when it is empty, in the per-user application-support folder
@@ -47,7 +51,7 @@ sql::LazyConnection openConnection(const QString &folder = {});
 
 // The one gateway to the local database. On the first job it opens the file and brings the
 // schema to `schemaVersion`, kept in PRAGMA user_version:
-//   - version 1: nothing is created;
+//   - version 3: nothing is created;
 //   - no version (0): every entity is created, in list order;
 //   - another version: the same creation, passing over entities that the file already holds
 //     (its index statements have no IF NOT EXISTS and would fail on them);
@@ -64,7 +68,7 @@ class AppDatabase final : public sql::Database
     Q_OBJECT
 
 public:
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 3;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

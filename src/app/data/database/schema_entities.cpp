@@ -78,12 +78,32 @@ const std::array<IndexDefinition, 18> &appIndexes()
     return s_indexes;
 }
 
+const std::array<IndexDefinition, 4> &lookupIndexes()
+{
+    static const std::array<IndexDefinition, 4> s_indexes{
+        IndexDefinition{QStringLiteral("pay_date"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS pay_date ON payments (date)")},
+        IndexDefinition{QStringLiteral("res_check_in"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)")},
+        IndexDefinition{
+            QStringLiteral("res_check_out"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS res_check_out ON reservations (check_out, check_in)")},
+        IndexDefinition{
+            QStringLiteral("res_room_check_in"),
+            QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS res_room_check_in ON reservations (room_id, check_in)")},
+    };
+    return s_indexes;
+}
+
 std::vector<SchemaEntity> appSchemaEntities()
 {
     std::vector<SchemaEntity> entities;
     for (const Table *table : appTables().inOrder())
         entities.push_back({SchemaEntity::Kind::Table, table->sqlName(), table->createStatement()});
     for (const IndexDefinition &index : appIndexes())
+        entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    for (const IndexDefinition &index : lookupIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     return entities;
 }

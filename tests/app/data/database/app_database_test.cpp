@@ -111,13 +111,13 @@ protected:
 
 } // namespace
 
-TEST_F(AppDatabaseTest, firstStartCreatesTheFolderTheTablesThenTheIndexesAndVersionOne)
+TEST_F(AppDatabaseTest, firstStartCreatesTheFolderTheTablesThenTheIndexesAndTheVersion)
 {
     auto database = start();
     EXPECT_FALSE(QDir(folder()).exists());
     const Schema schema = readSchema(*database);
     EXPECT_TRUE(QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("quelmo_db.sqlite"))));
-    EXPECT_EQ(schema.version, 1);
+    EXPECT_EQ(schema.version, AppDatabase::schemaVersion);
     EXPECT_EQ(schema.entities, entityNames(smallSchema()));
 
     QStringList expected;
@@ -132,7 +132,7 @@ TEST_F(AppDatabaseTest, secondStartRunsNoCreate)
     trace.statements.clear();
 
     const Schema schema = readSchema(*start());
-    EXPECT_EQ(schema.version, 1);
+    EXPECT_EQ(schema.version, AppDatabase::schemaVersion);
     EXPECT_TRUE(trace.matching(QStringLiteral("CREATE")).isEmpty());
 }
 
@@ -168,11 +168,11 @@ TEST_F(AppDatabaseTest, failedCreationLeavesTheFileAsItWasAndTheNextStartCreates
         EXPECT_TRUE(untouched.entities.isEmpty());
     }
     const Schema schema = readSchema(*start());
-    EXPECT_EQ(schema.version, 1);
+    EXPECT_EQ(schema.version, AppDatabase::schemaVersion);
     EXPECT_EQ(schema.entities, entityNames(smallSchema()));
 }
 
-TEST_F(AppDatabaseTest, fileOfAnotherVersionIsBroughtToVersionOneKeepingWhatItHolds)
+TEST_F(AppDatabaseTest, fileOfAnotherVersionIsBroughtToTheVersionKeepingWhatItHolds)
 {
     {
         auto plain = raw();
@@ -186,7 +186,7 @@ TEST_F(AppDatabaseTest, fileOfAnotherVersionIsBroughtToVersionOneKeepingWhatItHo
     }
     auto database = start();
     const Schema schema = readSchema(*database);
-    EXPECT_EQ(schema.version, 1);
+    EXPECT_EQ(schema.version, AppDatabase::schemaVersion);
     EXPECT_EQ(schema.entities, entityNames(smallSchema()));
     EXPECT_EQ(test::await(database->run([](Connection &c) {
                   return c.selectValue(QStringLiteral("SELECT name FROM \"groups\"")).toText();
@@ -217,6 +217,6 @@ TEST_F(AppDatabaseTest, dbIsOneObjectThatTestsCanReplace)
 {
     AppDatabase &replaced = AppDatabase::resetForTesting(folder(), smallSchema());
     EXPECT_EQ(&db(), &replaced);
-    EXPECT_EQ(readSchema(db()).version, 1);
+    EXPECT_EQ(readSchema(db()).version, AppDatabase::schemaVersion);
     EXPECT_EQ(db().schemaEntities().size(), smallSchema().size());
 }

@@ -121,14 +121,22 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"task_room_id", "CREATE INDEX task_room_id ON tasks (room_id)"},
         {"user_hotel_id", "CREATE INDEX user_hotel_id ON users (hotel_id)"},
         {"room_image_id", "CREATE INDEX room_image_id ON room_images (room_id)"},
+        // Version 3: the lookups of the front desk at a hotel's volume.
+        {"pay_date", "CREATE INDEX IF NOT EXISTS pay_date ON payments (date)"},
+        {"res_check_in", "CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)"},
+        {"res_check_out", "CREATE INDEX IF NOT EXISTS res_check_out ON reservations (check_out, check_in)"},
+        {"res_room_check_in",
+         "CREATE INDEX IF NOT EXISTS res_room_check_in ON reservations (room_id, check_in)"},
     };
     return indexes;
 }
 
-// SQLite keeps a CREATE TABLE in its schema without "IF NOT EXISTS" and without the semicolon.
+// SQLite keeps a CREATE TABLE or INDEX in its schema without "IF NOT EXISTS" and without the
+// semicolon.
 QString asStoredBySqlite(QString statement)
 {
     statement.replace(QStringLiteral("CREATE TABLE IF NOT EXISTS "), QStringLiteral("CREATE TABLE "));
+    statement.replace(QStringLiteral("CREATE INDEX IF NOT EXISTS "), QStringLiteral("CREATE INDEX "));
     if (statement.endsWith(QLatin1Char(';')))
         statement.chop(1);
     return statement;
@@ -143,7 +151,7 @@ struct StoredEntity
 
 } // namespace
 
-TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAndVersionOne)
+TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAndVersionThree)
 {
     test::TempDir dir;
     AppDatabase &database = AppDatabase::resetForTesting(dir.path());
@@ -156,7 +164,7 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAndVer
             });
         return std::pair{c.userVersion(), entities};
     }));
-    EXPECT_EQ(version, 1);
+    EXPECT_EQ(version, 3);
 
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
@@ -171,7 +179,7 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAndVer
         const StoredEntity &entity = stored[tables.size() + i];
         EXPECT_EQ(entity.type, "index");
         EXPECT_EQ(entity.name, indexes[i].first);
-        EXPECT_EQ(entity.sql, indexes[i].second);
+        EXPECT_EQ(entity.sql, asStoredBySqlite(indexes[i].second));
     }
 }
 
@@ -180,7 +188,7 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 36u);
+    ASSERT_EQ(entities.size(), 40u);
     for (size_t i = 0; i < entities.size(); ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
