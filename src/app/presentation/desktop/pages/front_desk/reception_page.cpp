@@ -20,6 +20,14 @@ namespace {
 
 constexpr QColor urgentRed(0xFF, 0x57, 0x4E);
 
+// The count a provider holds now; none while it holds none (first load, failure).
+std::optional<qsizetype> countOf(const state::AsyncValue<qint64> &value)
+{
+    if (value.hasError() || !value.hasValue())
+        return std::nullopt;
+    return qsizetype(*value.valueOrNull());
+}
+
 // The number of rows a list provider holds now; none while it holds no list (first load, failure).
 template<class T>
 std::optional<qsizetype> countOf(const state::AsyncValue<QList<T>> &value)
@@ -54,10 +62,10 @@ ReceptionPage::ReceptionPage(QWidget *parent)
     for (int i = 0; i < tileCount; ++i) {
         const auto which = Tile(i);
         const bool urgent = which == urgencies;
-        m_tiles[i] = customStatsCard(CardData{},
-                                     {.onTap = [this, which] { select(which); },
-                                      .selectedColor = urgent ? urgentRed : UIData::colors().primary,
-                                      .themeColor = urgent ? std::optional<QColor>(urgentRed) : std::nullopt});
+        m_tiles[i] = customStatsCard(
+            CardData{}, {.onTap = [this, which] { select(which); },
+                         .selectedColor = urgent ? urgentRed : UIData::colors().primary,
+                         .themeColor = urgent ? std::optional<QColor>(urgentRed) : std::nullopt});
         row->addWidget(m_tiles[i]);
     }
     page->box()->addLayout(row);
@@ -73,11 +81,12 @@ ReceptionPage::ReceptionPage(QWidget *parent)
     const ReservationFilter arrivingToday{.checkin = today()};
     const ReservationFilter leavingToday{.checkout = today()};
     const TaskFilter urgent{.priority = TaskPriority::urgent};
-    follow(reservations, reservationsProvider(std::optional<ReservationFilter>()));
-    follow(arrivals, reservationsProvider(std::optional<ReservationFilter>(arrivingToday)));
-    follow(tileCount, reservationsProvider(std::optional<ReservationFilter>(leavingToday)));
-    follow(urgencies, taskListProvider(std::optional<TaskFilter>(urgent)));
-    follow(tasks, taskListProvider(std::optional<TaskFilter>()));
+    // Counted by SQL: no tile reads the rows it counts.
+    follow(reservations, reservationCountProvider(std::optional<ReservationFilter>()));
+    follow(arrivals, reservationCountProvider(std::optional<ReservationFilter>(arrivingToday)));
+    follow(tileCount, reservationCountProvider(std::optional<ReservationFilter>(leavingToday)));
+    follow(urgencies, taskCountProvider(std::optional<TaskFilter>(urgent)));
+    follow(tasks, taskCountProvider(std::optional<TaskFilter>()));
     follow(availableRooms, availableRoomsProvider(m_freeRoomsPeriod));
     showSelection(selected->value());
 }
@@ -106,7 +115,9 @@ void ReceptionPage::refreshTile(Tile which)
     const std::optional<QString> value = figure(m_counts[which]);
     switch (which) {
     case reservations:
-        data = {.icon = QStringLiteral("users.png"), .title = loc.pick(u"Réservations", u"Reservations"), .value = value};
+        data = {.icon = QStringLiteral("users.png"),
+                .title = loc.pick(u"Réservations", u"Reservations"),
+                .value = value};
         break;
     case arrivals:
         data = {.icon = QStringLiteral("arrival.png"),
@@ -142,13 +153,16 @@ void ReceptionPage::select(Tile which)
     const TaskFilter task = appContainer().read(m_taskFilter);
     switch (which) {
     case reservations:
-        appContainer().set(m_reservationFilter, reservation.copyWith({.checkin = std::optional<QDateTime>()}));
+        appContainer().set(m_reservationFilter,
+                           reservation.copyWith({.checkin = std::optional<QDateTime>()}));
         break;
     case arrivals:
-        appContainer().set(m_reservationFilter, reservation.copyWith({.checkin = std::optional<QDateTime>(today())}));
+        appContainer().set(m_reservationFilter,
+                           reservation.copyWith({.checkin = std::optional<QDateTime>(today())}));
         break;
     case urgencies:
-        appContainer().set(m_taskFilter, task.copyWith({.priority = std::optional<TaskPriority>(TaskPriority::urgent)}));
+        appContainer().set(m_taskFilter,
+                           task.copyWith({.priority = std::optional<TaskPriority>(TaskPriority::urgent)}));
         break;
     case tasks:
         appContainer().set(m_taskFilter, task.copyWith({.priority = std::optional<TaskPriority>()}));

@@ -57,7 +57,7 @@ private:
     const Period m_freeRoomsPeriod;
 
     std::array<StatsCard *, tileCount> m_tiles{};
-    // The number of rows of each tile's list, none while it has none (loading, failed).
+    // The number of rows of each tile's list, none while it is not known (loading, failed).
     std::array<std::optional<qsizetype>, tileCount> m_counts{};
     std::optional<qsizetype> m_departures;
     QStackedWidget *m_bodies = nullptr;

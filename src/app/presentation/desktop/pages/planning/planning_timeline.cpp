@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QMouseEvent>
+#include <QSet>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -78,15 +79,21 @@ void PlanningTimeline::scrollToAnchor()
 
 void PlanningTimeline::setReservations(QList<ReservationModel> reservations)
 {
-    m_reservations = std::move(reservations);
-    m_rows.clear();
-    QHash<QString, int> rowOf;
-    for (const ReservationModel &reservation : std::as_const(m_reservations)) {
-        if (!reservation.roomId || rowOf.contains(*reservation.roomId))
+    QList<RoomRow> rows;
+    QSet<QString> seen;
+    for (const ReservationModel &reservation : std::as_const(reservations)) {
+        if (!reservation.roomId || seen.contains(*reservation.roomId))
             continue;
-        rowOf.insert(*reservation.roomId, int(m_rows.size()));
-        m_rows.append(RoomRow{.roomId = *reservation.roomId, .room = reservation.room});
+        seen.insert(*reservation.roomId);
+        rows.append(RoomRow{.roomId = *reservation.roomId, .room = reservation.room});
     }
+    setContent(std::move(rows), std::move(reservations));
+}
+
+void PlanningTimeline::setContent(QList<RoomRow> rows, QList<ReservationModel> reservations)
+{
+    m_rows = std::move(rows);
+    m_reservations = std::move(reservations);
     layoutTiles();
     updateScrollBars();
     viewport()->update();
@@ -108,7 +115,8 @@ void PlanningTimeline::layoutTiles()
     const double days = dayCount();
     for (int i = 0; i < m_reservations.size(); ++i) {
         const ReservationModel &reservation = m_reservations[i];
-        if (!reservation.roomId || !reservation.checkIn || !reservation.checkOut)
+        if (!reservation.roomId || !reservation.checkIn || !reservation.checkOut ||
+            !rowOf.contains(*reservation.roomId))
             continue;
         const double start = dayOffset(*reservation.checkIn);
         const double end = std::max(dayOffset(*reservation.checkOut), start);
