@@ -77,8 +77,12 @@ void reportDamagedDatabase(QMainWindow *window)
     const std::optional<DamagedDatabaseNotice> notice = db().takeDamagedNotice();
     if (!notice)
         return;
-    const QString lost =
-        notice->unsentRows ? QString::number(*notice->unsentRows) : QStringLiteral("unknown");
+    // As the dialog says it: a count, a lower bound when part of the file could not be read, or
+    // nothing known.
+    QString lost = QStringLiteral("unknown");
+    if (notice->unsentRows)
+        lost = (notice->everyTableCounted ? QString() : QStringLiteral("at least ")) +
+               QString::number(*notice->unsentRows);
     const QString line =
         QStringLiteral("QUELMO: the local database was damaged (%1); it was kept aside as %2 and a "
                        "new one created; unsent rows lost with it: %3")
@@ -140,8 +144,13 @@ QCoro::Task<void> startApplication(QMainWindow &window, state::Container &contai
         co_await Application::initialize(std::move(steps));
     } catch (const LocalFileError &error) {
         printStartupFailure(std::current_exception());
-        if (target)
+        if (target) {
+            // The window step has not run: the window takes its size here, or it would stay as
+            // small as it was shown and cut the message short.
+            target->setMinimumSize(Application::windowSize);
+            target->resize(Application::windowSize);
             showStartupProblem(*target, error);
+        }
         throw;
     } catch (...) {
         printStartupFailure(std::current_exception());

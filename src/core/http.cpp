@@ -69,4 +69,49 @@ net::HttpClient &http()
     return *s_client;
 }
 
+bool isOfflineRefusal(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const net::HttpError &error) {
+        if (error.kind() != net::HttpErrorKind::other || !error.cause())
+            return false;
+        try {
+            std::rethrow_exception(error.cause());
+        } catch (const NetworkException &) {
+            return true;
+        } catch (const net::OfflineError &) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isServerUnreachable(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const net::HttpError &error) {
+        switch (error.kind()) {
+        case net::HttpErrorKind::connectionTimeout:
+        case net::HttpErrorKind::receiveTimeout:
+        case net::HttpErrorKind::connectionError:
+        case net::HttpErrorKind::deadlineExceeded:
+            return true;
+        case net::HttpErrorKind::other:
+            return isOfflineRefusal(failure);
+        case net::HttpErrorKind::badResponse:
+        case net::HttpErrorKind::cancelled:
+        case net::HttpErrorKind::answerTooLarge:
+            return false;
+        }
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace quelmo

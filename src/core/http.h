@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <exception>
 #include <optional>
 
 namespace quelmo {
@@ -63,5 +64,12 @@ public:
 
 // The shared client. Throws std::logic_error before Http::init.
 net::HttpClient &http();
+
+// Whether a failure of the client is its refusal to send while the machine is offline.
+bool isOfflineRefusal(const std::exception_ptr &failure);
+// Whether a request failed without reaching the server: no connection (refused, reset, no such
+// host, the offline refusal) or no answer in time (the time-outs, the deadline). An answer of any
+// status, a 401 among them, did reach it.
+bool isServerUnreachable(const std::exception_ptr &failure);
 
 } // namespace quelmo

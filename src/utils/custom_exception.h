@@ -75,6 +75,15 @@ using UserNotFoundException = CodedException<"USER_NOT_FOUND">;
 using RoomNumberException = CodedException<"ROOM_NUMBER_TAKEN">;
 // A reservation whose stay overlaps another live, uncancelled reservation of the same room.
 using RoomAlreadyBookedException = CodedException<"ROOM_ALREADY_BOOKED">;
+// A reservation whose check-out is not after its check-in.
+using StayDatesException = CodedException<"CHECKOUT_NOT_AFTER_CHECKIN">;
+// A stay status that the reservation's current one, or its dates, do not allow (stay_rules.h).
+using StayStatusChangeException = CodedException<"STAY_STATUS_NOT_ALLOWED">;
+// A change asked of a reservation that is no longer stored (deleted meanwhile, by a pull say).
+using ReservationNotFoundException = CodedException<"RESERVATION_NOT_FOUND">;
+// Deleting a room that still has reservations in use or paid (which would vanish from every list
+// and total that joins the room).
+using RoomHasReservationsException = CodedException<"ROOM_HAS_RESERVATIONS">;
 // Raised by the HTTP client's offline check (it becomes the cause of the HTTP failure).
 using NetworkException = CodedException<"NETWORK_ERROR">;
 // Deleting a client who still has reservations (which would vanish from every list and total).

@@ -27,9 +27,17 @@ constexpr ErrorMessage errorMessages[] = {
     {u"INVALID_PASSWORD", u"Mot de passe incorrect", u"Incorrect password"},
     {u"INVALID_EMAIL_OR_PASSWORD", u"Email ou mot de passe incorrect", u"Invalid email or password"},
     {u"USER_NOT_FOUND", u"Aucun utilisateur trouvé", u"No user found"},
-    {u"ROOM_NUMBER_TAKEN", u"Ce numéro de chambre est pris", u"This room number is taken"},
+    {u"ROOM_NUMBER_TAKEN", u"Ce numéro de chambre est déjà pris dans cet hôtel",
+     u"This room number is already taken in this hotel"},
     {u"ROOM_ALREADY_BOOKED", u"Cette chambre est déjà réservée sur cette période",
      u"This room is already booked for this period"},
+    {u"CHECKOUT_NOT_AFTER_CHECKIN", u"La date de départ doit être après la date d'arrivée",
+     u"The check-out must be after the check-in"},
+    {u"STAY_STATUS_NOT_ALLOWED", u"Ce statut ne correspond pas au séjour",
+     u"This status does not match the stay"},
+    {u"RESERVATION_NOT_FOUND", u"Cette réservation n'existe plus", u"This reservation no longer exists"},
+    {u"ROOM_HAS_RESERVATIONS", u"Cet espace a encore des réservations : il ne peut pas être supprimé",
+     u"This room still has reservations and cannot be deleted"},
     {u"UNAUTHORIZED_ACCESS", u"Accès non autorisé", u"Unauthorized access"},
     {u"NETWORK_ERROR", u"Veuillez vérifier votre connectivité internet",
      u"Please check your network connectivity"},
@@ -163,8 +171,10 @@ std::optional<int> sqliteCodeOf(const QString &text)
 
 std::optional<QString> localFaultMessage(const AppLocalizations &loc, const std::exception &error)
 {
+    // A statement the database refused is no fault of the file, but its SQL is no message for the
+    // staff either: it gets the generic one.
     if (const auto *sqlError = dynamic_cast<const sql::Error *>(&error))
-        return databaseFaultMessage(loc, sqlError->fileFault());
+        return databaseFaultMessage(loc, sqlError->fileFault()).value_or(loc.errorOccurred());
     if (const auto *local = dynamic_cast<const LocalFileError *>(&error))
         return localFileMessage(loc, *local);
     if (const auto *preferences = dynamic_cast<const storage::PreferencesError *>(&error);

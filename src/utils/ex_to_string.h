@@ -27,7 +27,8 @@ QString translateMsg(const AppLocalizations &loc, const QString &code,
 // - A fault of the local files (a database error that says the file is busy, read-only, full,
 //   damaged or unreadable, a preferences file that cannot be written, a LocalFileError): what
 //   happened and what to do, in the user's language (localFaultMessage); the raw text goes to
-//   the log only. Other database errors give "An error occurred" and log their text.
+//   the log only. Other database errors give "An error occurred" and log their text: no SQLite
+//   text reaches the screen.
 // - Anything else: its text form; when it contains ":", only its second blank-separated word
 //   ("Exception: INVALID_PASSWORD" gives the code); that code translated, "An error occurred"
 //   when unknown.
@@ -36,8 +37,8 @@ QString exToString(const AppLocalizations &loc, std::exception_ptr error);
 QString exToString(const AppLocalizations &loc, const std::exception &error);
 QString exToString(const AppLocalizations &loc, const QString &text);
 
-// The message for a fault of the local files (see exToString), or nothing for any other error.
-// Logs nothing.
+// The message for a fault of the local files or any other database error (see exToString), or
+// nothing for any other error. Logs nothing.
 std::optional<QString> localFaultMessage(const AppLocalizations &loc, const std::exception &error);
 
 } // namespace quelmo

@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <array>
+#include <cmath>
 
 namespace quelmo {
 namespace {
@@ -43,6 +44,32 @@ std::optional<QString> formatPrice(std::optional<double> amount)
     return text;
 }
 
+QString formatDecimal(double value, int minFractionDigits)
+{
+    if (!std::isfinite(value))
+        return QString();
+    // 'f' with the shortest precision: the round-trip digits, written out without an exponent.
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (text == u"-0")
+        text = QStringLiteral("0");
+    if (minFractionDigits > 0) {
+        qsizetype point = text.indexOf(u'.');
+        if (point < 0) {
+            text += u'.';
+            point = text.size() - 1;
+        }
+        const qsizetype digits = text.size() - point - 1;
+        if (digits < minFractionDigits)
+            text += QString(minFractionDigits - digits, u'0');
+    }
+    return text;
+}
+
+QString formatDecimal(const std::optional<double> &value, int minFractionDigits)
+{
+    return value ? formatDecimal(*value, minFractionDigits) : QString();
+}
+
 QString formatNumber(const QString &value)
 {
     return value.rightJustified(2, u'0');
@@ -55,8 +82,7 @@ QString formatDateTime(const std::optional<QDateTime> &date, bool force, QString
     const QDateTime local = LocalZone::toLocal(*date);
     if (!force && isSameDay(local, currentDateTime()))
         format = u"HH:mm";
-    static const QLocale s_formatLocale(QLocale::English, QLocale::UnitedStates);
-    return s_formatLocale.toString(local, format);
+    return AppLocalizations::of().locale().toString(local, format);
 }
 
 bool isSameDay(const std::optional<QDateTime> &a, const QDateTime &b)

@@ -22,10 +22,20 @@ inline constexpr QStringView defaultDateTimeFormat = u"dd/MM/yyyy HH:mm";
 // Point as decimal separator, no grouping, no currency (callers append " FCFA"). Null gives null.
 std::optional<QString> formatPrice(std::optional<double> amount);
 
+// A number in plain decimal notation, never in exponent form: the fewest digits that read back as
+// the same number, with at least `minFractionDigits` after the point. 100000 gives "100000" (with
+// 1: "100000.0"), 12.5 gives "12.5", 1e-7 gives "0.0000001". Point as decimal separator, no
+// grouping; an infinite or undefined number gives "". Every number the screens, forms and records
+// write as text goes through here or through formatPrice.
+QString formatDecimal(double value, int minFractionDigits = 0);
+// The same for an optional number: nothing gives "".
+QString formatDecimal(const std::optional<double> &value, int minFractionDigits = 0);
+
 // Pads with "0" on the left to at least two characters: "5" gives "05", "" gives "00".
 QString formatNumber(const QString &value);
 
-// The date in local time with the given Qt pattern (en_US names, whatever the interface language).
+// The date in local time with the given Qt pattern, day and month names in the interface language
+// (AppLocalizations::of()).
 // A date of today shows only "HH:mm" unless `force` is set. A null or invalid date gives "".
 QString formatDateTime(const std::optional<QDateTime> &date, bool force = false,
                        QStringView format = defaultDateTimeFormat);

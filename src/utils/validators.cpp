@@ -1,6 +1,7 @@
 #include "utils/validators.h"
 
 #include "l10n/app_localizations.h"
+#include "utils/helpers.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -20,7 +21,35 @@ std::optional<QString> requiredNumber(const QString &value, const AppLocalizatio
     return std::nullopt;
 }
 
+template<class Parse>
+std::optional<QString> nonNegativeNumber(const QString &value, const AppLocalizations &loc, Parse parse)
+{
+    if (auto message = requiredNumber(value, loc, parse))
+        return message;
+    if (*parse(value) < 0)
+        return loc.pick(u"La valeur ne peut pas être négative", u"Must not be negative");
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<QString> nonNegativeNumValidator(const QString &value, const AppLocalizations &loc)
+{
+    return nonNegativeNumber(value, loc, &parseDecimal);
+}
+
+std::optional<QString> nonNegativeIntValidator(const QString &value, const AppLocalizations &loc)
+{
+    return nonNegativeNumber(value, loc, &parseInteger);
+}
+
+std::optional<QString> dueAmountValidator(double amount, double due, const AppLocalizations &loc)
+{
+    if (amount <= due + 0.005)
+        return std::nullopt;
+    return loc.pick(u"Le montant dépasse le reste à payer (%1)", u"The amount exceeds the balance due (%1)")
+        .arg(formatPrice(due).value_or(QStringLiteral("0")) + QStringLiteral(" FCFA"));
+}
 
 std::optional<double> parseDecimal(const QString &value)
 {

@@ -18,6 +18,14 @@ std::optional<QString> strValidator(const QString &value, const AppLocalizations
 std::optional<QString> numValidator(const QString &value, const AppLocalizations &loc);
 // Required, then a whole number as parseInteger() reads it, else "Invalid data".
 std::optional<QString> intValidator(const QString &value, const AppLocalizations &loc);
+// numValidator / intValidator, then not below 0, else "Must not be negative".
+std::optional<QString> nonNegativeNumValidator(const QString &value, const AppLocalizations &loc);
+std::optional<QString> nonNegativeIntValidator(const QString &value, const AppLocalizations &loc);
+// An amount collected against what is still due (`due`: what the stay comes to, its booked
+// extras included, less what was paid): above it, "The amount exceeds the balance due (<due>
+// FCFA)". A half-centime margin absorbs the rounding of decimal sums. The reservation form and
+// the reservation dialog both check a payment with it.
+std::optional<QString> dueAmountValidator(double amount, double due, const AppLocalizations &loc);
 // Required, then exactly equal (case-sensitive) to `other`, else "Passwords do not match". `other`
 // itself is not checked.
 std::optional<QString> comparePwdsValidator(const QString &value, const QString &other,

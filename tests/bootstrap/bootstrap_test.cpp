@@ -16,10 +16,12 @@
 #include "platform/net/connectivity.h"
 #include "platform/state/state.h"
 #include "platform/storage/memory_secure_store.h"
+#include "platform/storage/preferences_store.h"
 #include "platform/widgets/router_host.h"
 
 #include "support/async_test.h"
 #include "support/temp_dir.h"
+#include "support/unwritable.h"
 #include "utils/local_file_error.h"
 
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +197,7 @@ TEST_F(StartupTest, aFileOrFolderThatCannotServeIsNamedInTheWindowAndTheStartEnd
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         return path;
     };
+    std::optional<test::ScopedUnwritable> readOnly;
     const Case cases[] = {
         {"log folder",
          [&] {
@@ -214,14 +218,32 @@ TEST_F(StartupTest, aFileOrFolderThatCannotServeIsNamedInTheWindowAndTheStartEnd
              return data;
          },
          "The data folder cannot be created"},
+        {"preferences file",
+         [&] {
+             const QString file = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                                      .filePath(storage::PreferencesStore::defaultFileName);
+             EXPECT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+             QFile written(file);
+             EXPECT_TRUE(written.open(QIODevice::WriteOnly));
+             written.write("[General]\n");
+             written.close();
+             readOnly.emplace(file);
+             return readOnly->ok() ? file : QString();
+         },
+         "The preferences file is read-only"},
     };
     AppLocalizations::setCurrent(lookupAppLocalizations(QStringLiteral("en")));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         const QString path = c.block();
+        if (path.isEmpty()) { // this machine cannot make a file read-only for this process
+            TearDown();
+            continue;
+        }
         state::Container container;
         QMainWindow window;
+        window.show(); // as the program shows it, before the start-up
 
         testing::internal::CaptureStderr();
         EXPECT_THROW(await(startApplication(window, container)), LocalFileError);
@@ -235,37 +257,73 @@ TEST_F(StartupTest, aFileOrFolderThatCannotServeIsNamedInTheWindowAndTheStartEnd
         EXPECT_TRUE(message->text().contains(QString::fromLatin1(c.what))) << message->text().toStdString();
         EXPECT_TRUE(message->text().contains(path)) << message->text().toStdString();
         EXPECT_EQ(qobject_cast<QuelmoApp *>(window.centralWidget()), nullptr);
+        // The window has the application's size, so the whole message shows, its path included.
+        drainEvents();
+        EXPECT_GE(window.width(), Application::windowSize.width());
+        EXPECT_GE(window.height(), Application::windowSize.height());
+        EXPECT_GE(message->height(), message->heightForWidth(message->width()));
         TearDown();
     }
 }
 
 TEST_F(StartupTest, aDamagedDatabaseIsSetAsideAndTheUserIsToldOverTheFirstScreen)
 {
-    const QByteArray garbage(16384, '\x33');
+    const struct
     {
-        QFile file(dir.filePath(AppDatabase::fileName()));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(garbage);
+        const char *name;
+        std::function<void()> damage;
+        const char *lost; // as standard error gives the unsent rows lost with it
+    } cases[] = {
+        {"no database at all",
+         [this] {
+             QFile file(dir.filePath(AppDatabase::fileName()));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(16384, '\x33'));
+         },
+         "unsent rows lost with it: unknown"},
+        {"a table gone, two rows of another not sent",
+         [this] {
+             await(AppDatabase::resetForTesting(dir.path()).run([](sql::Connection &c) {
+                 c.execute(QStringLiteral("INSERT INTO amenities (id, label) VALUES ('a1', 'Wi-Fi'), "
+                                          "('a2', 'Pool')"));
+                 c.executeOnce(QStringLiteral("DROP TABLE tasks"));
+             }));
+             AppDatabase::resetForTesting(dir.path());
+         },
+         "unsent rows lost with it: at least 2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.damage();
+        const QByteArray damaged = [this] {
+            QFile file(dir.filePath(AppDatabase::fileName()));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        AppContainerScope scope;
+        QMainWindow window;
+        window.show();
+        testing::internal::CaptureStderr();
+        await(startApplication(window, scope.container()));
+        const std::string errors = testing::internal::GetCapturedStderr();
+
+        ASSERT_NE(qobject_cast<QuelmoApp *>(window.centralWidget()), nullptr); // the application starts
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("quelmo_db.damaged-*.sqlite")});
+        ASSERT_EQ(kept.size(), 1);
+        QFile keptFile(dir.filePath(kept.first()));
+        ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(keptFile.readAll().left(damaged.size()), damaged);
+
+        const auto *notice = window.findChild<QMessageBox *>();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->text().contains(kept.first())) << notice->text().toStdString();
+        EXPECT_NE(errors.find("kept aside as"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.lost), std::string::npos) << errors;
+        EXPECT_TRUE(QFile(logFile()).size() > 0);
+        TearDown();
+        for (const QString &name : kept)
+            QFile::remove(dir.filePath(name));
     }
-    AppContainerScope scope;
-    QMainWindow window;
-    window.show();
-    testing::internal::CaptureStderr();
-    await(startApplication(window, scope.container()));
-    const std::string errors = testing::internal::GetCapturedStderr();
-
-    ASSERT_NE(qobject_cast<QuelmoApp *>(window.centralWidget()), nullptr); // the application starts
-    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("quelmo_db.damaged-*.sqlite")});
-    ASSERT_EQ(kept.size(), 1);
-    QFile keptFile(dir.filePath(kept.first()));
-    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(keptFile.readAll(), garbage);
-
-    const auto *notice = window.findChild<QMessageBox *>();
-    ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(notice->text().contains(kept.first())) << notice->text().toStdString();
-    EXPECT_NE(errors.find("kept aside as"), std::string::npos) << errors;
-    EXPECT_TRUE(QFile(logFile()).size() > 0);
 }
 
 TEST_F(StartupTest, aLaterStartBringsTheWindowForwardWithAToast)

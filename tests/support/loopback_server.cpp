@@ -1,6 +1,7 @@
 #include "support/loopback_server.h"
 
 #include "platform/crypto/bcrypt.h"
+#include "platform/net/http_request.h"
 #include "support/record_store.h"
 #include "support/sync_routes.h"
 
@@ -295,6 +296,9 @@ struct LoopbackServer::Private
     QHash<QString, LoopbackAnswer> lastAnswers; // by path, for replayed answers
     std::unique_ptr<RecordStore> store;         // made in memory on first use
     std::function<QDateTime()> clock;           // the store's clock when set
+    RecordStore::Stamping stamping = RecordStore::Stamping::server;
+
+    QDateTime now() const { return clock ? clock() : QDateTime::currentDateTimeUtc(); }
 
     RecordStore &records()
     {
@@ -308,6 +312,7 @@ struct LoopbackServer::Private
         store = std::make_unique<RecordStore>(path);
         if (clock)
             store->setClock(clock);
+        store->setStamping(stamping);
     }
 
     static const SyncCollection &collectionNamed(const QString &name)
@@ -447,8 +452,14 @@ struct LoopbackServer::Private
             LoopbackAnswer out = served && !(fault && fault->status != 0) ? *served : answer(request, fault);
             if (fault && fault->replay && lastAnswers.contains(request.path))
                 out = lastAnswers.value(request.path);
+            if (out.date.isEmpty() && !(fault && fault->undated))
+                out.date = net::formatHttpDate(now());
             lastAnswers.insert(request.path, out);
-            held->write(out.body, out.contentType, QHttpServerResponder::StatusCode(out.status));
+            const auto status = QHttpServerResponder::StatusCode(out.status);
+            if (out.date.isEmpty())
+                held->write(out.body, {{"Content-Type", out.contentType}}, status);
+            else
+                held->write(out.body, {{"Content-Type", out.contentType}, {"Date", out.date}}, status);
         };
         if (fault && fault->delay.count() > 0)
             QTimer::singleShot(fault->delay, &context, reply);
@@ -643,6 +654,12 @@ void LoopbackServer::setClock(std::function<QDateTime()> now)
 {
     d->clock = std::move(now);
     d->records().setClock(d->clock);
+}
+
+void LoopbackServer::setStamping(RecordStore::Stamping stamping)
+{
+    d->stamping = stamping;
+    d->records().setStamping(stamping);
 }
 
 int LoopbackServer::putRecords(const QString &collection, const QJsonArray &records)

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include "support/record_store.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -49,6 +51,9 @@ struct LoopbackAnswer
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    // The "Date" header: empty until the answer is written, which stamps it with the server's
+    // clock (a replayed answer keeps the one it first went out with, as a cache would).
+    QByteArray date = {};
 
     // An empty body for a null or undefined value.
     static LoopbackAnswer json(const QJsonValue &value, int status = 200);
@@ -74,6 +79,8 @@ struct LoopbackFault
     // (status and body): a stale, repeated answer, such as a pull's answer replayed for the next
     // pull. With no earlier answer the request gets its own.
     bool replay = false;
+    // Answer without a "Date" header.
+    bool undated = false;
     // Answer 200 with a body that the server streams itself instead of serving (the request has
     // no effect): the opening of a pull answer followed by records without end (endless); that
     // opening followed by one blank every `trickleInterval`, without end (trickle); or a whole
@@ -109,16 +116,18 @@ QJsonObject serverUserRecord(const QString &id, const QString &email,
 // The synchronised collections (syncCollections() in support/record_store.h), all signedIn:
 // - GET "<collection>/sync?since=<ISO-8601 time>" answers {"result": [...]}: the records whose
 //   change stamp is strictly after "since" (absent: all of them), oldest change first, soft-deleted
-//   ones included. A record's "updatedAt" is its change stamp, so the latest "updatedAt" received is
-//   a safe "since" for the next pull. Byte fields ("bytes" of hotels and users, "image" of room
-//   images) go out as {"0": b0, "1": b1, ...}. Users carry their "password" hash, which the
-//   application's offline sign-in needs. A "since" that is no time answers 400 "INVALID_SINCE".
+//   ones included. Byte fields ("bytes" of hotels and users, "image" of room images) go out as
+//   {"0": b0, "1": b1, ...}. Users carry their "password" hash, which the application's offline
+//   sign-in needs. A "since" that is no time answers 400 "INVALID_SINCE".
 // - POST "<collection>/createSync" takes a JSON list of records, or for hotels, users and room
 //   images multipart form data (see decodePush() in support/sync_routes.h), and replaces each
-//   record by its "id": the stored record becomes the one pushed, stamped with the server's clock
-//   when it differs from what was stored. A repeated push therefore changes nothing, stamp
-//   included. Answers {"message": "success", "received": n, "changed": m}, or 400
+//   record by its "id". Answers {"message": "success", "received": n, "changed": m}, or 400
 //   "INVALID_RECORDS" (with "detail") and stores nothing.
+// How records are stamped is the server's own rule (RecordStore::Stamping): by default a stored
+// record's "updatedAt" is its change stamp and a repeated push changes nothing; setStamping(
+// Stamping::asPushed) keeps records exactly as pushed, "updatedAt" included, and stamps every
+// write. Either way "since" is answered by the change stamp, which the client never sees.
+// Every answer carries a "Date" header from the server's clock (setClock()).
 // The records, and the hashes of the tokens issued, live in a SQLite file of the server's own
 // (useDataFile()), in memory unless told otherwise. "auth/login" also signs in the live, active
 // users of the users collection whose "password" hash matches; its answer's "user" leaves the hash
@@ -173,9 +182,10 @@ public:
     // has the same records, and the access and refresh tokens issued before stay valid. Throws sql::Error
     // when the file cannot be opened.
     void useDataFile(const QString &path);
-    // The clock that stamps changes (the system's UTC time unless told otherwise). Stamps stay
-    // strictly increasing whatever it says.
+    // The clock that stamps changes and dates answers (the system's UTC time unless told
+    // otherwise). Stamps stay strictly increasing whatever it says.
     void setClock(std::function<QDateTime()> now);
+    void setStamping(RecordStore::Stamping stamping);
 
     // Changes made on the server's side, as another machine's pushes would make them. putRecords
     // replaces records by id like a push; byte fields may be lists or index-keyed objects.

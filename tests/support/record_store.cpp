@@ -199,6 +199,15 @@ std::optional<RecordStore::Stored> RecordStore::stored(const SyncCollection &col
 bool RecordStore::write(const SyncCollection &collection, const QString &id, QJsonObject fields,
                         std::optional<QByteArray> bytes, const std::optional<Stored> &previous)
 {
+    if (m_stamping == Stamping::asPushed) {
+        const qint64 stamp = nextStamp();
+        if (!fields.contains(kUpdatedAt))
+            fields.insert(kUpdatedAt, isoTime(stamp));
+        m_db->execute(QStringLiteral("INSERT OR REPLACE INTO records (collection, id, stamp, record, bytes) "
+                                     "VALUES (?, ?, ?, ?, ?)"),
+                      {collection.name, id, stamp, compact(fields), sql::Value(bytes)});
+        return true;
+    }
     fields.remove(kUpdatedAt);
     if (previous) {
         QJsonObject before = previous->fields;
@@ -236,6 +245,8 @@ bool RecordStore::edit(const SyncCollection &collection, const QString &id, cons
     withId.insert(QStringLiteral("id"), id);
     const IncomingRecord incoming = incomingRecord(collection, withId);
     QJsonObject fields = previous->fields;
+    if (m_stamping == Stamping::asPushed)
+        fields.remove(kUpdatedAt); // the edit's own, or its stamp's time
     for (auto it = incoming.fields.begin(); it != incoming.fields.end(); ++it)
         fields.insert(it.key(), it.value());
     std::optional<QByteArray> bytes = previous->bytes;

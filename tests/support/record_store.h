@@ -64,9 +64,12 @@ QString isoTime(qint64 msecsSinceEpoch);
 //
 // Change stamps are the server's clock in milliseconds since the epoch, made strictly increasing
 // over the whole store (a stamp never repeats, even with a clock that stands still or goes back
-// across a restart). A stored record's "updatedAt" is always its change stamp; the "updatedAt" a
-// client sends is not kept. A write that leaves a record as it was (fields and bytes) is no
-// change: it keeps its stamp, so a repeated push never shows up in later pulls.
+// across a restart). How a write is stamped (Stamping):
+//   - server (the default): a stored record's "updatedAt" is always its change stamp; the
+//     "updatedAt" a client sends is not kept. A write that leaves a record as it was (fields and
+//     bytes) is no change: it keeps its stamp, so a repeated push never shows up in later pulls;
+//   - asPushed: a record is stored exactly as it came, its "updatedAt" included (an edit() without
+//     one gets its stamp's time), and every write is stamped anew, a repeated push too.
 //
 // Synchronous; use it on one thread.
 class RecordStore final
@@ -79,6 +82,10 @@ public:
     RecordStore &operator=(const RecordStore &) = delete;
 
     void setClock(std::function<QDateTime()> now);
+    QDateTime now() const { return m_now(); }
+
+    enum class Stamping { server, asPushed };
+    void setStamping(Stamping stamping) { m_stamping = stamping; }
 
     // Replaces each record by id (inserting new ones), in one transaction: the whole list or
     // nothing. Returns how many records changed.
@@ -116,6 +123,7 @@ private:
     std::unique_ptr<sql::Connection> m_db;
     std::function<QDateTime()> m_now;
     qint64 m_lastStamp = 0;
+    Stamping m_stamping = Stamping::server;
 };
 
 } // namespace quelmo::test

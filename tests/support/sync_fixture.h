@@ -99,6 +99,26 @@ protected:
         });
     }
 
+    // A synchronised local client, as a pull left it.
+    static void insertSyncedClient(const QString &id, const QString &idNumber,
+                                   const QDateTime &updatedAt = QDateTime(QDate(2023, 1, 1), QTime(8, 0),
+                                                                          Qt::UTC))
+    {
+        job([=](sql::Connection &c) {
+            return insert(c, ClientsCompanion{.id = Value(id),
+                                              .synced = Value(true),
+                                              .updatedAt = Value(updatedAt),
+                                              .idNumber = Value(idNumber),
+                                              .name = Value(QStringLiteral("Déjà là")),
+                                              .type = Value(ClientType::individual),
+                                              .phone = Value(QStringLiteral("1")),
+                                              .email = Value(QStringLiteral("a@b")),
+                                              .fidelityStatus = Value(FidelityStatus::newClient),
+                                              .preferences = Value(QString()),
+                                              .groupId = Value(QStringLiteral("g1"))});
+        });
+    }
+
     // How many rows of the collection's table are not synchronised.
     static int unsyncedCount(const QString &collection)
     {

@@ -39,7 +39,8 @@ HttpResponse answer(int status, const QByteArray &body)
     return HttpResponse{.statusCode = status,
                         .body = body,
                         .data =
-                            json.isObject() ? QJsonValue(json.object()) : QJsonValue(QJsonValue::Undefined)};
+                            json.isObject() ? QJsonValue(json.object()) : QJsonValue(QJsonValue::Undefined),
+                        .headers = {}};
 }
 
 class ExToString : public testing::Test
@@ -81,7 +82,8 @@ TEST_F(ExToString, applicationErrorsAndTheirCodesGiveTheirMessages)
         {CustomException::invalidCredentials(), "Email ou mot de passe incorrect",
          "Invalid email or password"},
         {CustomException::userNotFound(), "Aucun utilisateur trouvé", "No user found"},
-        {CustomException::roomNumberTaken(), "Ce numéro de chambre est pris", "This room number is taken"},
+        {CustomException::roomNumberTaken(), "Ce numéro de chambre est déjà pris dans cet hôtel",
+         "This room number is already taken in this hotel"},
         {CustomException::networkError(), "Veuillez vérifier votre connectivité internet",
          "Please check your network connectivity"},
     };

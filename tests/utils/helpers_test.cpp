@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 #include <unordered_set>
 
 using namespace quelmo;
@@ -51,6 +52,32 @@ TEST(FormatPrice, writesTwoDecimalsWithoutTrailingZeros)
         EXPECT_EQ(formatPrice(c.amount), c.expected) << (c.amount ? *c.amount : -1);
 }
 
+TEST(FormatDecimal, writesPlainDecimalsWithoutAnExponent)
+{
+    const struct
+    {
+        double value;
+        int minFraction;
+        const char *expected;
+    } cases[] = {
+        {100000, 0, "100000"},
+        {100000, 1, "100000.0"},
+        {1e21, 0, "1000000000000000000000"},
+        {12.5, 1, "12.5"},
+        {0.1, 0, "0.1"},
+        {1e-7, 0, "0.0000001"},
+        {1234567.25, 3, "1234567.250"},
+        {-0.0, 1, "0.0"},
+        {-2500, 0, "-2500"},
+        {std::numeric_limits<double>::infinity(), 1, ""},
+        {std::numeric_limits<double>::quiet_NaN(), 0, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(formatDecimal(c.value, c.minFraction), QString::fromLatin1(c.expected)) << c.expected;
+    EXPECT_EQ(formatDecimal(std::optional<double>(), 1), QString());
+    EXPECT_EQ(formatDecimal(std::optional<double>(25000.0), 1), QStringLiteral("25000.0"));
+}
+
 TEST(FormatNumber, padsToTwoCharacters)
 {
     const std::pair<const char *, const char *> cases[] = {
@@ -90,11 +117,13 @@ TEST(FormatDateTime, showsOnlyTheTimeForTodayUnlessForced)
     EXPECT_EQ(formatDateTime(yesterday), QStringLiteral("09/06/2026 09:05"));
 }
 
-TEST(FormatDateTime, namesComeOutInEnglishWhateverTheInterfaceLanguage)
+TEST(FormatDateTime, namesComeOutInTheInterfaceLanguage)
 {
     AppLocalizations::setCurrent(lookupAppLocalizations(QStringLiteral("fr")));
-    EXPECT_EQ(formatDateTime(local(2020, 1, 6, 8), true, u"ddd d MMM"), QStringLiteral("Mon 6 Jan"));
+    EXPECT_EQ(formatDateTime(local(2020, 1, 6, 8), true, u"dddd d MMMM"), QStringLiteral("lundi 6 janvier"));
+    EXPECT_EQ(formatDateTime(local(2020, 1, 6, 8), true), QStringLiteral("06/01/2020 08:00"));
     AppLocalizations::setCurrent(lookupAppLocalizations(QStringLiteral("en")));
+    EXPECT_EQ(formatDateTime(local(2020, 1, 6, 8), true, u"dddd d MMMM"), QStringLiteral("Monday 6 January"));
 }
 
 TEST(IsSameDay, comparesTheCalendarDayOnly)

@@ -8,6 +8,7 @@
 #include "app/data/services/auth_service.h"
 #include "app/providers/nav_provider.h"
 #include "core/app_connectivity.h"
+#include "core/http.h"
 #include "platform/crypto/bcrypt.h"
 #include "platform/net/connectivity.h"
 #include "platform/net/http_error.h"
@@ -36,10 +37,15 @@ std::exception_ptr refusal(bool pwdCheckOnly)
     return std::make_exception_ptr(CustomException::invalidCredentials());
 }
 
-// The live local user with exactly this e-mail whose bcrypt hash matches the password.
-QCoro::Task<UserModel> checkLocalPassword(QString email, QString password, bool pwdCheckOnly)
+// The live local user with exactly this e-mail whose bcrypt hash matches the password. After a
+// sign-in that could not reach the server (`serverFailure`), a machine that holds no such user
+// with a hash has nothing to check against: the server's failure is passed on, which says why.
+QCoro::Task<UserModel> checkLocalPassword(QString email, QString password, bool pwdCheckOnly,
+                                          std::exception_ptr serverFailure = nullptr)
 {
     std::optional<UserModel> user = co_await UserDao::getUserByEmail(email);
+    if (serverFailure && !(user && user->password && !user->password->isEmpty()))
+        std::rethrow_exception(serverFailure);
     if (!user)
         std::rethrow_exception(refusal(pwdCheckOnly));
     if (!user->password || user->password->isEmpty())
@@ -112,10 +118,22 @@ QCoro::Task<UserModel> AuthNotifier::login(QString email, QString password, Logi
     std::optional<UserModel> signedIn;
     std::exception_ptr failure;
     try {
-        // (No co_await inside ?: : g++ 12 miscompiles it.)
-        QCoro::Task<UserModel> check = online ? AuthService::login(email, password)
-                                              : checkLocalPassword(email, password, options.pwdCheckOnly);
-        UserModel user = co_await std::move(check);
+        std::optional<UserModel> checked;
+        std::exception_ptr unreachable;
+        if (online) {
+            try {
+                checked = co_await AuthService::login(email, password);
+            } catch (...) {
+                // No connection or no answer in time: the local users decide, as offline. A
+                // refusal by the server (401) is an answer and stands.
+                if (!isServerUnreachable(std::current_exception()))
+                    throw;
+                unreachable = std::current_exception();
+            }
+        }
+        if (!checked)
+            checked = co_await checkLocalPassword(email, password, options.pwdCheckOnly, unreachable);
+        UserModel user = std::move(*checked);
         const QString token = co_await AuthService::signLocalToken(user);
         co_await StorageService::saveUser(user, token, options.rememberUser);
         m_acceptStoredOnce = true;

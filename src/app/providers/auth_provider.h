@@ -40,8 +40,10 @@ public:
 
     // Signs the user in while raising isLoggingProvider (lowered on every path). Online (the
     // connectivity read now, at each sign-in): AuthService::login, whose user is not written to
-    // the local users table. Offline: the live local user with exactly this e-mail and a matching
-    // bcrypt hash. Then the local token is signed and stored with the user
+    // the local users table. Offline, or when the server cannot be reached (no connection, no
+    // answer in time): the live local user with exactly this e-mail and a matching bcrypt hash;
+    // a refusal by the server is never overridden so. (With no such local user to check against,
+    // an unreachable server's failure is passed on.) Then the local token is signed and stored with the user
     // (StorageService::saveUser), and authUserProvider holds the stored user; the navigation
     // paths go back to "/home" and "/hotel_info". Returns the signed-in user.
     // Failures: a refused check, or the server's 401, give CustomException::invalidPassword with

@@ -28,7 +28,10 @@ const state::StateProvider<bool> savingClientProvider(false, state::AutoDispose)
 
 const state::FutureProviderFamily<QList<ClientModel>, QString> filteredClientsProvider(
     [](state::Ref &ref, const QString &text) -> QCoro::Task<QList<ClientModel>> {
-        QList<ClientModel> clients = co_await ref.future(clientsProvider);
+        const std::optional<QString> groupId = ref.watch(currentGroupIdProvider);
+        if (!groupId)
+            co_return QList<ClientModel>();
+        QList<ClientModel> clients = co_await ClientDao::getClientsByGroupId(*groupId);
         co_return namesContaining(std::move(clients), text);
     },
     state::AutoDispose);

@@ -35,8 +35,9 @@ extern const state::NotifierProvider<ClientNotifier> clientsProvider;
 // The client register's search text (nothing at first); auto-disposing.
 extern const state::StateProvider<std::optional<QString>> filterClientProvider;
 
-// The clients of clientsProvider (already narrowed by filterClientProvider) whose name contains
-// the text, ignoring case: the reservation form's customer suggestions. Auto-disposing.
+// The clients of the current hotel's group whose name contains the text, ignoring case: the
+// reservation form's customer suggestions. Its own search: the register's search text
+// (filterClientProvider) plays no part. Auto-disposing.
 extern const state::FutureProviderFamily<QList<ClientModel>, QString> filteredClientsProvider;
 
 // True while insertClient or updateClient runs; auto-disposing.

@@ -217,20 +217,25 @@ QCoro::Task<void> ReservationNotifier::updateReservation(ReservationModel reserv
     ref().invalidateSelf();
 }
 
-QCoro::Task<void> ReservationNotifier::checkin(ReservationModel reservation)
+QCoro::Task<std::optional<ReservationModel>> ReservationNotifier::setStayStatus(QString reservationId,
+                                                                                StayStatus status)
 {
     const std::optional<QString> userId = ref().read(authUserIdProvider);
-    QList<ReservationModel> batch{std::move(reservation)};
-    co_await ReservationDao::checkinBatch(std::move(batch), userId);
+    std::optional<ReservationModel> stored =
+        co_await ReservationDao::setStayStatus(reservationId, status, userId);
+    ref().invalidate(reservationProvider(reservationId));
     ref().invalidateSelf();
+    co_return stored;
 }
 
-QCoro::Task<void> ReservationNotifier::checkout(ReservationModel reservation)
+QCoro::Task<std::optional<ReservationModel>> ReservationNotifier::cancelReservation(QString reservationId)
 {
     const std::optional<QString> userId = ref().read(authUserIdProvider);
-    QList<ReservationModel> batch{std::move(reservation)};
-    co_await ReservationDao::checkoutBatch(std::move(batch), userId);
+    std::optional<ReservationModel> stored =
+        co_await ReservationDao::cancelReservation(reservationId, userId);
+    ref().invalidate(reservationProvider(reservationId));
     ref().invalidateSelf();
+    co_return stored;
 }
 
 } // namespace quelmo

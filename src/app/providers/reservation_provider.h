@@ -38,11 +38,18 @@ public:
     // unchanged. Returns the stored reservation with its room.
     QCoro::Task<ReservationModel> insertReservation(ReservationModel reservation,
                                                     std::optional<PaymentModel> payment = std::nullopt);
-    // Write the reservation's fields with "reservation_updated", or check it in / out (room
-    // occupied, or available and dirty), then rebuild this member. No saving flag.
+    // Writes the reservation's dates, client, room, discount and cancelled flag with
+    // "reservation_updated" (ReservationDao::updateReservation), then rebuilds this member. No
+    // saving flag.
     QCoro::Task<void> updateReservation(ReservationModel reservation);
-    QCoro::Task<void> checkin(ReservationModel reservation);
-    QCoro::Task<void> checkout(ReservationModel reservation);
+    // The desk's changes of one stored stay (ReservationDao::setStayStatus, cancelReservation):
+    // only that change is written, checked against the stored row, the room following; then this
+    // member and reservationProvider of the reservation are rebuilt. Returns the reservation as
+    // stored then (nothing when it no longer shows: its client or room deleted). Failures
+    // (StayStatusChangeException, RoomAlreadyBookedException, ReservationNotFoundException, ...)
+    // reach the caller. No saving flag.
+    QCoro::Task<std::optional<ReservationModel>> setStayStatus(QString reservationId, StayStatus status);
+    QCoro::Task<std::optional<ReservationModel>> cancelReservation(QString reservationId);
 
 private:
     std::optional<ReservationFilter> m_filter;

@@ -81,6 +81,15 @@ QCoro::Task<void> RoomNotifier::updateRoom(RoomModel room, std::optional<QList<R
     }
 }
 
+QCoro::Task<bool> RoomNotifier::setHousekeepingStatus(QString roomId, HKStatus status)
+{
+    const std::optional<QString> userId = ref().read(authUserIdProvider);
+    const bool written = co_await RoomDao::setHousekeepingStatus(std::move(roomId), status, userId);
+    if (written)
+        ref().invalidate(roomsProvider);
+    co_return written;
+}
+
 QCoro::Task<void> RoomNotifier::deleteRoom(QString roomId)
 {
     const std::optional<QString> userId = ref().read(authUserIdProvider);

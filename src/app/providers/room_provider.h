@@ -26,11 +26,17 @@ public:
     // availableRoomsProvider (every member). A number that any room holds, deleted ones included,
     // fails with RoomNumberException ("ROOM_NUMBER_TAKEN") and stores nothing.
     QCoro::Task<void> insertRoom(QString hotelId, RoomModel room, QList<RoomImageModel> images);
-    // Writes the room's fields ("room_updated"; RoomNumberException for a number another room
-    // holds) and adds the given new images, then rebuilds roomsProvider, roomImageProvider (every
-    // member), and roomImagesProvider and roomAmenitiesProvider of this room. No saving flag.
+    // Writes what describes the room ("room_updated"; RoomNumberException for a number another
+    // room holds; its housekeeping and occupancy status stay as stored) and adds the given new
+    // images, then rebuilds roomsProvider, roomImageProvider (every member), and
+    // roomImagesProvider and roomAmenitiesProvider of this room. No saving flag.
     QCoro::Task<void> updateRoom(RoomModel room, std::optional<QList<RoomImageModel>> images = std::nullopt);
+    // Writes the room's housekeeping status ("room_updated"), then rebuilds roomsProvider; a room
+    // that already has it, or is gone, is left as it is, without an entry (returns false).
+    QCoro::Task<bool> setHousekeepingStatus(QString roomId, HKStatus status);
     // Soft-deletes the room ("room_deleted"), then rebuilds roomsProvider and availableRoomsProvider.
+    // RoomHasReservationsException ("This room still has reservations and cannot be deleted")
+    // while a reservation of the room is in use or paid; nothing is deleted then.
     QCoro::Task<void> deleteRoom(QString roomId);
 
 private:

@@ -5,6 +5,7 @@
 #include "app/providers/auth_provider.h"
 #include "app/providers/connectivity_provider.h"
 #include "core/app_connectivity.h"
+#include "core/http.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/clock.h"
 #include "platform/net/auth_interceptors.h"
@@ -39,28 +40,6 @@ bool cameOnline(const state::AsyncValue<bool> &previous, const state::AsyncValue
 {
     const bool settled = previous.hasValue() || previous.hasError();
     return settled && !isOnline(previous) && isOnline(next);
-}
-
-// The HTTP client's refusal to send while the machine is offline.
-bool isOfflineRefusal(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const net::HttpError &error) {
-        if (error.kind() != net::HttpErrorKind::other || !error.cause())
-            return false;
-        try {
-            std::rethrow_exception(error.cause());
-        } catch (const NetworkException &) {
-            return true;
-        } catch (const net::OfflineError &) {
-            return true;
-        } catch (...) {
-            return false;
-        }
-    } catch (...) {
-        return false;
-    }
 }
 
 // The push and pull of one run: taken when free, and let go however the run ends, its frame
@@ -161,6 +140,12 @@ QCoro::Task<void> SyncNotifier::trySync()
             SyncOutcome outcome = co_await SyncService::pushChanges();
             const SyncOutcome pulled = co_await SyncService::pullChanges();
             outcome.merge(pulled);
+            if (pulled.resentRows() > 0) {
+                // The server held older copies of rows of this machine: they go up again now, so
+                // that a run that ends in success leaves both sides holding the same rows.
+                const SyncOutcome again = co_await SyncService::pushChanges();
+                outcome.merge(again);
+            }
             outcome.throwIfIncomplete();
         }
     } catch (...) {
@@ -182,22 +167,12 @@ QCoro::Task<void> SyncNotifier::trySync()
 
 QCoro::Task<void> SyncNotifier::checkArrivals()
 {
-    const QDateTime now = currentDateTime();
-    const QList<ReservationModel> due = co_await ReservationDao::getDueCheckins(now);
-    if (due.isEmpty())
-        co_return;
-    const std::optional<QString> noUser;
-    co_await ReservationDao::checkinBatch(due, noUser);
+    co_await ReservationDao::checkinDue(currentDateTime());
 }
 
 QCoro::Task<void> SyncNotifier::checkDepartures()
 {
-    const QDateTime now = currentDateTime();
-    const QList<ReservationModel> due = co_await ReservationDao::getDueCheckouts(now);
-    if (due.isEmpty())
-        co_return;
-    const std::optional<QString> noUser;
-    co_await ReservationDao::checkoutBatch(due, noUser);
+    co_await ReservationDao::checkoutDue(currentDateTime());
 }
 
 ScopedSyncInterval::ScopedSyncInterval(std::chrono::milliseconds interval)

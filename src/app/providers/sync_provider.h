@@ -17,7 +17,9 @@ namespace quelmo {
 //   ends in success or error);
 // - syncing: a run is under way;
 // - success: the last run pushed and pulled everything;
-// - error: the last run failed, or stored less than everything (the log says what).
+// - error: the last run failed, or stored less than everything: a collection failed or waited
+//   behind one that failed, or records the server listed wait to be stored (the log says what;
+//   the state stays error until they land).
 enum class SyncStatus { pending, syncing, success, error };
 
 // Decides when a synchronisation run happens and publishes its outcome (syncProvider). Runs
@@ -42,7 +44,8 @@ public:
     // One run: syncing; the automatic check-out of stays that have ended, then the check-in of
     // stays that have begun (in this order, so a room left and entered in the same run ends up
     // occupied by its new guest); then, if no other run holds the push and pull and the machine
-    // is online, SyncService::pushChanges and pullChanges. It ends in success; in pending when the
+    // is online, SyncService::pushChanges and pullChanges, and pushChanges once more when the pull
+    // marked rows the server held older copies of. It ends in success; in pending when the
     // machine is offline (found so before the push, or refused as offline on the way); in error
     // when anything failed, and the first failure is then passed on to the caller (the pull still
     // runs after a push whose collections failed, unless the failure ended the run). A run that
@@ -50,9 +53,9 @@ public:
     // other. Never two pushes or pulls at once.
     QCoro::Task<void> trySync();
 
-    // The automatic check-in of reservations whose stay has begun (ReservationDao::getDueCheckins
-    // and checkinBatch, no user, so no journal entry), and the check-out of those whose stay has
-    // ended (getDueCheckouts, checkoutBatch), at currentDateTime().
+    // The automatic check-in of reservations whose stay has begun, and the check-out of those
+    // whose stay has ended, at currentDateTime() (ReservationDao::checkinDue, checkoutDue: each read
+    // and written in one transaction, no user, so no journal entry).
     QCoro::Task<void> checkArrivals();
     QCoro::Task<void> checkDepartures();
 

@@ -9,16 +9,20 @@ namespace quelmo::files {
 namespace {
 
 constexpr QFileDevice::Permissions s_ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions s_ownerFolder = s_ownerFile | QFileDevice::ExeOwner;
-
-// What QFileInfo reports besides the owner's bits: the "user" bits mirror the owner's for the
-// running user, so they are not a wider grant.
+constexpr QFileDevice::Permissions s_ownerBits = s_ownerFile | QFileDevice::ExeOwner;
+// The "user" bits mirror the owner's for the running user, so they are not a wider grant.
 constexpr QFileDevice::Permissions s_userBits =
     QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
 
-bool grantsOthers(QFileDevice::Permissions current, QFileDevice::Permissions wanted)
+// Takes from `path` every right of the group and of others. The owner keeps exactly what it had:
+// a file or folder its owner made read-only stays read-only, and is reported as such by whoever
+// needs to write it, rather than quietly made writable again. False when that cannot be done.
+bool takeOthersRights(const QString &path)
 {
-    return (current & ~s_userBits) != wanted;
+    const QFileDevice::Permissions current = QFile::permissions(path);
+    if (!(current & ~(s_ownerBits | s_userBits)))
+        return true;
+    return QFile::setPermissions(path, current & s_ownerBits);
 }
 
 } // namespace
@@ -32,8 +36,7 @@ std::optional<FolderProblem> preparePrivateFolder(const QString &folder)
     if (!info.exists() && !QDir().mkpath(folder))
         return FolderProblem{FolderProblem::Kind::cannotCreate,
                              QStringLiteral("the folder %1 cannot be created").arg(folder)};
-    if (grantsOthers(QFile::permissions(folder), s_ownerFolder))
-        QFile::setPermissions(folder, s_ownerFolder); // best effort: the probe below decides
+    takeOthersRights(folder); // best effort: the probe below decides
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-probe-XXXXXX")));
     if (!probe.open())
         return FolderProblem{
@@ -58,9 +61,7 @@ bool restrictToOwner(const QString &filePath)
 {
     if (!QFileInfo::exists(filePath))
         return false;
-    if (!grantsOthers(QFile::permissions(filePath), s_ownerFile))
-        return true;
-    return QFile::setPermissions(filePath, s_ownerFile);
+    return takeOthersRights(filePath);
 }
 
 } // namespace quelmo::files

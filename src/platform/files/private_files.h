@@ -17,10 +17,10 @@ struct FolderProblem
     QString cause; // for standard error and the log, in English
 };
 
-// Makes `folder` (with its missing parents) when needed, restricts it to its owner (read, write,
-// enter) when it is not so already, and proves that a file can be created in it by creating and
-// removing a probe file. Only `folder` itself is restricted, never its parents. Nothing when the
-// folder is usable.
+// Makes `folder` (with its missing parents) when needed, takes every right of the group and of
+// others from it (the owner keeps what it has: a folder its owner made read-only stays so), and
+// proves that a file can be created in it by creating and removing a probe file. Only `folder`
+// itself is restricted, never its parents. Nothing when the folder is usable.
 //
 // Rights: on Windows the per-user folders are private to their user already and Qt maps these
 // permissions onto the read-only attribute alone, so the restriction is a no-op there.
@@ -31,8 +31,9 @@ std::optional<FolderProblem> preparePrivateFolder(const QString &folder);
 // it cannot be created.
 bool createPrivateFile(const QString &filePath);
 
-// Restricts an existing file to its owner (read and write) when it allows more. False when the
-// file is missing or its permissions cannot be changed.
+// Takes every right of the group and of others from an existing file; the owner keeps what it has
+// (a file its owner made read-only stays so). False when the file is missing or its permissions
+// cannot be changed.
 bool restrictToOwner(const QString &filePath);
 
 } // namespace quelmo::files

@@ -138,10 +138,10 @@ HttpError failure(HttpErrorKind kind, const HttpRequest &request, std::optional<
                      std::move(cause), std::move(causeText));
 }
 
-HttpResponse interpret(const HttpRequest &request, QNetworkReply *reply, std::optional<HttpErrorKind> expired,
+HttpResponse interpret(const HttpRequest &request, QNetworkReply *reply, ReplyLimits &limits,
                        const HttpClientOptions &options)
 {
-    if (expired)
+    if (const std::optional<HttpErrorKind> expired = limits.expired())
         throw failure(*expired, request, {}, limitCause(*expired, options), limitText(*expired, options));
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -149,7 +149,9 @@ HttpResponse interpret(const HttpRequest &request, QNetworkReply *reply, std::op
         error != QNetworkReply::OperationCanceledError) {
         HttpResponse response;
         response.statusCode = status.toInt();
-        response.body = reply->readAll();
+        for (const auto &[name, value] : reply->rawHeaderPairs())
+            response.headers.set(name, value);
+        response.body = limits.takeBody();
         response.data = decodeJson(response.body);
         if (response.statusCode >= 200 && response.statusCode < 300)
             return response;
@@ -289,11 +291,11 @@ QCoro::Task<HttpResponse> execute(std::shared_ptr<Core> core, HttpRequest reques
         request.body.isEmpty()
             ? core->network.sendCustomRequest(networkRequest, request.method)
             : core->network.sendCustomRequest(networkRequest, request.method, request.body));
-    const auto *limits = new ReplyLimits(reply.get(), core->options);
+    auto *limits = new ReplyLimits(reply.get(), core->options);
     core->inFlight.append(reply.get());
     co_await reply.get();
     core->inFlight.removeAll(reply.get());
-    co_return interpret(request, reply.get(), limits->expired(), core->options);
+    co_return interpret(request, reply.get(), *limits, core->options);
 }
 
 QCoro::Task<HttpResponse> sendDirect(std::weak_ptr<Core> weak, HttpRequest request)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/net/http_request.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
@@ -29,7 +31,8 @@ struct HttpResponse
 {
     int statusCode = 0;
     QByteArray body;
-    QJsonValue data; // the body decoded as JSON; undefined when it is not JSON
+    QJsonValue data;     // the body decoded as JSON; undefined when it is not JSON
+    HttpHeaders headers; // as the answer gave them ("Date", "Content-Type", ...)
 };
 
 // A failure of the HTTP client. Its text form (what()) is

@@ -1,6 +1,8 @@
 #include "platform/net/http_request.h"
 
+#include <QLocale>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace quelmo::net {
 namespace {
@@ -87,6 +89,63 @@ void HttpHeaders::merge(const HttpHeaders &other)
 {
     for (const Entry &entry : other.m_entries)
         set(entry.first, entry.second);
+}
+
+namespace {
+
+// 1 to 12 for "Jan" to "Dec" (the names are case-sensitive), 0 otherwise.
+int monthNumber(QStringView name)
+{
+    static const QStringList names{QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                                   QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
+                                   QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                   QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    return int(names.indexOf(name)) + 1;
+}
+
+std::optional<QDateTime> utcTime(int year, int month, int day, int hour, int minute, int second)
+{
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
+std::optional<QDateTime> parseHttpDate(const QByteArray &text)
+{
+    static const QRegularExpression preferred(
+        QStringLiteral(R"(^[A-Z][a-z]{2}, (\d{2}) ([A-Z][a-z]{2}) (\d{4}) (\d{2}):(\d{2}):(\d{2}) GMT$)"));
+    static const QRegularExpression rfc850(
+        QStringLiteral(R"(^[A-Z][a-z]+, (\d{2})-([A-Z][a-z]{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2}) GMT$)"));
+    static const QRegularExpression asctime(
+        QStringLiteral(R"(^[A-Z][a-z]{2} ([A-Z][a-z]{2}) ([ \d]\d) (\d{2}):(\d{2}):(\d{2}) (\d{4})$)"));
+    const QString value = QString::fromLatin1(text.trimmed());
+    auto number = [](const QRegularExpressionMatch &match, int group) {
+        return match.captured(group).trimmed().toInt();
+    };
+    if (const QRegularExpressionMatch m = preferred.match(value); m.hasMatch()) {
+        return utcTime(number(m, 3), monthNumber(m.capturedView(2)), number(m, 1), number(m, 4), number(m, 5),
+                       number(m, 6));
+    }
+    if (const QRegularExpressionMatch m = rfc850.match(value); m.hasMatch()) {
+        // Two-digit years: 70 to 99 are the 1900s, the others this century.
+        const int year = number(m, 3);
+        return utcTime(year < 70 ? 2000 + year : 1900 + year, monthNumber(m.capturedView(2)), number(m, 1),
+                       number(m, 4), number(m, 5), number(m, 6));
+    }
+    if (const QRegularExpressionMatch m = asctime.match(value); m.hasMatch()) {
+        return utcTime(number(m, 6), monthNumber(m.capturedView(1)), number(m, 2), number(m, 3), number(m, 4),
+                       number(m, 5));
+    }
+    return std::nullopt;
+}
+
+QByteArray formatHttpDate(const QDateTime &time)
+{
+    return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
 }
 
 QByteArray bearer(const QString &token)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -32,6 +33,13 @@ public:
 private:
     QList<Entry> m_entries;
 };
+
+// An HTTP date ("Date", "Last-Modified"; RFC 9110): the preferred form "Sun, 06 Nov 1994 08:49:37
+// GMT", and the two obsolete ones a recipient must still read ("Sunday, 06-Nov-94 08:49:37 GMT",
+// "Sun Nov  6 08:49:37 1994"), as a UTC time; nothing for any other text.
+std::optional<QDateTime> parseHttpDate(const QByteArray &text);
+// The preferred form of a time, in GMT.
+QByteArray formatHttpDate(const QDateTime &time);
 
 // Query parameters in order, as text; they are percent-encoded when the address is built.
 using HttpQuery = QList<std::pair<QString, QString>>;

@@ -6,10 +6,18 @@
 #include <QNetworkRequest>
 
 #include <algorithm>
+#include <utility>
 
 namespace quelmo::net {
 
 using std::chrono::milliseconds;
+
+namespace {
+
+// How much of an answer the reply holds before it is read out.
+constexpr qint64 s_replyBuffer = qint64(1) << 20;
+
+} // namespace
 
 ReplyLimits::ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options)
     : QObject(reply)
@@ -17,6 +25,7 @@ ReplyLimits::ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options)
     , m_receiveTimeout(options.receiveTimeout)
     , m_maxAnswerBytes(options.maxAnswerBytes)
 {
+    reply->setReadBufferSize(s_replyBuffer);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { stop(m_phase); });
     arm(options.connectTimeout);
@@ -39,12 +48,26 @@ ReplyLimits::ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options)
         progressed();
         checkSize(std::max(received, total));
     });
-    // What is buffered, decompressed: a small compressed answer may unpack to any size.
-    connect(reply, &QNetworkReply::readyRead, this, [this] { checkSize(m_reply->bytesAvailable()); });
+    // What has arrived, decompressed: a small compressed answer may unpack to any size.
+    connect(reply, &QNetworkReply::readyRead, this, [this] { read(); });
     connect(reply, &QNetworkReply::finished, this, [this] {
         m_timer.stop();
         m_deadline.stop();
     });
+}
+
+void ReplyLimits::read()
+{
+    if (m_expired)
+        return;
+    m_body += m_reply->readAll();
+    checkSize(m_body.size());
+}
+
+QByteArray ReplyLimits::takeBody()
+{
+    read();
+    return std::exchange(m_body, {});
 }
 
 void ReplyLimits::progressed()

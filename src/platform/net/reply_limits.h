@@ -20,6 +20,11 @@ struct HttpClientOptions;
 // connection within the connect time-out, no progress within the receive time-out once
 // connected, not over within the deadline, or an answer past the size cap (as announced, or as it
 // arrives, so it is never read further). The first limit met aborts the reply and is remembered.
+//
+// The answer is read out of the reply as it arrives, and the reply holds at most a small buffer
+// of it: the network layer stops reading from the connection while that buffer is full. Left
+// to buffer the whole answer itself, it went on reading a fast chunked answer without handing
+// anything over, so no cap could stop it.
 class ReplyLimits final : public QObject
 {
 public:
@@ -27,8 +32,11 @@ public:
 
     // The limit that stopped the reply, if one did.
     std::optional<HttpErrorKind> expired() const { return m_expired; }
+    // The answer's body, once the reply has finished.
+    QByteArray takeBody();
 
 private:
+    void read();
     void progressed();
     void arm(std::chrono::milliseconds timeout);
     void checkSize(qint64 bytes);
@@ -39,6 +47,7 @@ private:
     qint64 m_maxAnswerBytes;
     QTimer m_timer;
     QTimer m_deadline;
+    QByteArray m_body;
     HttpErrorKind m_phase = HttpErrorKind::connectionTimeout;
     std::optional<HttpErrorKind> m_expired;
 };

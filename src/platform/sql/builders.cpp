@@ -150,6 +150,22 @@ Expr Expr::isNotNull() const
     return Expr(QLatin1Char('(') + m_sql + QStringLiteral(" IS NOT NULL)"), m_params);
 }
 
+Expr Expr::likeContaining(const QString &text) const
+{
+    QString pattern;
+    pattern.reserve(text.size() + 2);
+    pattern += u'%';
+    for (const QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            pattern += u'\\';
+        pattern += c;
+    }
+    pattern += u'%';
+    std::vector<Value> params = m_params;
+    params.emplace_back(std::move(pattern));
+    return Expr(QLatin1Char('(') + m_sql + QStringLiteral(" LIKE ? ESCAPE '\\')"), std::move(params));
+}
+
 Expr Expr::between(const Expr &low, const Expr &high) const
 {
     std::vector<Value> params = m_params;

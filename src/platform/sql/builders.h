@@ -53,6 +53,9 @@ public:
     Expr gt(const Expr &other) const { return binary(QStringLiteral(" > "), other); }
     Expr ge(const Expr &other) const { return binary(QStringLiteral(" >= "), other); }
     Expr like(const Expr &pattern) const { return binary(QStringLiteral(" LIKE "), pattern); }
+    // Holds `text` somewhere, taken literally: a "%", "_" or backslash in it matches only itself. Letter
+    // case is ignored for ASCII letters, as LIKE does.
+    Expr likeContaining(const QString &text) const;
     Expr isNull() const;
     Expr isNotNull() const;
     Expr between(const Expr &low, const Expr &high) const;

@@ -70,6 +70,9 @@ public:
     }
     // The data, or the previous data after an error or during a reload; nullptr when none.
     const T *valueOrNull() const { return m_value ? &*m_value : nullptr; }
+    // The data as value() gives it, without throwing: nullptr after a failure (the data before
+    // it does not count) and while the first load runs.
+    const T *dataOrNull() const { return m_error && !m_loading ? nullptr : valueOrNull(); }
     T valueOr(T fallback) const { return m_value ? *m_value : std::move(fallback); }
 
     // Calls one of the three with the same choice as value(): error(std::exception_ptr) after a

@@ -3,6 +3,7 @@
 #include "platform/files/private_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -48,14 +49,25 @@ void PreferencesStore::open()
                          .filePath(defaultFileName);
     const QFileInfo file(m_filePath);
     const QString folder = file.absolutePath();
-    if (const auto problem = files::preparePrivateFolder(folder))
-        throw PreferencesError(PreferencesError::Reason::cannotOpen, problem->cause, folder);
+    // First, before the folder is made private: a path that names no file says nothing of the
+    // folder around it.
     if (file.exists() && !file.isFile())
         throw PreferencesError(PreferencesError::Reason::cannotOpen,
                                QStringLiteral("%1 is not a file").arg(m_filePath), m_filePath);
+    if (const auto problem = files::preparePrivateFolder(folder))
+        throw PreferencesError(PreferencesError::Reason::cannotOpen, problem->cause, folder);
     // The folder is its owner's only, so nobody else reaches the file between a write that
     // makes it and the restriction that follows each write.
     files::restrictToOwner(m_filePath);
+    // One that can be read but not written would fail every later save (each sign-in and
+    // sign-out) with nothing to say why. Opening it for writing changes nothing in it.
+    if (file.exists() && file.isReadable()) {
+        QFile probe(m_filePath);
+        if (!probe.open(QIODevice::ReadWrite))
+            throw PreferencesError(
+                PreferencesError::Reason::readOnly,
+                QStringLiteral("%1 can only be read: %2").arg(m_filePath, probe.errorString()), m_filePath);
+    }
 
     auto settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
     switch (settings->status()) {

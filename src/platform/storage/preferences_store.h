@@ -18,6 +18,7 @@ public:
     enum class Reason {
         notOpen,     // used before open() succeeded
         cannotOpen,  // the folder cannot be made or written in, or the file cannot be read or parsed
+        readOnly,    // the file can be read but not written
         cannotWrite, // the file cannot be written; the changes are kept in memory
     };
 
@@ -53,10 +54,11 @@ public:
     PreferencesStore(const PreferencesStore &) = delete;
     PreferencesStore &operator=(const PreferencesStore &) = delete;
 
-    // Makes the folder, checks that it can be written, and reads the file (a missing file is an
-    // empty store). The folder and the file are made readable by their owner only (the file holds
-    // the signed-in user), also when found otherwise. Throws PreferencesError (cannotOpen) naming
-    // the folder or the file; the file is then left as it is. Opening an open store does nothing.
+    // Makes the folder, checks that it and the file can be written, and reads the file (a missing
+    // file is an empty store). The folder and the file are made readable by their owner only (the
+    // file holds the signed-in user), also when found otherwise. Throws PreferencesError
+    // (cannotOpen, or readOnly for a file that can only be read) naming the folder or the file;
+    // the file is then left as it is. Opening an open store does nothing.
     void open();
     bool isOpen() const { return m_settings != nullptr; }
     // The file, once decided (always after open()).

@@ -15,11 +15,15 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <memory>
+
 namespace quelmo::widgets {
 
 namespace {
 
 constexpr int transferTimeoutMs = 30'000;
+// How much of a download the reply holds before it is read out.
+constexpr qint64 readBufferBytes = qint64(1) << 20;
 // A whole download, however steadily it trickles: a picture that takes longer is not coming.
 constexpr int downloadDeadlineMs = 120'000;
 
@@ -135,8 +139,12 @@ void NetworkImageCache::fetch(const QUrl &url)
     request.setTransferTimeout(transferTimeoutMs);
     QNetworkReply *reply = manager()->get(request);
     m_pending.insert(url, reply);
-    // Over the size cap (announced or received) or past the deadline, the download is aborted
-    // before it grows further; finish() then reports it failed.
+    // The answer is read out as it arrives, the reply holding at most a small buffer of it, so
+    // the network layer stops reading from the connection while that is full (left to buffer the
+    // whole answer, it read on through a fast chunked answer without reporting any of it). Over
+    // the size cap (announced or received) or past the deadline, the download is aborted before
+    // it grows further; finish() then reports it failed.
+    reply->setReadBufferSize(readBufferBytes);
     const qint64 cap = m_maxBytes;
     const auto overCap = [reply, cap](qint64 size) {
         if (cap > 0 && size > cap && reply->isRunning()) {
@@ -144,18 +152,24 @@ void NetworkImageCache::fetch(const QUrl &url)
             reply->abort();
         }
     };
+    const auto body = std::make_shared<QByteArray>();
     connect(reply, &QNetworkReply::metaDataChanged, this,
             [reply, overCap] { overCap(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [overCap](qint64 received, qint64) { overCap(received); });
+    connect(reply, &QNetworkReply::readyRead, this, [reply, overCap, body] {
+        *body += reply->readAll();
+        overCap(body->size());
+    });
     QTimer::singleShot(downloadDeadlineMs, reply, [reply] {
         if (reply->isRunning())
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, url, reply] { finish(url, reply); });
+    connect(reply, &QNetworkReply::finished, this, [this, url, reply, body] {
+        *body += reply->readAll();
+        finish(url, reply, std::move(*body));
+    });
 }
 
-void NetworkImageCache::finish(const QUrl &url, QNetworkReply *reply)
+void NetworkImageCache::finish(const QUrl &url, QNetworkReply *reply, QByteArray bytes)
 {
     reply->deleteLater();
     m_pending.remove(url);
@@ -167,7 +181,6 @@ void NetworkImageCache::finish(const QUrl &url, QNetworkReply *reply)
         Q_EMIT failed(url, reply->errorString());
         return;
     }
-    const QByteArray bytes = reply->readAll();
     // Only what decodes is kept, so an error page never stands for the picture.
     if (QImage::fromData(bytes).isNull()) {
         Q_EMIT failed(url, QStringLiteral("not an image"));

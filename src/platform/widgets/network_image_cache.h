@@ -68,7 +68,7 @@ Q_SIGNALS:
 private:
     QString filePathFor(const QUrl &url) const;
     QNetworkAccessManager *manager();
-    void finish(const QUrl &url, QNetworkReply *reply);
+    void finish(const QUrl &url, QNetworkReply *reply, QByteArray bytes);
 
     QString m_directory;
     std::chrono::seconds m_maxAge{std::chrono::hours(24 * 30)};

@@ -76,17 +76,13 @@ void NetworkImageView::setUrl(const QUrl &url)
     if (url == m_url && (m_state == State::ready || m_state == State::loading))
         return;
     m_url = url;
-    m_image = {};
-    m_scaled = {};
     NetworkImageCache *store = cache();
-    if (const std::optional<QByteArray> bytes = store->cached(url)) {
-        const QImage image = QImage::fromData(*bytes);
-        if (!image.isNull()) {
-            m_image = image;
-            setState(State::ready);
-            return;
-        }
+    if (const std::optional<QByteArray> bytes = store->cached(url);
+        bytes && widgets::pictureSize(*bytes).isValid()) {
+        showBytes(*bytes);
+        return;
     }
+    holdBytes(QByteArray());
     setState(State::loading);
     store->fetch(url);
 }
@@ -100,16 +96,39 @@ void NetworkImageView::setImageData(const QByteArray &bytes)
 void NetworkImageView::clear()
 {
     m_url.clear();
-    m_image = {};
-    m_scaled = {};
+    holdBytes(QByteArray());
     setState(State::empty);
+}
+
+void NetworkImageView::holdBytes(const QByteArray &bytes)
+{
+    m_bytes = bytes;
+    m_pictureSize = widgets::pictureSize(bytes);
+    m_decoded = {};
+    m_decodedFor = {};
 }
 
 void NetworkImageView::showBytes(const QByteArray &bytes)
 {
-    m_image = QImage::fromData(bytes);
-    m_scaled = {};
-    setState(m_image.isNull() ? State::failed : State::ready);
+    holdBytes(bytes);
+    setState(m_pictureSize.isValid() ? State::ready : State::failed);
+}
+
+const QImage &NetworkImageView::decodedFor(QSize pixels) const
+{
+    if (m_decodedFor != pixels || m_decodedFit != m_fit) {
+        m_decoded = loadPicture(m_bytes, pixels, m_fit);
+        m_decodedFor = pixels;
+        m_decodedFit = m_fit;
+    }
+    return m_decoded;
+}
+
+QImage NetworkImageView::image() const
+{
+    if (m_state != State::ready)
+        return {};
+    return decodedFor((QSizeF(size()) * devicePixelRatioF()).toSize());
 }
 
 void NetworkImageView::onLoaded(const QUrl &url, const QByteArray &bytes)
@@ -148,7 +167,6 @@ void NetworkImageView::setFallback(const QPixmap &pixmap)
 void NetworkImageView::setFit(Fit fit)
 {
     m_fit = fit;
-    m_scaled = {};
     update();
 }
 
@@ -166,8 +184,8 @@ void NetworkImageView::setCornerRadius(qreal radius)
 
 QSize NetworkImageView::sizeHint() const
 {
-    if (!m_image.isNull())
-        return m_image.size().boundedTo(QSize(512, 512));
+    if (m_pictureSize.isValid())
+        return m_pictureSize.boundedTo(QSize(512, 512));
     return {64, 64};
 }
 
@@ -204,18 +222,17 @@ void NetworkImageView::paintEvent(QPaintEvent *)
         return;
     }
 
-    // Scale once per size, with a smooth filter, at the screen's pixel density.
-    const Placement at = place(m_image.size(), box.size(), m_fit);
+    // Decoded once per size, at the screen's pixel density; drawn with a smooth filter.
     const qreal dpr = devicePixelRatioF();
-    const QSize pixels = (at.target.size() * dpr).toSize();
-    if (m_scaled.isNull() || m_scaled.size() != pixels) {
-        if (pixels.isEmpty())
-            return;
-        m_scaled = QPixmap::fromImage(m_image.copy(at.source.toAlignedRect())
-                                          .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        m_scaled.setDevicePixelRatio(dpr);
+    const QImage &picture = decodedFor((box.size() * dpr).toSize());
+    if (picture.isNull()) {
+        // The header read, the picture did not (damaged data): the fallback from now on.
+        QMetaObject::invokeMethod(
+            this, [this] { setState(State::failed); }, Qt::QueuedConnection);
+        return;
     }
-    p.drawPixmap(at.target.topLeft(), m_scaled);
+    const Placement at = place(picture.size(), box.size(), m_fit);
+    p.drawImage(at.target, picture, at.source);
 }
 
 } // namespace quelmo::widgets

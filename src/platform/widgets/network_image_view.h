@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/picture_loader.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QPixmap>
@@ -12,10 +14,11 @@ namespace quelmo::widgets {
 class NetworkImageCache;
 
 // Shows a picture from a URL or from bytes, scaled with its aspect ratio kept, optionally
-// clipped to a circle or to rounded corners. A URL is answered from the on-disk cache when it
-// can, else downloaded (and then stored) through the cache; meanwhile the placeholder shows,
-// and the fallback when nothing can be shown. Without a placeholder or fallback the widget
-// paints nothing there, so what lies beneath shows through.
+// clipped to a circle or to rounded corners. The picture is decoded at the size it is shown
+// (loadPicture), again when that size changes; the view keeps only the bytes and that decoding. A URL is
+// answered from the on-disk cache when it can, else downloaded (and then stored) through the cache; meanwhile
+// the placeholder shows, and the fallback when nothing can be shown. Without a placeholder or fallback the
+// widget paints nothing there, so what lies beneath shows through.
 //
 //     auto *avatar = new NetworkImageView;
 //     avatar->setFixedSize(40, 40);
@@ -37,10 +40,8 @@ public:
     };
     Q_ENUM(State)
 
-    enum class Fit {
-        contain, // the whole picture, letterboxed
-        cover,   // fills the widget, the overflow cropped (the default)
-    };
+    // cover is the default.
+    using Fit = PictureFit;
 
     explicit NetworkImageView(QWidget *parent = nullptr);
 
@@ -55,8 +56,10 @@ public:
     void clear();
 
     State state() const { return m_state; }
-    // The decoded picture at its own size (null unless ready).
-    QImage image() const { return m_image; }
+    // The picture's own size, upright (invalid unless ready).
+    QSize pictureSize() const { return m_pictureSize; }
+    // The picture as decoded for the view's present size and pixel density (null unless ready).
+    QImage image() const;
 
     void setPlaceholder(const QPixmap &pixmap);
     void setFallback(const QPixmap &pixmap);
@@ -77,7 +80,10 @@ protected:
 
 private:
     void setState(State state);
+    void holdBytes(const QByteArray &bytes);
     void showBytes(const QByteArray &bytes);
+    // The decoding for a box of `pixels` device pixels, made when the box or the fit changed.
+    const QImage &decodedFor(QSize pixels) const;
     void onLoaded(const QUrl &url, const QByteArray &bytes);
     void onFailed(const QUrl &url);
     NetworkImageCache *cache();
@@ -86,8 +92,11 @@ private:
     bool m_connected = false;
     QUrl m_url;
     State m_state = State::empty;
-    QImage m_image;
-    QPixmap m_scaled; // m_image drawn at the last painted size
+    QByteArray m_bytes;  // the picture shown (shared with whoever gave it, not copied)
+    QSize m_pictureSize; // its own size
+    mutable QImage m_decoded;
+    mutable QSize m_decodedFor; // the box m_decoded was made for
+    mutable Fit m_decodedFit = Fit::cover;
     QPixmap m_placeholder;
     QPixmap m_fallback;
     Fit m_fit = Fit::cover;

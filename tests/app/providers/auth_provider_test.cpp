@@ -6,6 +6,7 @@
 #include "platform/crypto/bcrypt.h"
 #include "platform/crypto/bytes.h"
 #include "platform/crypto/jwt.h"
+#include "platform/net/http_error.h"
 #include "platform/storage/preferences_store.h"
 #include "utils/custom_exception.h"
 #include "utils/ex_to_string.h"
@@ -186,6 +187,46 @@ TEST_F(AuthNotifierTest, offlineTheLocalBcryptHashDecides)
             << c.email;
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(StorageService::getUser().value_or(UserModel{}).id, QStringLiteral("local-3"));
+}
+
+TEST_F(AuthNotifierTest, aServerThatCannotBeReachedLeavesTheSignInToTheLocalUsersButARefusalStands)
+{
+    insertLocalUser(QStringLiteral("local-awa"), awaEmail, crypto::bcryptHash(password, 4));
+    Http::resetForTesting();
+    await(Http::init({.baseUrl = server.baseUrl(),
+                      .connectTimeout = std::chrono::seconds(2),
+                      .receiveTimeout = std::chrono::milliseconds(300)}));
+    struct Case
+    {
+        const char *name;
+        LoopbackFault fault;
+    };
+    const Case cases[] = {
+        {"no connection", LoopbackFault{.times = 0, .drop = true}},
+        {"no answer in time", LoopbackFault{.times = 0, .delay = std::chrono::milliseconds(1500)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearFaults();
+        server.addFault(QStringLiteral("auth/login"), c.fault);
+        EXPECT_EQ(login(awaEmail, password).id, QStringLiteral("local-awa"));
+        EXPECT_EQ(StorageService::getUser().value_or(UserModel{}).id, QStringLiteral("local-awa"));
+        EXPECT_EQ(messageOf([&] { login(awaEmail, QStringLiteral("wrong")); }),
+                  QStringLiteral("Invalid email or password"));
+        // Nobody here to check against: the failure to reach the server is what the screen says.
+        EXPECT_THROW(login(binetaEmail, password), net::HttpError);
+    }
+    // Each sign-in tried the server (Qt sends a request again once when a kept connection drops).
+    EXPECT_GE(server.requestsTo(QStringLiteral("auth/login")).size(), 6);
+
+    // The server answers: its refusal is not overridden by a local hash that matches.
+    server.clearFaults();
+    insertLocalUser(QStringLiteral("local-bineta"), binetaEmail,
+                    crypto::bcryptHash(QStringLiteral("old"), 4));
+    server.addUser(serverUserRecord(QStringLiteral("u2"), binetaEmail), QStringLiteral("new"));
+    EXPECT_EQ(messageOf([&] { login(binetaEmail, QStringLiteral("old")); }),
+              QStringLiteral("Invalid email or password"));
+    EXPECT_EQ(login(binetaEmail, QStringLiteral("new")).id, QStringLiteral("u2"));
 }
 
 TEST_F(AuthNotifierTest, anOfflineUserWithoutAHashHasItsOwnError)

@@ -54,6 +54,18 @@ TEST_F(ClientTaskProviderTest, theSearchTextNarrowsClientsAnywhereInTheNameIgnor
               QStringList{QStringLiteral("Client CNI-1")});
 }
 
+// The reservation form's customer search is its own: the register's search text never narrows it.
+TEST_F(ClientTaskProviderTest, theFormsCustomerSearchIgnoresTheRegistersSearchText)
+{
+    client(QStringLiteral("CNI-1")); // "Client CNI-1"
+    keep(clientsProvider);
+    container->set(filterClientProvider, QStringLiteral("nobody"));
+    dataWhen(clientsProvider, [](const auto &l) { return l.isEmpty(); });
+    EXPECT_EQ(names(settled(filteredClientsProvider(QStringLiteral("cni"))).value()),
+              QStringList{QStringLiteral("Client CNI-1")});
+    EXPECT_TRUE(settled(filteredClientsProvider(QStringLiteral("zzz"))).value().isEmpty());
+}
+
 TEST_F(ClientTaskProviderTest, aNewReservationWithATakenIdentityNumberFailsWithItsOwnError)
 {
     client(QStringLiteral("CNI-1"));

@@ -120,19 +120,33 @@ TEST_F(ReservationProviderTest, monthlyOccupancyIsRoomNightsPerMonthOfTheYearSca
     EXPECT_EQ(values(monthly), (QList<int>{2, 0, 0, 0, 0, 1, 1, 30, 10, 0, 0, 0}));
 }
 
-TEST_F(ReservationProviderTest, checkInAndOutMoveTheStayAndItsRoom)
+TEST_F(ReservationProviderTest, aStayStatusOrACancellationIsWrittenOntoTheStoredStayAndReturnsIt)
 {
     const QString roomId = room(QStringLiteral("101"));
     const QString id = stay(roomId, client(QStringLiteral("CNI-1")), at(7, 1), at(7, 3));
     const auto notifier = container->notifier(reservationsProvider(std::nullopt));
-    const ReservationModel reservation = *await(ReservationDao::getReservationById(id));
+    keep(reservationProvider(id));
+    EXPECT_EQ(settled(reservationProvider(id)).value()->stayStatus, StayStatus::expected);
 
-    await(notifier->checkin(reservation));
-    EXPECT_EQ(await(ReservationDao::getReservationById(id))->stayStatus, StayStatus::checkedIn);
-    EXPECT_EQ(await(ReservationDao::getReservationById(id))->room->occStatus, OccupancyStatus::occupied);
-    await(notifier->checkout(reservation));
-    const ReservationModel after = *await(ReservationDao::getReservationById(id));
-    EXPECT_EQ(after.stayStatus, StayStatus::checkedOut);
-    EXPECT_EQ(after.room->hkStatus, HKStatus::dirty);
-    EXPECT_EQ(after.room->occStatus, OccupancyStatus::available);
+    const std::optional<ReservationModel> in = await(notifier->setStayStatus(id, StayStatus::checkedIn));
+    ASSERT_TRUE(in && in->room);
+    EXPECT_EQ(in->stayStatus, StayStatus::checkedIn);
+    EXPECT_EQ(in->room->occStatus, OccupancyStatus::occupied);
+    // The open reservation is read again.
+    EXPECT_EQ(dataWhen(reservationProvider(id),
+                       [](const auto &r) { return r && r->stayStatus == StayStatus::checkedIn; })
+                  ->stayStatus,
+              StayStatus::checkedIn);
+
+    const std::optional<ReservationModel> out = await(notifier->setStayStatus(id, StayStatus::checkedOut));
+    ASSERT_TRUE(out && out->room);
+    EXPECT_EQ(out->stayStatus, StayStatus::checkedOut);
+    EXPECT_EQ(out->room->hkStatus, HKStatus::dirty);
+    EXPECT_EQ(out->room->occStatus, OccupancyStatus::available);
+    const std::optional<ReservationModel> cancelled = await(notifier->cancelReservation(id));
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(cancelled->isCancelled);
+    EXPECT_EQ(cancelled->stayStatus, StayStatus::checkedOut);
+    EXPECT_THROW(await(notifier->setStayStatus(QStringLiteral("none"), StayStatus::checkedIn)),
+                 ReservationNotFoundException);
 }

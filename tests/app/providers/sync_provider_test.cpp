@@ -195,6 +195,33 @@ TEST_F(SyncNotifierTest, aFailingCollectionEndsInErrorAfterTheOthersRanAndTheNex
     EXPECT_EQ(unsyncedCount(QStringLiteral("rooms")), 0);
 }
 
+TEST_F(SyncNotifierTest, aRecordRefusedOnceKeepsTheIndicatorRedUntilItLandsAtALaterRun)
+{
+    // A client of the server whose identity-document number a local client holds, until the
+    // server's copy of that local client, renumbered elsewhere, comes too.
+    insertSyncedClient(QStringLiteral("local"), QStringLiteral("CNI-1"));
+    auto client = [](const QString &id, const QString &idNumber) {
+        return QJsonObject{
+            {"id", id},       {"idNumber", idNumber}, {"name", "Là-bas"},         {"type", "individual"},
+            {"phone", "2"},   {"email", "c@d"},       {"fidelityStatus", "gold"}, {"preferences", ""},
+            {"groupId", "g1"}};
+    };
+    server.putRecords("clients", QJsonArray{client("newcomer", "CNI-1")});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_THROW(await(notifier()->trySync()), SyncIncompleteError);
+        EXPECT_EQ(status(), SyncStatus::error);
+        serverTime = serverTime.addSecs(600);
+    }
+    server.putRecords("clients", QJsonArray{client("local", "CNI-7")});
+    await(notifier()->trySync());
+    EXPECT_EQ(status(), SyncStatus::success);
+    EXPECT_EQ(job([](sql::Connection &c) {
+                  return c.selectValue(QStringLiteral("SELECT COUNT(*) FROM clients")).toInt64();
+              }),
+              2);
+}
+
 TEST_F(SyncNotifierTest, aRefusedTokenEndsTheRunAtOnceWithThe401ForTheHeader)
 {
     await(StorageService::saveApiTokens(QStringLiteral("not-a-token"), QStringLiteral("nor-this")));

@@ -66,6 +66,27 @@ TEST_F(LoopbackFixture, requestsReachTheBasePathWithTheirQueryAndDefaultHeaders)
     }
 }
 
+TEST(HttpDate, theThreeFormsAreReadAsUtcAndAnythingElseIsNone)
+{
+    const QDateTime expected(QDate(1994, 11, 6), QTime(8, 49, 37), Qt::UTC);
+    for (const char *text : {"Sun, 06 Nov 1994 08:49:37 GMT", " Sun, 06 Nov 1994 08:49:37 GMT ",
+                             "Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994"})
+        EXPECT_EQ(net::parseHttpDate(text), expected) << text;
+    for (const char *text :
+         {"", "yesterday", "Sun, 06 Nov 1994 08:49:37 CET", "Sun, 31 Feb 1994 08:49:37 GMT",
+          "Sun, 06 nov 1994 08:49:37 GMT", "1994-11-06T08:49:37Z"})
+        EXPECT_FALSE(net::parseHttpDate(text)) << text;
+    EXPECT_EQ(net::formatHttpDate(expected.toLocalTime()), QByteArray("Sun, 06 Nov 1994 08:49:37 GMT"));
+}
+
+TEST_F(LoopbackFixture, anAnswerCarriesItsHeaders)
+{
+    addEchoRoute("GET", "probe");
+    const net::HttpResponse response = await(client->get("/probe"));
+    EXPECT_TRUE(response.headers.value("date").has_value()) << "headers are found whatever their case";
+    EXPECT_TRUE(net::parseHttpDate(*response.headers.value("Date")));
+}
+
 TEST_F(LoopbackFixture, postSendsItsJsonBodyAndTheAnswerIsDecoded)
 {
     addEchoRoute("POST", "rooms/createSync");

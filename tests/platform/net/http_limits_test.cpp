@@ -2,6 +2,8 @@
 
 #include "net_fixture.h"
 
+#include "support/chunked_flood.h"
+
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,28 @@ std::unique_ptr<net::HttpClient> limitedClient(const LoopbackServer &server,
 }
 
 } // namespace
+
+// A server that floods the connection with a chunked answer of large chunks: the client stops
+// reading at the cap and hangs up, so neither it nor the server gets far past it (a client that
+// left the buffering to the network layer read on, unbounded).
+TEST(HttpLimits, aFloodingChunkedAnswerIsCutOffAtTheCap)
+{
+    constexpr qint64 limit = 256 * megabyte;
+    ChunkedFlood flood(limit, QByteArray(R"({"id":"flood","name":"xxxxxxxxxxxxxxxx"},)").repeated(16 * 1024));
+    net::HttpClient client(net::HttpClientOptions{
+        .baseUrl = flood.url(),
+        .connectTimeout = 10s,
+        .receiveTimeout = 10s,
+        .deadline = 60s,
+        .maxAnswerBytes = 8 * megabyte,
+        .answerTooLargeError = [] { return std::make_exception_ptr(TooLarge()); },
+        .deadlineError = [] { return std::make_exception_ptr(TooSlow()); },
+    });
+    const net::HttpError error = awaitFailure(client.get(QStringLiteral("groups/sync")));
+    EXPECT_EQ(error.kind(), HttpErrorKind::answerTooLarge) << error.what();
+    EXPECT_TRUE(causeIs<TooLarge>(error)) << error.what();
+    EXPECT_LT(flood.finish(), 64 * megabyte);
+}
 
 // A hostile server: an answer that never ends, one announced at 50 MB, one that trickles a byte
 // at a time. Each fails with its own kind and cause and is cut off (the server sees the connection

@@ -171,6 +171,30 @@ TEST_F(SqlFileFaults, theFileAndItsFolderAreTheOwnersOnlyWhenMadeAndWhenFoundOth
     EXPECT_EQ(test::unixMode(file), 0600);
 }
 
+// Made private, a file or folder its owner marked read-only stays so: the rights of the group and
+// of others go, the owner gains none, and the file is opened for reading only (the start-up then
+// says so) rather than quietly made writable.
+TEST_F(SqlFileFaults, aFileOrFolderItsOwnerMadeReadOnlyStaysSoWhileOthersLoseTheirRights)
+{
+    if (test::unixMode(m_dir.path()) < 0)
+        GTEST_SKIP() << "no permission bits on this platform";
+    settle();
+    database.reset();
+    const QString folder = m_dir.path();
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadOther | QFileDevice::ExeOther);
+    {
+        auto connection = Connection::open(path());
+        EXPECT_EQ(test::unixMode(path()), 0400);
+        EXPECT_EQ(test::unixMode(folder), 0700);
+        if (test::cannotWrite(path())) { // not so for root, whom no permission stops
+            EXPECT_TRUE(connection->isReadOnly());
+        }
+    }
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 TEST_F(SqlFileFaults, aFileThatCanOnlyBeReadOpensReadOnlyAndAReadOnlyOpeningCreatesNothing)
 {
     settle();

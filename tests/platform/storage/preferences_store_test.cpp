@@ -219,23 +219,6 @@ TEST_F(PreferencesFile, theFileAndItsFolderAreReadableByTheirOwnerOnlyWhenMadeWr
     EXPECT_EQ(test::unixMode(file), 0600);
 }
 
-TEST_F(PreferencesFile, aFolderInWhichNothingCanBeWrittenIsRefusedByName)
-{
-    const QString folder = QFileInfo(file).absolutePath();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    test::ScopedUnwritable locked(folder);
-    if (!locked.ok())
-        GTEST_SKIP() << "this machine cannot make a folder read-only for this process";
-    PreferencesStore store(file);
-    try {
-        store.open();
-        ADD_FAILURE() << "opened";
-    } catch (const PreferencesError &error) {
-        EXPECT_EQ(error.reason(), PreferencesError::Reason::cannotOpen);
-        EXPECT_EQ(error.path(), folder);
-    }
-}
-
 TEST(PreferencesStore, openRefusesWhatItCannotUseAndLeavesItUntouched)
 {
     test::TempDir dir;
@@ -248,7 +231,16 @@ TEST(PreferencesStore, openRefusesWhatItCannotUseAndLeavesItUntouched)
               PreferencesError::Reason::cannotOpen);
     EXPECT_TRUE(message.contains(blocker)) << message.toStdString();
 
-    EXPECT_EQ(openFailure(dir.path()), PreferencesError::Reason::cannotOpen);
+    // A folder where the file should be: refused before anything is done to the folder around it
+    // (a shared one, say), whose rights stay as they were.
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared + QStringLiteral("/preferences.ini")));
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(shared, open));
+    const int before = test::unixMode(shared);
+    EXPECT_EQ(openFailure(shared + QStringLiteral("/preferences.ini")), PreferencesError::Reason::cannotOpen);
+    EXPECT_EQ(test::unixMode(shared), before);
 
     const QString broken = dir.filePath(QStringLiteral("broken.ini"));
     const QByteArray brokenBytes = "[General\nuser_key=x\n";
@@ -261,6 +253,43 @@ TEST(PreferencesStore, openRefusesWhatItCannotUseAndLeavesItUntouched)
     test::drainEvents();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), brokenBytes);
+}
+
+// A folder in which nothing can be written, or a file that can be read but not written (which
+// would let the application start and then fail every sign-in and sign-out), is refused at the
+// opening, by name, and left as it is.
+TEST_F(PreferencesFile, aFolderOrAFileThatCannotBeWrittenIsRefusedByName)
+{
+    {
+        PreferencesStore store(file);
+        store.open();
+        store.setText(QStringLiteral("user_key"), QStringLiteral("kept"));
+        store.flush();
+    }
+    const QString folder = QFileInfo(file).absolutePath();
+    const struct
+    {
+        QString locked;
+        PreferencesError::Reason reason;
+    } cases[] = {{folder, PreferencesError::Reason::cannotOpen}, {file, PreferencesError::Reason::readOnly}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locked.toStdString());
+        test::ScopedUnwritable locked(c.locked);
+        if (!locked.ok())
+            GTEST_SKIP() << "this machine cannot make a file or folder read-only for this process";
+        PreferencesStore store(file);
+        try {
+            store.open();
+            ADD_FAILURE() << "opened";
+        } catch (const PreferencesError &error) {
+            EXPECT_EQ(error.reason(), c.reason);
+            EXPECT_EQ(error.path(), c.locked);
+        }
+        EXPECT_FALSE(store.isOpen());
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept.readAll().contains("kept"));
+    }
 }
 
 TEST(PreferencesStore, refusesUseBeforeOpenAndKeysThatAddressOtherEntries)

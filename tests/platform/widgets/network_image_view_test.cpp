@@ -2,13 +2,16 @@
 #include "platform/widgets/network_image_view.h"
 
 #include "support/async_test.h"
+#include "support/chunked_flood.h"
 #include "support/temp_dir.h"
 #include "support/test_images.h"
 
 #include <QDir>
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -160,6 +163,67 @@ TEST_F(NetworkImageViewTest, answerOverTheSizeCap_failsAndStoresNothing)
     ASSERT_TRUE(spinUntil([&] { return view.state() != State::loading; }));
     EXPECT_EQ(view.state(), State::failed);
     EXPECT_FALSE(cache.cached(url("/large.png")).has_value());
+}
+
+// A link to a server that floods the connection with an answer without end: the download stops
+// at the cap, neither the process nor the server getting far past it.
+TEST_F(NetworkImageViewTest, floodingAnswer_isCutOffAtTheCapAndFails)
+{
+    constexpr qint64 megabyte = 1024 * 1024;
+    quelmo::test::ChunkedFlood flood(256 * megabyte, QByteArray(1024 * 1024, '\x7f'));
+    cache.setMaxBytes(8 * megabyte);
+    NetworkImageView view;
+    view.setCache(&cache);
+    view.setUrl(QUrl(flood.url() + QStringLiteral("flood.png")));
+    ASSERT_TRUE(spinUntil([&] { return view.state() != State::loading; }, std::chrono::seconds(60)));
+    EXPECT_EQ(view.state(), State::failed);
+    EXPECT_LT(flood.finish(), 64 * megabyte);
+}
+
+// A photo is decoded at the size it is shown, not at its own: a 4000 x 3000 photo on a 110 px
+// tile holds about 60 KB of pixels instead of 48 MB, and is decoded again when the tile grows.
+TEST_F(NetworkImageViewTest, aLargePhotoIsDecodedAtTheSizeItIsShown)
+{
+    QImage photo(4000, 3000, QImage::Format_RGB888);
+    photo.fill(QColor(200, 40, 40));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(photo.save(&buffer, "JPEG"));
+
+    NetworkImageView view;
+    view.setFixedSize(110, 110);
+    view.setImageData(jpeg);
+    EXPECT_EQ(view.state(), State::ready);
+    EXPECT_EQ(view.pictureSize(), QSize(4000, 3000));
+    const qreal dpr = view.devicePixelRatioF();
+    EXPECT_EQ(view.image().size(), (QSizeF(147, 110) * dpr).toSize()); // covers the tile
+    EXPECT_LT(view.image().sizeInBytes(), 100 * 1024 * dpr * dpr);
+    const QImage drawn = view.grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(55, 55).red() > 150, true);
+
+    view.setFit(NetworkImageView::Fit::contain);
+    EXPECT_EQ(view.image().size(), (QSizeF(110, 83) * dpr).toSize());
+    view.setFixedSize(400, 300);
+    EXPECT_EQ(view.image().size(), (QSizeF(400, 300) * dpr).toSize());
+}
+
+// A photo taken sideways is shown upright, as its orientation tag says.
+TEST_F(NetworkImageViewTest, aPhotoIsTurnedUprightAsItsOrientationTagSays)
+{
+    QImage photo(40, 20, QImage::Format_RGB888);
+    photo.fill(Qt::blue);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(photo));
+    NetworkImageView view;
+    view.setFixedSize(100, 100);
+    view.setImageData(jpeg);
+    EXPECT_EQ(view.pictureSize(), QSize(20, 40));
+    EXPECT_EQ(view.image().size(), QSize(20, 40) * view.devicePixelRatioF());
 }
 
 TEST_F(NetworkImageViewTest, circularView_coversItsBoxAndClipsTheCorners)

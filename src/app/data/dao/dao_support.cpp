@@ -17,8 +17,16 @@ const QString &requireId(const std::optional<QString> &id, const char *operation
 
 sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to)
 {
+    const sql::Expr stillToBeUsed =
+        col(&Reservation::stayStatus).isIn({StayStatus::expected, StayStatus::checkedIn});
     return col(&Reservation::deletedAt).isNull() && col(&Reservation::isCancelled).eq(false) &&
-           col(&Reservation::checkIn).lt(to) && col(&Reservation::checkOut).gt(from);
+           stillToBeUsed && col(&Reservation::checkIn).lt(to) && col(&Reservation::checkOut).gt(from);
+}
+
+sql::Expr occupiesItsRoom()
+{
+    return col(&Reservation::deletedAt).isNull() && col(&Reservation::isCancelled).eq(false) &&
+           col(&Reservation::stayStatus).eq(StayStatus::checkedIn);
 }
 
 sql::Expr notIndexed(const sql::Expr &term)

@@ -39,11 +39,16 @@ C softDeleted(const QDateTime &now)
     return changed(std::move(row), now);
 }
 
-// The reservations that hold their room over [from, to): live, not cancelled, and staying across
-// part of it (checking in before `to` and out after `from`, so a guest leaving at noon frees the
-// room for one arriving at noon). The condition names "reservations" and says nothing of the
-// room: the caller adds which one.
+// The reservations that hold their room over [from, to): those that hold it at all (live, not
+// cancelled, expected or checked in: holdsItsRoom() of stay_rules.h) and stay across part of the
+// period (checking in before `to` and out after `from`, so a guest leaving at noon frees the room
+// for one arriving at noon). The condition names "reservations" and says nothing of the room: the
+// caller adds which one.
 sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to);
+
+// The reservations whose guest is in the room: live, not cancelled, checked in
+// (occupiesItsRoom() of stay_rules.h). Names "reservations" only.
+sql::Expr occupiesItsRoom();
 
 // The same term, which no index may serve ("+x" in SQLite): so that a query begins from the rows
 // that its other terms select far fewer of (a period's dates rather than the hotel's rooms).

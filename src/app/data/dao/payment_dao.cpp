@@ -32,13 +32,12 @@ void paymentsJoins(Query &query)
            col(&Client::id).eq(col(&Reservation::clientId)) && col(&Client::deletedAt).isNull());
 }
 
-// A reservation's live payments whose method is live.
+// A reservation's live payments, each with its method whatever became of it (the reservation's
+// payment status counts them all).
 JoinedSelect paymentsOfReservation(const QString &reservationId)
 {
     JoinedSelect query(PaymentsTable{});
-    query
-        .join(PaymentMethodsTable(), col(&PaymentMethod::id).eq(col(&Payment::paymentMethodId)) &&
-                                         col(&PaymentMethod::deletedAt).isNull())
+    query.leftJoin(PaymentMethodsTable(), col(&PaymentMethod::id).eq(col(&Payment::paymentMethodId)))
         .where(col(&Payment::reservationId).eq(reservationId) && col(&Payment::deletedAt).isNull());
     return query;
 }
@@ -47,8 +46,8 @@ QList<PaymentModel> readPaymentsWithMethod(sql::Connection &connection, const Jo
 {
     QList<PaymentModel> payments;
     for (const JoinedRow &row : query.read(connection))
-        payments.append(
-            PaymentModel::fromData(row.read(PaymentsTable()), row.read(PaymentMethodsTable()), std::nullopt));
+        payments.append(PaymentModel::fromData(row.read(PaymentsTable()),
+                                               row.readOptional(PaymentMethodsTable()), std::nullopt));
     return payments;
 }
 

@@ -45,8 +45,9 @@ public:
                               const std::optional<QString> &userId);
     static QCoro::Task<void> insertPayment(PaymentModel payment, std::optional<QString> userId);
 
-    // The live payments of a reservation whose method is live, each with its method, in no fixed
-    // order. The reservation itself is not looked at (a deleted one still lists its payments).
+    // The live payments of a reservation, each with its method (even a deleted one; none when the
+    // method is not stored), in no fixed order: those its payment status counts. The reservation
+    // itself is not looked at (a deleted one still lists its payments).
     static QCoro::Task<QList<PaymentModel>> getPaymentsByResId(QString reservationId);
     static Stream<QList<PaymentModel>> watchByResId(const QString &reservationId);
 

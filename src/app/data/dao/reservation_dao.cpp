@@ -6,12 +6,14 @@
 #include "app/data/dao/payment_dao.h"
 #include "app/data/dao/reservation_queries.h"
 #include "app/data/dao/room_dao.h"
+#include "app/data/dao/stay_lifecycle.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/client_table.h"
 #include "app/data/database/tables/extra_table.h"
 #include "app/data/database/tables/payment_table.h"
 #include "app/data/database/tables/reservation_table.h"
 #include "app/data/database/tables/room_table.h"
+#include "app/data/models/stay_rules.h"
 #include "platform/clock.h"
 #include "utils/custom_exception.h"
 #include "utils/helpers.h"
@@ -71,11 +73,11 @@ public:
         const PaymentMethodsTable methods;
         m_payments = rowsOfReservations(
             payments, selectList(payments) + QStringLiteral(", ") + selectList(methods),
-            QStringLiteral("INNER JOIN ") + sql::quoteIdentifier(methods.sqlName()) + QStringLiteral(" ON ") +
-                (col(&PaymentMethod::id).eq(col(&Payment::paymentMethodId)) &&
-                 col(&PaymentMethod::deletedAt).isNull())
-                    .sql() +
-                QStringLiteral(" WHERE ") + col(&Payment::deletedAt).isNull().sql());
+            // Every live payment, with its method whatever became of it: the money was received,
+            // and the payment status counts it (recomputePaymentStatus).
+            QStringLiteral("LEFT JOIN ") + sql::quoteIdentifier(methods.sqlName()) + QStringLiteral(" ON ") +
+                col(&PaymentMethod::id).eq(col(&Payment::paymentMethodId)).sql() + QStringLiteral(" WHERE ") +
+                col(&Payment::deletedAt).isNull().sql());
 
         const ReservationExtrasTable bookings;
         const ExtrasTable extras;
@@ -107,16 +109,22 @@ public:
         QHash<QString, PaymentMethodModel> methods;
         PaymentsTable::RowReader payment(PaymentsTable().statementName());
         PaymentMethodsTable::RowReader method(PaymentMethodsTable().statementName());
+        const QString methodId = PaymentMethodsTable().statementName() + QStringLiteral(".id");
+        int methodIdAt = -1;
         c.forEach(m_payments, {idList}, [&](const sql::Row &row) {
+            if (methodIdAt < 0)
+                methodIdAt = row.indexOf(methodId);
             const Payment stored = payment(row);
+            ReservationModel &reservation = reservations[qsizetype(row[0].toInt64())];
+            PaymentModel &model = reservation.payments->emplace_back(PaymentModel::fromData(stored));
+            model.reservationId = reservation.id;
+            if (row[methodIdAt].isNull())
+                return; // a method not stored here (yet): the payment shows without one
             auto known = methods.constFind(stored.paymentMethodId);
             if (known == methods.cend())
                 known = methods.insert(stored.paymentMethodId, PaymentMethodModel::fromData(method(row)));
-            ReservationModel &reservation = reservations[qsizetype(row[0].toInt64())];
-            PaymentModel &model = reservation.payments->emplace_back(PaymentModel::fromData(stored));
             model.paymentMethod = *known;
             model.paymentMethodId = known->id;
-            model.reservationId = reservation.id;
         });
 
         QHash<QString, ExtraModel> extras;
@@ -157,29 +165,8 @@ QList<ReservationModel> readPlain(sql::Connection &c, const sql::Expr &where)
 
 // ---- writes ----
 
-// Refuses the stay when another live, uncancelled reservation (not `except`) holds the room over
-// [checkIn, checkOut).
-void ensureRoomFree(sql::Connection &c, const QString &roomId, const QDateTime &checkIn,
-                    const QDateTime &checkOut, const std::optional<QString> &except = std::nullopt)
-{
-    const sql::Statement holder =
-        sql::Select(ReservationsTable().sqlName())
-            .column(sql::Expr::raw(QStringLiteral("1")))
-            .where(col(&Reservation::roomId).eq(roomId) && dao::holdsItsRoomOver(checkIn, checkOut) &&
-                   (except ? col(&Reservation::id).ne(*except) : sql::Expr()))
-            .limit(1);
-    if (c.selectOne(holder))
-        throw RoomAlreadyBookedException::instance();
-}
-
-std::optional<Reservation> storedReservation(sql::Connection &c, const QString &id)
-{
-    const ReservationsTable table;
-    return readRecord(c, table, table.select().where(col(&Reservation::id).eq(id)).limit(1));
-}
-
-// The reservation's own columns from the model: each optional field present when set, the
-// discount and the cancelled flag always.
+// The reservation's own columns for an insert: each optional field present when set, the discount
+// and the cancelled flag always.
 ReservationsCompanion reservationSlots(const ReservationModel &reservation)
 {
     return {.checkIn = absentIfNull(reservation.checkIn),
@@ -192,39 +179,64 @@ ReservationsCompanion reservationSlots(const ReservationModel &reservation)
             .roomId = absentIfNull(reservation.roomId)};
 }
 
-// The stay status of every reservation of the list, and `roomState` on each of their rooms once.
-void stayBatch(sql::Connection &connection, const char *operation,
-               const QList<ReservationModel> &reservations, StayStatus status,
-               const RoomsCompanion &roomState, const std::optional<QString> &userId)
+// The reservation as getReservationById reads it: with client, room and type, payments and
+// booked extras; nothing when it, its room, the room's type or its client is deleted.
+std::optional<ReservationModel> readReservation(sql::Connection &c, const QString &id)
 {
-    QStringList roomIds;
-    QSet<QString> seen;
-    for (const ReservationModel &reservation : reservations) {
+    sql::Select select = joinedReservations(true);
+    select.where(col(&Reservation::id).eq(id) && col(&Reservation::deletedAt).isNull()).limit(1);
+    QList<ReservationModel> found = readReservations(c, select.build(), true);
+    if (found.isEmpty())
+        return std::nullopt;
+    RelatedReads().attach(c, found);
+    return std::move(found.front());
+}
+
+// The live stay with that id, for a change the desk asks; ReservationNotFoundException without.
+Reservation liveStay(sql::Connection &c, const QString &id)
+{
+    const std::optional<Reservation> stay = stays::stored(c, id);
+    if (!stay || stay->deletedAt)
+        throw ReservationNotFoundException();
+    return *stay;
+}
+
+// Moves every listed stay that still has status `from` (and is live and not cancelled) to `to`,
+// its room following; one entry for the batch when a user is given.
+void stayBatch(sql::Connection &connection, const char *operation,
+               const QList<ReservationModel> &reservations, StayStatus from, StayStatus to,
+               const std::optional<QString> &userId)
+{
+    for (const ReservationModel &reservation : reservations)
         dao::requireId(reservation.id, operation);
-        if (!reservation.roomId)
-            throw std::invalid_argument(std::string(operation) + ": a reservation has no room id");
-        if (!seen.contains(*reservation.roomId)) {
-            seen.insert(*reservation.roomId);
-            roomIds.append(*reservation.roomId);
-        }
-    }
     if (reservations.isEmpty())
         return;
     connection.transaction([&](sql::Connection &c) {
         const QDateTime now = currentDateTime();
-        WriteBatch stays;
-        for (const ReservationModel &reservation : reservations)
-            stays.update(dao::changed(ReservationsCompanion{.stayStatus = Value(status)}, now),
-                         col(&Reservation::id).eq(*reservation.id));
-        stays.run(c);
-        WriteBatch rooms;
-        for (const QString &roomId : roomIds)
-            rooms.update(dao::changed(roomState, now), col(&Room::id).eq(roomId));
-        rooms.run(c);
+        for (const ReservationModel &reservation : reservations) {
+            const std::optional<Reservation> stay = stays::stored(c, *reservation.id);
+            if (stay && !stay->deletedAt && !stay->isCancelled && stay->stayStatus == from)
+                stays::apply(c, *stay, {.stayStatus = to}, now);
+        }
         if (userId)
             ActivityDao::insertActivity(c, ActivityCode::reservationUpdated, userId);
         return 0;
     });
+}
+
+QList<ReservationModel> dueCheckins(sql::Connection &c, const QDateTime &time)
+{
+    return readPlain(c, col(&Reservation::checkIn).le(time) && col(&Reservation::checkOut).gt(time) &&
+                            col(&Reservation::stayStatus).eq(StayStatus::expected) &&
+                            col(&Reservation::isCancelled).eq(false) &&
+                            col(&Reservation::deletedAt).isNull());
+}
+
+QList<ReservationModel> dueCheckouts(sql::Connection &c, const QDateTime &time)
+{
+    return readPlain(
+        c, col(&Reservation::checkOut).le(time) && col(&Reservation::stayStatus).eq(StayStatus::checkedIn) &&
+               col(&Reservation::isCancelled).eq(false) && col(&Reservation::deletedAt).isNull());
 }
 
 } // namespace
@@ -252,21 +264,27 @@ ReservationModel ReservationDao::insertReservation(sql::Connection &connection,
             // The reference is drawn inside the transaction: nothing can take it before the insert.
             const QString reference =
                 dao::freeReference(c, ReservationsTable().sqlName(), &ReservationRefGenerator::generate);
-            if (!reservation.isCancelled && reservation.roomId && reservation.checkIn && reservation.checkOut)
-                ensureRoomFree(c, *reservation.roomId, *reservation.checkIn, *reservation.checkOut);
+            if (reservation.checkIn && reservation.checkOut)
+                stays::ensureDatesInOrder(*reservation.checkIn, *reservation.checkOut);
+            if (holdsItsRoom(reservation) && reservation.roomId && reservation.checkIn &&
+                reservation.checkOut)
+                stays::ensureRoomFree(c, *reservation.roomId, *reservation.checkIn, *reservation.checkOut);
 
             // Everything stored is built on copies: the caller's reservation keeps no id of a client
             // that a failure would roll back.
             ReservationsCompanion row = reservationSlots(reservation);
             row.reference = Value(reference);
+            // A stay under way is checked in at once, as the automatic run would.
+            const QDateTime now = currentDateTime();
+            if (reservation.stayStatus && holdsItsRoom(reservation) && reservation.checkIn &&
+                *reservation.checkIn <= now && reservation.checkOut && now < *reservation.checkOut)
+                row.stayStatus = Value(StayStatus::checkedIn);
             if (!reservation.clientId && reservation.client)
                 row.clientId = Value(ClientDao::insertClient(c, *reservation.client, userId));
             const Reservation stored = insertReturning(c, row);
 
-            const QDateTime now = currentDateTime();
-            if (!stored.isCancelled && stored.checkIn < now)
-                update(c, dao::changed(RoomsCompanion{.occStatus = Value(OccupancyStatus::occupied)}, now),
-                       col(&Room::id).eq(stored.roomId));
+            if (occupiesItsRoom(ReservationModel::fromData(stored)))
+                stays::occupyRoom(c, stored.roomId, now);
             if (payment && payment->amount != 0.0)
                 PaymentDao::insertPayment(c, payment->copyWith({.reservationId = stored.id}), userId);
             if (reservation.extras) {
@@ -278,8 +296,9 @@ ReservationModel ReservationDao::insertReservation(sql::Connection &connection,
                     bookings.run(c);
             }
 
-            // Read back: the first payment may have changed the payment status.
-            ReservationModel result = ReservationModel::fromData(*storedReservation(c, stored.id));
+            // The status follows what was stored (the caller's may be stale or reckoned otherwise).
+            recomputePaymentStatus(c, stored.id);
+            ReservationModel result = ReservationModel::fromData(*stays::stored(c, stored.id));
             result.room = RoomDao::getRoomById(c, stored.roomId);
             return result;
         });
@@ -299,22 +318,48 @@ void ReservationDao::updateReservation(sql::Connection &connection, const Reserv
 {
     const QString &id = dao::requireId(reservation.id, "updateReservation");
     ActivityDao::journaled(connection, ActivityCode::reservationUpdated, userId, [&](sql::Connection &c) {
-        const std::optional<Reservation> before = storedReservation(c, id);
-        if (before && !reservation.isCancelled) {
-            const QDateTime checkIn = reservation.checkIn.value_or(before->checkIn);
-            const QDateTime checkOut = reservation.checkOut.value_or(before->checkOut);
-            const QString roomId = reservation.roomId.value_or(before->roomId);
-            // Only a change that moves the stay is checked, so that an overlap already stored
-            // (two pulled reservations, say) does not block every other change of either.
-            const bool moves = before->isCancelled || roomId != before->roomId ||
-                               checkIn.toSecsSinceEpoch() != before->checkIn.toSecsSinceEpoch() ||
-                               checkOut.toSecsSinceEpoch() != before->checkOut.toSecsSinceEpoch();
-            if (moves)
-                ensureRoomFree(c, roomId, checkIn, checkOut, id);
-        }
-        update(c, dao::changed(reservationSlots(reservation), currentDateTime()),
-               col(&Reservation::id).eq(id));
+        if (const std::optional<Reservation> before = stays::stored(c, id))
+            stays::apply(c, *before,
+                         {.checkIn = reservation.checkIn,
+                          .checkOut = reservation.checkOut,
+                          .discount = reservation.discount,
+                          .isCancelled = reservation.isCancelled,
+                          .clientId = reservation.clientId,
+                          .roomId = reservation.roomId},
+                         currentDateTime());
     });
+}
+
+QCoro::Task<std::optional<ReservationModel>>
+ReservationDao::setStayStatus(QString reservationId, StayStatus status, std::optional<QString> userId)
+{
+    auto job = [id = std::move(reservationId), status, userId = std::move(userId)](sql::Connection &c) {
+        const Reservation before = liveStay(c, id);
+        if (before.stayStatus != status) {
+            const QDateTime now = currentDateTime();
+            if (!allowedStayStatuses(ReservationModel::fromData(before), now).contains(status))
+                throw StayStatusChangeException();
+            ActivityDao::journaled(c, ActivityCode::reservationUpdated, userId, [&](sql::Connection &t) {
+                stays::apply(t, before, {.stayStatus = status}, now);
+            });
+        }
+        return readReservation(c, id);
+    };
+    co_return co_await db().transaction(std::move(job));
+}
+
+QCoro::Task<std::optional<ReservationModel>> ReservationDao::cancelReservation(QString reservationId,
+                                                                               std::optional<QString> userId)
+{
+    auto job = [id = std::move(reservationId), userId = std::move(userId)](sql::Connection &c) {
+        const Reservation before = liveStay(c, id);
+        if (!before.isCancelled)
+            ActivityDao::journaled(c, ActivityCode::reservationUpdated, userId, [&](sql::Connection &t) {
+                stays::apply(t, before, {.isCancelled = true}, currentDateTime());
+            });
+        return readReservation(c, id);
+    };
+    co_return co_await db().transaction(std::move(job));
 }
 
 // ---- stays ----
@@ -331,8 +376,7 @@ QCoro::Task<void> ReservationDao::checkinBatch(QList<ReservationModel> reservati
 void ReservationDao::checkinBatch(sql::Connection &connection, const QList<ReservationModel> &reservations,
                                   const std::optional<QString> &userId)
 {
-    stayBatch(connection, "checkinBatch", reservations, StayStatus::checkedIn,
-              RoomsCompanion{.occStatus = Value(OccupancyStatus::occupied)}, userId);
+    stayBatch(connection, "checkinBatch", reservations, StayStatus::expected, StayStatus::checkedIn, userId);
 }
 
 QCoro::Task<void> ReservationDao::checkoutBatch(QList<ReservationModel> reservations,
@@ -347,31 +391,31 @@ QCoro::Task<void> ReservationDao::checkoutBatch(QList<ReservationModel> reservat
 void ReservationDao::checkoutBatch(sql::Connection &connection, const QList<ReservationModel> &reservations,
                                    const std::optional<QString> &userId)
 {
-    stayBatch(
-        connection, "checkoutBatch", reservations, StayStatus::checkedOut,
-        RoomsCompanion{.hkStatus = Value(HKStatus::dirty), .occStatus = Value(OccupancyStatus::available)},
-        userId);
+    stayBatch(connection, "checkoutBatch", reservations, StayStatus::checkedIn, StayStatus::checkedOut,
+              userId);
+}
+
+QCoro::Task<void> ReservationDao::checkinDue(QDateTime time)
+{
+    auto job = [time](sql::Connection &c) { checkinBatch(c, dueCheckins(c, time)); };
+    co_await db().transaction(std::move(job));
+}
+
+QCoro::Task<void> ReservationDao::checkoutDue(QDateTime time)
+{
+    auto job = [time](sql::Connection &c) { checkoutBatch(c, dueCheckouts(c, time)); };
+    co_await db().transaction(std::move(job));
 }
 
 QCoro::Task<QList<ReservationModel>> ReservationDao::getDueCheckins(QDateTime time)
 {
-    auto job = [time](sql::Connection &c) {
-        return readPlain(c, col(&Reservation::checkIn).le(time) && col(&Reservation::checkOut).gt(time) &&
-                                col(&Reservation::stayStatus).eq(StayStatus::expected) &&
-                                col(&Reservation::isCancelled).eq(false) &&
-                                col(&Reservation::deletedAt).isNull());
-    };
+    auto job = [time](sql::Connection &c) { return dueCheckins(c, time); };
     co_return co_await db().run(std::move(job));
 }
 
 QCoro::Task<QList<ReservationModel>> ReservationDao::getDueCheckouts(QDateTime time)
 {
-    auto job = [time](sql::Connection &c) {
-        return readPlain(c, col(&Reservation::checkOut).le(time) &&
-                                col(&Reservation::stayStatus).eq(StayStatus::checkedIn) &&
-                                col(&Reservation::isCancelled).eq(false) &&
-                                col(&Reservation::deletedAt).isNull());
-    };
+    auto job = [time](sql::Connection &c) { return dueCheckouts(c, time); };
     co_return co_await db().run(std::move(job));
 }
 
@@ -422,16 +466,8 @@ Stream<QList<ReservationModel>> ReservationDao::watchByCheckinInterval(QString h
 
 QCoro::Task<std::optional<ReservationModel>> ReservationDao::getReservationById(QString reservationId)
 {
-    auto job = [reservationId =
-                    std::move(reservationId)](sql::Connection &c) -> std::optional<ReservationModel> {
-        sql::Select select = joinedReservations(true);
-        select.where(col(&Reservation::id).eq(reservationId) && col(&Reservation::deletedAt).isNull())
-            .limit(1);
-        QList<ReservationModel> found = readReservations(c, select.build(), true);
-        if (found.isEmpty())
-            return std::nullopt;
-        RelatedReads().attach(c, found);
-        return std::move(found.front());
+    auto job = [reservationId = std::move(reservationId)](sql::Connection &c) {
+        return readReservation(c, reservationId);
     };
     co_return co_await db().run(std::move(job));
 }
@@ -440,14 +476,29 @@ QCoro::Task<std::optional<ReservationModel>> ReservationDao::getReservationById(
 
 void ReservationDao::recomputePaymentStatus(sql::Connection &connection, const QString &reservationId)
 {
-    const std::optional<Reservation> stored = storedReservation(connection, reservationId);
+    const std::optional<Reservation> stored = stays::stored(connection, reservationId);
     if (!stored)
         return;
     // The room's price, even if the room has been deleted since: the stay was sold at it.
     const RoomsTable rooms;
     const std::optional<Room> room =
         readRecord(connection, rooms, rooms.select().where(col(&Room::id).eq(stored->roomId)).limit(1));
-    const double total = ReservationModel::fromData(*stored, std::nullopt, room, std::nullopt).totalTTC();
+    ReservationModel reservation = ReservationModel::fromData(*stored, std::nullopt, room, std::nullopt);
+    // The extras as the reservation shows them: its live bookings of live extras.
+    const sql::Statement extras =
+        sql::Select(ReservationExtrasTable().sqlName())
+            .column(col(&Extra::price))
+            .join(ExtrasTable().sqlName(),
+                  col(&Extra::id).eq(col(&ReservationExtra::extraId)) && col(&Extra::deletedAt).isNull())
+            .where(col(&ReservationExtra::reservationId).eq(reservationId) &&
+                   col(&ReservationExtra::deletedAt).isNull());
+    QList<ExtraModel> booked;
+    connection.forEach(extras.sql, extras.params, [&](const sql::Row &row) {
+        booked.append(ExtraModel{.price = row[0].isNull() ? std::nullopt : std::optional(row[0].toDouble())});
+    });
+    reservation.extras = booked;
+    const double total = reservation.totalDue();
+    // Every live payment counts, whatever became of its method: the history shows them all.
     const sql::Statement sum =
         sql::Select(PaymentsTable().sqlName())
             .column(sql::aggregate(sql::Aggregate::Total, col(&Payment::amount)))

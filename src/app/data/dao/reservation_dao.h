@@ -24,8 +24,13 @@ class Connection;
 // The reservations, with their client, room (and its type), payments and booked extras.
 //
 // The joined reads see a reservation only while it, its room, the room's type and its client are
-// live. A reservation holds its room over [check-in, check-out) unless it is deleted or cancelled;
-// two such stays of one room never overlap (RoomAlreadyBookedException, "ROOM_ALREADY_BOOKED").
+// live. Every write follows one lifecycle (app/data/models/stay_rules.h, dao/stay_lifecycle.h): a
+// stay holds its room over [check-in, check-out) while live, not cancelled, and expected or
+// checked in, and two such stays of one room never overlap (RoomAlreadyBookedException,
+// "ROOM_ALREADY_BOOKED"); a room is occupied exactly while one of its stays is checked in, and
+// becomes available and dirty when the last one stops being so. A check-out not after the
+// check-in is refused (StayDatesException, "CHECKOUT_NOT_AFTER_CHECKIN"). The payment status is
+// always the one the stored stay and its payments give (recomputePaymentStatus).
 // Each write also has a synchronous form over the connection, for a caller's transaction.
 class ReservationDao final
 {
@@ -34,12 +39,13 @@ public:
 
     // Stores a new reservation, in one transaction: a reference drawn until no reservation holds
     // it; the client through ClientDao::insertClient when the reservation has no clientId (from its
-    // `client`); the reservation row; its room marked occupied when the check-in has passed; the
-    // first payment when given with an amount other than 0 (PaymentDao::insertPayment, which
-    // recomputes the payment status); one booking per extra of `extras`; "reservation_created"
-    // last. Refuses a stay that overlaps another reservation of the room. Returns the stored
-    // reservation with its room (and type) but without client, payments or extras. The caller's
-    // models are never changed, so a failed attempt can be repeated as it stands.
+    // `client`); the reservation row; the first payment when given with an amount other than 0
+    // (PaymentDao::insertPayment); one booking per extra of `extras`; the payment status from what
+    // was stored; "reservation_created" last. A stay still expected or checked in whose check-in
+    // has come and check-out has not is stored checked in, its room occupied. Refuses a stay that
+    // overlaps another holding the room, and one whose check-out is not after its check-in. Returns
+    // the stored reservation with its room (and type) but without client, payments or extras. The
+    // caller's models are never changed, so a failed attempt can be repeated as it stands.
     static QCoro::Task<ReservationModel>
     insertReservation(ReservationModel reservation, std::optional<QString> userId,
                       std::optional<PaymentModel> payment = std::nullopt);
@@ -48,19 +54,39 @@ public:
                                               const std::optional<QString> &userId,
                                               const std::optional<PaymentModel> &payment = std::nullopt);
 
-    // Writes the dates, stay status, payment status, client and room where the model has them,
-    // the discount and the cancelled flag always, and appends "reservation_updated", in one
-    // transaction (also when no row has the id). A change that moves the stay (dates, room, or
-    // taking back a cancellation) is refused when the room is held by another reservation then.
+    // Writes, onto the stored row, the dates, client and room where the model has them and the
+    // discount and the cancelled flag always, through the lifecycle (a cancellation frees the
+    // room the stay occupied; taking one back, moving the stay or changing its dates is refused
+    // over another stay), recomputes the payment status, and appends "reservation_updated", in one
+    // transaction (also when no row has the id). The model's stay status and payment status are not
+    // written: the first changes through setStayStatus, the second follows the payments.
     // std::invalid_argument without an id.
     static QCoro::Task<void> updateReservation(ReservationModel reservation, std::optional<QString> userId);
     static void updateReservation(sql::Connection &connection, const ReservationModel &reservation,
                                   const std::optional<QString> &userId);
 
-    // Checks the reservations in (their rooms occupied) or out (their rooms available and dirty),
-    // whatever stay status the models carry, in one transaction; one "reservation_updated" entry
-    // for the batch when a user is given, none otherwise. std::invalid_argument for a reservation
-    // without id or room id, before anything is written.
+    // The desk's changes of one stay, each checked against the stored row and written onto it in
+    // one transaction with "reservation_updated"; nothing else of the stay is written, so a change
+    // made meanwhile elsewhere (the automatic run, another screen, a pull) is kept. Each returns
+    // the reservation as stored then, read as getReservationById reads it.
+    //  - setStayStatus: a status allowedStayStatuses() offers from the stored one at the current
+    //    time (StayStatusChangeException otherwise); the stored status itself writes nothing. A
+    //    status that makes the stay hold its room again is refused over another stay
+    //    (RoomAlreadyBookedException). The room follows: occupied when the guest is checked in,
+    //    available and dirty when the last guest in it stops being so.
+    //  - cancelReservation: the cancelled flag (a cancelled one again writes nothing); the room of
+    //    a checked-in stay is freed as above.
+    // ReservationNotFoundException when no live reservation has the id.
+    static QCoro::Task<std::optional<ReservationModel>>
+    setStayStatus(QString reservationId, StayStatus status, std::optional<QString> userId);
+    static QCoro::Task<std::optional<ReservationModel>> cancelReservation(QString reservationId,
+                                                                          std::optional<QString> userId);
+
+    // Checks in the listed reservations still expected, or checks out those still checked in
+    // (each live and not cancelled, read again by id: the others are left as they are), their
+    // rooms following the lifecycle, in one transaction; one "reservation_updated" entry for the
+    // batch when a user is given, none otherwise. std::invalid_argument for a reservation without
+    // id, before anything is written.
     static QCoro::Task<void> checkinBatch(QList<ReservationModel> reservations,
                                           std::optional<QString> userId = std::nullopt);
     static void checkinBatch(sql::Connection &connection, const QList<ReservationModel> &reservations,
@@ -70,6 +96,12 @@ public:
     static void checkoutBatch(sql::Connection &connection, const QList<ReservationModel> &reservations,
                               const std::optional<QString> &userId = std::nullopt);
 
+    // The automatic check-in and check-out at `time` of the synchronisation run: the due stays
+    // (getDueCheckins, getDueCheckouts) read and checked in / out in one transaction, without a
+    // journal entry, so that two runs, or a run and the desk, cannot undo each other.
+    static QCoro::Task<void> checkinDue(QDateTime time);
+    static QCoro::Task<void> checkoutDue(QDateTime time);
+
     // The live, uncancelled reservations still expected whose stay holds `time`
     // (check-in <= time < check-out), and the checked-in ones whose check-out has come
     // (check-out <= time); reservation fields only.
@@ -78,10 +110,10 @@ public:
 
     // The hotel's reservations with client, room, type, payments (with their method) and booked
     // extras, narrowed by the filter: arriving on the day of `checkin`, leaving on the day of
-    // `checkout`, of `paymentStatus`, with a reference containing `ref` (SQL LIKE, ASCII case
-    // ignored); at most `limit` of them when set. A new list after every write to reservations,
-    // rooms, room types, clients, payments, payment methods, booked extras or extras, each read
-    // with the same three queries however long the list is.
+    // `checkout`, of `paymentStatus`, with a reference containing `ref` as typed ("%" and "_"
+    // are plain characters; ASCII case ignored); at most `limit` of them when set. A new list after every
+    // write to reservations, rooms, room types, clients, payments, payment methods, booked extras or extras,
+    // each read with the same three queries however long the list is.
     static Stream<QList<ReservationModel>> watchByHotelId(std::optional<ReservationFilter> filter,
                                                           QString hotelId);
     // The hotel's live, uncancelled reservations whose stay overlaps [from, to) (check-out after
@@ -123,10 +155,11 @@ public:
                                                    std::optional<QDateTime> to,
                                                    QList<std::pair<QDate, QDate>> ranges);
 
-    // Sets the reservation's payment status from its live payments and its total after discount:
-    // nothing paid is pending, less than the total partial, the total or more paid. Writes (and
-    // unsynchronises) the row only when the status changes. Called by every write of a payment,
-    // inside its transaction.
+    // Sets the reservation's payment status from its live payments (whatever their method) and
+    // what it comes to (ReservationModel::totalDue: the room's nights after discount and its live
+    // booked extras): nothing paid is pending, less than that partial, that or more paid. Writes
+    // (and unsynchronises) the row only when the status changes. Called by every write of a
+    // payment, and of a reservation, inside its transaction.
     static void recomputePaymentStatus(sql::Connection &connection, const QString &reservationId);
 
     // The read-and-mark pairs of reservations and of booked extras: every unsynchronised row,

@@ -97,7 +97,7 @@ void narrowByFilter(sql::Select &select, const ReservationFilter &filter)
     if (filter.paymentStatus)
         select.where(col(&Reservation::paymentStatus).eq(*filter.paymentStatus));
     if (filter.ref)
-        select.where(col(&Reservation::reference).like(QLatin1Char('%') + *filter.ref + QLatin1Char('%')));
+        select.where(col(&Reservation::reference).likeContaining(*filter.ref));
 }
 
 QDateTime startOfDay(const QDateTime &time)

@@ -5,6 +5,7 @@
 #include "app/data/dao/room_amenity_dao.h"
 #include "app/data/dao/room_image_dao.h"
 #include "app/data/dao/sync_pairs.h"
+#include "app/data/database/tables/payment_table.h"
 #include "app/data/database/tables/reservation_table.h"
 #include "app/data/database/tables/room_table.h"
 #include "platform/clock.h"
@@ -13,31 +14,72 @@
 namespace quelmo {
 namespace {
 
-// The room's own columns: each set field present, an empty one absent; occStatus always.
-RoomsCompanion roomSlots(const RoomModel &room)
+// What describes the room, each set field present and an empty one absent: what the room form
+// edits.
+RoomsCompanion descriptionSlots(const RoomModel &room)
 {
     return {.number = absentIfNull(room.number),
             .price = absentIfNull(room.price),
             .capacity = absentIfNull(room.capacity),
             .floor = absentIfNull(room.floor),
-            .hkStatus = absentIfNull(room.hkStatus),
-            .occStatus = Value(room.occStatus),
             .typeId = absentIfNull(room.typeId),
             .hotelId = absentIfNull(room.hotelId)};
 }
 
-// The number is unique over the whole table (every hotel, deleted rooms too): refuse with the
-// application's error before the database refuses with its own.
-void ensureNumberFree(sql::Connection &c, const std::optional<QString> &number,
+// A new room's columns: its description, its housekeeping status when set, occStatus always.
+RoomsCompanion roomSlots(const RoomModel &room)
+{
+    RoomsCompanion row = descriptionSlots(room);
+    row.hkStatus = absentIfNull(room.hkStatus);
+    row.occStatus = Value(room.occStatus);
+    return row;
+}
+
+// A reservation that deleting its room would hide from every list and total that joins the room:
+// one still in use (not cancelled), or one with a live payment.
+bool hasReservationsThatCount(sql::Connection &c, const QString &roomId)
+{
+    const sql::Statement paid = sql::Select(PaymentsTable().sqlName())
+                                    .column(sql::Expr::raw(QStringLiteral("1")))
+                                    .where(col(&Payment::reservationId).eq(col(&Reservation::id)) &&
+                                           col(&Payment::deletedAt).isNull())
+                                    .build();
+    const sql::Statement counting =
+        sql::Select(ReservationsTable().sqlName())
+            .column(sql::Expr::raw(QStringLiteral("1")))
+            .where(col(&Reservation::roomId).eq(roomId) && col(&Reservation::deletedAt).isNull() &&
+                   (col(&Reservation::isCancelled).eq(false) ||
+                    sql::Expr::raw(QStringLiteral("EXISTS (") + paid.sql + QLatin1Char(')'), paid.params)))
+            .limit(1);
+    return c.selectOne(counting).has_value();
+}
+
+// A number is unique within its hotel, deleted rooms included (the index room_hotel_number):
+// refuse with the application's error before the database refuses with its own. An update that
+// leaves the number or the hotel out keeps the stored one, so the pair is checked as it will be
+// stored.
+void ensureNumberFree(sql::Connection &c, std::optional<QString> number, std::optional<QString> hotelId,
                       const std::optional<QString> &roomId = std::nullopt)
 {
-    if (!number)
+    if (roomId && (!number || !hotelId)) {
+        const std::optional<sql::Row> stored = c.selectOne(sql::Select(RoomsTable().sqlName())
+                                                               .column(col(&Room::number))
+                                                               .column(col(&Room::hotelId))
+                                                               .where(col(&Room::id).eq(*roomId))
+                                                               .limit(1));
+        if (!stored)
+            return;
+        number = number.value_or((*stored)[0].toText());
+        hotelId = hotelId.value_or((*stored)[1].toText());
+    }
+    if (!number || !hotelId)
         return;
     const sql::Expr other = roomId ? col(&Room::id).ne(*roomId) : sql::Expr();
-    const sql::Statement taken = sql::Select(RoomsTable().sqlName())
-                                     .column(sql::Expr::raw(QStringLiteral("1")))
-                                     .where(col(&Room::number).eq(*number) && other)
-                                     .limit(1);
+    const sql::Statement taken =
+        sql::Select(RoomsTable().sqlName())
+            .column(sql::Expr::raw(QStringLiteral("1")))
+            .where(col(&Room::hotelId).eq(*hotelId) && col(&Room::number).eq(*number) && other)
+            .limit(1);
     if (c.selectOne(taken))
         throw CustomException::roomNumberTaken();
 }
@@ -105,9 +147,8 @@ QCoro::Task<void> RoomDao::insertRoom(QString hotelId, RoomModel room, std::opti
 QString RoomDao::insertRoom(sql::Connection &connection, const QString &hotelId, const RoomModel &room,
                             const std::optional<QString> &userId, const QList<RoomImageModel> &images)
 {
-    Q_UNUSED(hotelId) // the number is checked against every hotel's rooms
     return ActivityDao::journaled(connection, ActivityCode::roomCreated, userId, [&](sql::Connection &c) {
-        ensureNumberFree(c, room.number);
+        ensureNumberFree(c, room.number, room.hotelId ? room.hotelId : std::optional(hotelId));
         const QString id = insert(c, roomSlots(room));
         if (room.amenityIds) {
             for (const QString &amenityId : *room.amenityIds)
@@ -138,8 +179,9 @@ void RoomDao::updateRoom(sql::Connection &connection, const RoomModel &room,
 {
     const QString &id = dao::requireId(room.id, "updateRoom");
     ActivityDao::journaled(connection, ActivityCode::roomUpdated, userId, [&](sql::Connection &c) {
-        ensureNumberFree(c, room.number, id);
-        update(c, dao::changed(roomSlots(room), currentDateTime()), col(&Room::id).eq(id));
+        if (room.number || room.hotelId)
+            ensureNumberFree(c, room.number, room.hotelId, id);
+        update(c, dao::changed(descriptionSlots(room), currentDateTime()), col(&Room::id).eq(id));
         // The room form sends the ticked amenities; a room read from the database has no list
         // (nothing to change).
         if (room.amenityIds)
@@ -161,8 +203,36 @@ void RoomDao::deleteRoom(sql::Connection &connection, const QString &roomId,
                          const std::optional<QString> &userId)
 {
     ActivityDao::journaled(connection, ActivityCode::roomDeleted, userId, [&](sql::Connection &c) {
+        // Checked inside the transaction, so no reservation can be added between check and write.
+        if (hasReservationsThatCount(c, roomId))
+            throw RoomHasReservationsException();
         update(c, dao::softDeleted<RoomsCompanion>(currentDateTime()), col(&Room::id).eq(roomId));
     });
+}
+
+QCoro::Task<bool> RoomDao::setHousekeepingStatus(QString roomId, HKStatus status,
+                                                 std::optional<QString> userId)
+{
+    auto job = [roomId = std::move(roomId), status, userId = std::move(userId)](sql::Connection &c) {
+        return setHousekeepingStatus(c, roomId, status, userId);
+    };
+    co_return co_await db().run(std::move(job));
+}
+
+bool RoomDao::setHousekeepingStatus(sql::Connection &connection, const QString &roomId, HKStatus status,
+                                    const std::optional<QString> &userId)
+{
+    const RoomsTable rooms;
+    const std::optional<Room> room = readRecord(
+        connection, rooms,
+        rooms.select().where(col(&Room::id).eq(roomId) && col(&Room::deletedAt).isNull()).limit(1));
+    if (!room || room->hkStatus == status)
+        return false;
+    ActivityDao::journaled(connection, ActivityCode::roomUpdated, userId, [&](sql::Connection &c) {
+        update(c, dao::changed(RoomsCompanion{.hkStatus = Value(status)}, currentDateTime()),
+               col(&Room::id).eq(roomId));
+    });
+    return true;
 }
 
 QCoro::Task<std::optional<RoomModel>> RoomDao::getRoomById(QString roomId)

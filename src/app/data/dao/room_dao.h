@@ -26,28 +26,43 @@ public:
     RoomDao() = delete;
 
     // Adds the room, a link per id of its amenityIds (each with "room_amenity_created"), the
-    // images under the new room's id and "room_created", in one transaction. Room numbers are
-    // unique over every room of every hotel, deleted ones included: a number held by any of them
-    // raises RoomNumberException ("ROOM_NUMBER_TAKEN") and writes nothing. The stored hotel is the
-    // room's own hotelId; `hotelId` names the hotel the staff are working in.
+    // images under the new room's id and "room_created", in one transaction. A room number is
+    // unique within its hotel, deleted rooms included: a number that another room of the same
+    // hotel holds raises RoomNumberException ("ROOM_NUMBER_TAKEN") and writes nothing; another
+    // hotel may hold the same number. The stored hotel is the room's own hotelId (`hotelId`, the
+    // hotel the staff are working in, stands for it when the room names none).
     static QCoro::Task<void> insertRoom(QString hotelId, RoomModel room, std::optional<QString> userId,
                                         QList<RoomImageModel> images);
     // Returns the new room's id.
     static QString insertRoom(sql::Connection &connection, const QString &hotelId, const RoomModel &room,
                               const std::optional<QString> &userId, const QList<RoomImageModel> &images);
 
-    // Writes the room's set fields (an empty one keeps its column; occStatus always), makes its
-    // amenity links those of amenityIds when that list is set, stores the new images (each must
-    // carry the room's id) and appends "room_updated", in one transaction. A number that another
-    // room holds raises RoomNumberException. std::invalid_argument without an id.
+    // Writes what describes the room (number, price, capacity, floor, type, hotel; an empty field
+    // keeps its column), makes its amenity links those of amenityIds when that list is set, stores
+    // the new images (each must carry the room's id) and appends "room_updated", in one
+    // transaction. Its housekeeping and occupancy status stay as stored: the first changes through
+    // setHousekeepingStatus, the second follows the stays. A number that another room of the hotel
+    // holds (the room's hotel once updated) raises RoomNumberException. std::invalid_argument
+    // without an id.
     static QCoro::Task<void> updateRoom(RoomModel room, std::optional<QString> userId,
                                         std::optional<QList<RoomImageModel>> images = std::nullopt);
     static void updateRoom(sql::Connection &connection, const RoomModel &room,
                            const std::optional<QString> &userId,
                            const std::optional<QList<RoomImageModel>> &images = std::nullopt);
 
-    // Soft-deletes the room and appends "room_deleted"; its links, images, reservations and tasks
-    // stay as they are.
+    // Writes the live room's housekeeping status with "room_updated", in one transaction, and
+    // returns true; when the room already has that status, or is not stored or deleted, writes
+    // nothing (no entry either) and returns false.
+    static QCoro::Task<bool> setHousekeepingStatus(QString roomId, HKStatus status,
+                                                   std::optional<QString> userId);
+    static bool setHousekeepingStatus(sql::Connection &connection, const QString &roomId, HKStatus status,
+                                      const std::optional<QString> &userId);
+
+    // Soft-deletes the room and appends "room_deleted"; its links, images and tasks stay as they
+    // are. Refused with RoomHasReservationsException ("ROOM_HAS_RESERVATIONS"), before anything is
+    // written, while a live reservation of the room is not cancelled (past stays included) or has
+    // a live payment: it and its payments would otherwise drop out of every list, of the cash desk
+    // and of the revenue, which all join the room.
     static QCoro::Task<void> deleteRoom(QString roomId, std::optional<QString> userId);
     static void deleteRoom(sql::Connection &connection, const QString &roomId,
                            const std::optional<QString> &userId);

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace quelmo {
 namespace {
@@ -36,6 +38,22 @@ void createEntities(sql::Connection &connection, const std::vector<SchemaEntity>
     }
 }
 
+void runStep(sql::Connection &connection, const std::vector<SchemaStep> &steps, int version)
+{
+    const auto step = std::find_if(steps.begin(), steps.end(),
+                                   [version](const SchemaStep &s) { return s.version == version; });
+    if (step == steps.end())
+        throw sql::Error(sql::code::misuse,
+                         QStringLiteral("no step brings the database to version %1").arg(version));
+    try {
+        step->apply(connection);
+    } catch (const sql::Error &error) {
+        throw sql::Error(error.extendedCode(), QStringLiteral("the step to version %1 (%2) failed: %3")
+                                                   .arg(version)
+                                                   .arg(step->what, error.message()));
+    }
+}
+
 } // namespace
 
 sql::LazyConnection openConnection(const QString &folder)
@@ -55,18 +73,20 @@ sql::LazyConnection openConnection(const QString &folder)
     };
 }
 
-AppDatabase::AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities, QObject *parent)
-    : AppDatabase(std::move(connection), std::move(entities), std::make_shared<DamagedDatabaseReport>(),
-                  parent)
+AppDatabase::AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,
+                         std::vector<SchemaStep> steps, QObject *parent)
+    : AppDatabase(std::move(connection), std::move(entities), std::move(steps),
+                  std::make_shared<DamagedDatabaseReport>(), parent)
 {}
 
 AppDatabase::AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,
-                         std::shared_ptr<DamagedDatabaseReport> report, QObject *parent)
+                         std::vector<SchemaStep> steps, std::shared_ptr<DamagedDatabaseReport> report,
+                         QObject *parent)
     : sql::Database(
           withDamageHandling(std::move(connection), entities, report),
-          [entities](sql::Connection &c) {
+          [entities, steps = std::move(steps)](sql::Connection &c) {
               checkDatabaseFile(c, entities);
-              migrate(c, entities);
+              migrate(c, entities, steps);
           },
           parent)
     , m_entities(std::move(entities))
@@ -79,13 +99,22 @@ std::optional<DamagedDatabaseNotice> AppDatabase::takeDamagedNotice()
     return std::exchange(m_damage->notice, std::nullopt);
 }
 
-void AppDatabase::migrate(sql::Connection &connection, const std::vector<SchemaEntity> &entities)
+void AppDatabase::migrate(sql::Connection &connection, const std::vector<SchemaEntity> &entities,
+                          const std::vector<SchemaStep> &steps)
 {
     const int stored = connection.userVersion();
     if (stored == schemaVersion)
         return;
     connection.transaction([&](sql::Connection &c) {
-        // A file of another version gets the same creation; what it holds already is kept.
+        if (stored >= 1 && stored < schemaVersion) {
+            for (int version = stored + 1; version <= schemaVersion; ++version) {
+                runStep(c, steps, version);
+                c.setUserVersion(version);
+            }
+            return;
+        }
+        // A new file, or one of a version no release wrote: the whole creation; what it holds
+        // already is kept.
         createEntities(c, entities, stored != 0);
         c.setUserVersion(schemaVersion);
     });
@@ -96,6 +125,11 @@ AppDatabase &AppDatabase::resetForTesting(const QString &folder, std::vector<Sch
     instance().reset();
     instance() = std::make_unique<AppDatabase>(openConnection(folder), std::move(entities));
     return *instance();
+}
+
+std::unique_ptr<AppDatabase> AppDatabase::swapForTesting(std::unique_ptr<AppDatabase> database)
+{
+    return std::exchange(instance(), std::move(database));
 }
 
 AppDatabase &db()

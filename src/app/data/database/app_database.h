@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,12 +37,28 @@ struct IndexDefinition
     QString name;
     QString createStatement;
 };
-// The 18 indexes in creation order.
+// The 18 plain indexes on one column, in creation order.
 const std::array<IndexDefinition, 18> &appIndexes();
-// The indexes of version 3, after those: what the day lists, the figures over a period and the
-// planning look up at a hotel's volume (payments by date, stays by arrival and departure, a room's
-// arrivals in order).
-const std::array<IndexDefinition, 4> &lookupIndexes();
+// The unique index that keeps a room number to one room per hotel (version 2); created after the
+// 18 others.
+const IndexDefinition &roomNumberPerHotelIndex();
+// The indexes of version 3, created last: what the day lists, the figures over a period, the free
+// rooms and the planning look up at a hotel's volume (payments by date, stays by arrival, by
+// departure, and a room's stays by arrival and by departure).
+const std::array<IndexDefinition, 5> &lookupIndexes();
+
+// One step of the schema's history: it brings a file of version `version - 1` to `version`. It
+// runs on the worker during the opening, inside the transaction that holds every step of that
+// opening, and keeps every row.
+struct SchemaStep
+{
+    int version;
+    QString what; // for the error when the step fails
+    std::function<void(sql::Connection &)> apply;
+};
+// The application's steps in order, one per version after the first: the one to version 2 first.
+// A new step goes at the end, and schemaVersion and appSchemaEntities() follow it.
+const std::vector<SchemaStep> &appSchemaSteps();
 
 // A connection to "quelmo_db.sqlite" that opens lazily: nothing happens until the first job.
 // The file lies in `folder`, or, when it is empty, in the per-user application-support folder
@@ -51,13 +68,16 @@ sql::LazyConnection openConnection(const QString &folder = {});
 
 // The one gateway to the local database. On the first job it opens the file and brings the
 // schema to `schemaVersion`, kept in PRAGMA user_version:
-//   - version 3: nothing is created;
-//   - no version (0): every entity is created, in list order;
-//   - another version: the same creation, passing over entities that the file already holds
-//     (its index statements have no IF NOT EXISTS and would fail on them);
-// and then writes the version. The creation and the version write form one transaction, so a
-// failed creation leaves the file as it was (version 0, nothing half-made) and the next start
-// creates it again. Foreign keys stay unenforced.
+//   - schemaVersion: nothing runs;
+//   - no version (0): every entity is created, in list order, and the file is at schemaVersion
+//     at once (no step runs on a new file);
+//   - an earlier version (1 up to schemaVersion - 1): the steps after it, in order, each moving
+//     user_version by one;
+//   - any other version (none the application ever wrote): the creation, passing over entities
+//     that the file already holds (its index statements have no IF NOT EXISTS and would fail on
+//     them), then schemaVersion.
+// All of it is one transaction, so a failed creation or step leaves the file as it was (its
+// version, nothing half-made) and the next start tries again. Foreign keys stay unenforced.
 //
 // Before that the opening checks the file (checkDatabaseFile in database_file.h): a damaged file,
 // or one that is no database of this application, is never written to nor replaced in place: it
@@ -68,11 +88,13 @@ class AppDatabase final : public sql::Database
     Q_OBJECT
 
 public:
+    // 2: room numbers are unique within their hotel (they were unique over every hotel).
+    // 3: the lookup indexes of a hotel's volume.
     static constexpr int schemaVersion = 3;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,
-                QObject *parent = nullptr);
+                std::vector<SchemaStep> steps = appSchemaSteps(), QObject *parent = nullptr);
     Q_DISABLE_COPY_MOVE(AppDatabase)
 
     // What the opening did with a damaged file, once: the next call gives nothing. Any thread.
@@ -123,18 +145,26 @@ public:
     const IndexDefinition &taskRoomId() const { return appIndexes()[15]; }
     const IndexDefinition &userHotelId() const { return appIndexes()[16]; }
     const IndexDefinition &roomImageId() const { return appIndexes()[17]; }
+    const IndexDefinition &roomHotelNumber() const { return roomNumberPerHotelIndex(); }
 
     // Replaces the object that db() returns by a fresh one over "quelmo_db.sqlite" in `folder`
     // (tests: a temporary folder) with the given entities. The previous one is destroyed first.
     static AppDatabase &resetForTesting(const QString &folder,
                                         std::vector<SchemaEntity> entities = appSchemaEntities());
 
-    // The opening step: runs on the worker, inside the first job's opening.
-    static void migrate(sql::Connection &connection, const std::vector<SchemaEntity> &entities);
+    // Puts `database` where db() finds it and returns the one that was there (tests that play two
+    // machines in one process switch between their databases; nothing may be running on them).
+    static std::unique_ptr<AppDatabase> swapForTesting(std::unique_ptr<AppDatabase> database);
+
+    // The opening step: runs on the worker, inside the first job's opening. Throws sql::Error
+    // when a step is missing or fails (nothing of the opening is kept then).
+    static void migrate(sql::Connection &connection, const std::vector<SchemaEntity> &entities,
+                        const std::vector<SchemaStep> &steps = appSchemaSteps());
 
 private:
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,
-                std::shared_ptr<DamagedDatabaseReport> report, QObject *parent);
+                std::vector<SchemaStep> steps, std::shared_ptr<DamagedDatabaseReport> report,
+                QObject *parent);
 
     const std::vector<SchemaEntity> m_entities;
     const std::shared_ptr<DamagedDatabaseReport> m_damage;

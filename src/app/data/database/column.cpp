@@ -1,10 +1,10 @@
 #include "app/data/database/column.h"
 
 #include "platform/local_zone.h"
+#include "utils/helpers.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
-#include <QLocale>
 
 #include <cmath>
 
@@ -122,10 +122,7 @@ QString fieldText(double v)
         return QStringLiteral("NaN");
     if (std::isinf(v))
         return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    QString text = QString::number(v, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
+    return formatDecimal(v, 1);
 }
 
 QString fieldText(const QByteArray &v)
@@ -201,12 +198,12 @@ size_t fieldHash(const QString &v, size_t seed)
 
 size_t fieldHash(qint64 v, size_t seed)
 {
-    return qHash(v, seed);
+    return ::qHash(v, seed);
 }
 
 size_t fieldHash(double v, size_t seed)
 {
-    return qHash(v, seed);
+    return ::qHash(v, seed);
 }
 
 size_t fieldHash(const QByteArray &v, size_t seed)
@@ -216,12 +213,12 @@ size_t fieldHash(const QByteArray &v, size_t seed)
 
 size_t fieldHash(bool v, size_t seed)
 {
-    return qHash(v, seed);
+    return ::qHash(v, seed);
 }
 
 size_t fieldHash(const QDateTime &v, size_t seed)
 {
-    return qHash(v.toMSecsSinceEpoch(), seed);
+    return ::qHash(v.toMSecsSinceEpoch(), seed);
 }
 
 } // namespace quelmo

@@ -78,9 +78,17 @@ const std::array<IndexDefinition, 18> &appIndexes()
     return s_indexes;
 }
 
-const std::array<IndexDefinition, 4> &lookupIndexes()
+const IndexDefinition &roomNumberPerHotelIndex()
 {
-    static const std::array<IndexDefinition, 4> s_indexes{
+    static const IndexDefinition s_index{
+        QStringLiteral("room_hotel_number"),
+        QStringLiteral("CREATE UNIQUE INDEX room_hotel_number ON rooms (hotel_id, number)")};
+    return s_index;
+}
+
+const std::array<IndexDefinition, 5> &lookupIndexes()
+{
+    static const std::array<IndexDefinition, 5> s_indexes{
         IndexDefinition{QStringLiteral("pay_date"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS pay_date ON payments (date)")},
         IndexDefinition{QStringLiteral("res_check_in"),
@@ -92,6 +100,10 @@ const std::array<IndexDefinition, 4> &lookupIndexes()
             QStringLiteral("res_room_check_in"),
             QStringLiteral(
                 "CREATE INDEX IF NOT EXISTS res_room_check_in ON reservations (room_id, check_in)")},
+        IndexDefinition{
+            QStringLiteral("res_room_check_out"),
+            QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS res_room_check_out ON reservations (room_id, check_out)")},
     };
     return s_indexes;
 }
@@ -103,6 +115,8 @@ std::vector<SchemaEntity> appSchemaEntities()
         entities.push_back({SchemaEntity::Kind::Table, table->sqlName(), table->createStatement()});
     for (const IndexDefinition &index : appIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    const IndexDefinition &perHotel = roomNumberPerHotelIndex();
+    entities.push_back({SchemaEntity::Kind::Index, perHotel.name, perHotel.createStatement});
     for (const IndexDefinition &index : lookupIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     return entities;

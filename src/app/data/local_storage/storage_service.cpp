@@ -258,8 +258,11 @@ QCoro::Task<void> StorageService::init(QString preferencesFile)
                 throw LocalFileError(LocalFileError::Item::preferencesFolder,
                                      QFileInfo(path).isDir() ? Problem::notWritable : Problem::cannotCreate,
                                      path, QString::fromUtf8(error.what()));
-            throw LocalFileError(LocalFileError::Item::preferencesFile, Problem::cannotOpen, path,
-                                 QString::fromUtf8(error.what()));
+            throw LocalFileError(LocalFileError::Item::preferencesFile,
+                                 error.reason() == storage::PreferencesError::Reason::readOnly
+                                     ? Problem::readOnly
+                                     : Problem::cannotOpen,
+                                 path, QString::fromUtf8(error.what()));
         }
         state.pictures = std::make_unique<StoredPictures>(
             QFileInfo(store->filePath()).absoluteDir().filePath(QStringLiteral("profile_pictures")));

@@ -38,6 +38,16 @@ QString kindOf(const QJsonValue &value)
     return QStringLiteral("absent");
 }
 
+// A text of the record as a failure quotes it: whole when short, else its start and its length, so
+// that a value of megabytes never travels into a log line.
+QString quoted(const QString &text)
+{
+    constexpr qsizetype shown = 32;
+    if (text.size() <= shown + 8)
+        return QStringLiteral("\"%1\"").arg(text);
+    return QStringLiteral("\"%1\u2026\" (%2 characters)").arg(text.left(shown)).arg(text.size());
+}
+
 bool isAbsent(const QJsonValue &value)
 {
     return value.isNull() || value.isUndefined();
@@ -67,10 +77,11 @@ QByteArray bytesOf(const QJsonValue &value, QStringView key)
         bool ok = false;
         const qint64 index = it.key().toLongLong(&ok);
         if (!ok)
-            fail(key, QStringLiteral("the key \"%1\" of a byte object is not a whole number").arg(it.key()));
+            fail(key,
+                 QStringLiteral("the key %1 of a byte object is not a whole number").arg(quoted(it.key())));
         const std::optional<qint64> byte = wholeNumber(it.value());
         if (!byte || *byte < 0 || *byte > 255)
-            fail(key, QStringLiteral("the value under \"%1\" is not a byte").arg(it.key()));
+            fail(key, QStringLiteral("the value under %1 is not a byte").arg(quoted(it.key())));
         bytes.emplace_back(index, int(*byte));
     }
     std::sort(bytes.begin(), bytes.end());
@@ -124,7 +135,7 @@ std::optional<QDateTime> readJsonTime(const QJsonObject &json, QStringView key)
         // Qt reads "2025-03-01T11:00:00.123Z", "+01:00" offsets, a blank for the "T" and a date alone.
         const QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
         if (!time.isValid())
-            fail(key, QStringLiteral("\"%1\" is not an ISO-8601 time").arg(text));
+            fail(key, QStringLiteral("%1 is not an ISO-8601 time").arg(quoted(text)));
         return time.timeSpec() == Qt::LocalTime ? time : time.toUTC();
     });
 }

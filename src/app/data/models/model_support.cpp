@@ -1,10 +1,9 @@
 #include "app/data/models/model_support.h"
 
+#include "utils/helpers.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
-
-#include <cmath>
 
 namespace quelmo::detail {
 
@@ -20,10 +19,7 @@ std::optional<QString> readJsonTextForm(const QJsonObject &json, QStringView key
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::trunc(number) == number && std::abs(number) < 9007199254740992.0)
-            return QString::number(qint64(number));
-        return QString::number(number, 'g', QLocale::FloatingPointShortest);
+        return formatDecimal(value.toDouble());
     }
     case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));

@@ -10,6 +10,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <cmath>
+
 namespace quelmo {
 namespace {
 
@@ -22,6 +25,18 @@ QString monthAndDay(const std::optional<QDateTime> &time, const AppLocalizations
     const QDate date = LocalZone::toLocal(*time).date();
     return locale.toString(date,
                            localizations.isFrench() ? QStringLiteral("d MMM") : QStringLiteral("MMM d"));
+}
+
+// The finite values of one field over a list (none: 0).
+template<class M>
+double sumOf(const std::optional<QList<M>> &list, std::optional<double> M::*field)
+{
+    double total = 0;
+    if (list)
+        for (const M &model : *list)
+            if (const std::optional<double> &value = model.*field; value && std::isfinite(*value))
+                total += *value;
+    return total;
 }
 
 bool sameTime(const std::optional<QDateTime> &a, const std::optional<QDateTime> &b)
@@ -62,6 +77,26 @@ double ReservationModel::totalTTC() const
 {
     const double total = totalHT();
     return total - total * discount / 100;
+}
+
+double ReservationModel::extrasTotal() const
+{
+    return sumOf(extras, &ExtraModel::price);
+}
+
+double ReservationModel::totalDue() const
+{
+    return totalTTC() + extrasTotal();
+}
+
+double ReservationModel::paidAmount() const
+{
+    return sumOf(payments, &PaymentModel::amount);
+}
+
+double ReservationModel::balanceDue() const
+{
+    return std::max(0.0, totalDue() - paidAmount());
 }
 
 QString ReservationModel::getCheckIn(const AppLocalizations &localizations) const

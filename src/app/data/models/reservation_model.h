@@ -72,6 +72,15 @@ struct ReservationModel
     double totalHT() const;
     // totalHT less the discount.
     double totalTTC() const;
+    // The prices of the booked extras, each booking once (an extra without a price counts 0).
+    double extrasTotal() const;
+    // What the stay comes to: totalTTC and the booked extras (the discount is on the room only).
+    // The payment status and what the desk may collect are reckoned against it.
+    double totalDue() const;
+    // What the payments add up to (a payment without a finite amount counts 0).
+    double paidAmount() const;
+    // What is left to pay: totalDue less paidAmount, never below 0.
+    double balanceDue() const;
     // The check-in / check-out as abbreviated month and day in the localisations' language
     // ("Mar 1", "1 mars"); empty without the date.
     QString getCheckIn(const AppLocalizations &localizations) const;

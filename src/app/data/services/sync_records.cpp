@@ -1,6 +1,6 @@
 #include "app/data/services/sync_records.h"
 
-#include <cmath>
+#include "utils/helpers.h"
 
 namespace quelmo {
 namespace {
@@ -18,20 +18,10 @@ C commonSlots(const M &model)
     return row;
 }
 
-std::optional<QDateTime> changeTime(const QJsonValue &value)
-{
-    if (!value.isString())
-        return std::nullopt;
-    const QDateTime time = QDateTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
-    return time.isValid() ? std::optional(time) : std::nullopt;
-}
-
 // A number as the text a form field carries: whole numbers without a fraction.
 QString numberText(double number)
 {
-    if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9007199254740992.0)
-        return QString::number(qint64(number));
-    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    return formatDecimal(number);
 }
 
 void flatten(const QString &name, const QJsonValue &value, QList<net::MultipartField> &fields)
@@ -247,63 +237,6 @@ RoomImagesCompanion pulledRoomImage(const RoomImageModel &model)
     return row;
 }
 
-namespace detail {
-
-PullWindow::PullWindow(const QString &since)
-    : m_since(since)
-    , m_sinceTime(changeTime(since))
-    , m_latest(m_sinceTime)
-    , m_bookmark(since)
-{}
-
-bool PullWindow::isStale(const QJsonObject &record)
-{
-    const QJsonValue text = record.value(QStringLiteral("updatedAt"));
-    const std::optional<QDateTime> time = changeTime(text);
-    if (!time)
-        return false;
-    if (!m_latest || *time > *m_latest) {
-        m_latest = time;
-        m_bookmark = text.toString();
-    }
-    // Stamped before "since", or exactly "since" as the server wrote it (the record that set the
-    // bookmark): either way a record already received. Equal times in other words (a server
-    // keeping finer digits than milliseconds) are kept: a repeat is harmless, a miss is not.
-    return (m_sinceTime && *time < *m_sinceTime) || text.toString() == m_since;
-}
-
-void PullWindow::storeBookmark(sql::Connection &connection, const QString &key) const
-{
-    if (m_bookmark == m_since)
-        return;
-    upsert(connection, SyncMetaCompanion{.key = Value(key), .value = Value(m_bookmark)});
-}
-
-QString recordLabel(const QJsonObject &record, int index)
-{
-    const QJsonValue id = record.value(QStringLiteral("id"));
-    if (id.isString() && !id.toString().isEmpty())
-        return id.toString();
-    return QStringLiteral("#%1").arg(index);
-}
-
-QString integrityReason(const IntegrityReport &report)
-{
-    QStringList parts;
-    for (const IntegrityFailure &failure : report.failures())
-        parts.append(QStringLiteral("\"%1\": %2").arg(failure.field, failure.message));
-    return parts.isEmpty() ? QStringLiteral("refused by the table's rules")
-                           : parts.join(QStringLiteral("; "));
-}
-
-bool isRecordRefusal(const sql::Error &error)
-{
-    constexpr int tooBig = 18, constraint = 19, mismatch = 20;
-    return error.code() == constraint || error.code() == mismatch || error.code() == tooBig;
-}
-
-} // namespace detail
-
 std::optional<QByteArray> hotelLogo(const HotelModel &hotel)
 {
     return hotel.bytes;
@@ -320,20 +253,14 @@ std::optional<QByteArray> roomImageBytes(const RoomImageModel &image)
 }
 
 net::MultipartForm multipartPushForm(const QList<MultipartRecord> &records, const QString &filePrefix,
-                                     const QString &bytesKey, const QDateTime &now)
+                                     const QDateTime &now)
 {
     net::MultipartForm form;
     const QString fileName = filePrefix +
                              now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) +
                              QStringLiteral(".jpg");
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const MultipartRecord &entry = records[i];
-        const bool sendsFile = entry.image && !entry.image->isEmpty();
-        QJsonObject record = entry.record;
-        if (sendsFile && !bytesKey.isEmpty())
-            record.remove(bytesKey);
-        flatten(QStringLiteral("data[%1]").arg(i), record, form.fields);
-    }
+    for (qsizetype i = 0; i < records.size(); ++i)
+        flatten(QStringLiteral("data[%1]").arg(i), records[i].record, form.fields);
     for (const MultipartRecord &entry : records) {
         if (entry.image && !entry.image->isEmpty())
             form.files.append({entry.id, fileName, *entry.image, QByteArrayLiteral("image/jpeg")});

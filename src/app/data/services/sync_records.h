@@ -1,8 +1,8 @@
 #pragma once
 
 // The records of the synchronisation, between the server's JSON and the local tables: the partial
-// row each pulled record becomes, the storing of one pull's records on the database worker, and
-// the multipart form of a push with images. Used by sync_service.cpp (and its benchmark).
+// row each pulled record becomes, and the multipart form of a push with images. Used by
+// sync_service.cpp and sync_pull_store.h (and the benchmark).
 
 #include "app/data/database/table_access.h"
 #include "app/data/database/tables.h"
@@ -29,7 +29,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 namespace quelmo {
@@ -56,128 +55,6 @@ ActivitiesCompanion pulledActivity(const ActivityModel &model);
 TasksCompanion pulledTask(const TaskModel &model);
 RoomImagesCompanion pulledRoomImage(const RoomImageModel &model);
 
-// ---- storing one pull ----
-
-// What storing one collection's pull did.
-struct PulledRecords
-{
-    int received = 0;
-    int stored = 0;
-    int keptLocal = 0;   // records whose local row has changes not pushed yet
-    int stale = 0;       // records stamped before "since": repeats of an older answer
-    QStringList skipped; // "<id>: <reason>", never the record's content
-    QString bookmark;    // the collection's "since" after this pull
-};
-
-// Stores the records of one pull of a collection and its bookmark under `key`; runs on the
-// database worker inside the caller's transaction.
-using PulledRecordsStore = std::function<PulledRecords(sql::Connection &connection, const QJsonArray &records,
-                                                       const QString &since, const QString &key)>;
-
-namespace detail {
-
-// The pull's window in time: the "since" asked for and the latest change time received.
-class PullWindow
-{
-public:
-    explicit PullWindow(const QString &since);
-    // Notes the record's "updatedAt" for the bookmark. True when the record is stamped before
-    // "since", or at exactly the stamp "since" was taken from: the server answers changes after
-    // it only, so such a record repeats an older answer (a replayed or stale response).
-    bool isStale(const QJsonObject &record);
-    // The latest "updatedAt" received, as the server wrote it, or "since" when none was later.
-    const QString &bookmark() const { return m_bookmark; }
-    // Writes the bookmark under `key` when it moved.
-    void storeBookmark(sql::Connection &connection, const QString &key) const;
-
-private:
-    QString m_since;
-    std::optional<QDateTime> m_sinceTime;
-    std::optional<QDateTime> m_latest;
-    QString m_bookmark;
-};
-
-// The record's id for the log ("#<index>" when it has none).
-QString recordLabel(const QJsonObject &record, int index);
-// The fields an integrity check refused, without their values.
-QString integrityReason(const IntegrityReport &report);
-// A refusal of this one row by the table (a constraint, a value of the wrong type): the row is
-// skipped. Anything else fails the whole pull of the collection.
-bool isRecordRefusal(const sql::Error &error);
-
-template<class R, class C>
-QSet<QString> unsyncedIds(sql::Connection &connection, const TableDescriptor<R, C> &table)
-{
-    const sql::Statement select =
-        sql::Select(table.sqlName()).column(col(&R::id)).where(col(&R::synced).eq(false)).build();
-    QSet<QString> ids;
-    connection.forEach(select.sql, select.params,
-                       [&ids](const sql::Row &row) { ids.insert(row[0].toText()); });
-    return ids;
-}
-
-template<class Model, class C>
-PulledRecords storePulledRecords(sql::Connection &connection, const QJsonArray &records, const QString &since,
-                                 const QString &key, C (*pulledRow)(const Model &))
-{
-    const DescriptorOfCompanion<C> table;
-    const QSet<QString> unsynced = unsyncedIds(connection, table);
-    PullWindow window(since);
-    PulledRecords result;
-    for (const QJsonValue &value : records) {
-        const int index = result.received++;
-        if (!value.isObject()) {
-            result.skipped.append(QStringLiteral("#%1: not an object").arg(index));
-            continue;
-        }
-        const QJsonObject object = value.toObject();
-        if (window.isStale(object)) {
-            ++result.stale;
-            continue;
-        }
-        try {
-            const Model model = Model::fromJson(object);
-            if (!model.id || model.id->isEmpty()) {
-                result.skipped.append(recordLabel(object, index) + QStringLiteral(": no id"));
-                continue;
-            }
-            if (unsynced.contains(*model.id)) {
-                ++result.keptLocal;
-                continue;
-            }
-            const C row = pulledRow(model);
-            try {
-                connection.execute(table.upsertStatement(row));
-                ++result.stored;
-            } catch (const InvalidDataException &) {
-                result.skipped.append(recordLabel(object, index) + QStringLiteral(": ") +
-                                      integrityReason(table.checkIntegrity(row, true)));
-            }
-        } catch (const JsonConversionError &error) {
-            result.skipped.append(recordLabel(object, index) + QStringLiteral(": ") +
-                                  QString::fromUtf8(error.what()));
-        } catch (const sql::Error &error) {
-            if (!isRecordRefusal(error))
-                throw;
-            result.skipped.append(recordLabel(object, index) + QStringLiteral(": ") + error.message());
-        }
-    }
-    window.storeBookmark(connection, key);
-    result.bookmark = window.bookmark();
-    return result;
-}
-
-} // namespace detail
-
-template<class Model, class C>
-PulledRecordsStore pulledRecordsStore(C (*pulledRow)(const Model &))
-{
-    return [pulledRow](sql::Connection &connection, const QJsonArray &records, const QString &since,
-                       const QString &key) {
-        return detail::storePulledRecords<Model, C>(connection, records, since, key, pulledRow);
-    };
-}
-
 // ---- the multipart push ----
 
 // Where a multipart collection keeps the image its rows send as file parts.
@@ -186,7 +63,6 @@ struct MultipartImages
 {
     std::optional<QByteArray> (*bytes)(const Model &) = nullptr;
     QString filePrefix = {}; // "user_image_"
-    QString bytesKey = {};   // the record's key that holds the same bytes ("bytes"), or empty
 };
 
 std::optional<QByteArray> hotelLogo(const HotelModel &hotel);
@@ -206,10 +82,10 @@ struct MultipartRecord
 // [index], a list of plain values gives one field per element under the same name; numbers and
 // booleans as text, null as the empty text); then one file part per record with image bytes,
 // named with its id, file name <prefix><local time, yyyy-MM-ddTHH:mm:ss.zzz>.jpg, type image/jpeg.
-// A record that sends its image as a file part leaves `bytesKey` out of its fields: the bytes go
-// once, not a second time as one text field per byte.
+// The bytes go both ways, as the record's own field (data[i][bytes], one field per byte) and as
+// the file part: a server may read either.
 net::MultipartForm multipartPushForm(const QList<MultipartRecord> &records, const QString &filePrefix,
-                                     const QString &bytesKey, const QDateTime &now);
+                                     const QDateTime &now);
 
 template<class Model>
 net::MultipartForm multipartPushForm(const QList<Model> &rows, const MultipartImages<Model> &images,
@@ -219,7 +95,7 @@ net::MultipartForm multipartPushForm(const QList<Model> &rows, const MultipartIm
     records.reserve(rows.size());
     for (const Model &row : rows)
         records.append({row.toJson(), row.id.value_or(QString()), images.bytes(row)});
-    return multipartPushForm(records, images.filePrefix, images.bytesKey, now);
+    return multipartPushForm(records, images.filePrefix, now);
 }
 
 } // namespace quelmo

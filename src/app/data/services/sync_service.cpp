@@ -22,6 +22,7 @@
 #include "app/data/database/tables.h"
 #include "app/data/models/json_helpers.h"
 #include "app/data/services/log_service.h"
+#include "app/data/services/sync_pull_store.h"
 #include "app/data/services/sync_records.h"
 #include "core/http.h"
 #include "platform/clock.h"
@@ -32,6 +33,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <functional>
@@ -121,7 +123,24 @@ struct Collection
     QString bookmarkKey;
     std::function<QCoro::Task<int>()> push;
     PulledRecordsStore store;
+    QStringList parents; // the collections its table's REFERENCES name
 };
+
+// The collections a table refers to: "REFERENCES room_types (id)" names "room-types".
+QStringList referencedCollections(const TableInfo &table)
+{
+    static const QRegularExpression reference(QStringLiteral(R"re(REFERENCES\s+"?(\w+)"?)re"));
+    QStringList parents;
+    for (const ColumnInfo &column : table.columns) {
+        const QRegularExpressionMatch match = reference.match(column.constraint);
+        if (!match.hasMatch())
+            continue;
+        const QString parent = match.captured(1).replace(QLatin1Char('_'), QLatin1Char('-'));
+        if (!parents.contains(parent))
+            parents.append(parent);
+    }
+    return parents;
+}
 
 // One collection of the push: its pair of reads and marks, and for the multipart collections the
 // image bytes that travel as file parts.
@@ -162,7 +181,8 @@ Collection collection(PushSide<Model> push, C (*pulledRow)(const Model &), QStri
     if (bookmarkKey.isEmpty())
         bookmarkKey =
             QString(name).replace(QLatin1Char('-'), QLatin1Char('_')) + QStringLiteral("_last_sync");
-    return {name, bookmarkKey, [push] { return pushRows(push); }, pulledRecordsStore<Model, C>(pulledRow)};
+    return {name, bookmarkKey, [push] { return pushRows(push); }, pulledRecordsStore<Model, C>(pulledRow),
+            referencedCollections(DescriptorOfCompanion<C>().info())};
 }
 
 const std::vector<Collection> &registry()
@@ -174,20 +194,20 @@ const std::vector<Collection> &registry()
                                                         return GroupDao::markGroupSynced(std::move(rows));
                                                     }},
                                &pulledGroup));
-        c.push_back(collection(
-            PushSide<HotelModel>{
-                QStringLiteral("hotels"),
-                &HotelDao::getUnsyncedHotels,
-                [](QList<HotelModel> rows) { return HotelDao::markHotelSynced(std::move(rows)); },
-                {&hotelLogo, QStringLiteral("hotel_logo_"), QStringLiteral("bytes")}},
-            &pulledHotel));
-        c.push_back(collection(
-            PushSide<UserModel>{
-                QStringLiteral("users"),
-                &UserDao::getUnsyncedUsers,
-                [](QList<UserModel> rows) { return UserDao::markUserSynced(std::move(rows)); },
-                {&userPicture, QStringLiteral("user_image_"), QStringLiteral("bytes")}},
-            &pulledUser));
+        c.push_back(collection(PushSide<HotelModel>{QStringLiteral("hotels"),
+                                                    &HotelDao::getUnsyncedHotels,
+                                                    [](QList<HotelModel> rows) {
+                                                        return HotelDao::markHotelSynced(std::move(rows));
+                                                    },
+                                                    {&hotelLogo, QStringLiteral("hotel_logo_")}},
+                               &pulledHotel));
+        c.push_back(collection(PushSide<UserModel>{QStringLiteral("users"),
+                                                   &UserDao::getUnsyncedUsers,
+                                                   [](QList<UserModel> rows) {
+                                                       return UserDao::markUserSynced(std::move(rows));
+                                                   },
+                                                   {&userPicture, QStringLiteral("user_image_")}},
+                               &pulledUser));
         c.push_back(
             collection(PushSide<ClientModel>{QStringLiteral("clients"), &ClientDao::getUnsyncedClients,
                                              [](QList<ClientModel> rows) {
@@ -266,14 +286,14 @@ const std::vector<Collection> &registry()
                                                        return TaskDao::markTaskSynced(std::move(rows));
                                                    }},
                                &pulledTask));
-        c.push_back(
-            collection(PushSide<RoomImageModel>{QStringLiteral("room-images"),
-                                                &RoomImageDao::getUnsyncedRoomImages,
-                                                [](QList<RoomImageModel> rows) {
-                                                    return RoomImageDao::markRoomImageSynced(std::move(rows));
-                                                },
-                                                {&roomImageBytes, QStringLiteral("room_image_"), QString()}},
-                       &pulledRoomImage));
+        c.push_back(collection(PushSide<RoomImageModel>{QStringLiteral("room-images"),
+                                                        &RoomImageDao::getUnsyncedRoomImages,
+                                                        [](QList<RoomImageModel> rows) {
+                                                            return RoomImageDao::markRoomImageSynced(
+                                                                std::move(rows));
+                                                        },
+                                                        {&roomImageBytes, QStringLiteral("room_image_")}},
+                               &pulledRoomImage));
         return c;
     }();
     return table;
@@ -297,19 +317,38 @@ QJsonArray resultOf(const net::HttpResponse &response, const QString &collection
     return result.toArray();
 }
 
-// One log entry for the records of a pull that were skipped: ids and reasons, never contents.
-void logSkipped(const QString &collection, const QStringList &skipped)
+// One log entry for what a pull could not store: ids and reasons, never contents.
+void logWaiting(const QString &collection, const QStringList &held, const QStringList &unkeepable)
 {
     constexpr qsizetype shown = 20;
-    QString text =
-        QStringLiteral("Synchronisation: %1 record(s) of \"%2\" could not be stored and were skipped:")
-            .arg(skipped.size())
-            .arg(collection);
-    for (qsizetype i = 0; i < skipped.size() && i < shown; ++i)
-        text += QStringLiteral("\n• ") + skipped[i];
-    if (skipped.size() > shown)
-        text += QStringLiteral("\n• ... and %1 more").arg(skipped.size() - shown);
-    logSafely(text);
+    auto list = [](const QStringList &labels) {
+        QString text;
+        for (qsizetype i = 0; i < labels.size() && i < shown; ++i)
+            text += QStringLiteral("\n• ") + labels[i];
+        if (labels.size() > shown)
+            text += QStringLiteral("\n• ... and %1 more").arg(labels.size() - shown);
+        return text;
+    };
+    if (!held.isEmpty())
+        logSafely(QStringLiteral("Synchronisation: %1 record(s) of \"%2\" could not be stored; they are kept "
+                                 "and tried again at each run:")
+                      .arg(held.size())
+                      .arg(collection) +
+                  list(held));
+    if (!unkeepable.isEmpty())
+        logSafely(QStringLiteral("Synchronisation: %1 record(s) of \"%2\" could not be read and cannot be "
+                                 "kept:")
+                      .arg(unkeepable.size())
+                      .arg(collection) +
+                  list(unkeepable));
+}
+
+// The records without an id logged already (by collection and content), so that one the server
+// lists again is not logged again.
+QSet<QByteArray> &loggedUnkeepable()
+{
+    static QSet<QByteArray> s_logged;
+    return s_logged;
 }
 
 QString failureText(const QString &what, const QString &collection, const std::exception_ptr &error)
@@ -317,44 +356,24 @@ QString failureText(const QString &what, const QString &collection, const std::e
     return QStringLiteral("Synchronisation: %1 of \"%2\" failed: %3").arg(what, collection, describe(error));
 }
 
-// Runs `step` for every collection in order: a run-ending failure is logged and thrown, any other
-// is logged and recorded, and the next collection goes on.
-template<class Step>
-QCoro::Task<SyncOutcome> forEachCollection(QString what, Step step)
+// After a collection's push or pull failed: a run-ending failure is logged and thrown; any other is
+// logged and recorded, and the next collection goes on.
+void recordFailure(const QString &what, const QString &collection, const std::exception_ptr &failure,
+                   SyncOutcome &outcome)
 {
-    SyncOutcome outcome;
-    for (const Collection &c : registry()) {
-        const QString key = what + QLatin1Char(':') + c.name;
-        std::exception_ptr failure;
-        try {
-            const int skipped = co_await step(c.name);
-            outcome.addSkippedRecords(skipped);
-            failureLog().clear(key);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure)
-            continue;
-        if (endsTheRun(failure)) {
-            failureLog().report(what, failureText(what, c.name, failure));
-            std::rethrow_exception(failure);
-        }
-        failureLog().report(key, failureText(what, c.name, failure));
-        outcome.addFailure(c.name, failure);
+    if (endsTheRun(failure)) {
+        failureLog().report(what, failureText(what, collection, failure));
+        std::rethrow_exception(failure);
     }
-    failureLog().clear(what);
-    co_return outcome;
+    failureLog().report(what + QLatin1Char(':') + collection, failureText(what, collection, failure));
+    outcome.addFailure(collection, failure);
 }
 
-QCoro::Task<int> pushOne(QString collection)
+// The "Date" of an answer, when it has one that can be read.
+std::optional<QDateTime> serverTimeOf(const net::HttpResponse &response)
 {
-    co_await SyncService::uploadBatch(collection);
-    co_return 0;
-}
-
-QCoro::Task<int> pullOne(QString collection)
-{
-    co_return co_await SyncService::syncCollection(collection);
+    const std::optional<QByteArray> date = response.headers.value("Date");
+    return date ? net::parseHttpDate(*date) : std::nullopt;
 }
 
 } // namespace
@@ -369,7 +388,9 @@ void SyncOutcome::addFailure(QString collection, std::exception_ptr error)
 void SyncOutcome::merge(const SyncOutcome &other)
 {
     m_failures.append(other.m_failures);
-    m_skippedRecords += other.m_skippedRecords;
+    m_heldBack.append(other.m_heldBack);
+    m_waitingRecords += other.m_waitingRecords;
+    m_resentRows += other.m_resentRows;
 }
 
 QStringList SyncOutcome::failedCollections() const
@@ -384,16 +405,17 @@ void SyncOutcome::throwIfIncomplete() const
 {
     if (!m_failures.isEmpty())
         std::rethrow_exception(m_failures.front().error);
-    if (m_skippedRecords > 0)
-        throw SyncIncompleteError(m_skippedRecords);
+    if (m_waitingRecords > 0)
+        throw SyncIncompleteError(m_waitingRecords);
 }
 
-SyncIncompleteError::SyncIncompleteError(int skippedRecords)
+SyncIncompleteError::SyncIncompleteError(int waitingRecords)
     : std::runtime_error(
-          QStringLiteral("%1 record(s) received from the server could not be stored (see the log)")
-              .arg(skippedRecords)
+          QStringLiteral("%1 record(s) received from the server could not be stored yet (see the "
+                         "log); those with an id are tried again at each run")
+              .arg(waitingRecords)
               .toStdString())
-    , m_skippedRecords(skippedRecords)
+    , m_waitingRecords(waitingRecords)
 {}
 
 SyncAnswerError::SyncAnswerError(const QString &collection)
@@ -426,6 +448,41 @@ QCoro::Task<QString> readableBookmark(std::optional<SyncMetaModel> stored, QStri
     co_return SyncService::firstBookmark();
 }
 
+// One collection's pull (SyncService::syncCollection), with the log of what it could not store.
+QCoro::Task<PulledRecords> pullCollection(const Collection &c)
+{
+    const std::optional<SyncMetaModel> stored = co_await SyncMetaDao::getSyncMetaByKey(c.bookmarkKey);
+    PullInput input{
+        .collection = c.name, .bookmarkKey = c.bookmarkKey, .since = {}, .records = {}, .serverTime = {}};
+    input.since = co_await readableBookmark(stored, c.bookmarkKey);
+
+    const QString path = QStringLiteral("/") + c.name + QStringLiteral("/sync");
+    const net::HttpQuery query{{QStringLiteral("since"), input.since}};
+    {
+        const net::HttpResponse response = co_await http().get(path, query);
+        input.records = resultOf(response, c.name);
+        input.serverTime = serverTimeOf(response);
+    }
+    // Converting and storing run on the database worker; the records leave this thread with the
+    // job (the answer above is gone, so nothing here reads them meanwhile).
+    auto job = [store = c.store, input = std::move(input)](sql::Connection &connection) {
+        return store(connection, input);
+    };
+    PulledRecords pulled = co_await db().transaction(std::move(job));
+
+    QStringList unkeepable;
+    for (const PulledRecords::Unkeepable &record : std::as_const(pulled.unkeepable)) {
+        const QByteArray key = c.name.toUtf8() + '\0' + record.label.section(QLatin1Char(':'), 1).toUtf8() +
+                               '\0' + record.fingerprint;
+        if (!loggedUnkeepable().contains(key)) {
+            loggedUnkeepable().insert(key);
+            unkeepable.append(record.label);
+        }
+    }
+    logWaiting(c.name, pulled.newlyHeld, unkeepable);
+    co_return pulled;
+}
+
 } // namespace
 
 // ---- SyncService ----
@@ -454,40 +511,75 @@ QCoro::Task<int> SyncService::uploadBatch(QString collection)
 
 QCoro::Task<int> SyncService::syncCollection(QString collection)
 {
-    const Collection &c = collectionNamed(collection);
-    const std::optional<SyncMetaModel> stored = co_await SyncMetaDao::getSyncMetaByKey(c.bookmarkKey);
-    const QString since = co_await readableBookmark(stored, c.bookmarkKey);
-
-    const QString path = QStringLiteral("/") + c.name + QStringLiteral("/sync");
-    const net::HttpQuery query{{QStringLiteral("since"), since}};
-    QJsonArray records;
-    {
-        const net::HttpResponse response = co_await http().get(path, query);
-        records = resultOf(response, c.name);
-    }
-    // Converting and storing run on the database worker; the records leave this thread with the
-    // job (the answer above is gone, so nothing here reads them meanwhile).
-    auto job = [store = c.store, records = std::move(records), since, key = c.bookmarkKey](
-                   sql::Connection &connection) { return store(connection, records, since, key); };
-    const PulledRecords pulled = co_await db().transaction(std::move(job));
-    if (!pulled.skipped.isEmpty())
-        logSkipped(c.name, pulled.skipped);
-    co_return int(pulled.skipped.size());
+    const PulledRecords pulled = co_await pullCollection(collectionNamed(collection));
+    co_return pulled.held + int(pulled.unkeepable.size());
 }
 
 QCoro::Task<SyncOutcome> SyncService::pushChanges()
 {
-    co_return co_await forEachCollection(QStringLiteral("push"), &pushOne);
+    const QString what = QStringLiteral("push");
+    SyncOutcome outcome;
+    QStringList notPushed; // failed, or held back behind a collection that failed, in this run
+    for (const Collection &c : registry()) {
+        const QString key = what + QLatin1Char(':') + c.name;
+        QStringList blockedBy;
+        for (const QString &parent : c.parents) {
+            if (notPushed.contains(parent))
+                blockedBy.append(parent);
+        }
+        if (!blockedBy.isEmpty()) {
+            // Its rows may name rows that have not reached the server: they wait for the next run.
+            notPushed.append(c.name);
+            outcome.addHeldBack(c.name);
+            failureLog().report(key,
+                                QStringLiteral("Synchronisation: push of \"%1\" held back: \"%2\" did not "
+                                               "reach the server in this run")
+                                    .arg(c.name, blockedBy.join(QStringLiteral("\", \""))));
+            continue;
+        }
+        std::exception_ptr failure;
+        try {
+            co_await c.push();
+            failureLog().clear(key);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            notPushed.append(c.name);
+            recordFailure(what, c.name, failure, outcome);
+        }
+    }
+    failureLog().clear(what);
+    co_return outcome;
 }
 
 QCoro::Task<SyncOutcome> SyncService::pullChanges()
 {
-    co_return co_await forEachCollection(QStringLiteral("pull"), &pullOne);
+    const QString what = QStringLiteral("pull");
+    SyncOutcome outcome;
+    for (const Collection &c : registry()) {
+        std::exception_ptr failure;
+        try {
+            const PulledRecords pulled = co_await pullCollection(c);
+            outcome.addWaitingRecords(int(pulled.unkeepable.size()));
+            outcome.addResentRows(pulled.resent);
+            failureLog().clear(what + QLatin1Char(':') + c.name);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            recordFailure(what, c.name, failure, outcome);
+    }
+    failureLog().clear(what);
+    // Every collection's held records, those of a collection whose pull failed now included.
+    outcome.addWaitingRecords(int(co_await SyncMetaDao::heldRecordCount()));
+    co_return outcome;
 }
 
 void SyncService::resetForTesting()
 {
     failureLog().clearAll();
+    loggedUnkeepable().clear();
 }
 
 } // namespace quelmo

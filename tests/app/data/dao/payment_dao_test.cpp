@@ -154,8 +154,9 @@ TEST_F(PaymentDaoTest, listsFollowTheLivenessOfMethodReservationRoomAndClient)
     };
     const Case cases[] = {
         {"all live", [](auto &, auto &, auto &, auto &) {}, true, true},
+        // The reservation's own payments are all those its payment status counts.
         {"deleted method", [](auto &, auto &method, auto &, auto &) { softDelete<PaymentMethod>(method); },
-         false, false},
+         true, false},
         {"deleted reservation",
          [](auto &reservation, auto &, auto &, auto &) { softDelete<Reservation>(reservation); }, true,
          false},

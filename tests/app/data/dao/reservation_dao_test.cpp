@@ -171,6 +171,11 @@ TEST_F(ReservationDaoTest, aFailedReservationLeavesNothingAndTheCallersModelCanB
                  InvalidDataException);
     EXPECT_THROW(test::await(ReservationDao::insertReservation(reservation, std::nullopt)),
                  InvalidDataException);
+    // A stay under way is stored checked in, but only when it names a status at all (the column's
+    // NOT NULL refuses it otherwise).
+    ReservationModel noStatus = booking(m_clock.now().addSecs(-3600), at(13));
+    noStatus.stayStatus.reset();
+    EXPECT_THROW(test::await(ReservationDao::insertReservation(noStatus, m_actor)), sql::Error);
     for (const char *table : {"reservations", "payments", "reservation_extras", "activities"})
         EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
     EXPECT_EQ(count(QStringLiteral("clients")), clients);
@@ -252,11 +257,11 @@ TEST_F(ReservationDaoTest, aRoomHeldOverAStayCannotBeBookedAgainForIt)
     softDelete<Reservation>(onOther);
     EXPECT_NO_THROW(test::await(ReservationDao::updateReservation(otherRoom, m_actor)));
     const QString overlapping = stay(m_room, m_guest, Stay{at(11), at(12)}); // stored as pulled
-    ReservationModel paid = booking(at(11), at(12));
-    paid.id = overlapping;
-    paid.paymentStatus = PaymentStatus::paid;
-    EXPECT_NO_THROW(test::await(ReservationDao::updateReservation(paid, m_actor)));
-    EXPECT_EQ(stored<Reservation>(overlapping)->paymentStatus, PaymentStatus::paid);
+    ReservationModel discounted = booking(at(11), at(12));
+    discounted.id = overlapping;
+    discounted.discount = 10;
+    EXPECT_NO_THROW(test::await(ReservationDao::updateReservation(discounted, m_actor)));
+    EXPECT_EQ(stored<Reservation>(overlapping)->discount, 10.0);
     EXPECT_EQ(stored<Reservation>(held)->checkIn, at(10));
 
     // The staff read why, in their language.
@@ -314,6 +319,53 @@ TEST_F(ReservationDaoTest, everyPaymentSetsThePaymentStatusFromTheLivePaymentsAn
     const ReservationModel result =
         test::await(ReservationDao::insertReservation(paidAtOnce, m_actor, payment(40000)));
     EXPECT_EQ(result.paymentStatus, PaymentStatus::paid);
+}
+
+TEST_F(ReservationDaoTest, thePaymentStatusFollowsTheStoredStayItsExtrasAndEveryPaymentItsHistoryShows)
+{
+    // Two nights at 20,000 and a shuttle at 5,000: 45,000 in all.
+    ReservationModel reservation = booking(at(11), at(13));
+    reservation.extras = QList<ExtraModel>{{.id = extra(QStringLiteral("Navette"), 5000)}};
+    reservation.paymentStatus = PaymentStatus::paid; // as a form reckoning without the extras would
+    const ReservationModel result =
+        test::await(ReservationDao::insertReservation(reservation, m_actor, payment(40000)));
+    const QString id = *result.id;
+    EXPECT_EQ(result.paymentStatus, PaymentStatus::partial) << "the room is paid, not the shuttle";
+
+    // An update carrying a stale status does not write it; one that changes the total recomputes it.
+    ReservationModel stale = booking(at(11), at(13));
+    stale.id = id;
+    stale.paymentStatus = PaymentStatus::pending;
+    test::await(ReservationDao::updateReservation(stale, m_actor));
+    EXPECT_EQ(stored<Reservation>(id)->paymentStatus, PaymentStatus::partial);
+    stale.discount = 25; // 30,000 and the shuttle: 35,000
+    test::await(ReservationDao::updateReservation(stale, m_actor));
+    EXPECT_EQ(stored<Reservation>(id)->paymentStatus, PaymentStatus::paid);
+    stale.discount = 0;
+    stale.checkOut = at(14); // three nights: 65,000
+    test::await(ReservationDao::updateReservation(stale, m_actor));
+    EXPECT_EQ(stored<Reservation>(id)->paymentStatus, PaymentStatus::partial);
+
+    // A payment whose method was deleted since is counted, and shown, alike.
+    const QString card = seedMethod(QStringLiteral("Carte"));
+    PaymentModel byCard{.amount = 25000, .reservationId = id, .paymentMethodId = card};
+    test::await(PaymentDao::insertPayment(byCard, m_actor));
+    softDelete<PaymentMethod>(card);
+    EXPECT_EQ(stored<Reservation>(id)->paymentStatus, PaymentStatus::paid);
+    const std::optional<ReservationModel> read = test::await(ReservationDao::getReservationById(id));
+    ASSERT_TRUE(read && read->payments);
+    EXPECT_EQ(read->paidAmount(), 65000.0);
+    EXPECT_EQ(read->balanceDue(), 0.0);
+    EXPECT_EQ(test::await(PaymentDao::getPaymentsByResId(id)).size(), 2);
+    const QList<ReservationModel> listed =
+        test::firstValue(ReservationDao::watchByHotelId(std::nullopt, m_hotel));
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.front().paidAmount(), 65000.0);
+    QStringList methods;
+    for (const PaymentModel &p : *read->payments)
+        methods.append(p.paymentMethod ? p.paymentMethod->label.value_or(QString()) : QString());
+    methods.sort();
+    EXPECT_EQ(methods, (QStringList{QStringLiteral("Carte"), QStringLiteral("Cash")}));
 }
 
 TEST_F(ReservationDaoTest, dueArrivalsAreExpectedStaysUnderWayAndDueDeparturesCheckedInStaysThatEnded)
@@ -391,7 +443,6 @@ TEST_F(ReservationDaoTest, aBatchTouchesEachRoomOnceAndJournalsOnceForAUser)
         writesOf([&](sql::Connection &c) { ReservationDao::checkoutBatch(c, both, m_actor); });
     EXPECT_EQ(writes, (QStringList{"reservations", "reservations", "rooms", "activities"}));
     EXPECT_EQ(journal(), QStringList{"reservation_updated"});
-    EXPECT_THROW(test::await(ReservationDao::checkinBatch({{.id = a}}, m_actor)), std::invalid_argument);
     EXPECT_THROW(test::await(ReservationDao::checkinBatch({{.roomId = m_room}}, m_actor)),
                  std::invalid_argument);
 }
@@ -512,6 +563,33 @@ TEST_F(ReservationDaoTest, filtersSelectByDayStatusAndReferenceAndTheLimitCapsAL
     EXPECT_EQ(latest.latest().size(), 2);
     softDelete<Reservation>(a);
     latest.latest([&](const QList<ReservationModel> &l) { return test::idsOf(l) == QStringList{b, c}; });
+}
+
+// The reference search matches what is typed: "%", "_" and "\\" are no wildcards.
+TEST_F(ReservationDaoTest, theReferenceSearchTakesTheTypedTextLiterally)
+{
+    const QString plain = stay(m_room, m_guest, Stay{at(1, 12), at(2, 12)}, QStringLiteral("31-ABCD-2"));
+    const QString marked = stay(m_room, m_guest, Stay{at(3, 12), at(4, 12)}, QStringLiteral("31-A%B_-5"));
+    const QString slashed = stay(m_room, m_guest, Stay{at(5, 12), at(6, 12)}, QStringLiteral("31-C\\D-7"));
+    const struct
+    {
+        const char *typed;
+        QStringList expected;
+    } cases[] = {
+        {"%", {marked}},
+        {"_", {marked}},
+        {"B_", {marked}},
+        {"a%b", {marked}},
+        {"\\", {slashed}},
+        {"C\\D", {slashed}},
+        {"-", {plain, marked, slashed}},
+        {"AB%", {}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.typed);
+        const ReservationFilter filter{.ref = QString::fromLatin1(k.typed)};
+        EXPECT_EQ(test::idsOf(test::firstValue(ReservationDao::watchByHotelId(filter, m_hotel))), k.expected);
+    }
 }
 
 TEST_F(ReservationDaoTest, theActiveListHoldsLiveUncancelledStaysOverlappingTheHalfOpenPeriod)

@@ -1,11 +1,13 @@
-// Rooms: which rooms a period leaves free, room numbers unique over the whole table, and the
+// Rooms: which rooms a period leaves free, room numbers unique within their hotel, and the
 // amenity links and images written with a room.
 
 #include "app/data/dao/room_amenity_dao.h"
 #include "app/data/dao/room_dao.h"
 #include "app/data/dao/room_image_dao.h"
 #include "stays_fixture.h"
+#include "l10n/app_localizations.h"
 #include "utils/custom_exception.h"
+#include "utils/ex_to_string.h"
 
 using namespace quelmo;
 
@@ -61,8 +63,10 @@ TEST_F(RoomDaoTest, aPeriodSplitsTheLiveRoomsIntoFreeAndReservedByHalfOpenStays)
         {"arrives one second before it ends", Stay{to.addSecs(-1), at(15)}, false, true},
         {"stay inside the period", Stay{at(11), at(12)}, false, true},
         {"stay around the period", Stay{at(1), at(20)}, false, true},
-        {"checked out but over the period", Stay{at(9), at(11), StayStatus::checkedOut}, false, true},
-        {"no-show over the period", Stay{at(9), at(11), StayStatus::noShow}, false, true},
+        {"checked in over the period", Stay{at(9), at(11), StayStatus::checkedIn}, false, true},
+        // A guest who left early, or never came, frees the room at once.
+        {"checked out over the period", Stay{at(9), at(11), StayStatus::checkedOut}, false, false},
+        {"no-show over the period", Stay{at(9), at(11), StayStatus::noShow}, false, false},
         {"cancelled", Stay{at(9), at(11), StayStatus::expected, true}, false, false},
         {"soft-deleted", Stay{at(9), at(11)}, true, false},
     };
@@ -114,11 +118,12 @@ TEST_F(RoomDaoTest, theFreeListRefreshesWhenAReservationTakesARoom)
     EXPECT_TRUE(free.latest([](const QList<RoomModel> &rooms) { return rooms.isEmpty(); }).isEmpty());
 }
 
-TEST_F(RoomDaoTest, aNumberHeldByAnyRoomOfAnyHotelIsRefusedWithTheApplicationsError)
+TEST_F(RoomDaoTest, aNumberHeldByARoomOfTheSameHotelIsRefusedWithTheApplicationsError)
 {
+    const QString other = seedHotel(QStringLiteral("Autre"), m_group);
     room(QStringLiteral("101"));
     softDelete<Room>(room(QStringLiteral("102")));
-    room(QStringLiteral("201"), 1, std::nullopt, seedHotel(QStringLiteral("Autre"), m_group));
+    room(QStringLiteral("201"), 1, std::nullopt, other);
     const QString oldType = seedType(QStringLiteral("Old"), m_category);
     room(QStringLiteral("301"), 1, oldType);
     softDelete<RoomType>(oldType);
@@ -126,20 +131,23 @@ TEST_F(RoomDaoTest, aNumberHeldByAnyRoomOfAnyHotelIsRefusedWithTheApplicationsEr
     const struct
     {
         const char *number;
+        bool inOther;
         bool taken;
-    } cases[] = {{"101", true}, {"102", true}, {"201", true}, {"301", true}, {"103", false}};
+    } cases[] = {{"101", false, true}, {"102", false, true}, {"301", false, true}, {"201", false, false},
+                 {"101", true, false}, {"201", true, true},  {"103", false, false}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.number);
+        SCOPED_TRACE(std::string(c.number) + (c.inOther ? " in the other hotel" : ""));
         const qint64 rooms = count(QStringLiteral("rooms"));
         const qint64 entries = count(QStringLiteral("activities"));
+        const QString hotel = c.inOther ? other : m_hotel;
         const RoomModel model{.number = QString::fromLatin1(c.number),
                               .price = 10000.0,
                               .capacity = 1,
                               .floor = 0,
                               .hkStatus = HKStatus::clean,
                               .typeId = m_type,
-                              .hotelId = m_hotel};
-        auto insertRoom = RoomDao::insertRoom(m_hotel, model, m_actor, {});
+                              .hotelId = hotel};
+        auto insertRoom = RoomDao::insertRoom(hotel, model, m_actor, {});
         if (c.taken) {
             EXPECT_THROW(test::await(std::move(insertRoom)), RoomNumberException);
             EXPECT_EQ(count(QStringLiteral("rooms")), rooms);
@@ -150,14 +158,21 @@ TEST_F(RoomDaoTest, aNumberHeldByAnyRoomOfAnyHotelIsRefusedWithTheApplicationsEr
         }
     }
 
-    // An update may keep its own number but not take another room's.
+    // An update may keep its own number but not take another room's of its hotel, nor move to a
+    // hotel where its number is taken.
     const QString mine = room(QStringLiteral("104"));
     EXPECT_NO_THROW(
         test::await(RoomDao::updateRoom(RoomModel{.id = mine, .number = QStringLiteral("104")}, m_actor)));
     EXPECT_THROW(
-        test::await(RoomDao::updateRoom(RoomModel{.id = mine, .number = QStringLiteral("201")}, m_actor)),
+        test::await(RoomDao::updateRoom(RoomModel{.id = mine, .number = QStringLiteral("101")}, m_actor)),
         RoomNumberException);
-    EXPECT_EQ(stored<Room>(mine)->number, QStringLiteral("104"));
+    room(QStringLiteral("104"), 1, std::nullopt, other);
+    EXPECT_THROW(test::await(RoomDao::updateRoom(RoomModel{.id = mine, .hotelId = other}, m_actor)),
+                 RoomNumberException);
+    EXPECT_NO_THROW(
+        test::await(RoomDao::updateRoom(RoomModel{.id = mine, .number = QStringLiteral("202")}, m_actor)));
+    EXPECT_EQ(stored<Room>(mine)->number, QStringLiteral("202"));
+    EXPECT_EQ(stored<Room>(mine)->hotelId, m_hotel);
 }
 
 TEST_F(RoomDaoTest, insertingARoomLinksItsAmenitiesAndStoresItsImagesUnderTheNewId)
@@ -230,14 +245,13 @@ TEST_F(RoomDaoTest, updatingARoomReplacesItsAmenityLinksWhenTheFormSendsThem)
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
         RoomModel edited = *test::await(RoomDao::getRoomById(roomId));
-        edited = edited.copyWith({.amenityIds = step.ticked, .hkStatus = HKStatus::dirty});
+        edited = edited.copyWith({.amenityIds = step.ticked});
         test::await(RoomDao::updateRoom(edited, m_actor));
         EXPECT_EQ(linkedAmenities(roomId), step.expected);
         const QStringList now = journal();
         EXPECT_EQ(now.mid(entries), QStringList(step.newLinks, QStringLiteral("room_amenity_created"))
                                         << QStringLiteral("room_updated"));
         entries = now.size();
-        EXPECT_EQ(stored<Room>(roomId)->hkStatus, HKStatus::dirty);
     }
     // The links that went are soft-deleted and wait to be pushed.
     const QList<RoomAmenityModel> unsynced = test::await(RoomAmenityDao::getUnsyncedRoomAmenities());
@@ -285,4 +299,79 @@ TEST_F(RoomDaoTest, filtersNarrowTheHotelsRoomsAndDeletingARoomKeepsItsImages)
     EXPECT_EQ(test::await(RoomImageDao::getByRoomId(first)).size(), 1);
     EXPECT_EQ(stored<Room>(first)->deletedAt, m_clock.now());
     EXPECT_EQ(journal().last(), QStringLiteral("room_deleted"));
+}
+
+TEST_F(RoomDaoTest, anEditKeepsTheRoomsStatusesWhichChangeOnlyThroughTheirOwnWrites)
+{
+    const QString roomId = room(QStringLiteral("101"));
+    // A guest is in; the board marked the room to be cleaned.
+    job([&](sql::Connection &c) {
+        return update(
+            c,
+            RoomsCompanion{.hkStatus = Value(HKStatus::dirty), .occStatus = Value(OccupancyStatus::occupied)},
+            col(&Room::id).eq(roomId));
+    });
+    // An edit made from a copy read before (available and to inspect) writes what describes the room.
+    RoomModel edited = *test::await(RoomDao::getRoomById(roomId));
+    edited = edited.copyWith(
+        {.hkStatus = HKStatus::toInspect, .occStatus = OccupancyStatus::available, .price = 30000.0});
+    test::await(RoomDao::updateRoom(edited, m_actor));
+    EXPECT_EQ(stored<Room>(roomId)->price, 30000.0);
+    EXPECT_EQ(stored<Room>(roomId)->hkStatus, HKStatus::dirty);
+    EXPECT_EQ(stored<Room>(roomId)->occStatus, OccupancyStatus::occupied);
+
+    // The housekeeping status alone; the one the room has already writes nothing.
+    const qint64 entries = count(QStringLiteral("activities"));
+    EXPECT_TRUE(test::await(RoomDao::setHousekeepingStatus(roomId, HKStatus::clean, m_actor)));
+    EXPECT_FALSE(test::await(RoomDao::setHousekeepingStatus(roomId, HKStatus::clean, m_actor)));
+    EXPECT_EQ(stored<Room>(roomId)->hkStatus, HKStatus::clean);
+    EXPECT_EQ(stored<Room>(roomId)->occStatus, OccupancyStatus::occupied);
+    EXPECT_EQ(count(QStringLiteral("activities")), entries + 1);
+}
+
+TEST_F(RoomDaoTest, aRoomWhoseReservationsStillCountCannotBeDeleted)
+{
+    const QString guest = client(QStringLiteral("CNI-1"));
+    struct Case
+    {
+        const char *name;
+        Stay stay;
+        bool paid;
+        bool deleteStay;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a stay to come", Stay{at(20), at(22)}, false, false, true},
+        {"a past stay", Stay{at(1), at(3), StayStatus::checkedOut}, false, false, true},
+        {"a no-show", Stay{at(1), at(3), StayStatus::noShow}, false, false, true},
+        {"a cancelled stay with a deposit", Stay{at(20), at(22), StayStatus::expected, true}, true, false,
+         true},
+        {"a cancelled stay, nothing paid", Stay{at(20), at(22), StayStatus::expected, true}, false, false,
+         false},
+        {"a deleted stay", Stay{at(20), at(22)}, true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString roomId = room(QString::fromLatin1(c.name));
+        const QString reservation = stay(roomId, guest, c.stay);
+        if (c.paid)
+            seedPayment(reservation, m_method, 5000, at(10));
+        if (c.deleteStay)
+            softDelete<Reservation>(reservation);
+        const qint64 entries = count(QStringLiteral("activities"));
+        if (c.refused) {
+            EXPECT_THROW(test::await(RoomDao::deleteRoom(roomId, m_actor)), RoomHasReservationsException);
+            EXPECT_FALSE(stored<Room>(roomId)->deletedAt);
+            EXPECT_EQ(count(QStringLiteral("activities")), entries);
+        } else {
+            EXPECT_NO_THROW(test::await(RoomDao::deleteRoom(roomId, m_actor)));
+            EXPECT_TRUE(stored<Room>(roomId)->deletedAt);
+        }
+    }
+    EXPECT_EQ(
+        exToString(lookupAppLocalizations(QStringLiteral("fr")), RoomHasReservationsException::instance()),
+        QStringLiteral("Cet espace a encore des réservations : il ne peut pas être supprimé"));
+    EXPECT_EQ(
+        exToString(lookupAppLocalizations(QStringLiteral("en")), RoomHasReservationsException::instance()),
+        QStringLiteral("This room still has reservations and cannot be deleted"));
 }

@@ -90,14 +90,38 @@ QStringList entityNames(const std::vector<SchemaEntity> &entities)
 class AppDatabaseTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<AppDatabase> start(std::vector<SchemaEntity> entities = smallSchema())
+    std::unique_ptr<AppDatabase> start(std::vector<SchemaEntity> entities = smallSchema(),
+                                       std::vector<SchemaStep> steps = {})
     {
         sql::LazyConnection connection = openConnection(folder());
         connection.trace = [this](const QString &sql) {
             std::lock_guard lock(trace.mutex);
             trace.statements.append(sql);
         };
-        return std::make_unique<AppDatabase>(std::move(connection), std::move(entities));
+        return std::make_unique<AppDatabase>(std::move(connection), std::move(entities), std::move(steps));
+    }
+
+    // A file of the small schema at `version`, holding one group.
+    void makeFile(int version)
+    {
+        auto plain = raw();
+        test::await(plain->run([version](Connection &c) {
+            for (const SchemaEntity &entity : smallSchema())
+                c.executeOnce(entity.createStatement);
+            c.execute(QStringLiteral("INSERT INTO \"groups\" (id, name) VALUES ('g1', 'kept')"));
+            c.setUserVersion(version);
+        }));
+    }
+
+    // The columns of "groups", in order.
+    static QStringList groupColumns(sql::Database &database)
+    {
+        return test::await(database.run([](Connection &c) {
+            QStringList names;
+            c.forEach(QStringLiteral("SELECT name FROM pragma_table_info('groups')"), {},
+                      [&](const sql::Row &row) { names.append(row[0].toText()); });
+            return names;
+        }));
     }
 
     // A plain database on the same file, which creates nothing.
@@ -111,7 +135,7 @@ protected:
 
 } // namespace
 
-TEST_F(AppDatabaseTest, firstStartCreatesTheFolderTheTablesThenTheIndexesAndTheVersion)
+TEST_F(AppDatabaseTest, firstStartCreatesTheFolderTheTablesThenTheIndexesAtTheNewestVersion)
 {
     auto database = start();
     EXPECT_FALSE(QDir(folder()).exists());
@@ -172,7 +196,7 @@ TEST_F(AppDatabaseTest, failedCreationLeavesTheFileAsItWasAndTheNextStartCreates
     EXPECT_EQ(schema.entities, entityNames(smallSchema()));
 }
 
-TEST_F(AppDatabaseTest, fileOfAnotherVersionIsBroughtToTheVersionKeepingWhatItHolds)
+TEST_F(AppDatabaseTest, fileOfAnotherVersionIsBroughtToTheNewestKeepingWhatItHolds)
 {
     {
         auto plain = raw();
@@ -192,6 +216,43 @@ TEST_F(AppDatabaseTest, fileOfAnotherVersionIsBroughtToTheVersionKeepingWhatItHo
                   return c.selectValue(QStringLiteral("SELECT name FROM \"groups\"")).toText();
               })),
               QStringLiteral("kept"));
+}
+
+TEST_F(AppDatabaseTest, anEarlierVersionRunsItsStepsInOneTransactionAndAFailingStepLeavesTheFileAsItWas)
+{
+    int ran = 0;
+    const SchemaStep addsColumn{2, QStringLiteral("a column"), [&ran](Connection &c) {
+                                    ++ran;
+                                    c.executeOnce(
+                                        QStringLiteral("ALTER TABLE \"groups\" ADD COLUMN note TEXT"));
+                                }};
+    const SchemaStep failsHalfWay{2, QStringLiteral("a broken step"), [](Connection &c) {
+                                      c.executeOnce(
+                                          QStringLiteral("ALTER TABLE \"groups\" ADD COLUMN note TEXT"));
+                                      c.executeOnce(QStringLiteral("CREATE INDEX bad ON nowhere (x)"));
+                                  }};
+    makeFile(1);
+    {
+        auto broken = start(smallSchema(), {failsHalfWay});
+        EXPECT_THROW(readSchema(*broken), sql::Error);
+        auto missing = start(smallSchema(), {});
+        EXPECT_THROW(readSchema(*missing), sql::Error) << "no step to version 2";
+    }
+    {
+        auto plain = raw();
+        EXPECT_EQ(readSchema(*plain).version, 1);
+        EXPECT_EQ(groupColumns(*plain), QStringList({"id", "name"}));
+    }
+    trace.statements.clear();
+    auto database = start(smallSchema(), {addsColumn});
+    EXPECT_EQ(readSchema(*database).version, 2);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(groupColumns(*database), QStringList({"id", "name", "note"}));
+    EXPECT_EQ(trace.matching(QStringLiteral("CREATE")), QStringList())
+        << "a file of version 1 is not created";
+    database.reset();
+    readSchema(*start(smallSchema(), {addsColumn}));
+    EXPECT_EQ(ran, 1) << "a file at the newest version runs no step";
 }
 
 TEST_F(AppDatabaseTest, referencesAreNotEnforced)

@@ -1,9 +1,14 @@
 #include "app/data/database/app_database.h"
 #include "app/data/database/tables.h"
 #include "support/async_test.h"
+#include "platform/sql/connection.h"
+#include "platform/sql/error.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
 
 using namespace quelmo;
 
@@ -59,7 +64,7 @@ const std::vector<std::pair<QString, QString>> &expectedTables()
          table("room_types", "\"label\" TEXT NOT NULL, \"category_id\" TEXT NOT NULL REFERENCES "
                              "room_categories (id)")},
         {"rooms",
-         table("rooms", "\"number\" TEXT NOT NULL UNIQUE, \"price\" REAL NOT NULL, \"capacity\" INTEGER "
+         table("rooms", "\"number\" TEXT NOT NULL, \"price\" REAL NOT NULL, \"capacity\" INTEGER "
                         "NOT NULL, \"floor\" INTEGER NOT NULL, \"hk_status\" TEXT NOT NULL, \"occ_status\" "
                         "TEXT NOT NULL, \"type_id\" TEXT NOT NULL REFERENCES room_types (id), \"hotel_id\" "
                         "TEXT NOT NULL REFERENCES hotels (id)")},
@@ -121,12 +126,15 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"task_room_id", "CREATE INDEX task_room_id ON tasks (room_id)"},
         {"user_hotel_id", "CREATE INDEX user_hotel_id ON users (hotel_id)"},
         {"room_image_id", "CREATE INDEX room_image_id ON room_images (room_id)"},
+        {"room_hotel_number", "CREATE UNIQUE INDEX room_hotel_number ON rooms (hotel_id, number)"},
         // Version 3: the lookups of the front desk at a hotel's volume.
         {"pay_date", "CREATE INDEX IF NOT EXISTS pay_date ON payments (date)"},
         {"res_check_in", "CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)"},
         {"res_check_out", "CREATE INDEX IF NOT EXISTS res_check_out ON reservations (check_out, check_in)"},
         {"res_room_check_in",
          "CREATE INDEX IF NOT EXISTS res_room_check_in ON reservations (room_id, check_in)"},
+        {"res_room_check_out",
+         "CREATE INDEX IF NOT EXISTS res_room_check_out ON reservations (room_id, check_out)"},
     };
     return indexes;
 }
@@ -151,7 +159,7 @@ struct StoredEntity
 
 } // namespace
 
-TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAndVersionThree)
+TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAtTheNewestVersion)
 {
     test::TempDir dir;
     AppDatabase &database = AppDatabase::resetForTesting(dir.path());
@@ -188,7 +196,7 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 40u);
+    ASSERT_EQ(entities.size(), 42u);
     for (size_t i = 0; i < entities.size(); ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
@@ -209,4 +217,98 @@ TEST(Schema, gettersGiveOneDescriptorPerTableAndTheIndexDefinitions)
     EXPECT_EQ(database.roomImages().sqlName(), "room_images");
     EXPECT_EQ(database.payPmId().createStatement, "CREATE INDEX pay_pm_id ON payments (payment_method_id)");
     EXPECT_EQ(database.roomImageId().name, "room_image_id");
+}
+
+namespace {
+
+// Every table and index of a file by name, with the statement SQLite keeps for it.
+std::map<QString, QString> storedSchema(AppDatabase &database)
+{
+    return test::await(database.run([](sql::Connection &c) {
+        std::map<QString, QString> entities;
+        c.forEach(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL"), {},
+                  [&](const sql::Row &row) {
+                      entities[row[0].toText() + QLatin1Char(' ') + row[1].toText()] = row[2].toText();
+                  });
+        return entities;
+    }));
+}
+
+} // namespace
+
+TEST(Schema, aVersionOneFileMovesToVersionTwoWithEveryRoomKeptAndNumbersUniquePerHotel)
+{
+    test::TempDir dir;
+    {
+        // Version 1 as its first release made it: "number" UNIQUE over every hotel, no per-hotel
+        // index, one bookmark.
+        auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
+        for (const SchemaEntity &entity : appSchemaEntities()) {
+            if (entity.name == QLatin1String("room_hotel_number"))
+                continue;
+            QString statement = entity.createStatement;
+            if (entity.name == QLatin1String("rooms"))
+                statement.replace(QStringLiteral("\"number\" TEXT NOT NULL,"),
+                                  QStringLiteral("\"number\" TEXT NOT NULL UNIQUE,"));
+            file->executeOnce(statement);
+        }
+        const QString insertRoom = QStringLiteral(
+            "INSERT INTO rooms (id, synced, created_at, updated_at, deleted_at, number, price, capacity, "
+            "floor, hk_status, occ_status, type_id, hotel_id) VALUES (?, ?, 100, 200, ?, ?, 15000.5, 2, 1, "
+            "'dirty', 'occupied', 't1', 'h1')");
+        file->execute(insertRoom, {"r1", 1, sql::Value(), "101"});
+        file->execute(insertRoom, {"r2", 0, 300, "102"});
+        file->execute(
+            QStringLiteral("INSERT INTO reservations (id, reference, check_in, check_out, "
+                           "stay_status, payment_status, is_cancelled, client_id, room_id) VALUES ('res1', "
+                           "'26-AB12-3', 1, 2, 'expected', 'pending', 0, 'c1', 'r1')"));
+        file->execute(QStringLiteral("INSERT INTO sync_meta (key, value) VALUES ('rooms_last_sync', "
+                                     "'2031-03-11T12:00:00.000Z')"));
+        file->setUserVersion(1);
+    }
+
+    AppDatabase &upgraded = AppDatabase::resetForTesting(dir.path());
+    const auto rooms = test::await(upgraded.run([](sql::Connection &c) {
+        QStringList rows;
+        c.forEach(QStringLiteral("SELECT * FROM rooms ORDER BY id"), {}, [&](const sql::Row &row) {
+            QStringList values;
+            for (int i = 0; i < row.size(); ++i)
+                values.append(row[i].debugText());
+            rows.append(values.join(QStringLiteral(", ")));
+        });
+        return rows;
+    }));
+    EXPECT_EQ(rooms,
+              QStringList({"'r1', 1, 100, 200, NULL, '101', 15000.5, 2, 1, 'dirty', 'occupied', 't1', 'h1'",
+                           "'r2', 0, 100, 200, 300, '102', 15000.5, 2, 1, 'dirty', 'occupied', 't1', 'h1'"}));
+    const auto [version, bookmarks, reservations] = test::await(upgraded.run([](sql::Connection &c) {
+        return std::tuple{c.userVersion(),
+                          c.selectValue(QStringLiteral("SELECT COUNT(*) FROM sync_meta")).toInt64(),
+                          c.selectValue(QStringLiteral("SELECT room_id FROM reservations")).toText()};
+    }));
+    EXPECT_EQ(version, 2);
+    EXPECT_EQ(bookmarks, 0) << "every collection is pulled whole once";
+    EXPECT_EQ(reservations, "r1");
+
+    // The same schema as a file made at version 2 directly.
+    test::TempDir fresh;
+    const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
+    EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
+
+    // Another hotel may hold "101"; the same hotel may not, a deleted room's number included.
+    AppDatabase &again = AppDatabase::resetForTesting(dir.path());
+    const QString insertRoom = QStringLiteral(
+        "INSERT INTO rooms (id, number, price, capacity, floor, hk_status, occ_status, type_id, hotel_id) "
+        "VALUES (?, ?, 1, 1, 1, 'clean', 'available', 't1', ?)");
+    EXPECT_EQ(test::await(again.run([&](sql::Connection &c) {
+                  return c.execute(insertRoom, {"r3", "101", "h2"});
+              })),
+              1);
+    for (const char *number : {"101", "102"}) {
+        SCOPED_TRACE(number);
+        EXPECT_THROW(test::await(again.run([&](sql::Connection &c) {
+                         return c.execute(insertRoom, {"r4", number, "h1"});
+                     })),
+                     sql::Error);
+    }
 }

@@ -61,17 +61,23 @@ protected:
     {
         return await(ClientDao::insertClient(newClient(idNumber), userId));
     }
+
+    // A reservation made at the desk: a new client, two nights in room1, one booked extra.
+    ReservationModel deskReservation() const
+    {
+        return {.checkIn = localNoon(12),
+                .checkOut = localNoon(14),
+                .stayStatus = StayStatus::expected,
+                .paymentStatus = PaymentStatus::pending,
+                .roomId = roomId,
+                .client = newClient(QStringLiteral("CNI-1")),
+                .extras = QList<ExtraModel>{ExtraModel{.id = extraId}}};
+    }
 };
 
 TEST_F(SyncPushTest, aNewReservationGoesUpInCollectionOrderAndIsThenSynchronised)
 {
-    ReservationModel reservation{.checkIn = localNoon(12),
-                                 .checkOut = localNoon(14),
-                                 .stayStatus = StayStatus::expected,
-                                 .paymentStatus = PaymentStatus::pending,
-                                 .roomId = roomId,
-                                 .client = newClient(QStringLiteral("CNI-1")),
-                                 .extras = QList<ExtraModel>{ExtraModel{.id = extraId}}};
+    const ReservationModel reservation = deskReservation();
     const PaymentModel payment{.amount = 10000.0, .paymentMethodId = methodId};
     const ReservationModel stored = await(ReservationDao::insertReservation(reservation, userId, payment));
     ASSERT_GT(unsyncedEverywhere(), 0);
@@ -119,7 +125,7 @@ TEST_F(SyncPushTest, aSoftDeletedRowGoesUpWithItsDeletionTime)
     EXPECT_FALSE(server.record("rooms", roomId)->value("deletedAt").isNull());
 }
 
-TEST_F(SyncPushTest, usersGoAsFlattenedFieldsWithOneFilePartPerPicture)
+TEST_F(SyncPushTest, usersGoAsFlattenedFieldsWithOneFilePartPerPictureAndItsByteFields)
 {
     const QByteArray picture("\x89PNG\r\n\x00\xff", 8);
     await(UserDao::insertUser(UserModel{.name = QStringLiteral("Bineta"),
@@ -163,8 +169,14 @@ TEST_F(SyncPushTest, usersGoAsFlattenedFieldsWithOneFilePartPerPicture)
     EXPECT_EQ(fields.value(other + "[isActive]"), "false");
     EXPECT_EQ(fields.value(other + "[role]"), "housewife");
     EXPECT_TRUE(fields.contains(prefix + "[createdAt]"));
-    // The picture goes once, as its file part, not as one text field per byte.
-    EXPECT_FALSE(partNames(parts).contains(prefix + "[bytes]"));
+    // The picture goes both ways: one text field per byte, in order, and the file part.
+    QByteArray fieldBytes;
+    for (const ReceivedPart &part : parts) {
+        if (part.name == prefix + "[bytes]")
+            fieldBytes.append(char(part.bytes.toInt()));
+    }
+    EXPECT_EQ(fieldBytes, picture);
+    EXPECT_FALSE(partNames(parts).contains(other + "[bytes]")) << "no picture, no byte field";
 
     ASSERT_FALSE(parts.isEmpty());
     const ReceivedPart &file = parts.back();
@@ -183,7 +195,7 @@ TEST_F(SyncPushTest, usersGoAsFlattenedFieldsWithOneFilePartPerPicture)
     EXPECT_EQ(unsyncedCount(QStringLiteral("users")), 0);
 }
 
-TEST_F(SyncPushTest, hotelLogosAndRoomPicturesGoAsNamedJpegFiles)
+TEST_F(SyncPushTest, hotelLogosAndRoomPicturesGoAsNamedJpegFilesAndAsByteFields)
 {
     const QByteArray logo("logo-bytes");
     const QByteArray photo("photo-bytes");
@@ -199,9 +211,11 @@ TEST_F(SyncPushTest, hotelLogosAndRoomPicturesGoAsNamedJpegFiles)
     {
         QString collection;
         QString fileNamePrefix;
+        QString bytesKey;
         QByteArray bytes;
     };
-    for (const Case &c : {Case{"hotels", "hotel_logo_", logo}, Case{"room-images", "room_image_", photo}}) {
+    for (const Case &c :
+         {Case{"hotels", "hotel_logo_", "bytes", logo}, Case{"room-images", "room_image_", "", photo}}) {
         SCOPED_TRACE(c.collection.toStdString());
         const QList<ReceivedRequest> requests = server.requestsTo(c.collection + "/createSync");
         ASSERT_EQ(requests.size(), 1);
@@ -210,10 +224,16 @@ TEST_F(SyncPushTest, hotelLogosAndRoomPicturesGoAsNamedJpegFiles)
         EXPECT_EQ(parts.back().fileName, c.fileNamePrefix + "2031-03-10T12:00:00.000.jpg");
         EXPECT_EQ(parts.back().bytes, c.bytes);
         QString recordId;
+        QByteArray fieldBytes;
         for (const ReceivedPart &part : parts) {
             if (part.name == "data[0][id]")
                 recordId = QString::fromUtf8(part.bytes);
+            if (!c.bytesKey.isEmpty() && part.name == "data[0][" + c.bytesKey + "]")
+                fieldBytes.append(char(part.bytes.toInt()));
         }
+        // The bytes also go as the record's own field, where its JSON holds them (a room image's
+        // record holds none).
+        EXPECT_EQ(fieldBytes, c.bytesKey.isEmpty() ? QByteArray() : c.bytes);
         EXPECT_FALSE(recordId.isEmpty());
         EXPECT_EQ(parts.back().name, recordId) << "the file part is named with the record's id";
     }
@@ -270,6 +290,31 @@ TEST_F(SyncPushTest, aCollectionThatFailsStaysUnsynchronisedWhileTheLaterOnesGo)
     // Once the server takes them, they go.
     server.clearFaults();
     EXPECT_TRUE(push().isComplete());
+    EXPECT_EQ(unsyncedEverywhere(), 0);
+}
+
+TEST_F(SyncPushTest, aRefusedCollectionHoldsBackTheCollectionsThatReferToItWhileTheOthersGo)
+{
+    const ReservationModel reservation = deskReservation();
+    await(ReservationDao::insertReservation(reservation, userId,
+                                            PaymentModel{.amount = 5000.0, .paymentMethodId = methodId}));
+    server.addFault(QStringLiteral("clients/createSync"), LoopbackFault::refusal(500, "BOOM"));
+
+    const SyncOutcome outcome = push();
+    // Reservations name the client; booked extras and payments name the reservation.
+    EXPECT_EQ(outcome.failedCollections(), QStringList({"clients"}));
+    EXPECT_EQ(outcome.heldBackCollections(), QStringList({"reservations", "reservation-extras", "payments"}));
+    EXPECT_EQ(requestedCollections(QStringLiteral("createSync")), QStringList({"clients", "activities"}));
+    EXPECT_GT(unsyncedCount(QStringLiteral("reservations")), 0);
+    EXPECT_GT(unsyncedCount(QStringLiteral("payments")), 0);
+    EXPECT_EQ(unsyncedCount(QStringLiteral("activities")), 0);
+    EXPECT_THROW(outcome.throwIfIncomplete(), net::HttpError);
+
+    // The next run sends them, parents first.
+    server.clearRequests();
+    EXPECT_TRUE(push().isComplete());
+    EXPECT_EQ(requestedCollections(QStringLiteral("createSync")),
+              QStringList({"clients", "reservations", "reservation-extras", "payments"}));
     EXPECT_EQ(unsyncedEverywhere(), 0);
 }
 

@@ -1,18 +1,22 @@
-// Random local and server-side edits, synchronisation runs against the loopback server with random
-// faults between and during them, then fault-free runs; at the end both sides must hold the same
-// records, each with the value of the last write to reach the server.
+// Two machines of one hotel (two databases, one server), random edits on both, machines that go
+// offline for a few rounds and push their edits later, one machine's clock a day ahead, and
+// synchronisation runs with random faults between and during them; then fault-free runs. At the
+// end both machines and the server must hold the same records, none lost and none duplicated, in
+// both of the server's ways of stamping records (its own change stamp; records kept as pushed).
 //
 // Bounded and seeded: QUELMO_SYNC_SEED and QUELMO_SYNC_ROUNDS choose the draw (the seed is printed,
-// so a failure can be replayed).
+// so a failure can be replayed); QUELMO_SYNC_TRACE prints every step.
 //
-// "Lost" here, under the system's last-writer-wins rule: a local change reaches the server when a
-// push carrying it succeeds, which the row's `synced` flag records; a server change made while the
-// local row still had a change not pushed is overwritten by that later push. So, per record:
-//   - if its latest change was local, or the local row still held a change not pushed when the
-//     latest server change was made, the final value on both sides must be the latest local value;
-//   - otherwise it must be the latest server value.
-// Any other final value is a lost change. Duplicated: a record on either side that neither side
-// created, or ids that differ between the two sides.
+// The rule that decides the final value of a record (last writer wins):
+//   - a deletion is final: the record ends deleted everywhere once any machine deleted it;
+//   - a server that keeps records as pushed keeps each machine's "updatedAt": the final fields
+//     are those of the version written last by that time, whichever machine wrote it and
+//     whenever it reached the server (the machine a day ahead wins what it writes);
+//   - a server that stamps records itself orders them by arrival, which the faults shuffle: the
+//     final fields are those of the last version of one of the machines that wrote the record,
+//     never one that either machine had already replaced.
+// Any other final value is a lost change. Duplicated: a record on any side that no machine made,
+// or ids that differ between the sides.
 
 #include "app/data/services/sync_service.h"
 
@@ -27,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 #include <map>
 #include <random>
@@ -47,7 +52,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The collections the test edits: plain lists, a table with unique columns, and one sent as
+// The collections the test edits: plain lists, tables with unique columns, and one sent as
 // multipart with pictures.
 const QStringList kEdited = {"amenities", "room-categories", "payment-methods", "extras", "clients", "users"};
 
@@ -68,33 +73,75 @@ QByteArray bytesOfIndexed(const QJsonValue &value)
     return bytes;
 }
 
-struct Tracked
+// One version of a record, as the machine that wrote it left it.
+struct Version
 {
-    std::optional<QJsonObject> local;  // the latest local value
-    std::optional<QJsonObject> remote; // the latest server value
-    bool localWins = false;            // the final value must be `local`
+    int machine;
+    qint64 updatedAt;  // that machine's clock, in seconds
+    QJsonObject value; // the compared fields: {field, "deleted", "bytes"}
+};
+
+// One application instance: its database, its clock offset, its server tokens and its state.
+// While another machine runs, its database and tokens are parked here.
+struct Machine
+{
+    QString name;
+    qint64 offsetSecs = 0;
+    TempDir dir;
+    std::unique_ptr<AppDatabase> parked;
+    LoopbackServer::TokenPair tokens;
+    std::unique_ptr<state::Container> container = std::make_unique<state::Container>();
+    int offlineRounds = 0;
+    std::optional<QString> expiredToken; // its access token when the server expired it
+};
+
+// The machines' clock: the fixture's, plus the offset of the machine that runs.
+class MachineClock final : public Clock
+{
+public:
+    MachineClock(const Clock &base, const qint64 &offset)
+        : m_base(base)
+        , m_offset(offset)
+    {}
+    QDateTime now() const override { return m_base.now().addSecs(m_offset); }
+
+private:
+    const Clock &m_base;
+    const qint64 &m_offset;
 };
 
 struct Figures
 {
-    int rounds = 0, runs = 0, failedRuns = 0, inFlightRuns = 0, inFlightEdits = 0;
-    int localInserts = 0, localUpdates = 0, localDeletes = 0, serverCreates = 0, serverEdits = 0,
-        serverDeletes = 0;
+    int rounds = 0, runs = 0, failedRuns = 0, inFlightRuns = 0, inFlightEdits = 0, offlinePeriods = 0,
+        convergenceRuns = 0;
+    std::array<int, 2> inserts{}, updates{}, deletes{}, offlineEdits{};
     std::map<std::string, int> faults;
 };
 
-class SyncReliabilityTest : public SyncFixture
+class SyncReliabilityTest : public SyncFixture, public ::testing::WithParamInterface<RecordStore::Stamping>
 {
 protected:
     void SetUp() override
     {
+        server.setStamping(GetParam());
         SyncFixture::SetUp();
         useTimeout(400ms);
+        machines[0].name = QStringLiteral("A");
+        machines[1].name = QStringLiteral("B");
+        machines[1].offsetSecs = 86'400; // a day ahead
+        machines[0].tokens = {await(StorageService::getApiToken()).value_or(QString()),
+                              await(StorageService::getApiRefreshToken()).value_or(QString())};
+        machines[1].tokens = server.issueTokens(userId);
+        machines[1].parked =
+            std::make_unique<AppDatabase>(openConnection(machines[1].dir.path()), appSchemaEntities());
     }
 
     void TearDown() override
     {
-        container.reset();
+        for (Machine &m : machines)
+            m.container.reset();
+        for (Machine &m : machines)
+            m.parked.reset();
         AppFixture::TearDown();
     }
 
@@ -102,6 +149,21 @@ protected:
     {
         Http::resetForTesting();
         await(Http::init({.baseUrl = server.baseUrl(), .connectTimeout = 2s, .receiveTimeout = receive}));
+    }
+
+    // Makes `m` the machine that db(), the tokens and the clock stand for.
+    void activate(int index)
+    {
+        if (index == active)
+            return;
+        Machine &from = machines[size_t(active)];
+        Machine &to = machines[size_t(index)];
+        from.parked = AppDatabase::swapForTesting(std::move(to.parked));
+        from.tokens = {await(StorageService::getApiToken()).value_or(QString()),
+                       await(StorageService::getApiRefreshToken()).value_or(QString())};
+        await(StorageService::saveApiTokens(to.tokens.accessToken, to.tokens.refreshToken));
+        offset = to.offsetSecs;
+        active = index;
     }
 
     int draw(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); }
@@ -121,14 +183,22 @@ protected:
         return bytes;
     }
 
-    // ---- the local side, written as the data access writes: unsynchronised, updated now ----
+    void trace(const QString &what, const QString &collection = {}, const QString &id = {})
+    {
+        if (qEnvironmentVariableIsSet("QUELMO_SYNC_TRACE"))
+            std::cerr << "round " << figures.rounds << " " << machines[size_t(active)].name.toStdString()
+                      << " " << what.toStdString() << " " << collection.toStdString() << " "
+                      << id.toStdString() << std::endl;
+    }
+
+    // ---- the active machine's edits, written as the data access writes: unsynchronised, now ----
 
     static QString table(const QString &collection) { return tableOf(collection); }
 
     qint64 tick()
     {
         clock.advanceSecs(1);
-        return clock.now().toSecsSinceEpoch();
+        return currentDateTime().toSecsSinceEpoch();
     }
 
     void localInsert(const QString &collection)
@@ -144,8 +214,7 @@ protected:
             params.push_back(sql::Value(double(draw(1, 900) * 100)));
         } else if (collection == "clients") {
             sql = "INSERT INTO clients (id, synced, created_at, updated_at, name, id_number, type, phone, "
-                  "email, "
-                  "fidelity_status, preferences, group_id) "
+                  "email, fidelity_status, preferences, group_id) "
                   "VALUES (?, 0, ?, ?, ?, ?, 'individual', '600', 'c@x', 'newClient', '', 'g1')";
             params.push_back(sql::Value(newId()));
         } else if (collection == "users") {
@@ -160,8 +229,8 @@ protected:
                       .arg(table(collection));
         }
         job([sql, params](sql::Connection &c) { return c.execute(sql, params); });
-        noteLocal(collection, id);
-        ++figures.localInserts;
+        noteLocal(collection, id, now);
+        ++figures.inserts[size_t(active)];
     }
 
     QStringList liveLocalIds(const QString &collection)
@@ -194,26 +263,25 @@ protected:
             sql = QStringLiteral("UPDATE %1 SET %2 = ?, synced = 0, updated_at = ? WHERE id = ?")
                       .arg(table(collection), picture ? QStringLiteral("bytes") : fieldOf(collection));
             value = picture ? sql::Value(nextPicture()) : sql::Value(nextValue());
-            ++figures.localUpdates;
+            ++figures.updates[size_t(active)];
         } else {
             sql = QStringLiteral("UPDATE %1 SET deleted_at = ?, synced = 0, updated_at = ? WHERE id = ?")
                       .arg(table(collection));
             value = sql::Value(now);
-            ++figures.localDeletes;
+            ++figures.deletes[size_t(active)];
         }
         job([sql, value, now, id](sql::Connection &c) {
             return c.execute(sql, {value, sql::Value(now), sql::Value(id)});
         });
-        noteLocal(collection, id);
+        noteLocal(collection, id, now);
     }
 
-    // The compared fields of the local row, or nothing.
+    // The compared fields of the active machine's row, or nothing.
     std::optional<QJsonObject> localValue(const QString &collection, const QString &id)
     {
         const QString field = fieldOf(collection);
-        const QString sql =
-            QStringLiteral("SELECT %1, deleted_at IS NOT NULL, %2, synced FROM %3 WHERE id = ?")
-                .arg(field, collection == "users" ? "hex(bytes)" : "''", table(collection));
+        const QString sql = QStringLiteral("SELECT %1, deleted_at IS NOT NULL, %2 FROM %3 WHERE id = ?")
+                                .arg(field, collection == "users" ? "hex(bytes)" : "''", table(collection));
         const std::optional<sql::Row> row =
             job([sql, id](sql::Connection &c) { return c.selectOne(sql, {sql::Value(id)}); });
         if (!row)
@@ -222,30 +290,13 @@ protected:
             {field, (*row)[0].toText()}, {"deleted", (*row)[1].toBool()}, {"bytes", (*row)[2].toText()}};
     }
 
-    bool hasLocalChange(const QString &collection, const QString &id)
+    void noteLocal(const QString &collection, const QString &id, qint64 updatedAt)
     {
-        const QString sql = QStringLiteral("SELECT synced FROM %1 WHERE id = ?").arg(table(collection));
-        const sql::Value synced =
-            job([sql, id](sql::Connection &c) { return c.selectValue(sql, {sql::Value(id)}); });
-        return !synced.isNull() && !synced.toBool();
+        trace("edit", collection, id);
+        versions[collection][id].append(Version{active, updatedAt, *localValue(collection, id)});
+        if (machines[size_t(active)].offlineRounds > 0)
+            ++figures.offlineEdits[size_t(active)];
     }
-
-    void trace(const QString &what, const QString &collection, const QString &id)
-    {
-        if (qEnvironmentVariableIsSet("QUELMO_SYNC_TRACE"))
-            std::cerr << "round " << figures.rounds << " " << what.toStdString() << " "
-                      << collection.toStdString() << " " << id.toStdString() << std::endl;
-    }
-
-    void noteLocal(const QString &collection, const QString &id)
-    {
-        trace("local", collection, id);
-        Tracked &t = tracked[collection][id];
-        t.local = localValue(collection, id);
-        t.localWins = true;
-    }
-
-    // ---- the server side: another machine's changes ----
 
     std::optional<QJsonObject> serverValue(const QString &collection, const QString &id)
     {
@@ -262,60 +313,6 @@ protected:
                            {"bytes", bytes}};
     }
 
-    void serverChange(const QString &collection)
-    {
-        QStringList live;
-        for (const QJsonValue &record : server.records(collection)) {
-            if (!record.toObject().value("deletedAt").isString())
-                live.append(record.toObject().value("id").toString());
-        }
-        const int kind = draw(0, 9);
-        QString id;
-        if (live.isEmpty() || kind < 4) {
-            id = newId();
-            QJsonObject record{
-                {"id", id}, {fieldOf(collection), nextValue()}, {"createdAt", "2024-01-01T08:00:00.000Z"}};
-            if (collection == "extras") {
-                record.insert("price", 700);
-                record.insert("hotelId", "h1");
-            } else if (collection == "clients") {
-                for (const auto &[key, value] : {std::pair<const char *, const char *>{"type", "company"},
-                                                 {"phone", "601"},
-                                                 {"email", "s@x"},
-                                                 {"fidelityStatus", "gold"},
-                                                 {"preferences", ""},
-                                                 {"groupId", "g1"}})
-                    record.insert(key, value);
-                record.insert("idNumber", newId());
-            } else if (collection == "users") {
-                record.insert("email", newId() + "@other.test");
-                record.insert("role", "manager");
-                record.insert("password", "$2a$04$y");
-                record.insert("isActive", true);
-                record.insert("hotelId", "h1");
-                QJsonArray bytes;
-                for (char b : nextPicture())
-                    bytes.append(int(static_cast<unsigned char>(b)));
-                record.insert("bytes", bytes);
-            }
-            server.putRecords(collection, QJsonArray{record});
-            ++figures.serverCreates;
-        } else if (kind < 9) {
-            id = pick(live);
-            server.editRecord(collection, id, QJsonObject{{fieldOf(collection), nextValue()}});
-            ++figures.serverEdits;
-        } else {
-            id = pick(live);
-            server.editRecord(collection, id, QJsonObject{{"deletedAt", "2024-02-01T08:00:00.000Z"}});
-            ++figures.serverDeletes;
-        }
-        serverTime = serverTime.addSecs(1);
-        trace(QStringLiteral("server(local change %1)").arg(hasLocalChange(collection, id)), collection, id);
-        Tracked &t = tracked[collection][id];
-        t.remote = serverValue(collection, id);
-        t.localWins = hasLocalChange(collection, id);
-    }
-
     // ---- faults ----
 
     // Faults for the next run, one to two of them. A repeated answer to a push is a stale 2xx for a
@@ -323,8 +320,9 @@ protected:
     // makes that request fail on the server: then the stale 2xx is a false acceptance, which no
     // client that takes 2xx as acceptance can tell from a true one, and the rows it marks are
     // lost. So a repeated answer goes to a push only when nothing else can refuse it in that run:
-    // no other fault on the path, no token expired and not yet refreshed (an expiry outlives a run
-    // that ends before any request was refused for it), no edits in flight; otherwise to the pull.
+    // no other fault on the path, the machine's token not expired and not yet refreshed (an expiry
+    // outlives a run that ends before any request was refused for it), no edits in flight;
+    // otherwise to the pull.
     struct Fault
     {
         int kind;
@@ -352,14 +350,17 @@ protected:
         }
     }
 
+    QString accessToken() { return await(StorageService::getApiToken()).value_or(QString()); }
+
     void addFaults(QList<Fault> faults, bool editsInFlight)
     {
         static const char *names[] = {"error status", "dropped connection", "delay past the time-out",
                                       "repeated answer", "expired token"};
-        if (tokensExpired && server.refreshCount() > refreshesAtExpiry)
-            tokensExpired = false;
-        const bool expires = tokensExpired || std::any_of(faults.begin(), faults.end(),
-                                                          [](const Fault &f) { return f.kind == 4; });
+        Machine &m = machines[size_t(active)];
+        if (m.expiredToken && *m.expiredToken != accessToken())
+            m.expiredToken.reset(); // refreshed since
+        const bool expires = m.expiredToken || std::any_of(faults.begin(), faults.end(),
+                                                           [](const Fault &f) { return f.kind == 4; });
         for (Fault &f : faults) {
             const bool shared = std::count_if(faults.begin(), faults.end(),
                                               [&](const Fault &g) { return g.path == f.path; }) > 1;
@@ -367,30 +368,37 @@ protected:
                 f.path = f.path.section(QLatin1Char('/'), 0, 0) + "/sync";
         }
         for (const Fault &f : faults) {
-            trace(QStringLiteral("fault: %1").arg(QLatin1String(names[f.kind])), f.path, QString());
+            trace(QStringLiteral("fault: %1").arg(QLatin1String(names[f.kind])), f.path);
             ++figures.faults[names[f.kind]];
             if (f.kind == 4) {
+                // Every token the server issued: the other machine's expires too.
                 server.expireAccessTokens();
-                tokensExpired = true;
-                refreshesAtExpiry = server.refreshCount();
-            } else
+                for (size_t i = 0; i < machines.size(); ++i)
+                    machines[i].expiredToken =
+                        int(i) == active ? accessToken() : machines[i].tokens.accessToken;
+            } else {
                 server.addFault(f.path, f.fault);
+            }
         }
     }
 
     // ---- runs ----
 
-    std::shared_ptr<SyncNotifier> notifier() { return container->notifier(syncProvider); }
+    std::shared_ptr<SyncNotifier> notifier()
+    {
+        return machines[size_t(active)].container->notifier(syncProvider);
+    }
 
     bool runOnce()
     {
         ++figures.runs;
+        serverTime = serverTime.addSecs(2); // every answer later than the one before
         try {
             await(notifier()->trySync());
-            trace("run ok", QString(), QString());
+            trace("run ok");
             return true;
         } catch (const std::exception &e) {
-            trace(QStringLiteral("run failed: ") + QString::fromUtf8(e.what()), QString(), QString());
+            trace(QStringLiteral("run failed: ") + QString::fromUtf8(e.what()));
             ++figures.failedRuns;
             return false;
         }
@@ -406,7 +414,8 @@ protected:
         const qsizetype before = server.requestsTo(path).size();
         ++figures.runs;
         ++figures.inFlightRuns;
-        trace("run with edits in flight", path, QString());
+        serverTime = serverTime.addSecs(2);
+        trace("run with edits in flight", path);
         QCoro::Task<void> running = notifier()->trySync();
         if (spinUntil([&] { return server.requestsTo(path).size() > before || !notifier()->isSyncing(); })) {
             for (int i = draw(1, 3); i > 0; --i) {
@@ -419,6 +428,35 @@ protected:
         } catch (...) {
             ++figures.failedRuns;
         }
+    }
+
+    // One round of one machine: edits, then (unless it is offline) a run with random faults.
+    void round(int index)
+    {
+        activate(index);
+        Machine &m = machines[size_t(index)];
+        for (int i = draw(0, 3); i > 0; --i)
+            localEdit(pick(kEdited));
+        if (m.offlineRounds > 0) {
+            --m.offlineRounds;
+            trace("offline");
+            return;
+        }
+        if (chance(0.12)) {
+            // Offline for the next rounds: its edits wait and go up later.
+            m.offlineRounds = draw(1, 4);
+            ++figures.offlinePeriods;
+        }
+        QList<Fault> faults;
+        for (int i = chance(0.6) ? draw(1, 2) : 0; i > 0; --i)
+            faults.append(drawFault());
+        const bool inFlight = chance(0.25);
+        addFaults(faults, inFlight);
+        if (inFlight)
+            runWithEditsInFlight();
+        else
+            runOnce();
+        server.clearFaults();
     }
 
     // ---- the final comparison ----
@@ -443,14 +481,30 @@ protected:
         return ids;
     }
 
+    qsizetype pushCount() const
+    {
+        const QList<ReceivedRequest> all = server.requests();
+        return std::count_if(all.begin(), all.end(),
+                             [](const ReceivedRequest &r) { return r.path.endsWith("/createSync"); });
+    }
+
+    // The fields a version leaves, without the deletion (which the rule treats apart).
+    static QJsonObject fieldsOf(QJsonObject value)
+    {
+        value.remove("deleted");
+        return value;
+    }
+
     std::mt19937 random;
-    bool tokensExpired = false;
-    int refreshesAtExpiry = 0;
     int valueCounter = 0;
-    QHash<QString, QHash<QString, Tracked>> tracked;
+    std::array<Machine, 2> machines;
+    int active = 0;
+    qint64 offset = 0;
+    MachineClock machineClock{clock, offset};
+    ScopedClockOverride useMachineClock{machineClock};
+    QHash<QString, QHash<QString, QList<Version>>> versions;
     Figures figures;
     ScopedSyncInterval noTicks{1h};
-    std::unique_ptr<state::Container> container = std::make_unique<state::Container>();
 };
 
 unsigned seedFromEnvironment()
@@ -464,76 +518,126 @@ int roundsFromEnvironment()
 {
     bool ok = false;
     const int rounds = qEnvironmentVariable("QUELMO_SYNC_ROUNDS").toInt(&ok);
-    return ok && rounds > 0 ? rounds : 40;
+    return ok && rounds > 0 ? rounds : 30;
 }
 
-TEST_F(SyncReliabilityTest, randomEditsAndFaultsEndWithBothSidesHoldingTheLastWrites)
+TEST_P(SyncReliabilityTest, twoMachinesWithFaultsOfflineEditsAndAClockADayAheadEndHoldingTheSameRecords)
 {
+    const bool asPushed = GetParam() == RecordStore::Stamping::asPushed;
     const unsigned seed = seedFromEnvironment();
     const int rounds = roundsFromEnvironment();
     random.seed(seed);
-    std::cout << "sync reliability: seed " << seed << ", " << rounds << " rounds" << std::endl;
+    std::cout << "sync reliability (" << (asPushed ? "records kept as pushed" : "server's own stamps")
+              << "): seed " << seed << ", " << rounds << " rounds" << std::endl;
     RecordProperty("seed", int(seed));
 
-    for (int round = 0; round < rounds; ++round) {
+    for (int r = 0; r < rounds; ++r) {
         ++figures.rounds;
-        for (int i = draw(0, 4); i > 0; --i)
-            localEdit(pick(kEdited));
-        for (int i = draw(0, 2); i > 0; --i)
-            serverChange(pick(kEdited));
-        QList<Fault> faults;
-        for (int i = chance(0.7) ? draw(1, 2) : 0; i > 0; --i)
-            faults.append(drawFault());
-        const bool inFlight = chance(0.3);
-        addFaults(faults, inFlight);
-        if (inFlight)
-            runWithEditsInFlight();
-        else
-            runOnce();
-        server.clearFaults();
+        const int first = draw(0, 1);
+        round(first);
+        round(1 - first);
     }
 
-    // Fault-free runs, with the usual time-out.
+    // Fault-free runs, with the usual time-out, every machine online, until a round of both
+    // changes nothing: no row left to send and no request that sent one.
     useTimeout(10s);
     bool converged = false;
-    for (int attempt = 0; attempt < 3 && !converged; ++attempt)
-        converged = runOnce() && unsyncedEverywhere() == 0;
+    for (int attempt = 0; attempt < 6 && !converged; ++attempt) {
+        const qsizetype pushesBefore = pushCount();
+        bool allOk = true;
+        for (int index : {0, 1}) {
+            activate(index);
+            machines[size_t(index)].offlineRounds = 0;
+            ++figures.convergenceRuns;
+            allOk = runOnce() && allOk;
+        }
+        const qsizetype pushesAfter = pushCount();
+        int unsynced = 0;
+        for (int index : {0, 1}) {
+            activate(index);
+            unsynced += unsyncedEverywhere();
+        }
+        converged = allOk && unsynced == 0 && pushesAfter == pushesBefore;
+    }
     ASSERT_TRUE(converged) << "seed " << seed;
-    EXPECT_EQ(container->read(syncProvider), SyncStatus::success);
+    for (int index : {0, 1})
+        EXPECT_EQ(machines[size_t(index)].container->read(syncProvider), SyncStatus::success) << index;
 
     int compared = 0;
     for (const QString &collection : kEdited) {
         SCOPED_TRACE(collection.toStdString());
-        QStringList expectedIds = tracked.value(collection).keys();
+        QStringList expectedIds = versions.value(collection).keys();
         expectedIds.sort();
-        const QStringList local = localIds(collection);
-        ASSERT_EQ(local, serverIds(collection)) << "seed " << seed;
-        EXPECT_EQ(local, expectedIds) << "a record neither side made, or one lost; seed " << seed;
+        std::array<QStringList, 2> ids;
+        for (int index : {0, 1}) {
+            activate(index);
+            ids[size_t(index)] = localIds(collection);
+        }
+        ASSERT_EQ(ids[0], ids[1]) << "seed " << seed;
+        ASSERT_EQ(ids[0], serverIds(collection)) << "seed " << seed;
+        EXPECT_EQ(ids[0], expectedIds) << "a record no machine made, or one lost; seed " << seed;
         for (const QString &id : expectedIds) {
-            const Tracked &t = tracked.value(collection).value(id);
-            const std::optional<QJsonObject> finalLocal = localValue(collection, id);
-            const std::optional<QJsonObject> finalServer = serverValue(collection, id);
-            ASSERT_TRUE(finalLocal && finalServer) << id.toStdString() << " seed " << seed;
-            const QJsonObject &localFields = *finalLocal;
-            EXPECT_EQ(localFields, *finalServer) << id.toStdString() << " seed " << seed;
-            const std::optional<QJsonObject> &expected = t.localWins ? t.local : t.remote;
-            ASSERT_TRUE(expected);
-            EXPECT_EQ(localFields, *expected)
-                << id.toStdString() << (t.localWins ? " (local change)" : " (server change)") << " seed "
-                << seed;
+            const QList<Version> &written = versions.value(collection).value(id);
+            std::array<std::optional<QJsonObject>, 2> finals;
+            for (int index : {0, 1}) {
+                activate(index);
+                finals[size_t(index)] = localValue(collection, id);
+            }
+            const std::optional<QJsonObject> onServer = serverValue(collection, id);
+            ASSERT_TRUE(finals[0] && finals[1] && onServer) << id.toStdString() << " seed " << seed;
+            EXPECT_EQ(*finals[0], *finals[1]) << id.toStdString() << " seed " << seed;
+            EXPECT_EQ(*finals[0], *onServer) << id.toStdString() << " seed " << seed;
+
+            const bool deleted = std::any_of(written.begin(), written.end(), [](const Version &v) {
+                return v.value.value("deleted").toBool();
+            });
+            EXPECT_EQ(finals[0]->value("deleted").toBool(), deleted) << id.toStdString() << " seed " << seed;
+            if (asPushed) {
+                const Version &last =
+                    *std::max_element(written.begin(), written.end(), [](const Version &a, const Version &b) {
+                        return a.updatedAt < b.updatedAt;
+                    });
+                EXPECT_EQ(fieldsOf(*finals[0]), fieldsOf(last.value))
+                    << id.toStdString() << " (written last by "
+                    << machines[size_t(last.machine)].name.toStdString() << ") seed " << seed;
+            } else {
+                QList<QJsonObject> lastOfEach;
+                for (int index : {0, 1}) {
+                    for (auto v = written.rbegin(); v != written.rend(); ++v) {
+                        if (v->machine == index) {
+                            lastOfEach.append(fieldsOf(v->value));
+                            break;
+                        }
+                    }
+                }
+                EXPECT_TRUE(lastOfEach.contains(fieldsOf(*finals[0])))
+                    << id.toStdString() << ": "
+                    << QJsonDocument(*finals[0]).toJson(QJsonDocument::Compact).toStdString()
+                    << " is no machine's last version; seed " << seed;
+            }
             ++compared;
         }
     }
 
     std::cout << "sync reliability: seed " << seed << ": " << figures.rounds << " rounds, " << figures.runs
               << " runs (" << figures.failedRuns << " failed, " << figures.inFlightRuns << " with "
-              << figures.inFlightEdits << " edits in flight); local " << figures.localInserts << " inserts, "
-              << figures.localUpdates << " updates, " << figures.localDeletes << " deletions; server "
-              << figures.serverCreates << " new, " << figures.serverEdits << " edits, "
-              << figures.serverDeletes << " deletions; faults:";
+              << figures.inFlightEdits << " edits in flight, " << figures.convergenceRuns << " to converge); "
+              << figures.offlinePeriods << " offline periods;";
+    for (size_t i = 0; i < machines.size(); ++i)
+        std::cout << " " << machines[i].name.toStdString() << ": " << figures.inserts[i] << " inserts, "
+                  << figures.updates[i] << " updates, " << figures.deletes[i] << " deletions ("
+                  << figures.offlineEdits[i] << " while offline);";
+    std::cout << " faults:";
     for (const auto &[name, count] : figures.faults)
         std::cout << " " << name << " " << count << ";";
     std::cout << " " << compared << " records compared" << std::endl;
 }
+
+INSTANTIATE_TEST_SUITE_P(ServerStamping, SyncReliabilityTest,
+                         ::testing::Values(RecordStore::Stamping::server, RecordStore::Stamping::asPushed),
+                         [](const ::testing::TestParamInfo<RecordStore::Stamping> &info) {
+                             return info.param == RecordStore::Stamping::asPushed ? "recordsKeptAsPushed"
+                                                                                  : "serversOwnStamps";
+                         });
 
 } // namespace

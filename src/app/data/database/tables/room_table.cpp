@@ -33,7 +33,7 @@ const TableDefinition<Room, RoomsCompanion> &tableDefinition(const Room *)
     static const auto table = declareTable<R, C>(
         u"rooms", u"Room", u"RoomsCompanion",
         withTableMixin<R, C>(
-            column(u"number", &R::number, &C::number).unique(), column(u"price", &R::price, &C::price),
+            column(u"number", &R::number, &C::number), column(u"price", &R::price, &C::price),
             column(u"capacity", &R::capacity, &C::capacity), column(u"floor", &R::floor, &C::floor),
             column(u"hk_status", &R::hkStatus, &C::hkStatus),
             column(u"occ_status", &R::occStatus, &C::occStatus),

@@ -41,7 +41,8 @@ struct RoomTypesCompanion
     ColumnValue<qint64> rowid{};
 };
 
-// A row of "rooms": a room or other space of a hotel. `number` is unique over all hotels.
+// A row of "rooms": a room or other space of a hotel. `number` is unique within its hotel (the
+// unique index room_hotel_number on hotel_id and number), deleted rooms included.
 struct Room
 {
     using Companion = RoomsCompanion;

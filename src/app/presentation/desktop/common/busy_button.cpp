@@ -125,7 +125,9 @@ void BusyButton::paintEvent(QPaintEvent *)
         int room = contents.width();
         if (!option.icon.isNull())
             room -= option.iconSize.width() + 4;
-        option.text = option.fontMetrics.elidedText(option.text, Qt::ElideRight, std::max(0, room));
+        // Measured as shown: "&&" is one "&", a single "&" marks a shortcut and takes no room.
+        option.text = option.fontMetrics.elidedText(option.text, Qt::ElideRight, std::max(0, room),
+                                                    Qt::TextShowMnemonic);
     }
     painter.drawControl(QStyle::CE_PushButton, option);
 }

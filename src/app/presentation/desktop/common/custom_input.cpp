@@ -65,7 +65,12 @@ QString CustomInput::text() const
 
 void CustomInput::setText(const QString &text)
 {
+    // Without this, a field that once failed its check would check the new text at once: an
+    // Amount emptied after a payment was stored would read "This field is required".
+    m_checked = false;
+    m_checkMessage.reset();
     m_edit->setText(text);
+    showError();
 }
 
 void CustomInput::setValidator(InputValidator validator)
@@ -76,8 +81,10 @@ void CustomInput::setValidator(InputValidator validator)
 bool CustomInput::validate()
 {
     m_checkMessage = m_validator ? m_validator(m_edit->text()) : std::nullopt;
-    if (m_checkMessage)
+    if (m_checkMessage) {
         m_checked = true;
+        m_outsideMessage.reset();
+    }
     showError();
     return !m_checkMessage;
 }
@@ -92,7 +99,7 @@ bool CustomInput::validateAll(const QList<CustomInput *> &inputs)
 
 std::optional<QString> CustomInput::errorText() const
 {
-    return m_outsideMessage ? m_outsideMessage : m_checkMessage;
+    return m_checkMessage ? m_checkMessage : m_outsideMessage;
 }
 
 void CustomInput::setErrorText(const std::optional<QString> &message)

@@ -33,7 +33,9 @@ struct InputOptions
 // A labelled text field: the label, the field, and under it the message of a failed check with the
 // field's border in red. The field is checked by validate() (a form checks its fields when it is
 // submitted); once a check has failed, every edit checks again, so the message goes as soon as the
-// text is corrected. It takes an equal share of its row or column when added with stretch 1.
+// text is corrected. Text set from code (setText: a form filled, or emptied after a save) starts
+// the field afresh, with no message and no check until the next validate(). It takes an equal
+// share of its row or column when added with stretch 1.
 //
 //     auto *name = customInput(loc.pick(u"Nom complet", u"Full name"));
 //     auto *password = customInput(loc.pick(u"Mot de passe", u"Password"),
@@ -53,6 +55,7 @@ public:
     QLineEdit *lineEdit() const { return m_edit; }
     QLabel *label() const { return m_label; }
     QString text() const;
+    // Replaces the text and forgets any earlier check (an outside message stays until cleared).
     void setText(const QString &text);
 
     void setValidator(InputValidator validator);
@@ -61,10 +64,11 @@ public:
     // Checks every field (not stopping at the first failure); true when all are accepted.
     static bool validateAll(const QList<CustomInput *> &inputs);
 
-    // The message shown under the field (an outside one first, else the check's), or null.
+    // The message shown under the field (a failed check's first, else an outside one), or null.
     std::optional<QString> errorText() const;
     bool hasError() const { return errorText().has_value(); }
-    // A message from outside the field (a refused sign-in): shown until replaced or cleared here.
+    // A message from outside the field (a refused sign-in): shown until replaced or cleared here,
+    // or until a check of the field itself fails (the refusal was about an earlier attempt).
     void setErrorText(const std::optional<QString> &message);
 
     bool isObscured() const { return m_obscured; }

@@ -5,10 +5,18 @@
 namespace quelmo {
 
 SelectButton::SelectButton(const QString &text, bool selected, QWidget *parent)
-    : BusyButton(text, parent)
+    : BusyButton(QString(), parent)
 {
     setCursor(Qt::PointingHandCursor);
+    setLabel(text);
     setSelected(selected);
+}
+
+void SelectButton::setLabel(const QString &label)
+{
+    m_label = label;
+    // A button reads a single "&" as the mark of a shortcut letter, and hides it.
+    setText(QString(label).replace(u'&', QStringLiteral("&&")));
 }
 
 void SelectButton::setSelected(bool selected)

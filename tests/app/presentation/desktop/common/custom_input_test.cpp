@@ -102,17 +102,52 @@ TEST_F(CustomInputTest, eyeButton_togglesHiddenTextWithoutTouchingTheCheck)
     EXPECT_EQ(plain.lineEdit()->echoMode(), QLineEdit::Normal);
 }
 
-TEST_F(CustomInputTest, outsideMessage_showsUntilClearedAndWinsOverTheCheck)
+TEST_F(CustomInputTest, outsideMessage_showsUntilClearedOrUntilTheFieldsOwnCheckFails)
 {
-    CustomInput input(QStringLiteral("Password"),
-                      {.validator = [&](const QString &t) { return strValidator(t, english); }});
-    input.setErrorText(QStringLiteral("Incorrect password"));
-    EXPECT_EQ(shownMessage(input), QStringLiteral("Incorrect password"));
-    EXPECT_TRUE(inError(input));
-    input.setText(QStringLiteral("other"));
-    EXPECT_EQ(input.errorText(), QStringLiteral("Incorrect password"));
-    input.setErrorText(std::nullopt);
-    EXPECT_FALSE(inError(input));
+    for (const AppLocalizations *loc : {&english, &french}) {
+        CustomInput input(QStringLiteral("Password"),
+                          {.validator = [loc](const QString &t) { return strValidator(t, *loc); }}, &window);
+        input.show();
+        input.setErrorText(QStringLiteral("Incorrect password"));
+        EXPECT_EQ(shownMessage(input), QStringLiteral("Incorrect password"));
+        EXPECT_TRUE(inError(input));
+        input.setText(QStringLiteral("other"));
+        EXPECT_EQ(input.errorText(), QStringLiteral("Incorrect password"));
+        input.setErrorText(std::nullopt);
+        EXPECT_FALSE(inError(input));
+
+        // A refusal of the last attempt, then the field emptied and the form sent again: the
+        // field's own message shows, not the older refusal.
+        input.setErrorText(QStringLiteral("Incorrect password"));
+        input.lineEdit()->clear();
+        EXPECT_FALSE(input.validate());
+        EXPECT_EQ(shownMessage(input), loc->fieldRequired());
+        QTest::keyClicks(input.lineEdit(), QStringLiteral("s3cret"));
+        EXPECT_EQ(shownMessage(input), std::nullopt);
+    }
+}
+
+// A form saved and emptied from code shows no message, though a check had failed before.
+TEST_F(CustomInputTest, textSetFromCode_startsTheFieldAfresh)
+{
+    for (const AppLocalizations *loc : {&english, &french}) {
+        CustomInput amount(loc->pick(u"Montant", u"Amount"),
+                           {.validator = [loc](const QString &t) { return strValidator(t, *loc); }}, &window);
+        amount.show();
+        EXPECT_FALSE(amount.validate());
+        EXPECT_EQ(shownMessage(amount), loc->fieldRequired());
+        QTest::keyClicks(amount.lineEdit(), QStringLiteral("15000"));
+        EXPECT_EQ(shownMessage(amount), std::nullopt);
+
+        amount.setText(QString()); // the payment was stored
+        EXPECT_EQ(shownMessage(amount), std::nullopt);
+        EXPECT_FALSE(inError(amount));
+        QTest::keyClicks(amount.lineEdit(), QStringLiteral("1"));
+        QTest::keyClick(amount.lineEdit(), Qt::Key_Backspace);
+        EXPECT_EQ(shownMessage(amount), std::nullopt); // no check until the form asks again
+        EXPECT_FALSE(amount.validate());
+        EXPECT_EQ(shownMessage(amount), loc->fieldRequired());
+    }
 }
 
 } // namespace

@@ -21,7 +21,7 @@ net::HttpError httpFailure(int status)
 {
     return net::HttpError(
         net::HttpErrorKind::badResponse, QStringLiteral("GET"), QStringLiteral("/rooms/sync"),
-        net::HttpResponse{.statusCode = status, .body = {}, .data = {}}, nullptr, QString());
+        net::HttpResponse{.statusCode = status, .body = {}, .data = {}, .headers = {}}, nullptr, QString());
 }
 
 // The header alone, over a synchronisation status the test sets and runs it counts and fails.
@@ -171,18 +171,33 @@ TEST_F(HeaderTest, anyOtherFailureIsShownWithItsTextAndLogged)
     EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Requëte non autorisée")});
 }
 
-TEST_F(HeaderTest, aFaultOfTheLocalDatabaseIsShownInTheUsersLanguageAndItsRawTextLogged)
+TEST_F(HeaderTest, aFailureOfTheLocalDatabaseIsShownInTheUsersLanguageAndItsRawTextLogged)
 {
-    // The run that found the database file damaged ("file is not a database").
-    const sql::Error damaged(26, QStringLiteral("file is not a database"), QStringLiteral("SELECT 1"));
-    failure = std::make_exception_ptr(damaged);
-    pressSync();
-    ASSERT_EQ(toastMessages().size(), 1);
-    const QString shown = toastMessages().first();
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Sync failed: The local database is damaged.")))
-        << shown.toStdString();
-    EXPECT_FALSE(shown.contains(QStringLiteral("SQLite"))) << shown.toStdString();
-    EXPECT_TRUE(logText().contains(QString::fromUtf8(damaged.what())));
+    const struct
+    {
+        sql::Error error;
+        QString shown;
+    } cases[] = {
+        // The run that found the database file damaged ("file is not a database").
+        {sql::Error(26, QStringLiteral("file is not a database"), QStringLiteral("SELECT 1")),
+         QStringLiteral("Sync failed: The local database is damaged.")},
+        // A statement refused by the database itself: no fault of the file, and no SQL either.
+        {sql::Error(19 | (8 << 8), QStringLiteral("UNIQUE constraint failed: rooms.number"),
+                    QStringLiteral("INSERT INTO rooms VALUES (?)")),
+         QStringLiteral("Sync failed: An error occurred")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error.what());
+        toastOverlay()->dismissAll();
+        test::drainEvents();
+        failure = std::make_exception_ptr(c.error);
+        pressSync();
+        ASSERT_EQ(toastMessages().size(), 1);
+        const QString shown = toastMessages().first();
+        EXPECT_TRUE(shown.startsWith(c.shown)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("SQLite"))) << shown.toStdString();
+        EXPECT_TRUE(logText().contains(QString::fromUtf8(c.error.what())));
+    }
 }
 
 TEST_F(HeaderTest, theUserBlockShowsTheSignedInUserAndTheSearchFieldDoesNothing)

@@ -60,6 +60,10 @@ protected:
     // Shows the application at `path`, in the active localisations.
     void start(const QString &path)
     {
+        // A second start replaces the first window; the host is one of its children, so it
+        // goes first or the window's destruction would leave `host` dangling.
+        host.reset();
+        window.reset();
         window = std::make_unique<QWidget>();
         window->resize(1366, 768);
         routing::Router &router = createAppRouter(path);

@@ -9,7 +9,7 @@
 #include "app/data/database/table_access.h"
 #include "app/data/database/tables.h"
 #include "app/presentation/desktop/common/confirm_dialog.h"
-#include "app/presentation/desktop/pages/hotel_info/image_picker.h"
+#include "app/presentation/desktop/common/picture_file.h"
 #include "app/presentation/desktop/pages/screens_fixture.h"
 #include "support/test_images.h"
 
@@ -108,12 +108,12 @@ protected:
     }
 
     static QString room(const QString &number, const QString &typeId,
-                        const QString &hotelId = QStringLiteral("h1"))
+                        const QString &hotelId = QStringLiteral("h1"), double price = 25000.0)
     {
         return job([=](sql::Connection &c) {
             return insert(c, RoomsCompanion{.synced = Value(true),
                                             .number = Value(number),
-                                            .price = Value(25000.0),
+                                            .price = Value(price),
                                             .capacity = Value(2),
                                             .floor = Value(1),
                                             .hkStatus = Value(HKStatus::clean),

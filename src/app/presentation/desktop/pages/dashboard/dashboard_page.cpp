@@ -14,7 +14,7 @@
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/async/fire_and_forget.h"
-#include "platform/clock.h"
+#include "platform/day_clock.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -135,12 +135,7 @@ DashboardPage::DashboardPage(DashboardOptions options, QWidget *parent)
     });
     m_add->raise();
 
-    m_dayTimer.setSingleShot(true);
-    connect(&m_dayTimer, &QTimer::timeout, this, [this] {
-        refreshDay();
-        armDayTimer();
-    });
-    armDayTimer();
+    followDay(this, [this] { refreshDay(); });
 }
 
 DashboardPage::~DashboardPage()
@@ -157,14 +152,6 @@ void DashboardPage::refreshDay()
     m_arrivals->rebind();
     m_departures->rebind();
     m_rooms->rebind();
-}
-
-void DashboardPage::armDayTimer()
-{
-    const QDateTime now = currentDateTime();
-    const QDateTime midnight = QDateTime(now.date().addDays(1), QTime(0, 0));
-    // A second past midnight, and at least a second from now.
-    m_dayTimer.start(std::clamp<qint64>(now.msecsTo(midnight) + 1000, 1000, 24 * 3600 * 1000));
 }
 
 void DashboardPage::resizeEvent(QResizeEvent *event)

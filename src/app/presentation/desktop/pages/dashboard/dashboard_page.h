@@ -4,7 +4,6 @@
 #include "app/presentation/desktop/pages/dashboard/tasks_card.h"
 #include "platform/state/providers.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -71,7 +70,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void armDayTimer();
     void placeAddButton();
 
     std::unique_ptr<ReservationFilterProvider> m_filterProvider;
@@ -84,7 +82,6 @@ private:
     RoomAvailabilityCard *m_rooms;
     TasksCard *m_tasks;
     QToolButton *m_add;
-    QTimer m_dayTimer;
 };
 
 } // namespace quelmo

@@ -5,6 +5,7 @@
 #include "app/providers/room_provider.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
+#include "utils/helpers.h"
 
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -23,7 +24,7 @@ QStringList numbered(const QList<double> &values)
 {
     QStringList labels;
     for (const double value : values)
-        labels.append(QString::number(value));
+        labels.append(formatDecimal(value));
     return labels;
 }
 

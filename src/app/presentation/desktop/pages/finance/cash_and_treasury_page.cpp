@@ -19,6 +19,7 @@
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/clock.h"
+#include "platform/day_clock.h"
 #include "platform/widgets/svg_icon.h"
 #include "utils/ex_to_string.h"
 
@@ -27,7 +28,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 
 namespace quelmo {
 
@@ -120,9 +120,7 @@ CashAndTreasuryPage::CashAndTreasuryPage(QWidget *parent)
     page->box()->addSpacing(10);
     page->box()->addWidget(buildHistory(), 1);
 
-    m_midnight = new QTimer(this);
-    m_midnight->setSingleShot(true);
-    connect(m_midnight, &QTimer::timeout, this, [this] { followDay(); });
+    quelmo::followDay(this, [this] { followDay(); });
     followDay();
 }
 
@@ -267,7 +265,6 @@ void CashAndTreasuryPage::followDay()
 {
     const Period day = dayPeriod();
     const QDateTime now = currentDateTime();
-    m_midnight->start(std::max<qint64>(1000, now.msecsTo(*day.to) + 1000));
     if (day == m_day && m_totalWatch)
         return;
     m_day = day;

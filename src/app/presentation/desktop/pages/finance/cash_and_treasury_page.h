@@ -11,7 +11,6 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QTimer;
 
 namespace quelmo {
 
@@ -78,7 +77,6 @@ private:
     QObject *m_totalWatch = nullptr;
     CashTransactionsList *m_transactions = nullptr;
     PaymentListView *m_history = nullptr;
-    QTimer *m_midnight = nullptr;
 };
 
 } // namespace quelmo

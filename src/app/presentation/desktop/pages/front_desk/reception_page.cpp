@@ -10,6 +10,7 @@
 #include "app/providers/task_provider.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
+#include "platform/day_clock.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -48,7 +49,6 @@ std::optional<QString> figure(const std::optional<qsizetype> &count)
 
 ReceptionPage::ReceptionPage(QWidget *parent)
     : QWidget(parent)
-    , m_freeRoomsPeriod{.from = today(), .to = today().addSecs(24 * 60 * 60)}
 {
     setObjectName(QStringLiteral("receptionPage"));
     auto *outer = new QVBoxLayout(this);
@@ -78,23 +78,38 @@ ReceptionPage::ReceptionPage(QWidget *parent)
     appContainer().watch(m_taskFilter, this, [] {});
     auto *selected = appContainer().watch(m_selected, this, [this](int index) { showSelection(index); });
 
-    const ReservationFilter arrivingToday{.checkin = today()};
-    const ReservationFilter leavingToday{.checkout = today()};
     const TaskFilter urgent{.priority = TaskPriority::urgent};
     // Counted by SQL: no tile reads the rows it counts.
-    follow(reservations, reservationCountProvider(std::optional<ReservationFilter>()));
-    follow(arrivals, reservationCountProvider(std::optional<ReservationFilter>(arrivingToday)));
-    follow(tileCount, reservationCountProvider(std::optional<ReservationFilter>(leavingToday)));
-    follow(urgencies, taskCountProvider(std::optional<TaskFilter>(urgent)));
-    follow(tasks, taskCountProvider(std::optional<TaskFilter>()));
-    follow(availableRooms, availableRoomsProvider(m_freeRoomsPeriod));
+    follow(reservations, reservationCountProvider(std::optional<ReservationFilter>()), this);
+    follow(urgencies, taskCountProvider(std::optional<TaskFilter>(urgent)), this);
+    follow(tasks, taskCountProvider(std::optional<TaskFilter>()), this);
+    watchDay();
+    followDay(this, [this] { watchDay(); });
     showSelection(selected->value());
 }
 
 ReceptionPage::~ReceptionPage() = default;
 
+void ReceptionPage::watchDay()
+{
+    const QDateTime previous = m_today;
+    m_today = today();
+    delete m_dayWatches;
+    m_dayWatches = new QObject(this);
+    const ReservationFilter arrivingToday{.checkin = m_today};
+    const ReservationFilter leavingToday{.checkout = m_today};
+    follow(arrivals, reservationCountProvider(std::optional<ReservationFilter>(arrivingToday)), m_dayWatches);
+    follow(tileCount, reservationCountProvider(std::optional<ReservationFilter>(leavingToday)), m_dayWatches);
+    follow(availableRooms, availableRoomsProvider(RoomList::comingNight()), m_dayWatches);
+    // The arrivals listed under their tile are today's: yesterday's once the day has passed.
+    const ReservationFilter filter = appContainer().read(m_reservationFilter);
+    if (previous.isValid() && appContainer().read(m_selected) == arrivals && filter.checkin == previous)
+        appContainer().set(m_reservationFilter,
+                           filter.copyWith({.checkin = std::optional<QDateTime>(m_today)}));
+}
+
 template<class P>
-void ReceptionPage::follow(Tile which, const P &provider)
+void ReceptionPage::follow(Tile which, const P &provider, QObject *owner)
 {
     // `tileCount` stands for the departures, the badge of the arrivals' tile.
     auto store = [this, which](const auto &value) {
@@ -104,7 +119,7 @@ void ReceptionPage::follow(Tile which, const P &provider)
             m_counts[which] = countOf(value);
         refreshTile(which == tileCount ? arrivals : which);
     };
-    auto *watch = appContainer().watch(provider, this, store);
+    auto *watch = appContainer().watch(provider, owner, store);
     store(watch->value());
 }
 
@@ -158,7 +173,7 @@ void ReceptionPage::select(Tile which)
         break;
     case arrivals:
         appContainer().set(m_reservationFilter,
-                           reservation.copyWith({.checkin = std::optional<QDateTime>(today())}));
+                           reservation.copyWith({.checkin = std::optional<QDateTime>(m_today)}));
         break;
     case urgencies:
         appContainer().set(m_taskFilter,

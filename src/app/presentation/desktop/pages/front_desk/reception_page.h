@@ -24,7 +24,8 @@ class TaskList;
 // selects it and sets the filter of the list below.
 //
 // The page owns the selected tile and the two filters it hands to its lists; they live as long as
-// the page, which the side menu's shell keeps while other branches show.
+// the page, which the side menu's shell keeps while other branches show. Left open across
+// midnight, the tiles count the new day, and the arrivals listed are the new day's.
 class ReceptionPage final : public QWidget
 {
     Q_OBJECT
@@ -48,13 +49,16 @@ private:
     void showSelection(int selected);
     void refreshTile(Tile which);
     template<class P>
-    void follow(Tile which, const P &provider);
+    void follow(Tile which, const P &provider, QObject *owner);
+    // Watches the figures of the current day (again after midnight).
+    void watchDay();
 
     const state::StateProvider<int> m_selected{0, state::AutoDispose};
     const ReservationFilterProvider m_reservationFilter{ReservationFilter{}, state::AutoDispose};
     const state::StateProvider<TaskFilter> m_taskFilter{TaskFilter{}, state::AutoDispose};
-    // The coming night, as the free-room list counts it: fixed for the page's life, like the list.
-    const Period m_freeRoomsPeriod;
+    // The day the figures count (today at 12:00), and the watches of its figures.
+    QDateTime m_today;
+    QObject *m_dayWatches = nullptr;
 
     std::array<StatsCard *, tileCount> m_tiles{};
     // The number of rows of each tile's list, none while it is not known (loading, failed).

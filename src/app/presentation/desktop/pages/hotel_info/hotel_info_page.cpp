@@ -4,12 +4,12 @@
 #include "app/presentation/desktop/common/custom_container.h"
 #include "app/presentation/desktop/common/custom_input.h"
 #include "app/presentation/desktop/common/custom_line.h"
+#include "app/presentation/desktop/common/picture_file.h"
 #include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/preview_dialog.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
 #include "app/presentation/desktop/common/user_avatar.h"
-#include "app/presentation/desktop/pages/hotel_info/image_picker.h"
 #include "app/presentation/desktop/pages/hotel_info/status_stack.h"
 #include "app/providers/app_container.h"
 #include "app/providers/hotel_provider.h"
@@ -277,11 +277,11 @@ void HotelInfoPage::openPreview()
 
 void HotelInfoPage::changeLogo()
 {
-    const std::optional<PickedImage> picked = pickImage(this);
+    const std::optional<PictureFile> picked = pickPicture(this, maxPictureBytes);
     if (!picked)
         return;
     if (picked->error) {
-        displayToast(picked->error->message, ToastKind::error);
+        displayToast(*picked->error, ToastKind::error);
         return;
     }
     if (!m_hotel)

@@ -171,6 +171,7 @@ void CustomRoomCard::setAssignMode(bool assignMode)
     if (assignMode == m_assignMode && (m_cleanerBox != nullptr) == assignMode)
         return;
     m_assignMode = assignMode;
+    m_assignedCleaner.clear();
     m_lastCheck->setVisible(!assignMode);
     m_cleanerHolder->setVisible(assignMode);
     if (!assignMode) {
@@ -190,8 +191,9 @@ void CustomRoomCard::setAssignMode(bool assignMode)
     const auto fill = [box](const state::AsyncValue<QList<UserModel>> &value) {
         const QVariant chosen = box->currentData();
         box->clear();
-        if (value.hasValue()) {
-            for (const PersonEntry &entry : personEntries(value.value()))
+        // No entries while the list has no data (loading, or a failed read).
+        if (const QList<UserModel> *users = value.dataOrNull()) {
+            for (const PersonEntry &entry : personEntries(*users))
                 box->addItem(entry.name, entry.id);
         }
         box->setCurrentIndex(chosen.isValid() ? box->findData(chosen) : -1);
@@ -210,6 +212,9 @@ void CustomRoomCard::chooseStatus(int index)
     if (index < 0 || !m_room.id)
         return;
     const auto chosen = HKStatus(m_statusBox->itemData(index).toInt());
+    // The status the card shows already: nothing to write, no entry.
+    if (chosen == status())
+        return;
     m_statusBox->setEnabled(false);
     fireAndForget(runStatusChange(QPointer<CustomRoomCard>(this), *m_room.id, chosen));
 }
@@ -231,9 +236,22 @@ void CustomRoomCard::chooseCleaner(int index)
     if (index < 0 || !m_room.id || !m_cleanerBox)
         return;
     const QString cleanerId = m_cleanerBox->itemData(index).toString();
-    if (cleanerId.isEmpty())
+    // The cleaner the card shows already has the room's cleaning: no second task.
+    if (cleanerId.isEmpty() || cleanerId == m_assignedCleaner)
         return;
-    fireAndForget(assignCleaning(*m_room.id, cleanerId));
+    m_assignedCleaner = cleanerId;
+    fireAndForget(runAssign(QPointer<CustomRoomCard>(this), *m_room.id, cleanerId));
+}
+
+QCoro::Task<void> CustomRoomCard::runAssign(QPointer<CustomRoomCard> card, QString roomId, QString cleanerId)
+{
+    const bool added = co_await assignCleaning(roomId, cleanerId);
+    // Not added (it failed, or another task was being saved): the choice can be made again.
+    if (!added && card && card->m_assignedCleaner == cleanerId) {
+        card->m_assignedCleaner.clear();
+        if (card->m_cleanerBox)
+            card->m_cleanerBox->setCurrentIndex(-1);
+    }
 }
 
 QString CustomRoomCard::numberText() const

@@ -23,6 +23,7 @@ class FilledComboBox;
 // shows and acts on the room it was built with; the board builds new cards when its list changes.
 // The actions run on their own (see housekeeping_actions.h), so a card removed meanwhile loses
 // nothing; while one of its status changes runs, its status dropdown takes no other choice.
+// Choosing the status, or the cleaner, that the card already shows writes nothing.
 class CustomRoomCard final : public DecoratedBox
 {
     Q_OBJECT
@@ -52,6 +53,7 @@ public:
 
 private:
     static QCoro::Task<void> runStatusChange(QPointer<CustomRoomCard> card, QString roomId, HKStatus status);
+    static QCoro::Task<void> runAssign(QPointer<CustomRoomCard> card, QString roomId, QString cleanerId);
     void chooseStatus(int index);
     void chooseCleaner(int index);
     QWidget *buildTop();
@@ -59,6 +61,7 @@ private:
 
     RoomModel m_room;
     bool m_assignMode = false;
+    QString m_assignedCleaner; // whose cleaning task this card has added (or is adding)
     QLabel *m_number = nullptr;
     QLabel *m_occupancy = nullptr;
     ElidedLabel *m_type = nullptr;

@@ -225,15 +225,21 @@ void HouseKeeperPage::toggleAssignMode()
 
 void HouseKeeperPage::watchFigures()
 {
-    const auto follow = [this](std::optional<RoomFilter> filter,
-                               std::optional<qsizetype> HouseKeeperPage::*count) {
-        auto *handle = appContainer().watch(
-            roomsProvider(filter), this, [this, count](const state::AsyncValue<QList<RoomModel>> &rooms) {
-                this->*count = rooms.hasValue() ? std::optional(rooms.value().size()) : std::nullopt;
-                showFigures();
-            });
-        const auto rooms = handle->value();
-        this->*count = rooms.hasValue() ? std::optional(rooms.value().size()) : std::nullopt;
+    // A count is none while its list has no data: first load, or a failed read (whatever it
+    // held before); the next list read counts again.
+    const auto countOf = [](const state::AsyncValue<QList<RoomModel>> &rooms) {
+        const QList<RoomModel> *list = rooms.dataOrNull();
+        return list ? std::optional(list->size()) : std::nullopt;
+    };
+    const auto follow = [this, countOf](std::optional<RoomFilter> filter,
+                                        std::optional<qsizetype> HouseKeeperPage::*count) {
+        auto *handle =
+            appContainer().watch(roomsProvider(filter), this,
+                                 [this, count, countOf](const state::AsyncValue<QList<RoomModel>> &rooms) {
+                                     this->*count = countOf(rooms);
+                                     showFigures();
+                                 });
+        this->*count = countOf(handle->value());
     };
     follow(std::nullopt, &HouseKeeperPage::m_total);
     follow(RoomFilter{.hkStatus = HKStatus::clean}, &HouseKeeperPage::m_clean);

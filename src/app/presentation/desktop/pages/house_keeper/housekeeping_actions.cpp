@@ -32,11 +32,10 @@ QCoro::Task<void> changeRoomStatus(QString roomId, HKStatus status)
             displayToast(roomGoneMessage(loc), ToastKind::warning);
             co_return;
         }
-        const RoomCopy change{.hkStatus = std::optional<HKStatus>(status)};
-        const RoomModel room = stored->copyWith(change);
-        const std::optional<QList<RoomImageModel>> noImages;
+        // Only the status is written, onto the stored row: a check-in or check-out made meanwhile
+        // keeps the occupancy it set. A room that already has it writes nothing.
         const auto rooms = appContainer().notifier(roomsProvider(std::nullopt));
-        co_await rooms->updateRoom(room, noImages);
+        co_await rooms->setHousekeepingStatus(roomId, status);
         displayToast(loc.pick(u"Mise à jour effectuée avec succès", u"Update successful"));
     } catch (...) {
         displayErrorToast(std::current_exception(), loc);
@@ -56,27 +55,29 @@ TaskModel cleaningTask(const QString &roomId, const QString &cleanerId, const Ap
                      .assignerId = appContainer().read(authUserIdProvider)};
 }
 
-QCoro::Task<void> assignCleaning(QString roomId, QString cleanerId)
+QCoro::Task<bool> assignCleaning(QString roomId, QString cleanerId)
 {
     const AppLocalizations &loc = AppLocalizations::of();
     if (appContainer().read(savingTaskProvider))
-        co_return;
+        co_return false;
     try {
         const std::optional<RoomModel> stored = co_await liveRoom(roomId);
         if (!stored) {
             displayToast(roomGoneMessage(loc), ToastKind::warning);
-            co_return;
+            co_return false;
         }
         // Checked again: another choice may have started saving while the rooms were read.
         if (appContainer().read(savingTaskProvider))
-            co_return;
+            co_return false;
         const TaskModel task = cleaningTask(roomId, cleanerId, loc);
         const auto tasks = appContainer().notifier(taskListProvider(std::nullopt));
         co_await tasks->createTask(task);
         displayToast(loc.pick(u"Tâche ajoutée", u"Task added"));
+        co_return true;
     } catch (...) {
         displayErrorToast(std::current_exception(), loc);
     }
+    co_return false;
 }
 
 QList<PersonEntry> personEntries(const QList<UserModel> &users)

@@ -28,7 +28,8 @@ QString roomGoneMessage(const AppLocalizations &loc);
 // The stored room with that id, with its type; nothing when it is missing or deleted.
 QCoro::Task<std::optional<RoomModel>> liveRoom(QString roomId);
 
-// Stores the room with only its housekeeping status replaced ("Update successful").
+// Writes the room's housekeeping status, and nothing else of it ("Update successful"); a room that
+// already has that status is left as it is.
 //     fireAndForget(changeRoomStatus(roomId, HKStatus::clean));
 QCoro::Task<void> changeRoomStatus(QString roomId, HKStatus status);
 
@@ -37,9 +38,10 @@ QCoro::Task<void> changeRoomStatus(QString roomId, HKStatus status);
 // nobody is signed in). No id and no reference: the data layer gives them.
 TaskModel cleaningTask(const QString &roomId, const QString &cleanerId, const AppLocalizations &loc);
 
-// Gives the room's cleaning to the cleaner ("Task added"). Ignored while a task is being saved
-// (savingTaskProvider), so a second choice made meanwhile adds no second task.
-QCoro::Task<void> assignCleaning(QString roomId, QString cleanerId);
+// Gives the room's cleaning to the cleaner ("Task added") and returns whether the task was
+// stored. Ignored while a task is being saved (savingTaskProvider), so a second choice made
+// meanwhile adds no second task.
+QCoro::Task<bool> assignCleaning(QString roomId, QString cleanerId);
 
 // The entries of a people dropdown: the users that have an id (a task must name its assignee),
 // each as its id and its name (empty when it has none), in the given order.

@@ -167,18 +167,16 @@ ReportBreakdownModal::ReportBreakdownModal(std::optional<RoomModel> room, std::f
         showSubtitle();
     });
 
-    auto *rooms = appContainer().watch(roomsProvider(std::nullopt), this,
-                                       [this](const state::AsyncValue<QList<RoomModel>> &value) {
-                                           setRooms(value.hasValue() ? value.value() : QList<RoomModel>());
-                                       });
-    const auto roomList = rooms->value();
-    setRooms(roomList.hasValue() ? roomList.value() : QList<RoomModel>());
-    auto *users =
-        appContainer().watch(usersProvider, this, [this](const state::AsyncValue<QList<UserModel>> &value) {
-            setUsers(value.hasValue() ? value.value() : QList<UserModel>());
-        });
-    const auto userList = users->value();
-    setUsers(userList.hasValue() ? userList.value() : QList<UserModel>());
+    // Each list is empty while its read has no data (loading, or failed), and filled again by the
+    // next one; the chosen room is kept meanwhile.
+    const auto showRooms = [this](const state::AsyncValue<QList<RoomModel>> &value) {
+        setRooms(value.dataOrNull() ? *value.dataOrNull() : QList<RoomModel>());
+    };
+    showRooms(appContainer().watch(roomsProvider(std::nullopt), this, showRooms)->value());
+    const auto showUsers = [this](const state::AsyncValue<QList<UserModel>> &value) {
+        setUsers(value.dataOrNull() ? *value.dataOrNull() : QList<UserModel>());
+    };
+    showUsers(appContainer().watch(usersProvider, this, showUsers)->value());
     auto *saving =
         appContainer().watch(savingTaskProvider, this, [this](bool busy) { m_reportButton->setBusy(busy); });
     m_reportButton->setBusy(saving->value());

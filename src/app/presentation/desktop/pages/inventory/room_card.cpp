@@ -19,6 +19,7 @@
 #include "app/providers/room_provider.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
+#include "utils/helpers.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/widgets/flow_layout.h"
 #include "platform/widgets/spinner.h"
@@ -97,7 +98,7 @@ RoomCard::RoomCard(RoomModel room, QWidget *parent)
     column->addWidget(new CustomLine);
     column->addSpacing(10);
     m_price = readOnlyField(loc.pick(u"Tarif", u"Rate") + QStringLiteral(" / ") + loc.pick(u"Nuit", u"Night"),
-                            decimalText(m_room.price));
+                            formatDecimal(m_room.price, 1));
     column->addWidget(m_price);
     column->addSpacing(6);
     auto *sizes = new QHBoxLayout;

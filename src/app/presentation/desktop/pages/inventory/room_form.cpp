@@ -7,11 +7,11 @@
 #include "app/presentation/desktop/common/decorated_box.h"
 #include "app/presentation/desktop/common/form_header.h"
 #include "app/presentation/desktop/common/loading.h"
+#include "app/presentation/desktop/common/picture_file.h"
 #include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/select_button.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
-#include "app/presentation/desktop/pages/hotel_info/image_picker.h"
 #include "app/presentation/desktop/pages/hotel_info/status_stack.h"
 #include "app/presentation/desktop/pages/inventory/room_picture.h"
 #include "app/providers/amenity_provider.h"
@@ -29,6 +29,7 @@
 #include "platform/widgets/svg_icon.h"
 #include "utils/custom_exception.h"
 #include "utils/ex_to_string.h"
+#include "utils/helpers.h"
 #include "utils/validators.h"
 
 #include <QComboBox>
@@ -286,16 +287,17 @@ QWidget *RoomForm::buildBody()
 
     auto *sizeRow = new QHBoxLayout;
     sizeRow->setSpacing(15);
-    m_capacity =
-        customInput(loc.pick(u"Capacité", u"Capacity"), {.validator = validatorOf(intValidator)}, body);
-    m_floor = customInput(loc.pick(u"Etage", u"Floor"), {.validator = validatorOf(intValidator)}, body);
+    m_capacity = customInput(loc.pick(u"Capacité", u"Capacity"),
+                             {.validator = validatorOf(nonNegativeIntValidator)}, body);
+    m_floor =
+        customInput(loc.pick(u"Etage", u"Floor"), {.validator = validatorOf(nonNegativeIntValidator)}, body);
     sizeRow->addWidget(m_capacity, 1);
     sizeRow->addWidget(m_floor, 1);
     column->addLayout(sizeRow);
 
     column->addWidget(buildAmenities());
-    m_price =
-        customInput(loc.pick(u"Prix de base", u"Base price"), {.validator = validatorOf(numValidator)}, body);
+    m_price = customInput(loc.pick(u"Prix de base", u"Base price"),
+                          {.validator = validatorOf(nonNegativeNumValidator)}, body);
     column->addWidget(m_price);
     column->addWidget(buildPictures());
     column->addStretch(1);
@@ -304,7 +306,7 @@ QWidget *RoomForm::buildBody()
         m_number->setText(m_room->number.value_or(QString()));
         m_capacity->setText(m_room->capacity ? QString::number(*m_room->capacity) : QString());
         m_floor->setText(m_room->floor ? QString::number(*m_room->floor) : QString());
-        m_price->setText(decimalText(m_room->price));
+        m_price->setText(formatDecimal(m_room->price, 1));
     }
     return body;
 }
@@ -483,11 +485,11 @@ void RoomForm::appendPictures(const QList<RoomImageModel> &pictures)
 
 void RoomForm::addPicture()
 {
-    const std::optional<PickedImage> picked = pickImage(this);
+    const std::optional<PictureFile> picked = pickPicture(this, maxPictureBytes);
     if (!picked)
         return;
     if (picked->error) {
-        displayToast(picked->error->message, ToastKind::error);
+        displayToast(*picked->error, ToastKind::error);
         return;
     }
     RoomImageModel picture;
@@ -574,11 +576,15 @@ QCoro::Task<void> RoomForm::save(QPointer<RoomForm> form)
     values.typeId = container.read(selectedRoomTypeProvider);
     values.capacity = std::optional<qint64>(c.toLongLong(form->m_capacity->text()));
     values.floor = std::optional<qint64>(c.toLongLong(form->m_floor->text()));
-    values.hkStatus = std::optional<HKStatus>(HKStatus::toInspect);
-    values.occStatus = OccupancyStatus::available;
     values.hotelId = std::optional<QString>(hotelId);
     values.amenityIds = std::optional<QStringList>(container.read(selectedAmenitiesProvider));
     const bool isNew = !form->m_room;
+    // A new space is to be inspected and free; an edited one keeps the occupancy its stays give
+    // it and its housekeeping status (the update writes neither).
+    if (isNew) {
+        values.hkStatus = std::optional<HKStatus>(HKStatus::toInspect);
+        values.occStatus = OccupancyStatus::available;
+    }
     const RoomModel room = isNew ? RoomModel().copyWith(values) : form->m_room->copyWith(values);
     QList<RoomImageModel> pictures = form->m_pictures;
     if (!isNew)

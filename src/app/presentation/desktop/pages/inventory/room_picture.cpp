@@ -4,7 +4,6 @@
 #include "platform/widgets/network_image_view.h"
 #include "platform/widgets/svg_icon.h"
 
-#include <QLocale>
 #include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -77,16 +76,6 @@ void RoomPicture::paintEvent(QPaintEvent *)
 bool RoomPicture::isShowingPicture() const
 {
     return m_view->state() == widgets::NetworkImageView::State::ready;
-}
-
-QString decimalText(const std::optional<double> &value)
-{
-    if (!value)
-        return {};
-    QString text = QLocale::c().toString(*value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u"inf") && !text.contains(u"nan"))
-        text += QStringLiteral(".0");
-    return text;
 }
 
 } // namespace quelmo

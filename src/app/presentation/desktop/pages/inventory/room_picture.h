@@ -41,8 +41,4 @@ private:
     bool m_highlighted = false;
 };
 
-// The price as a decimal number with at least one digit after the point: 25000 gives "25000.0",
-// 12.5 gives "12.5"; no price gives the empty text.
-QString decimalText(const std::optional<double> &value);
-
 } // namespace quelmo

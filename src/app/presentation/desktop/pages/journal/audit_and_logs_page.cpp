@@ -11,6 +11,7 @@
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/clock.h"
+#include "platform/day_clock.h"
 #include "platform/widgets/svg_icon.h"
 #include "utils/helpers.h"
 
@@ -256,10 +257,18 @@ AuditAndLogsPage::AuditAndLogsPage(QWidget *parent)
     auto *all = container.watch(activitiesProvider(std::nullopt), this,
                                 [this](const auto &entries) { showEntries(entries); });
     showEntries(all->value());
+    watchToday();
+    followDay(this, [this] { watchToday(); });
+}
+
+void AuditAndLogsPage::watchToday()
+{
+    delete m_todayWatch;
     // Today from 00:00 to the next midnight.
     const ActivityFilter todayFilter{.from = today(0), .to = today(24)};
-    auto *todays = container.watch(activitiesProvider(todayFilter), this,
-                                   [this](const auto &entries) { showTodayCount(entries); });
+    auto *todays = appContainer().watch(activitiesProvider(todayFilter), this,
+                                        [this](const auto &entries) { showTodayCount(entries); });
+    m_todayWatch = todays;
     showTodayCount(todays->value());
 }
 

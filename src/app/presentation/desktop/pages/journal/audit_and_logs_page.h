@@ -78,7 +78,10 @@ private:
     QWidget *buildFigures();
     void showEntries(const state::AsyncValue<QList<ActivityModel>> &entries);
     void showTodayCount(const state::AsyncValue<QList<ActivityModel>> &entries);
+    // Counts the entries of the current day (again after midnight).
+    void watchToday();
 
+    QObject *m_todayWatch = nullptr;
     QLabel *m_actionsToday = nullptr;
     QLabel *m_activeUsers = nullptr;
     QLabel *m_lastBackup = nullptr;

@@ -7,13 +7,12 @@
 #include "app/presentation/desktop/common/custom_line.h"
 #include "app/presentation/desktop/common/decorated_box.h"
 #include "app/presentation/desktop/common/loading.h"
+#include "app/presentation/desktop/common/picture_file.h"
 #include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/preview_dialog.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
 #include "app/presentation/desktop/common/user_avatar.h"
-#include "app/presentation/desktop/pages/hotel_info/image_picker.h"
-#include "app/presentation/desktop/pages/my_profile/picture_file.h"
 #include "app/presentation/desktop/pages/team/staff_fields.h"
 #include "app/presentation/desktop/pages/team/team_roles.h"
 #include "app/providers/app_container.h"
@@ -31,7 +30,6 @@
 #include <QPointer>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -277,37 +275,41 @@ void MyProfilePage::showUser(const std::optional<UserModel> &user)
     if (!user)
         return;
     const AppLocalizations &loc = AppLocalizations::of();
-    m_fullName->setText(user->name.value_or(QString()));
+    // The same user read again (after a new picture, say): the fields the user has edited keep
+    // their edits; the others follow the stored user.
+    const bool sameUser = m_filled && m_filled->id == user->id;
+    const auto refill = [sameUser](CustomInput *input, const std::optional<QString> &before,
+                                   const std::optional<QString> &now) {
+        if (!sameUser || input->text() == before.value_or(QString()))
+            input->setText(now.value_or(QString()));
+    };
+    refill(m_fullName, m_filled ? m_filled->name : std::nullopt, user->name);
+    refill(m_email, m_filled ? m_filled->email : std::nullopt, user->email);
+    refill(m_phone, m_filled ? m_filled->phone : std::nullopt, user->phone);
+    m_filled = UserModel{.id = user->id, .name = user->name, .phone = user->phone, .email = user->email};
     m_role->setText(roleLabel(user->role, loc));
-    m_email->setText(user->email.value_or(QString()));
-    m_phone->setText(user->phone.value_or(QString()));
     m_avatar->setPicture(user->picture.value_or(QString()), user->bytes.value_or(QByteArray()),
                          user->name.value_or(QString()));
 }
 
 void MyProfilePage::clearPasswords()
 {
-    // Emptied without an edit signal: a field checked before would otherwise check the empty text
-    // at once and call it missing.
-    for (CustomInput *input : {m_oldPassword, m_newPassword, m_confirmPassword}) {
-        const QSignalBlocker quiet(input->lineEdit());
+    for (CustomInput *input : {m_oldPassword, m_newPassword, m_confirmPassword})
         input->setText(QString());
-    }
 }
 
 void MyProfilePage::changePicture()
 {
     if (!m_user || m_save->isBusy())
         return;
-    const std::optional<QString> path = imageFileChooser().chooseImageFile(this);
-    if (!path)
+    std::optional<PictureFile> picture = pickPicture(this, maxUserPictureBytes);
+    if (!picture)
         return;
-    PictureFile picture = readPictureFile(*path, AppLocalizations::of());
-    if (picture.error) {
-        displayToast(*picture.error, ToastKind::warning);
+    if (picture->error) {
+        displayToast(*picture->error, ToastKind::warning);
         return;
     }
-    fireAndForget(storePicture(std::move(picture.bytes)));
+    fireAndForget(storePicture(std::move(picture->bytes)));
 }
 
 QCoro::Task<void> MyProfilePage::storePicture(QByteArray bytes)

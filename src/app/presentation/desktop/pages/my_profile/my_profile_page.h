@@ -81,6 +81,9 @@ private:
     BusyButton *m_save = nullptr;
     BusyButton *m_changePassword = nullptr;
     std::optional<UserModel> m_user;
+    // The user's id, name, e-mail and phone as the fields were last filled: a field that differs
+    // holds an edit not saved yet.
+    std::optional<UserModel> m_filled;
 };
 
 } // namespace quelmo

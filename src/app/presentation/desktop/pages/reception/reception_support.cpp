@@ -118,10 +118,7 @@ QString plainPriceText(const std::optional<double> &price)
 {
     if (!price || !std::isfinite(*price))
         return {};
-    QString text = QString::number(*price, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text + QStringLiteral(" XAF");
+    return formatDecimal(*price, 1) + QStringLiteral(" XAF");
 }
 
 QColor stayStatusColor(StayStatus status)
@@ -138,49 +135,6 @@ QColor stayStatusColor(StayStatus status)
         return colors.danger;
     }
     return colors.black;
-}
-
-double paidAmount(const ReservationModel &reservation)
-{
-    double paid = 0.0;
-    for (const PaymentModel &payment : reservation.payments.value_or(QList<PaymentModel>()))
-        if (payment.amount && std::isfinite(*payment.amount))
-            paid += *payment.amount;
-    return paid;
-}
-
-double balanceDue(const ReservationModel &reservation)
-{
-    return std::max(0.0, reservation.totalTTC() - paidAmount(reservation));
-}
-
-QList<StayStatus> allowedStayStatuses(const ReservationModel &reservation, const QDateTime &now)
-{
-    if (reservation.isCancelled)
-        return {};
-    const bool stayEnded = reservation.checkOut && *reservation.checkOut <= now;
-    const bool arrivalDayCome =
-        !reservation.checkIn || QDateTime(reservation.checkIn->toLocalTime().date(), QTime(0, 0)) <= now;
-    QList<StayStatus> allowed;
-    switch (reservation.stayStatus.value_or(StayStatus::expected)) {
-    case StayStatus::expected:
-        if (!stayEnded)
-            allowed.append(StayStatus::checkedIn);
-        if (arrivalDayCome)
-            allowed.append(StayStatus::noShow);
-        break;
-    case StayStatus::noShow:
-        allowed.append(StayStatus::expected);
-        if (!stayEnded)
-            allowed.append(StayStatus::checkedIn);
-        break;
-    case StayStatus::checkedIn:
-        allowed.append(StayStatus::checkedOut);
-        break;
-    case StayStatus::checkedOut:
-        break;
-    }
-    return allowed;
 }
 
 DecoratedBox *greyListHeader(const QStringList &titles)

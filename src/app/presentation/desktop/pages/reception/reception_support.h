@@ -44,20 +44,6 @@ QString plainPriceText(const std::optional<double> &price);
 // no show red.
 QColor stayStatusColor(StayStatus status);
 
-// What the reservation's payments add up to (a payment without amount counts 0).
-double paidAmount(const ReservationModel &reservation);
-// What is left to pay: the total after discount less what was paid, never below 0.
-double balanceDue(const ReservationModel &reservation);
-
-// The stay statuses the desk may set from the reservation's current one, at `now`:
-//   - expected: checked in while the stay has not ended; no show once the day of arrival has come;
-//   - no show: back to expected, or checked in (a late arrival) while the stay has not ended;
-//   - checked in: checked out;
-//   - checked out: none (the guest has left, the room is freed).
-// Nothing for a cancelled reservation. A guest who never arrived cannot leave, and one who came
-// is not absent, so those changes, which would free or hold the room wrongly, are not offered.
-QList<StayStatus> allowedStayStatuses(const ReservationModel &reservation, const QDateTime &now);
-
 // The header bar of the reception's tables: the titles on the grey texture, corners of radius 10,
 // each title an equal share of the width, left-aligned on one line with an ellipsis. Rows line up
 // under it with tableRowMargins() and 10 px spacing, each cell with stretch 1.

@@ -1,5 +1,6 @@
 #include "app/presentation/desktop/pages/reception/reservation_modal.h"
 
+#include "app/data/models/stay_rules.h"
 #include "app/presentation/desktop/common/badge.h"
 #include "app/presentation/desktop/common/busy_button.h"
 #include "app/presentation/desktop/common/confirm_dialog.h"
@@ -402,9 +403,10 @@ void ReservationModal::refresh()
     m_extrasPart->setVisible(!extras.isEmpty());
 
     m_pricePerNight->setText(fcfaText(room && room->price ? *room->price : 0.0));
-    m_total->setText(fcfaText(r.totalTTC()));
-    m_paid->setText(fcfaText(paidAmount(r)));
-    m_net->setText(fcfaText(balanceDue(r)));
+    // The room after discount and the booked extras: what the payments are reckoned against.
+    m_total->setText(fcfaText(r.totalDue()));
+    m_paid->setText(fcfaText(r.paidAmount()));
+    m_net->setText(fcfaText(r.balanceDue()));
 
     while (m_history->count() > 1) {
         QLayoutItem *item = m_history->takeAt(0);
@@ -459,13 +461,7 @@ std::optional<QString> ReservationModal::amountError(const QString &text) const
     const double amount = parseDecimal(text).value_or(0.0);
     if (amount <= 0.0)
         return loc.pick(u"Le montant doit être supérieur à 0", u"The amount must be greater than 0");
-    const double due = balanceDue(m_reservation);
-    // Half a centime of tolerance, for sums of decimal amounts.
-    if (amount > due + 0.005)
-        return loc
-            .pick(u"Le montant dépasse le reste à payer (%1)", u"The amount exceeds the balance due (%1)")
-            .arg(fcfaText(due));
-    return std::nullopt;
+    return dueAmountValidator(amount, m_reservation.balanceDue(), loc);
 }
 
 bool ReservationModal::validatePayment()
@@ -545,44 +541,38 @@ void ReservationModal::showStored(const ReservationModel &reservation)
 {
     m_reservation = reservation;
     refresh();
-    // The dialog's host reads the reservation again, so it shows what was stored.
-    if (m_reservation.id)
-        appContainer().invalidate(reservationProvider(*m_reservation.id));
 }
 
 QCoro::Task<void> ReservationModal::changeStayStatus(StayStatus status)
 {
-    const ReservationCopy changes{.stayStatus = std::optional<StayStatus>(status)};
-    ReservationModel updated = m_reservation.copyWith(changes);
-    const StoreOperation operation = status == StayStatus::checkedIn    ? StoreOperation::checkin
-                                     : status == StayStatus::checkedOut ? StoreOperation::checkout
-                                                                        : StoreOperation::update;
     QString success = AppLocalizations::of().pick(u"Mise à jour effectuée avec succès", u"Update successful");
-    co_await store(std::move(updated), operation, std::move(success));
+    const StoreChange change{status};
+    co_await store(change, std::move(success));
 }
 
 QCoro::Task<void> ReservationModal::cancelReservation()
 {
-    const ReservationCopy changes{.isCancelled = true};
-    ReservationModel updated = m_reservation.copyWith(changes);
     QString success =
         AppLocalizations::of().pick(u"Réservation annulée avec succès", u"Reservation canceled successfully");
-    co_await store(std::move(updated), StoreOperation::update, std::move(success));
+    const StoreChange change{std::nullopt};
+    co_await store(change, std::move(success));
 }
 
-QCoro::Task<void> ReservationModal::store(ReservationModel updated, StoreOperation operation, QString success)
+QCoro::Task<void> ReservationModal::store(StoreChange change, QString success)
 {
     const QPointer<ReservationModal> self(this);
+    const QString id = m_reservation.id.value_or(QString());
     m_updating = true;
     applyBusy();
+    std::optional<ReservationModel> stored;
     try {
+        // Only the change is sent, by id: the data access writes it onto the stored stay, so a
+        // change made elsewhere since this view was read (the automatic check-in, say) is kept.
         const auto notifier = appContainer().notifier(reservationsProvider(std::nullopt));
-        if (operation == StoreOperation::checkin)
-            co_await notifier->checkin(updated);
-        else if (operation == StoreOperation::checkout)
-            co_await notifier->checkout(updated);
+        if (change.status)
+            stored = co_await notifier->setStayStatus(id, *change.status);
         else
-            co_await notifier->updateReservation(updated);
+            stored = co_await notifier->cancelReservation(id);
     } catch (...) {
         if (self) {
             m_updating = false;
@@ -593,7 +583,10 @@ QCoro::Task<void> ReservationModal::store(ReservationModel updated, StoreOperati
     }
     if (self) {
         m_updating = false;
-        showStored(updated);
+        if (stored)
+            showStored(*stored);
+        else
+            refresh();
     }
     displayToast(success);
 }

@@ -88,10 +88,14 @@ private:
     void askCancel();
     QCoro::Task<void> changeStayStatus(StayStatus status);
     QCoro::Task<void> cancelReservation();
-    // Stores the changed reservation through the operation, with the toast of `success`; on a
-    // failure, the error's toast and the stored reservation shown again.
-    enum class StoreOperation { update, checkin, checkout };
-    QCoro::Task<void> store(ReservationModel updated, StoreOperation operation, QString success);
+    // A new stay status, or (none) the cancellation.
+    struct StoreChange
+    {
+        std::optional<StayStatus> status;
+    };
+    // Stores the change onto the stored reservation, then shows what was stored, with the toast of
+    // `success`; on a failure, the error's toast and the reservation shown as it was.
+    QCoro::Task<void> store(StoreChange change, QString success);
     QCoro::Task<void> collectPayment(PaymentModel payment);
     void showStored(const ReservationModel &reservation);
 

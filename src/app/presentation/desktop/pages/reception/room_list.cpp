@@ -15,6 +15,7 @@
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/async/fire_and_forget.h"
+#include "platform/day_clock.h"
 #include "utils/ex_to_string.h"
 
 #include <QHBoxLayout>
@@ -47,7 +48,6 @@ QCoro::Task<void> openReservationForm()
 
 RoomList::RoomList(QWidget *parent)
     : QWidget(parent)
-    , m_period{.from = today(), .to = today().addSecs(24 * 60 * 60)}
 {
     setObjectName(QStringLiteral("roomList"));
     const AppLocalizations &loc = AppLocalizations::of();
@@ -76,9 +76,24 @@ RoomList::RoomList(QWidget *parent)
     m_body = new TableBody(card);
     card->addWidget(m_body, 1);
 
+    watchNight();
+    followDay(this, [this] { watchNight(); });
+}
+
+Period RoomList::comingNight()
+{
+    // Calendar days, whatever daylight saving does to the 24 hours between them.
+    return Period{.from = today(), .to = today(36)};
+}
+
+void RoomList::watchNight()
+{
+    delete m_watch;
+    m_period = comingNight();
     auto *watch =
         appContainer().watch(availableRoomsProvider(m_period), this,
                              [this](const state::AsyncValue<QList<RoomModel>> &value) { showRooms(value); });
+    m_watch = watch;
     showRooms(watch->value());
 }
 

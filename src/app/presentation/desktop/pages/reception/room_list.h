@@ -19,8 +19,9 @@ namespace quelmo {
 class DecoratedBox;
 class TableBody;
 
-// The rooms of the current hotel free for the coming night (today 12:00 to tomorrow 12:00, fixed
-// when the list is made), each with "Book", which starts the reservation form with that room.
+// The rooms of the current hotel free for the coming night (today 12:00 to tomorrow 12:00; the next
+// night once midnight has passed), each with "Book", which starts the reservation form with that
+// room.
 //     body->addWidget(new RoomList);
 class RoomList final : public QWidget
 {
@@ -30,8 +31,10 @@ class RoomList final : public QWidget
 public:
     explicit RoomList(QWidget *parent = nullptr);
 
-    // The night the list shows: from today at 12:00 to 24 hours later.
+    // The night the list shows: from today at 12:00 to tomorrow at 12:00.
     const Period &period() const { return m_period; }
+    // That night for the current day.
+    static Period comingNight();
 
     QLineEdit *searchField() const { return m_search; }
     bool isLoading() const;
@@ -49,9 +52,11 @@ public:
     void book(const RoomModel &room);
 
 private:
+    void watchNight();
     void showRooms(const state::AsyncValue<QList<RoomModel>> &value);
 
     Period m_period;
+    QObject *m_watch = nullptr;
     QLineEdit *m_search = nullptr;
     TableBody *m_body = nullptr;
     QList<DecoratedBox *> m_rows;

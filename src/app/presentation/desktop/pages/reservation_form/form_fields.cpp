@@ -135,7 +135,7 @@ ClientSearchField::ClientSearchField(QWidget *parent)
         QLineEdit::LeadingPosition);
     column->addWidget(m_edit);
 
-    // Every listed client is shown: the register has already narrowed them to the text.
+    // Every listed client is shown: the search has already narrowed them to the text.
     m_completer->setModel(m_model);
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setWidget(m_edit);

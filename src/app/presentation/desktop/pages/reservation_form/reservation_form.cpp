@@ -5,6 +5,7 @@
 #include "app/presentation/desktop/common/toasts.h"
 #include "app/presentation/desktop/common/window_size.h"
 #include "app/presentation/desktop/pages/reservation_form/form_fields.h"
+#include "app/presentation/desktop/pages/reservation_form/space_card.h"
 #include "app/presentation/desktop/pages/reservation_form/step_bars.h"
 #include "app/presentation/desktop/pages/reservation_form/summary.h"
 #include "app/presentation/desktop/pages/tasks/date_picker.h"
@@ -335,7 +336,9 @@ void ReservationForm::next()
         return;
     }
     ReservationModel reservation = container.read(newReservationProvider);
-    if (step == 2 && !reservation.roomId) {
+    // The room must be free for the stay as it stands now: dates changed since it was chosen
+    // may have taken it (the grid then drops it).
+    if (step == 2 && (!reservation.roomId || !m_grid->offers(*reservation.roomId))) {
         displayToast(loc.pick(u"Veuillez sélectionner un espace", u"Please select a room"),
                      ToastKind::warning);
         return;
@@ -361,12 +364,11 @@ void ReservationForm::confirm()
     ReservationModel reservation = container.read(newReservationProvider);
     const QString amountText = m_amount->text();
     const std::optional<double> amount = parseDecimal(amountText);
-    // The discount stored is the one the status is reckoned against, so the two always agree
-    // (the pricing step has checked it is empty or a percentage).
-    reservation.discount = parseDecimal(m_discount->text()).value_or(0.0);
+    // The discount is the one the totals show (they follow the field as it is typed), and the
+    // status is reckoned against it.
     if (amount && *amount > 0)
         reservation.paymentStatus =
-            *amount >= reservation.totalTTC() ? PaymentStatus::paid : PaymentStatus::partial;
+            *amount >= reservation.totalDue() ? PaymentStatus::paid : PaymentStatus::partial;
     else
         reservation.paymentStatus = PaymentStatus::pending;
     const QDateTime now = currentDateTime();

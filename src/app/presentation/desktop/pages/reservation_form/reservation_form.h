@@ -96,6 +96,7 @@ private:
     void openDatePicker(bool checkIn);
     void toggleExtra(const ExtraModel &extra);
     void applyDiscount();
+    void setDiscount(double discount);
     void goTo(int step);
     bool validateStep(int step);
     ClientModel clientFromFields() const;

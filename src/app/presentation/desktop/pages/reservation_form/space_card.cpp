@@ -13,6 +13,7 @@
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/widgets/flow_layout.h"
+#include "platform/widgets/picture_loader.h"
 #include "platform/widgets/svg_icon.h"
 #include "utils/ex_to_string.h"
 
@@ -23,7 +24,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
+#include <utility>
 
 namespace quelmo {
 namespace {
@@ -32,24 +34,13 @@ namespace {
 // grid are about 265 px wide, and a larger picture would leave the details no room.
 constexpr int pictureSize = 90;
 
-// The price as a plain decimal number; a whole amount keeps one zero after the point.
-QString plainPrice(std::optional<double> price)
-{
-    if (!price)
-        return QString();
-    if (*price == std::floor(*price) && std::abs(*price) < 1e15)
-        return QString::number(qint64(*price)) + QStringLiteral(".0");
-    return QString::number(*price, 'g', 15);
-}
-
 QPixmap roundedCover(const QByteArray &bytes, int size, qreal dpr)
 {
-    QPixmap source;
-    if (!source.loadFromData(bytes))
-        return {};
     const int device = qRound(size * dpr);
-    const QPixmap scaled =
-        source.scaled(device, device, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    // Decoded at the card's size, not the photo's.
+    const QImage scaled = widgets::loadPicture(bytes, QSize(device, device), widgets::PictureFit::cover);
+    if (scaled.isNull())
+        return {};
     QPixmap result(device, device);
     result.fill(Qt::transparent);
     QPainter painter(&result);
@@ -57,7 +48,10 @@ QPixmap roundedCover(const QByteArray &bytes, int size, qreal dpr)
     QPainterPath clip;
     clip.addRoundedRect(QRectF(0, 0, device, device), 10 * dpr, 10 * dpr);
     painter.setClipPath(clip);
-    painter.drawPixmap((device - scaled.width()) / 2, (device - scaled.height()) / 2, scaled);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF drawn = QSizeF(scaled.size()).scaled(device, device, Qt::KeepAspectRatioByExpanding);
+    painter.drawImage(QRectF(QPointF((device - drawn.width()) / 2, (device - drawn.height()) / 2), drawn),
+                      scaled);
     painter.end();
     result.setDevicePixelRatio(dpr);
     return result;
@@ -181,7 +175,7 @@ void SpaceCard::build()
     type->setObjectName(QStringLiteral("spaceType"));
     type->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setTextStyle(type, {.color = text});
-    auto *price = new QLabel(plainPrice(m_room.price) + u'/' + loc.pick(u"Nuit", u"Night"), m_content);
+    auto *price = new QLabel(formatDecimal(m_room.price, 1) + u'/' + loc.pick(u"Nuit", u"Night"), m_content);
     price->setObjectName(QStringLiteral("spacePrice"));
     price->setTextFormat(Qt::PlainText);
     price->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -232,6 +226,7 @@ void SpaceGrid::setPeriod(const Period &period)
     if (m_period == period)
         return;
     m_period = period;
+    m_periodChanged = true;
     delete m_watch;
     using Rooms = state::AsyncValue<QList<RoomModel>>;
     auto *watch = appContainer().watch(availableRoomsProvider(period), this,
@@ -274,6 +269,16 @@ void SpaceGrid::show(const QList<RoomModel> &rooms)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
     const std::optional<QString> chosen = appContainer().read(newReservationProvider).roomId;
+    // Dates changed since the room was chosen, and it is not free over the new ones. (A room
+    // taken by another desk over the same dates stays chosen: the save then says why it fails.)
+    const bool newPeriod = std::exchange(m_periodChanged, false);
+    if (newPeriod && chosen &&
+        std::none_of(rooms.cbegin(), rooms.cend(), [&](const RoomModel &room) { return room.id == chosen; }))
+        appContainer().update(newReservationProvider, [](ReservationModel reservation) {
+            reservation.roomId = std::nullopt;
+            reservation.room = std::nullopt;
+            return reservation;
+        });
     for (const RoomModel &room : rooms) {
         auto *card = new SpaceCard(room, room.id && room.id == chosen, m_body);
         connect(card, &SpaceCard::tapped, this, [this, card] { select(card->room()); });
@@ -284,6 +289,12 @@ void SpaceGrid::show(const QList<RoomModel> &rooms)
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(int(m_cards.size() + 1) / 2, 1); // the rows stand at the top
     layout()->addWidget(m_body);
+}
+
+bool SpaceGrid::offers(const QString &roomId) const
+{
+    return std::any_of(m_cards.cbegin(), m_cards.cend(),
+                       [&](const SpaceCard *card) { return card->room().id == roomId; });
 }
 
 void SpaceGrid::select(const RoomModel &room)

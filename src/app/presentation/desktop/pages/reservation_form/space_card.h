@@ -48,7 +48,9 @@ private:
 
 // The grid of the space step: the rooms of availableRoomsProvider for the period, two per row,
 // each a SpaceCard selected when it is the new reservation's room; a tap makes that room the new
-// reservation's. The spinner while the list loads, the error's text when it fails.
+// reservation's. When the period changes (the stay's dates), a room chosen before that is not free
+// over the new one is dropped from the new reservation. The spinner while the list loads, the error's
+// text when it fails.
 class SpaceGrid final : public QWidget
 {
     Q_OBJECT
@@ -63,6 +65,8 @@ public:
     QList<SpaceCard *> cards() const { return m_cards; }
     // "loading", "error" or "data".
     QString state() const { return m_state; }
+    // Whether the room is listed as free over the period (false while the list loads or failed).
+    bool offers(const QString &roomId) const;
 
 private:
     void showValue(const state::AsyncValue<QList<RoomModel>> &value);
@@ -72,6 +76,7 @@ private:
     void markSelected();
 
     std::optional<Period> m_period;
+    bool m_periodChanged = false; // no list of the period shown yet
     QObject *m_watch = nullptr;
     QWidget *m_body = nullptr;
     QList<SpaceCard *> m_cards;

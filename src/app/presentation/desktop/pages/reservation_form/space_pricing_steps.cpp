@@ -62,17 +62,6 @@ std::optional<QString> discountCheck(const QString &text)
     return std::nullopt;
 }
 
-// Empty, or an amount of 0 or more.
-std::optional<QString> amountCheck(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    const std::optional<double> value = parseDecimal(text);
-    if (!value || *value < 0)
-        return AppLocalizations::of().invalidData();
-    return std::nullopt;
-}
-
 } // namespace
 
 QWidget *ReservationForm::buildSpaceStep(const AppLocalizations &loc)
@@ -117,6 +106,19 @@ QWidget *ReservationForm::buildPricingStep(const AppLocalizations &loc)
     fields->setSpacing(0);
     auto *amounts = new QHBoxLayout;
     amounts->setSpacing(10);
+    // Empty, or an amount from 0 to what the stay comes to, its extras included, at the discount
+    // typed (the one confirm() stores): the rule of the reservation dialog's collection.
+    const auto amountCheck = [this](const QString &text) -> std::optional<QString> {
+        if (text.isEmpty())
+            return std::nullopt;
+        const std::optional<double> value = parseDecimal(text);
+        if (!value || *value < 0)
+            return AppLocalizations::of().invalidData();
+        ReservationModel reservation = appContainer().read(newReservationProvider);
+        if (m_discount && !discountCheck(m_discount->text()))
+            reservation.discount = parseDecimal(m_discount->text()).value_or(0.0);
+        return dueAmountValidator(*value, reservation.balanceDue(), AppLocalizations::of());
+    };
     m_amount = buildInput(loc.pick(u"Montant payé", u"Amount paid"), {.validator = amountCheck}, pricing);
     amounts->addWidget(m_amount, 1, Qt::AlignTop);
     auto *discountColumn = new QVBoxLayout;
@@ -125,6 +127,12 @@ QWidget *ReservationForm::buildPricingStep(const AppLocalizations &loc)
     discountRow->setSpacing(5);
     m_discount = buildInput(loc.pick(u"Remise appliquée", u"Discount applied") + QStringLiteral(" (%)"),
                             {.validator = discountCheck}, pricing);
+    // The totals follow the discount as it is typed, so the discount stored is always the one
+    // they show; a text that is no percentage leaves them as they were (Next refuses it).
+    connect(m_discount, &CustomInput::textChanged, this, [this](const QString &text) {
+        if (!discountCheck(text))
+            setDiscount(parseDecimal(text).value_or(0.0));
+    });
     discountRow->addWidget(m_discount, 1, Qt::AlignTop);
     m_apply = new QPushButton(loc.pick(u"Appliquer", u"Apply"), pricing);
     m_apply->setObjectName(QStringLiteral("applyDiscount"));
@@ -211,7 +219,7 @@ void ReservationForm::refreshTotals()
                   QStringLiteral("totalDiscount"), m_totals));
     m_totalsColumn->addSpacing(10);
     m_totalsColumn->addWidget(totalLine(loc.pick(u"Total à payer", u"Total to pay"),
-                                        price(reservation.totalTTC()), UIData::colors().primary,
+                                        price(reservation.totalDue()), UIData::colors().primary,
                                         QStringLiteral("totalTTC"), m_totals));
 }
 
@@ -273,11 +281,15 @@ void ReservationForm::applyDiscount()
 {
     if (!m_discount->validate())
         return;
-    const std::optional<double> discount = parseDecimal(m_discount->text());
-    if (!discount)
+    setDiscount(parseDecimal(m_discount->text()).value_or(0.0));
+}
+
+void ReservationForm::setDiscount(double discount)
+{
+    if (m_closing || appContainer().read(newReservationProvider).discount == discount)
         return;
     appContainer().update(newReservationProvider, [&](ReservationModel reservation) {
-        reservation.discount = *discount;
+        reservation.discount = discount;
         return reservation;
     });
 }

@@ -15,6 +15,7 @@
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/async/fire_and_forget.h"
+#include "utils/validators.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -49,7 +50,10 @@ UserForm::UserForm(QWidget *parent)
     m_phone = customInput(loc.pick(u"Téléphone", u"Phone"), {}, this);
     column->addLayout(fieldRow(m_fullName, m_phone));
 
-    m_email = customInput(QStringLiteral("Email"), {}, this);
+    // Required, as on My profile: an account without an e-mail could never sign in.
+    m_email = customInput(
+        QStringLiteral("Email"),
+        {.validator = [](const QString &text) { return strValidator(text, AppLocalizations::of()); }}, this);
     auto *roleColumn = new QVBoxLayout;
     roleColumn->setSpacing(5);
     roleColumn->addWidget(plainLabel(loc.pick(u"Rôle", u"Role"), {}, this));
@@ -124,10 +128,10 @@ void UserForm::save()
 {
     if (m_save->isBusy())
         return;
-    const bool passwordsAccepted = CustomInput::validateAll({m_password, m_confirm});
+    const bool fieldsAccepted = CustomInput::validateAll({m_email, m_password, m_confirm});
     const std::optional<UserRole> role = chosenRole();
     showRoleError(!role);
-    if (!passwordsAccepted)
+    if (!fieldsAccepted)
         return;
     if (!role) {
         displayToast(AppLocalizations::of().errorOccurred(), ToastKind::error);

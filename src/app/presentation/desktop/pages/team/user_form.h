@@ -17,8 +17,9 @@ class BusyButton;
 class CustomInput;
 
 // The dialog that creates a staff user of the current hotel: full name, phone, e-mail, the role
-// (one of getValues<UserRole>()), and the password typed twice. Save checks that both passwords
-// are given and alike and that a role is chosen, then stores the user (inactive, no picture); it
+// (one of getValues<UserRole>()), and the password typed twice. Save checks that an e-mail is
+// given, that both passwords are given and alike and that a role is chosen, then stores the user
+// (inactive, no picture); it
 // closes and says so once stored, and stays open with everything typed when refused. Save is busy,
 // and ignores presses, while a user is being saved. Each opening starts empty, passwords hidden.
 class UserForm final : public QDialog

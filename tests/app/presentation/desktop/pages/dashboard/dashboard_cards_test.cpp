@@ -272,6 +272,19 @@ TEST_F(DashboardCardsTest, SummaryCountsTodaysTakingsFromMidnightToMidnightAndTo
     EXPECT_EQ(card->cards().at(3).title, u"Available rooms"_qs);
 }
 
+TEST_F(DashboardCardsTest, SummaryWritesTodaysDateInTheInterfaceLanguage)
+{
+    const std::pair<const AppLocalizations *, QString> cases[] = {
+        {&english, u"Wednesday, 01 July 2026"_qs},
+        {&french, u"mercredi, 01 juillet 2026"_qs},
+    };
+    for (const auto &[loc, expected] : cases) {
+        AppLocalizations::setCurrent(*loc);
+        auto *card = show(new SummaryCard, QSize(900, 250));
+        EXPECT_EQ(card->dateText(), expected);
+    }
+}
+
 TEST_F(DashboardCardsTest, SummaryReadsZeroAndNothingWithoutData)
 {
     auto *card = show(new SummaryCard, QSize(900, 250));

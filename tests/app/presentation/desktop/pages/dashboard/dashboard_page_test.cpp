@@ -3,6 +3,7 @@
 #include "app/presentation/desktop/pages/dashboard/reservation_cards.h"
 #include "app/presentation/desktop/pages/dashboard/summary_card.h"
 #include "core/app_router.h"
+#include "platform/day_clock.h"
 #include "dashboard_fixture.h"
 
 #include <QLabel>
@@ -58,12 +59,13 @@ TEST_F(DashboardPageTest, AfterMidnightTheCardsFollowTheNewDay)
 {
     const QString guest = client(QStringLiteral("CNI-1"));
     stay(room(QStringLiteral("101")), guest, at(7, 2, 12), at(7, 4, 12));
+    DayClock::instance().check(); // the day of this test's clock
     auto *page = show(new DashboardPage, QSize(1200, 700));
     const auto arrivals = [page] { return page->summaryCard()->tiles().at(1)->valueText(); };
     settle([&] { return arrivals() == u"00"_qs && page->arrivalsCard()->emptyText()->isVisible(); });
 
     clock.set(at(7, 2, 0).addSecs(1));
-    page->refreshDay();
+    DayClock::instance().check();
     settle([&] { return arrivals() == u"01"_qs && page->arrivalsCard()->rowTexts().size() == 1; });
     EXPECT_EQ(page->summaryCard()->dateText(), u"Thursday, 02 July 2026"_qs);
 }

@@ -4,9 +4,11 @@
 #include "app/presentation/desktop/common/stats_card.h"
 #include "app/presentation/desktop/pages/reception/room_list.h"
 #include "app/presentation/desktop/pages/tasks/task_list.h"
+#include "platform/day_clock.h"
 #include "../reception/reception_fixture.h"
 
 using namespace quelmo;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,7 +35,8 @@ protected:
 
     void task(TaskPriority priority) const
     {
-        TaskModel model = newTask(room(QStringLiteral("T-") + QString::number(int(priority))), TaskStatus::todo);
+        TaskModel model =
+            newTask(room(QStringLiteral("T-") + QString::number(int(priority))), TaskStatus::todo);
         model.priority = priority;
         test::await(TaskDao::insertTask(model, m_manager));
     }
@@ -74,6 +77,45 @@ TEST_F(ReceptionPageTest, theTilesCountTheirListsAndTheFreeRoomsAreThoseOfTheFre
     EXPECT_EQ(widget->tile(ReceptionPage::reservations)->valueText(), QStringLiteral("04"));
 }
 
+// Left open across midnight, the page counts and lists the new day: arrivals, departures, the
+// rooms free for the coming night, and the arrivals under their tile.
+TEST_F(ReceptionPageTest, leftOpenAcrossMidnightTheTilesAndTheirListsFollowTheNewDay)
+{
+    const QString r12 = room(QStringLiteral("12"));
+    const QString r14 = room(QStringLiteral("14"));
+    const QString r16 = room(QStringLiteral("16"));
+    stay(r14, client(QStringLiteral("CNI-1")), at(7, 1, 14), at(7, 2, 11)); // tonight
+    stay(r16, client(QStringLiteral("CNI-2")), at(7, 2, 14), at(7, 4, 11)); // tomorrow night
+    stay(r12, client(QStringLiteral("CNI-3")), at(7, 2, 15), at(7, 3, 11)); // tomorrow night
+    clock.set(at(7, 1, 23).addSecs(59 * 60));
+    DayClock::instance().check();
+
+    ReceptionPage *widget = page();
+    tap(widget, ReceptionPage::availableRooms);
+    auto *rooms = qobject_cast<RoomList *>(widget->body());
+    ASSERT_NE(rooms, nullptr);
+    tap(widget, ReceptionPage::arrivals);
+    const auto figures = [widget] {
+        return QStringList{widget->tile(ReceptionPage::arrivals)->valueText(),
+                           widget->tile(ReceptionPage::arrivals)->badgeText().value_or(QString()),
+                           widget->tile(ReceptionPage::availableRooms)->valueText()};
+    };
+    ASSERT_TRUE(test::spinUntil([&] {
+        return figures() == QStringList{u"01"_s, u"00"_s, u"02"_s};
+    })) << figures().join(u", ").toStdString();
+    EXPECT_EQ(appContainer().read(widget->reservationFilter()).checkin, at(7, 1, 12));
+
+    clock.set(at(7, 2, 0).addSecs(1));
+    DayClock::instance().check();
+    EXPECT_TRUE(test::spinUntil([&] {
+        return figures() == QStringList{u"02"_s, u"01"_s, u"01"_s};
+    })) << figures().join(u", ").toStdString();
+    EXPECT_EQ(appContainer().read(widget->reservationFilter()).checkin, at(7, 2, 12));
+    EXPECT_EQ(rooms->period(), (Period{.from = at(7, 2, 12), .to = at(7, 3, 12)}));
+    ASSERT_TRUE(test::spinUntil([rooms] { return !rooms->isLoading() && rooms->rowCount() == 1; }));
+    EXPECT_EQ(rooms->rowTexts(0).front(), u"14"_s);
+}
+
 TEST_F(ReceptionPageTest, tilesSelectTheirListAndChangeOnlyTheirFieldOfTheFilters)
 {
     ReceptionPage *widget = page();
@@ -82,8 +124,8 @@ TEST_F(ReceptionPageTest, tilesSelectTheirListAndChangeOnlyTheirFieldOfTheFilter
     ASSERT_NE(reservations, nullptr);
 
     appContainer().set(widget->reservationFilter(), ReservationFilter{.checkout = at(7, 5, 12),
-                                                                       .paymentStatus = PaymentStatus::pending,
-                                                                       .ref = QStringLiteral("R-")});
+                                                                      .paymentStatus = PaymentStatus::pending,
+                                                                      .ref = QStringLiteral("R-")});
     tap(widget, ReceptionPage::arrivals);
     EXPECT_TRUE(widget->tile(ReceptionPage::arrivals)->isSelected());
     EXPECT_FALSE(widget->tile(ReceptionPage::reservations)->isSelected());

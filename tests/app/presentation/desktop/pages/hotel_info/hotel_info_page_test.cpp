@@ -115,7 +115,7 @@ TEST_F(HotelInfoPageTest, aPickedPictureBecomesTheLogoAndARefusedFileChangesNoth
     chooser.path = file(QStringLiteral("logo.png"), "plain text");
     page->changeLogo();
     settle();
-    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("This file is not a valid picture")});
+    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Choose a PNG or JPG image")});
     EXPECT_FALSE(stored(QStringLiteral("h1"))->bytes.has_value());
 
     const QByteArray png = test::pngOf(QSize(16, 16), Qt::blue);

@@ -185,6 +185,37 @@ TEST_F(RoomCard, noSecondCleaningTaskStartsWhileOneIsBeingSaved)
     EXPECT_TRUE(cleaners->isEnabled());
 }
 
+TEST_F(RoomCard, choosingTheStatusOrTheCleanerTheCardShowsWritesNothing)
+{
+    const QString id = room(u"101"_s, 1, HKStatus::dirty);
+    staff(u"Fatou"_s, UserRole::housewife);
+    showBoard();
+    const auto entries = [] {
+        return run(
+            [](sql::Connection &c) { return c.selectValue(u"SELECT COUNT(*) FROM activities"_s).toInt64(); });
+    };
+    const qint64 before = entries();
+    const QDateTime changed = storedRoom(id)->updatedAt;
+    choose(card(u"101"_s)->statusBox(), int(HKStatus::dirty));
+    test::drainEvents();
+    EXPECT_TRUE(card(u"101"_s)->statusBox()->isEnabled());
+    EXPECT_EQ(storedRoom(id)->updatedAt, changed);
+    EXPECT_TRUE(storedRoom(id)->synced) << "the room is not sent again";
+    EXPECT_TRUE(toastMessages().isEmpty());
+
+    m_page->toggleAssignMode();
+    QComboBox *cleaners = card(u"101"_s)->cleanerBox();
+    ASSERT_TRUE(test::spinUntil([&] { return cleaners->count() == 1; }));
+    choose(cleaners, 0);
+    ASSERT_TRUE(waitForToast(u"Task added"_s));
+    clearToasts();
+    choose(cleaners, 0);
+    test::drainEvents();
+    EXPECT_EQ(storedTasks().size(), 1);
+    EXPECT_TRUE(toastMessages().isEmpty());
+    EXPECT_EQ(entries(), before + 1) << "one task_created, no room_updated";
+}
+
 TEST_F(RoomCard, withoutHousewivesTheCleanerDropdownIsEmpty)
 {
     room(u"101"_s, 1, HKStatus::dirty);

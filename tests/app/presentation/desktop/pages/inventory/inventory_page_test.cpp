@@ -30,13 +30,59 @@ QStringList numbers(const InventoryPage *page)
     return shown;
 }
 
-TEST(DecimalText, writesAtLeastOneDigitAfterThePoint)
+// Large prices are written out in full, on the card and in the form, never in exponent form.
+TEST_F(InventoryPageTest, largePricesReadAsDecimalsOnTheCardAndInTheForm)
 {
-    const std::pair<std::optional<double>, const char *> cases[] = {
-        {25000.0, "25000.0"},     {12.5, "12.5"}, {0.0, "0.0"},
-        {1234567.0, "1234567.0"}, {0.1, "0.1"},   {std::nullopt, ""}};
-    for (const auto &[value, text] : cases)
-        EXPECT_EQ(decimalText(value), QString::fromLatin1(text));
+    room(QStringLiteral("101"), doubleType, QStringLiteral("h1"), 100000.0);
+    room(QStringLiteral("102"), doubleType, QStringLiteral("h1"), 1250000.5);
+    auto *page = show(new InventoryPage);
+    ASSERT_TRUE(until([&] { return page->cards().size() == 2; }));
+    EXPECT_EQ(page->cards().at(0)->priceText(), QStringLiteral("100000.0"));
+    EXPECT_EQ(page->cards().at(1)->priceText(), QStringLiteral("1250000.5"));
+    QTest::mouseClick(page->cards().front()->editButton(), Qt::LeftButton);
+    settle();
+    auto *form = openDialog<RoomForm>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->priceInput()->text(), QStringLiteral("100000.0"));
+}
+
+// What a button shows of its text: "&&" is one "&", a single "&" marks a shortcut and is hidden.
+QString shownText(const QAbstractButton *button)
+{
+    QString shown;
+    const QString text = button->text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && i + 1 < text.size())
+            ++i;
+        shown += text.at(i);
+    }
+    return shown;
+}
+
+// Category and amenity labels are data: an "&" in them shows and makes no keyboard shortcut.
+TEST_F(InventoryPageTest, chipsShowAnAmpersandAsItStands)
+{
+    const QString bar = category(QStringLiteral("Bar & Lounge"));
+    amenity(QStringLiteral("Bar & Lounge"));
+    auto *page = show(new InventoryPage);
+    ASSERT_TRUE(until([&] { return page->chips().size() == 4; }));
+    const SelectButton *chip = page->chips().at(3);
+    EXPECT_EQ(chip->property("categoryId").toString(), bar);
+    EXPECT_EQ(chip->label(), QStringLiteral("Bar & Lounge"));
+    EXPECT_EQ(shownText(chip), QStringLiteral("Bar & Lounge"));
+    EXPECT_TRUE(chip->shortcut().isEmpty());
+
+    QTest::mouseClick(page->addSpaceButton(), Qt::LeftButton);
+    settle();
+    auto *form = openDialog<RoomForm>();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(until([&] { return form->amenityChips().size() == 3; }));
+    QStringList shown;
+    for (const SelectButton *amenityChip : form->amenityChips()) {
+        shown.append(shownText(amenityChip));
+        EXPECT_TRUE(amenityChip->shortcut().isEmpty()) << amenityChip->label().toStdString();
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("Bar & Lounge"))) << shown.join(u", ").toStdString();
 }
 
 TEST_F(InventoryPageTest, cardsShowEachRoomAndTheChipsNarrowThemByCategory)
@@ -159,6 +205,32 @@ TEST_F(InventoryPageTest, deletingAsksFirstThenRemovesTheRoom)
     EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Delete successful")});
     EXPECT_EQ(page->messageText(), QStringLiteral("No data found"));
     Q_UNUSED(id);
+}
+
+TEST_F(InventoryPageTest, aRoomWithReservationsIsNotDeletedAndTheCardSaysWhy)
+{
+    const QString id = room(QStringLiteral("101"), doubleType);
+    job([&](sql::Connection &c) {
+        return insert(c, ReservationsCompanion{.reference = Value(QStringLiteral("26-ABCD-2")),
+                                               .checkIn = Value(QDateTime(QDate(2026, 8, 1), QTime(12, 0))),
+                                               .checkOut = Value(QDateTime(QDate(2026, 8, 3), QTime(12, 0))),
+                                               .stayStatus = Value(StayStatus::expected),
+                                               .paymentStatus = Value(PaymentStatus::pending),
+                                               .clientId = Value(QStringLiteral("c1")),
+                                               .roomId = Value(id)});
+    });
+    for (const AppLocalizations *loc : {&english, &french}) {
+        AppLocalizations::setCurrent(*loc);
+        auto *page = show(new InventoryPage);
+        ASSERT_TRUE(until([&] { return page->cards().size() == 1; }));
+        QTest::mouseClick(page->cards().front()->deleteButton(), Qt::LeftButton);
+        answerConfirmation(true);
+        const QString why = loc->pick(u"Cet espace a encore des réservations : il ne peut pas être supprimé",
+                                      u"This room still has reservations and cannot be deleted");
+        ASSERT_TRUE(until([&] { return toastShown(why); }));
+        EXPECT_FALSE(storedRoom(QStringLiteral("101"))->deletedAt.has_value());
+        EXPECT_EQ(page->cards().size(), 1);
+    }
 }
 
 TEST_F(InventoryPageTest, editOpensTheFormWithTheRoomsValuesAndAmenitiesTicked)

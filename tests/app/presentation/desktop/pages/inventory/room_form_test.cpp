@@ -136,13 +136,14 @@ TEST_F(RoomFormTest, aNewSpaceIsStoredAvailableToInspectWithItsAmenitiesAndPictu
     EXPECT_EQ(pictures.front().image, std::optional<QByteArray>(png));
     QStringList toasts = toastMessages();
     toasts.sort();
-    EXPECT_EQ(toasts, (QStringList{QStringLiteral("Item added successfully"),
-                                   QStringLiteral("This file is not a valid picture")}));
+    EXPECT_EQ(toasts, (QStringList{QStringLiteral("Choose a PNG or JPG image"),
+                                   QStringLiteral("Item added successfully")}));
 }
 
 TEST_F(RoomFormTest, aTakenNumberShowsUnderNumberUntilChangedAndTheNextSaveCloses)
 {
-    room(QStringLiteral("101"), doubleType, QStringLiteral("h2"));
+    room(QStringLiteral("101"), doubleType);
+    room(QStringLiteral("102"), doubleType, QStringLiteral("h2")); // another hotel's number: no clash
     AppLocalizations::setCurrent(french);
     RoomForm *form = openForm();
     fill(form, QStringLiteral("101"));
@@ -150,7 +151,7 @@ TEST_F(RoomFormTest, aTakenNumberShowsUnderNumberUntilChangedAndTheNextSaveClose
     ASSERT_TRUE(until([&] { return form->numberInput()->hasError(); }));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->numberInput()->errorText(),
-              std::optional<QString>(QStringLiteral("Ce numéro de chambre est pris")));
+              std::optional<QString>(QStringLiteral("Ce numéro de chambre est déjà pris dans cet hôtel")));
     EXPECT_TRUE(toastMessages().isEmpty());
     EXPECT_FALSE(appContainer().read(isSavingRoomProvider));
     EXPECT_EQ(form->priceInput()->text(), QStringLiteral("30000.5")); // the input stays
@@ -161,10 +162,40 @@ TEST_F(RoomFormTest, aTakenNumberShowsUnderNumberUntilChangedAndTheNextSaveClose
     save(form);
     ASSERT_TRUE(until([&] { return shown.isNull() || !shown->isVisible(); }));
     EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Element ajouté avec succès")});
-    EXPECT_EQ(storedRooms().size(), 2);
+    EXPECT_EQ(storedRooms().size(), 3);
 }
 
-TEST_F(RoomFormTest, anEditSendsOnlyTheNewPictureAndMakesTheRoomAvailableToInspect)
+TEST_F(RoomFormTest, aNegativePriceCapacityOrFloorIsRefusedWithItsMessage)
+{
+    for (const AppLocalizations *loc : {&english, &french}) {
+        SCOPED_TRACE(loc->localeName().toStdString());
+        AppLocalizations::setCurrent(*loc);
+        RoomForm *form = openForm();
+        fill(form, QStringLiteral("101"));
+        form->capacityInput()->setText(QStringLiteral("-2"));
+        form->floorInput()->setText(QStringLiteral("-1"));
+        form->priceInput()->setText(QStringLiteral("-0.5"));
+        save(form);
+        const QString negative = loc->pick(u"La valeur ne peut pas être négative", u"Must not be negative");
+        EXPECT_EQ(form->capacityInput()->errorText(), negative);
+        EXPECT_EQ(form->floorInput()->errorText(), negative);
+        EXPECT_EQ(form->priceInput()->errorText(), negative);
+        EXPECT_TRUE(form->isVisible());
+        closeDialogs();
+    }
+    EXPECT_TRUE(storedRooms().isEmpty());
+
+    // Nought is a value like any other.
+    RoomForm *form = openForm();
+    fill(form, QStringLiteral("001"));
+    form->floorInput()->setText(QStringLiteral("0"));
+    form->priceInput()->setText(QStringLiteral("0"));
+    save(form);
+    ASSERT_TRUE(until([&] { return storedRoom(QStringLiteral("001")).has_value(); }));
+    EXPECT_EQ(stored(QStringLiteral("001")).floor, std::optional<qint64>(0));
+}
+
+TEST_F(RoomFormTest, anEditSendsOnlyTheNewPictureAndKeepsTheRoomsOccupancyAndHousekeeping)
 {
     const QString id = room(QStringLiteral("101"), suiteType);
     const QString kept = picture(id, Qt::red);
@@ -201,8 +232,9 @@ TEST_F(RoomFormTest, anEditSendsOnlyTheNewPictureAndMakesTheRoomAvailableToInspe
     settle();
     const RoomModel saved = stored(QStringLiteral("101"));
     EXPECT_EQ(saved.floor, std::optional<qint64>(4));
-    EXPECT_EQ(saved.hkStatus, std::optional<HKStatus>(HKStatus::toInspect));
-    EXPECT_EQ(saved.occStatus, OccupancyStatus::available);
+    // A guest is in the room (occupied, clean): the edit leaves both as they are.
+    EXPECT_EQ(saved.hkStatus, std::optional<HKStatus>(HKStatus::clean));
+    EXPECT_EQ(saved.occStatus, OccupancyStatus::occupied);
     const QList<RoomImage> pictures = storedPictures(id);
     ASSERT_EQ(pictures.size(), 2);
     EXPECT_EQ(storedAmenityIds(id), QStringList{wifi});
@@ -221,7 +253,8 @@ TEST_F(RoomFormTest, anEditToAnotherRoomsNumberIsAnErrorToastNotTheNumberMessage
     ASSERT_TRUE(until([&] { return !toastMessages().isEmpty(); }));
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->numberInput()->hasError());
-    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("This room number is taken")});
+    EXPECT_EQ(toastMessages(),
+              QStringList{QStringLiteral("This room number is already taken in this hotel")});
     EXPECT_EQ(stored(QStringLiteral("102")).hkStatus, std::optional<HKStatus>(HKStatus::clean));
 }
 

@@ -2,6 +2,7 @@
 #include "app/presentation/desktop/pages/journal/user_activity.h"
 #include "app/presentation/desktop/pages/settings_pages_fixture.h"
 #include "platform/clock.h"
+#include "platform/day_clock.h"
 
 #include <QListView>
 
@@ -114,6 +115,25 @@ TEST_F(JournalPageTest, followsNewEntriesWhileShown)
     ASSERT_EQ(page->rows().size(), 1);
     EXPECT_EQ(page->rows().front().action, QStringLiteral("Task added"));
     EXPECT_EQ(page->actionsTodayText(), QStringLiteral("01"));
+}
+
+// Left open across midnight, "Actions today" counts the new day's entries.
+TEST_F(JournalPageTest, actionsTodayMovesToTheNewDayAtMidnight)
+{
+    const QDate day = now.date();
+    entry(QStringLiteral("room_created"), QDateTime(day, QTime(10, 0)), awaId);
+    entry(QStringLiteral("room_updated"), QDateTime(day, QTime(11, 0)), awaId);
+    entry(QStringLiteral("task_created"), QDateTime(day.addDays(1), QTime(0, 0)), awaId);
+    clock.set(QDateTime(day, QTime(23, 59)));
+    DayClock::instance().check();
+    auto *page = show(new AuditAndLogsPage);
+    ASSERT_TRUE(until([&] { return page->actionsTodayText() == QStringLiteral("02"); }));
+
+    clock.set(QDateTime(day.addDays(1), QTime(0, 0, 1)));
+    DayClock::instance().check();
+    EXPECT_TRUE(until([&] { return page->actionsTodayText() == QStringLiteral("01"); }))
+        << page->actionsTodayText().toStdString();
+    EXPECT_EQ(page->rows().size(), 3);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "app/presentation/desktop/common/busy_button.h"
 #include "app/presentation/desktop/common/custom_input.h"
 #include "app/presentation/desktop/common/user_avatar.h"
-#include "app/presentation/desktop/pages/hotel_info/image_picker.h"
-#include "app/presentation/desktop/pages/my_profile/picture_file.h"
+#include "app/presentation/desktop/common/picture_file.h"
 #include "app/presentation/desktop/pages/my_profile/my_profile_page.h"
 #include "app/presentation/desktop/pages/team/staff_fixture.h"
 #include "app/providers/user_provider.h"
@@ -243,9 +242,9 @@ TEST_F(MyProfilePageTest, aPickedPictureIsCheckedThenStored)
         {"cancelled", std::nullopt, std::nullopt},
         {"not a picture", writeFile(QStringLiteral("notes.png"), "just text"),
          QStringLiteral("Choose a PNG or JPG image")},
-        {"too large", writeFile(QStringLiteral("huge.png"), png + QByteArray(maxPictureFileBytes, '\0')),
-         QStringLiteral("The image is too large (2 MB at most)")},
-        {"missing", dir.filePath(QStringLiteral("gone.png")), QStringLiteral("The file could not be read")},
+        {"too large", writeFile(QStringLiteral("huge.png"), png + QByteArray(maxUserPictureBytes, '\0')),
+         QStringLiteral("The picture is larger than 2 MB")},
+        {"missing", dir.filePath(QStringLiteral("gone.png")), QStringLiteral("This file cannot be read")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,6 +262,32 @@ TEST_F(MyProfilePageTest, aPickedPictureIsCheckedThenStored)
     ASSERT_TRUE(test::spinUntil([&] { return screen()->avatar()->source() == UserAvatar::Source::bytes; }));
     EXPECT_TRUE(toastMessages().isEmpty());
     EXPECT_EQ(picker.asked, 5);
+}
+
+// A new picture is stored at once; the name and phone typed before and not saved yet stay as
+// typed, and the field left alone follows the stored user. Save changes then stores the edits.
+TEST_F(MyProfilePageTest, aPictureChangeKeepsTheUnsavedEditsOfTheOtherFields)
+{
+    FakePicker picker;
+    const ScopedImageFileChooser useIt(picker);
+    typeInto(screen()->fullNameInput(), QStringLiteral("Awa N. Diallo"));
+    typeInto(screen()->phoneInput(), QStringLiteral("+237 699 111 222"));
+    const QByteArray png = test::pngOf(QSize(64, 64), Qt::blue);
+    picker.path = writeFile(QStringLiteral("me.png"), png);
+    screen()->changePicture();
+    ASSERT_TRUE(test::spinUntil([&] { return screen()->user() && screen()->user()->bytes == png; }));
+    test::drainEvents();
+    EXPECT_EQ(screen()->fullNameInput()->text(), QStringLiteral("Awa N. Diallo"));
+    EXPECT_EQ(screen()->phoneInput()->text(), QStringLiteral("+237 699 111 222"));
+    EXPECT_EQ(screen()->emailInput()->text(), receptionEmail);
+    EXPECT_EQ(stored(receptionId)->name, QStringLiteral("Awa Ndiaye"));
+
+    click(screen()->saveButton());
+    answer(true);
+    ASSERT_TRUE(
+        test::spinUntil([&] { return stored(receptionId)->name == QStringLiteral("Awa N. Diallo"); }));
+    EXPECT_EQ(stored(receptionId)->phone, QStringLiteral("+237 699 111 222"));
+    EXPECT_EQ(stored(receptionId)->bytes, png);
 }
 
 TEST_F(MyProfilePageTest, theAvatarPreviewsOnlyAPictureLink)

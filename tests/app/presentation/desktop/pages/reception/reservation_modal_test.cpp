@@ -1,3 +1,4 @@
+#include "app/data/models/stay_rules.h"
 #include "app/presentation/desktop/common/busy_button.h"
 #include "app/presentation/desktop/common/custom_input.h"
 #include "app/presentation/desktop/pages/reception/reception_support.h"
@@ -67,9 +68,10 @@ TEST_F(ReservationModalTest, showsTheGuestTheStayTheFiguresAndThePaymentsInOrder
     EXPECT_EQ(fields, (QStringList{*r.reference, QStringLiteral("12"), QStringLiteral("Double"),
                                    QStringLiteral("2"), QStringLiteral("Jul 1, 2026 12:00"),
                                    QStringLiteral("Jul 3, 2026 11:00"), QStringLiteral("2")}));
-    EXPECT_EQ(modal->totalText(), QStringLiteral("40000 FCFA"));
+    // The room's two nights and the breakfast (1 000).
+    EXPECT_EQ(modal->totalText(), QStringLiteral("41000 FCFA"));
     EXPECT_EQ(modal->paidText(), QStringLiteral("20000 FCFA"));
-    EXPECT_EQ(modal->netText(), QStringLiteral("20000 FCFA"));
+    EXPECT_EQ(modal->netText(), QStringLiteral("21000 FCFA"));
     EXPECT_EQ(modal->extraLabels(), QStringList{QStringLiteral("Breakfast")});
     EXPECT_EQ(modal->historyRows(), (QStringList{QStringLiteral("Jul 1, 2026 | Cash | 15000 FCFA"),
                                                  QStringLiteral("Jul 2, 2026 | Cash | 5000 FCFA")}));
@@ -187,6 +189,32 @@ TEST_F(ReservationModalTest, collectingAPaymentAsksStoresItOnceAndShowsItInTheOp
     EXPECT_TRUE(toastMessages().contains(QStringLiteral("Payment collected successfully")));
 }
 
+// A payment first refused for its empty Amount, then collected: the emptied field shows no message.
+TEST_F(ReservationModalTest, afterACollectedPaymentTheEmptiedAmountShowsNoMessage)
+{
+    for (const AppLocalizations *loc : {&english, &french}) {
+        SCOPED_TRACE(loc->localeName().toStdString());
+        AppLocalizations::setCurrent(*loc);
+        const qsizetype before = payments().size();
+        ReservationModal *modal = open(reservationId);
+        ASSERT_NE(modal, nullptr);
+        fillPayment(modal, QString());
+        QTest::mouseClick(modal->collectButton(), Qt::LeftButton);
+        EXPECT_EQ(modal->amountInput()->errorText(), loc->fieldRequired());
+        QTest::keyClicks(modal->amountInput()->lineEdit(), QStringLiteral("1000"));
+        EXPECT_EQ(modal->amountInput()->errorText(), std::nullopt);
+        QTest::mouseClick(modal->collectButton(), Qt::LeftButton);
+        ASSERT_TRUE(answer(true));
+        ASSERT_TRUE(test::spinUntil([&] { return payments().size() == before + 1; }));
+        ASSERT_TRUE(test::spinUntil([&] { return dialog->modal()->historyRows().size() == before + 1; }));
+        modal = dialog->modal();
+        EXPECT_TRUE(modal->amountInput()->text().isEmpty());
+        EXPECT_EQ(modal->amountInput()->errorText(), std::nullopt);
+        dialog->close();
+        test::drainEvents();
+    }
+}
+
 TEST_F(ReservationModalTest, aStayStatusChangeAsksThenCallsTheOperationOfThatStatus)
 {
     struct Case
@@ -254,8 +282,19 @@ TEST_F(ReservationModalTest, statusesThatContradictTheStayAreNotOffered)
         {StayStatus::expected, at(7, 2, 12), at(7, 3, 11), {StayStatus::checkedIn}},
         // The stay is over: too late to arrive.
         {StayStatus::expected, at(6, 28, 12), at(6, 30, 11), {StayStatus::noShow}},
-        {StayStatus::noShow, at(7, 1, 8), at(7, 3, 11), {StayStatus::expected, StayStatus::checkedIn}},
-        {StayStatus::checkedIn, at(6, 30, 12), at(7, 3, 11), {StayStatus::checkedOut}},
+        // A no-show recorded before the hour of arrival may be taken back; later, only a late arrival.
+        {StayStatus::noShow, at(7, 1, 12), at(7, 3, 11), {StayStatus::expected, StayStatus::checkedIn}},
+        {StayStatus::noShow, at(7, 1, 8), at(7, 3, 11), {StayStatus::checkedIn}},
+        // Checked in by the automatic run but never came: no-show; the stay under way is not set
+        // back to expected (the next run would check it in again).
+        {StayStatus::checkedIn, at(6, 30, 12), at(7, 3, 11), {StayStatus::checkedOut, StayStatus::noShow}},
+        // Checked in early, by mistake: back to expected until the hour of arrival.
+        {StayStatus::checkedIn,
+         at(7, 1, 12),
+         at(7, 3, 11),
+         {StayStatus::expected, StayStatus::checkedOut, StayStatus::noShow}},
+        // A check-out by mistake is undone while the stay lasts.
+        {StayStatus::checkedOut, at(6, 30, 12), at(7, 3, 11), {StayStatus::checkedIn}},
         {StayStatus::checkedOut, at(6, 28, 12), at(6, 30, 11), {}},
     };
     for (const Case &c : cases) {
@@ -278,6 +317,83 @@ TEST_F(ReservationModalTest, statusesThatContradictTheStayAreNotOffered)
     EXPECT_EQ(openDialog<ConfirmDialog>(), nullptr);
     EXPECT_TRUE(toastMessages().contains(QStringLiteral("This status does not match the stay")));
     EXPECT_EQ(stored(reservationId).stayStatus, StayStatus::expected);
+}
+
+TEST_F(ReservationModalTest, aDialogLeftOpenWhileTheRunChecksTheGuestInChangesTheStoredStay)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<StayStatus> chosen; // none: the cancellation
+        StayStatus stored;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"cancelled", std::nullopt, StayStatus::checkedIn, true},
+        {"never came", StayStatus::noShow, StayStatus::noShow, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString r = room(QString::fromLatin1(c.name));
+        const QString id = stay(r, clientId, at(7, 1, 8), at(7, 3, 11));
+        ReservationModal *modal = open(id);
+        ASSERT_NE(modal, nullptr);
+        EXPECT_EQ(modal->stayStatusBox()->currentText(), QStringLiteral("Expected"));
+        // The synchronisation's automatic check-in, while the dialog shows the stay expected.
+        test::await(ReservationDao::checkinDue(clock.now()));
+        ASSERT_EQ(storedRoom(r).occStatus, OccupancyStatus::occupied);
+        toastOverlay()->dismissAll();
+        if (c.chosen)
+            modal->chooseStayStatus(*c.chosen);
+        else
+            QTest::mouseClick(modal->cancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(answer(true));
+        ASSERT_TRUE(test::spinUntil([&] { return !toastMessages().isEmpty(); }));
+        test::drainEvents();
+        const ReservationModel after = stored(id);
+        EXPECT_EQ(after.stayStatus, c.stored);
+        EXPECT_EQ(after.isCancelled, c.cancelled);
+        // The guest is not in the room: it is free and to be cleaned.
+        EXPECT_EQ(storedRoom(r).occStatus, OccupancyStatus::available);
+        EXPECT_EQ(storedRoom(r).hkStatus, HKStatus::dirty);
+        // The dialog shows what was stored.
+        ASSERT_NE(dialog->modal(), nullptr);
+        EXPECT_EQ(dialog->modal()->stayStatusBox()->currentText(), toTranslate(c.stored, english));
+        EXPECT_EQ(dialog->modal()->statusBadgeText(),
+                  c.cancelled ? QStringLiteral("Canceled") : QStringLiteral("Active"));
+        dialog->close();
+        test::drainEvents();
+    }
+}
+
+TEST_F(ReservationModalTest, anExtraCanBePaidOnceTheRoomIsPaidAndNotMore)
+{
+    payment(reservationId, 40000, at(7, 1, 8));        // the room's two nights
+    extra(reservationId, QStringLiteral("Breakfast")); // 1 000
+    for (const AppLocalizations *loc : {&english, &french}) {
+        AppLocalizations::setCurrent(*loc);
+        ReservationModal *modal = open(reservationId);
+        ASSERT_NE(modal, nullptr);
+        EXPECT_EQ(modal->netText(), QStringLiteral("1000 FCFA"));
+        fillPayment(modal, QStringLiteral("1000.5"));
+        QTest::mouseClick(modal->collectButton(), Qt::LeftButton);
+        test::drainEvents();
+        EXPECT_EQ(modal->amountInput()->errorText(),
+                  loc->pick(u"Le montant dépasse le reste à payer (1000 FCFA)",
+                            u"The amount exceeds the balance due (1000 FCFA)"));
+        EXPECT_EQ(openDialog<ConfirmDialog>(), nullptr);
+        dialog->close();
+        test::drainEvents();
+    }
+    AppLocalizations::setCurrent(english);
+    ReservationModal *modal = open(reservationId);
+    ASSERT_NE(modal, nullptr);
+    fillPayment(modal, QStringLiteral("1000"));
+    QTest::mouseClick(modal->collectButton(), Qt::LeftButton);
+    ASSERT_TRUE(answer(true));
+    ASSERT_TRUE(test::spinUntil([&] { return modal->historyRows().size() == 2; }));
+    EXPECT_EQ(modal->netText(), QStringLiteral("0 FCFA"));
+    EXPECT_EQ(stored(reservationId).paymentStatus, PaymentStatus::paid);
 }
 
 TEST_F(ReservationModalTest, cancellingAsksThenStoresTheCancellationAndTheDialogShowsIt)

@@ -146,14 +146,15 @@ TEST_F(ReservationFormFlowTest, theSpaceStepRequiresARoomAndShowsTheTappedOneSel
     EXPECT_EQ(chosen->findChild<QLabel *>(QStringLiteral("spacePrice"))->text(),
               QStringLiteral("20000.0/Night"));
     EXPECT_EQ(chosen->findChild<QLabel *>(QStringLiteral("spaceFloor"))->text(), QStringLiteral("Floor 1"));
-    EXPECT_TRUE(spinUntil([&] { return chosen->pictureState() == QStringLiteral("default"); })) << chosen->pictureState().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return chosen->pictureState() == QStringLiteral("default"); }))
+        << chosen->pictureState().toStdString();
     next(form);
     EXPECT_EQ(step(), 3);
     EXPECT_EQ(summaryOf(form)->shownData().at(3),
               (std::pair<QString, QString>(QStringLiteral("Space"), QStringLiteral("Double (No 101)"))));
 }
 
-TEST_F(ReservationFormFlowTest, totalsFollowTheAppliedDiscountAndExtrasChangeNoTotal)
+TEST_F(ReservationFormFlowTest, totalsFollowTheAppliedDiscountAndTheExtrasAddToTheTotalToPay)
 {
     ReservationForm *form = open();
     reachPricing(form);
@@ -177,8 +178,10 @@ TEST_F(ReservationFormFlowTest, totalsFollowTheAppliedDiscountAndExtrasChangeNoT
         EXPECT_EQ(summaryOf(form)->shownData().last().second, c.total);
         EXPECT_EQ(form->discountInput()->hasError(), c.refused);
     }
-    // Typed but not applied: the totals do not move.
+    // Typed without Apply: the totals follow at once.
     form->discountInput()->setText(QStringLiteral("50"));
+    EXPECT_EQ(totalText(form, QStringLiteral("totalTTC")), QStringLiteral("10000 FCFA"));
+    form->discountInput()->setText(QString());
     EXPECT_EQ(totalText(form, QStringLiteral("totalTTC")), QStringLiteral("20000 FCFA"));
 
     ASSERT_TRUE(spinUntil([&] { return chips(form).size() == 2; }));
@@ -193,11 +196,15 @@ TEST_F(ReservationFormFlowTest, totalsFollowTheAppliedDiscountAndExtrasChangeNoT
     EXPECT_EQ(draft().extras->at(0).label, QStringLiteral("Spa"));
     EXPECT_TRUE(summaryOf(form)->shownData().contains(
         std::pair<QString, QString>(QStringLiteral("Extras"), QStringLiteral("Spa, Breakfast"))));
+    // Each extra (5 000) is to be paid with the stay; the discount is on the room.
+    EXPECT_EQ(totalText(form, QStringLiteral("totalTTC")), QStringLiteral("30000 FCFA"));
     tapChip(1);
     EXPECT_EQ(draft().extras->size(), 1);
     EXPECT_EQ(chips(form).at(0)->property("selected").toBool(), true); // Breakfast is left
     EXPECT_EQ(chips(form).at(1)->property("selected").toBool(), false);
-    EXPECT_EQ(totalText(form, QStringLiteral("totalTTC")), QStringLiteral("20000 FCFA"));
+    EXPECT_EQ(totalText(form, QStringLiteral("totalTTC")), QStringLiteral("25000 FCFA"));
+    EXPECT_EQ(summaryOf(form)->shownData().last().second, QStringLiteral("25000 FCFA"));
+    EXPECT_EQ(totalText(form, QStringLiteral("totalHT")), QStringLiteral("20000 FCFA"));
     tapChip(0);
     EXPECT_TRUE(draft().extras->isEmpty());
     EXPECT_FALSE(summaryOf(form)->shownData().contains(
@@ -218,7 +225,9 @@ TEST_F(ReservationFormFlowTest, thePricingStepRefusesAnAmountWithoutMethodOrThat
     const QString invalid = english.invalidData();
     for (const Case &c :
          {Case{u"5000"_qs, false, std::nullopt, required}, Case{u"5 000"_qs, true, invalid, std::nullopt},
-          Case{u"-10"_qs, true, invalid, std::nullopt}}) {
+          Case{u"-10"_qs, true, invalid, std::nullopt},
+          // More than the stay comes to (one night, 20 000), as the reservation dialog refuses it.
+          Case{u"20000.5"_qs, true, u"The amount exceeds the balance due (20000 FCFA)"_qs, std::nullopt}}) {
         form->amountInput()->setText(c.amount);
         if (c.chooseMethod)
             chooseMethod(form, QStringLiteral("pm-C"));
@@ -228,6 +237,19 @@ TEST_F(ReservationFormFlowTest, thePricingStepRefusesAnAmountWithoutMethodOrThat
         EXPECT_EQ(form->paymentMethodField()->errorText(), c.methodMessage);
     }
     EXPECT_TRUE(stored().isEmpty());
+
+    // With an extra chosen, the room and the extra can be paid at once, and no more; in French too.
+    ASSERT_TRUE(spinUntil([&] { return chips(form).size() == 2; }));
+    QTest::mouseClick(chips(form).at(0), Qt::LeftButton);
+    drainEvents();
+    AppLocalizations::setCurrent(french);
+    form->amountInput()->setText(QStringLiteral("25001"));
+    EXPECT_FALSE(form->amountInput()->validate());
+    EXPECT_EQ(form->amountInput()->errorText(),
+              QStringLiteral("Le montant dépasse le reste à payer (25000 FCFA)"));
+    form->amountInput()->setText(QStringLiteral("25000"));
+    EXPECT_TRUE(form->amountInput()->validate());
+    AppLocalizations::setCurrent(english);
 }
 
 TEST_F(ReservationFormFlowTest, confirmingStoresTheReservationWithItsStatusesClientAndFirstPayment)
@@ -245,7 +267,8 @@ TEST_F(ReservationFormFlowTest, confirmingStoresTheReservationWithItsStatusesCli
         {u"0"_qs, u""_qs, 14, PaymentStatus::pending, StayStatus::checkedIn, false},
         {u"20000"_qs, u""_qs, 9, PaymentStatus::paid, StayStatus::expected, true},
         {u"15000"_qs, u""_qs, 9, PaymentStatus::partial, StayStatus::expected, true},
-        // A discount typed and not applied is stored, and the status is reckoned against it.
+        // A discount typed without Apply: shown in the totals, stored, and the status reckoned
+        // against it.
         {u"15000"_qs, u"25"_qs, 9, PaymentStatus::paid, StayStatus::expected, true},
     };
     for (int i = 0; i < cases.size(); ++i) {

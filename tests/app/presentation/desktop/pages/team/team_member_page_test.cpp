@@ -238,6 +238,35 @@ TEST_F(TeamMemberPageTest, theFormRefusesMissingOrDifferentPasswordsAndAMissingR
     }
 }
 
+// An account without an e-mail could never sign in: the form requires one, as My profile does.
+TEST_F(TeamMemberPageTest, theFormRequiresAnEmail)
+{
+    for (const AppLocalizations *loc : {&english, &french}) {
+        SCOPED_TRACE(loc->localeName().toStdString());
+        AppLocalizations::setCurrent(*loc);
+        openAs(managerEmail);
+        UserForm *form = openForm();
+        ASSERT_NE(form, nullptr);
+        const int before = int(screen()->cards().size());
+        fill(form, QString(), QStringLiteral("secret-1"), QStringLiteral("secret-1"), UserRole::reception);
+        click(form->saveButton());
+        EXPECT_EQ(form->emailInput()->errorText(), loc->fieldRequired());
+        EXPECT_EQ(shownForm(), form);
+        test::drainEvents();
+        EXPECT_EQ(int(screen()->cards().size()), before);
+        EXPECT_FALSE(byEmail(QString()));
+
+        type(form->emailInput()->lineEdit(),
+             QStringLiteral("jean.") + loc->localeName() + QStringLiteral("@hotel.test"));
+        EXPECT_EQ(form->emailInput()->errorText(), std::nullopt);
+        click(form->saveButton());
+        ASSERT_TRUE(test::spinUntil([&] { return shownForm() == nullptr; }));
+        EXPECT_TRUE(byEmail(QStringLiteral("jean.") + loc->localeName() + QStringLiteral("@hotel.test")));
+        toastOverlay()->dismissAll();
+        test::drainEvents();
+    }
+}
+
 TEST_F(TeamMemberPageTest, savingANewUserStoresItInactiveAndClosesTheForm)
 {
     openAs(managerEmail);

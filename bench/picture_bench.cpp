@@ -1,0 +1,229 @@
+// Memory of the inventory page whose 30 rooms each have a 4000 x 3000 photo, shown on its 110 px
+// tiles: the page is built over a real database, shown and painted, and the process's peak
+// resident memory over its start is reported, with the pixels its pictures hold. Beside it, the
+// bare cost of decoding one such photo at its own size, as every tile once did.
+//
+// Peak resident memory is read from /proc/self/status and reset through /proc/self/clear_refs
+// (Linux); elsewhere the memory counters read 0 and only the decoded pixels are counted.
+
+#include "app/data/database/app_database.h"
+#include "app/data/database/table_access.h"
+#include "app/data/database/tables.h"
+#include "app/data/local_storage/storage_service.h"
+#include "app/presentation/desktop/pages/inventory/inventory_page.h"
+#include "app/presentation/desktop/pages/inventory/room_card.h"
+#include "app/presentation/desktop/pages/inventory/room_picture.h"
+#include "app/providers/app_container.h"
+#include "app/providers/hotel_provider.h"
+#include "platform/storage/memory_secure_store.h"
+#include "platform/widgets/network_image_view.h"
+#include "platform/widgets/picture_loader.h"
+#include "ratio_reporter.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace quelmo;
+
+constexpr int kRooms = 30;
+constexpr QSize kPhoto(4000, 3000);
+
+template<class T>
+T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+// A resident-memory figure of this process ("VmRSS", "VmHWM"), in MiB; 0 where it cannot be read.
+double residentMiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Starts the peak (VmHWM) again from the present resident memory.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// A photo-like picture: smooth colours with fine grain, which compresses as a phone photo does.
+QByteArray photoJpeg()
+{
+    QImage image(kPhoto, QImage::Format_RGB888);
+    quint32 seed = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = int(seed >> 28) - 8;
+            line[3 * x] = uchar(std::clamp(x * 255 / kPhoto.width() + grain, 0, 255));
+            line[3 * x + 1] = uchar(std::clamp(y * 255 / kPhoto.height() + grain, 0, 255));
+            line[3 * x + 2] = uchar(std::clamp(128 + ((x / 40 + y / 40) % 2) * 60 + grain, 0, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+// The database in a fresh folder: one hotel, one room type, the rooms and their photos.
+class Hotel
+{
+public:
+    explicit Hotel(const QByteArray &photo)
+    {
+        AppDatabase::resetForTesting(m_dir.path());
+        StorageService::setSecureStoreForTesting(std::make_shared<storage::MemorySecureStore>());
+        await(StorageService::init(m_dir.filePath(QStringLiteral("preferences.ini"))));
+        await(db().run([photo](sql::Connection &c) {
+            const QString group = insert(c, GroupsCompanion{.name = Value(QStringLiteral("Groupe"))});
+            HotelsCompanion hotel{.name = Value(QStringLiteral("Hôtel du Lac")),
+                                  .type = Value(HotelType::hotel),
+                                  .groupId = Value(group)};
+            hotel.id = Value(QStringLiteral("h1"));
+            insert(c, hotel);
+            const QString category =
+                insert(c, RoomCategoriesCompanion{.label = Value(QStringLiteral("Chambres"))});
+            const QString type = insert(c, RoomTypesCompanion{.label = Value(QStringLiteral("Double")),
+                                                              .categoryId = Value(category)});
+            for (int i = 0; i < kRooms; ++i) {
+                const QString room = insert(c, RoomsCompanion{.number = Value(QString::number(101 + i)),
+                                                              .price = Value(25000.0),
+                                                              .capacity = Value(2),
+                                                              .floor = Value(1),
+                                                              .hkStatus = Value(HKStatus::clean),
+                                                              .occStatus = Value(OccupancyStatus::available),
+                                                              .typeId = Value(type),
+                                                              .hotelId = Value(QStringLiteral("h1"))});
+                insert(c, RoomImagesCompanion{.image = Value(std::optional<QByteArray>(photo)),
+                                              .roomId = Value(room)});
+            }
+            return 0;
+        }));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs the event loop until `done` holds (or ten seconds pass).
+bool spinUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void inventoryPageWith30Photos(benchmark::State &state)
+{
+    const QByteArray photo = photoJpeg();
+    const Hotel hotel(photo);
+    double peakOver = 0;
+    double pixelBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const AppContainerScope scope;
+        appContainer().set(hotelIdProvider, std::optional<QString>(QStringLiteral("h1")));
+        QCoreApplication::processEvents();
+        const double before = residentMiB("VmRSS");
+        resetPeak();
+        state.ResumeTiming();
+        {
+            QWidget window;
+            window.resize(1366, 3000); // every card on screen at once
+            auto *layout = new QVBoxLayout(&window);
+            auto *page = new InventoryPage;
+            layout->addWidget(page);
+            window.show();
+            const bool shown = spinUntil([page] {
+                if (page->cards().size() != kRooms)
+                    return false;
+                for (const RoomCard *card : page->cards())
+                    if (!card->picture()->isShowingPicture())
+                        return false;
+                return true;
+            });
+            if (!shown)
+                state.SkipWithError("the pictures did not show");
+            benchmark::DoNotOptimize(window.grab()); // every tile painted, so decoded
+            pixelBytes = 0;
+            for (const RoomCard *card : page->cards())
+                pixelBytes += double(card->picture()->view()->image().sizeInBytes());
+            peakOver = residentMiB("VmHWM") - before;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["peak_over_start_MiB"] = peakOver;
+    state.counters["decoded_pixels_MiB"] = pixelBytes / (1024.0 * 1024.0);
+    state.counters["photo_file_MiB"] = double(photo.size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(inventoryPageWith30Photos)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The bare cost of what every tile did before: one photo decoded at its own size.
+void oneFullSizeDecode(benchmark::State &state)
+{
+    const QByteArray photo = photoJpeg();
+    double bytes = 0;
+    for (auto _ : state) {
+        const QImage image = QImage::fromData(photo);
+        bytes = double(image.sizeInBytes());
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["decoded_pixels_MiB"] = bytes / (1024.0 * 1024.0);
+    state.counters["times_30_MiB"] = kRooms * bytes / (1024.0 * 1024.0);
+}
+BENCHMARK(oneFullSizeDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same photo decoded at a 110 px tile's size through the picture loader.
+void oneTileSizeDecode(benchmark::State &state)
+{
+    const QByteArray photo = photoJpeg();
+    double bytes = 0;
+    for (auto _ : state) {
+        const QImage image = widgets::loadPicture(photo, QSize(110, 110), widgets::PictureFit::cover);
+        bytes = double(image.sizeInBytes());
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["decoded_pixels_KiB"] = bytes / 1024.0;
+}
+BENCHMARK(oneTileSizeDecode)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("one photo decoded full size vs at tile size", "oneFullSizeDecode",
+                        "oneTileSizeDecode");
+    benchmark::Shutdown();
+    return 0;
+}
