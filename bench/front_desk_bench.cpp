@@ -145,6 +145,12 @@ public:
     {
         m_subscriptions.push_back(m_container.listen(provider, [](const auto &, const auto &) {}));
     }
+    // Ends every watching of this set.
+    void stop()
+    {
+        m_subscriptions.clear();
+        m_settled.clear();
+    }
     // Until every provider has settled, and every query sent meanwhile (the plain ones') is back:
     // the worker runs jobs in order, so a job sent now comes back after them.
     void waitSettled() const
@@ -161,6 +167,17 @@ private:
     std::vector<Subscription> m_subscriptions;
     std::vector<std::function<bool()>> m_settled;
 };
+
+// Ends the watching when the iteration ends, and lets the providers go (one turn of the event loop
+// after their last watcher), so that the next iteration reads from the database again. Not timed.
+void dropAfterwards(benchmark::State &state, Watched &watched)
+{
+    state.PauseTiming();
+    watched.stop();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+}
 
 // A container with the data set's hotel chosen, as after the sign-in.
 std::unique_ptr<state::Container> hotelContainer()
@@ -181,8 +198,8 @@ void watchDashboard(Watched &watched)
     watched.computed(monthlyRevenusProvider(year));
     watched.async(weeklyMaxRevenueProvider(week));
     watched.async(monthlyMaxRevenueProvider(year));
+    // The occupancy card follows its shown view only: the week's at first.
     watched.computed(dailyOccupancyRateProvider(week));
-    watched.computed(monthlyOccupancyRateProvider(year));
     watched.async(roomsProvider(std::nullopt));
     watched.async(availableRoomsProvider(tonight()));
     watched.async(reservedRoomsProvider(tonight()));
@@ -211,7 +228,7 @@ void waitForFlush(const bool &flushed)
     " JOIN reservations r ON r.id = p.reservation_id AND r.deleted_at IS NULL"                               \
     " JOIN rooms ro ON ro.id = r.room_id AND ro.deleted_at IS NULL"                                          \
     " JOIN clients c ON c.id = r.client_id AND c.deleted_at IS NULL"                                         \
-    " WHERE ro.hotel_id = ?1 AND p.deleted_at IS NULL"
+    " WHERE +ro.hotel_id = ?1 AND p.deleted_at IS NULL"
 
 // A reservation list with client, room and type, then the payments and extras of its rows.
 class BareReservationList
@@ -342,9 +359,10 @@ struct BareRooms
     static constexpr const char *select = "SELECT " QUELMO_BARE_ROOM("ro") ", " QUELMO_BARE_TYPE(
         "t") " FROM rooms ro JOIN room_types t ON t.id = ro.type_id AND "
              "t.deleted_at IS NULL WHERE ro.hotel_id = ?1 AND ro.deleted_at IS NULL";
-    static constexpr const char *held = " EXISTS (SELECT 1 FROM reservations r WHERE r.room_id = ro.id AND "
-                                        "r.deleted_at IS NULL AND r.is_cancelled = 0 AND r.check_in < ?3 AND "
-                                        "r.check_out > ?2)";
+    static constexpr const char *held =
+        " EXISTS (SELECT 1 FROM reservations r WHERE r.room_id = ro.id AND "
+        "r.deleted_at IS NULL AND r.is_cancelled = 0 AND r.stay_status IN "
+        "('expected', 'checkedIn') AND +r.check_in < ?3 AND r.check_out > ?2)";
     Stmt all{s_bare, select};
     Stmt free{s_bare, (QByteArray(select) + " AND NOT" + held).constData()};
     Stmt reserved{s_bare, (QByteArray(select) + " AND" + held).constData()};
@@ -365,32 +383,27 @@ struct BareRooms
 // The dashboard's figures by hand: the same sums and counts.
 struct BareDashboard
 {
-    Stmt revenueByDay{
-        s_bare, "SELECT (p.date + ?4) / 86400, TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS
-                " AND p.date >= ?2 AND p.date < ?3 GROUP BY 1"};
-    Stmt revenueByMonth{s_bare, "SELECT strftime('%Y-%m', p.date, 'unixepoch', 'localtime'), TOTAL(p.amount) "
-                                "FROM payments p" QUELMO_BARE_PAYMENT_JOINS
-                                " AND p.date >= ?2 AND p.date < ?3 GROUP BY 1"};
-    Stmt bestDay{s_bare,
-                 "SELECT SUM(p.amount) s FROM payments p" QUELMO_BARE_PAYMENT_JOINS
-                 " AND p.date BETWEEN ?2 AND ?3 GROUP BY (p.date + ?4) / 86400 ORDER BY s DESC LIMIT 1"};
-    Stmt bestMonth{s_bare, "SELECT SUM(p.amount) s FROM payments p" QUELMO_BARE_PAYMENT_JOINS
-                           " AND p.date BETWEEN ?2 AND ?3 GROUP BY strftime('%Y-%m', p.date, 'unixepoch', "
-                           "'localtime') ORDER BY s DESC LIMIT 1"};
+    // A period's takings per day or month: before its end (the series) and up to it (the best).
+    Stmt revenueByDay{s_bare,
+                      "SELECT (p.date + ?4) / 86400, TOTAL(CASE WHEN p.date < ?3 THEN p.amount ELSE 0 END), "
+                      "TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS
+                      " AND p.date BETWEEN ?2 AND ?3 GROUP BY 1"};
+    Stmt revenueByMonth{
+        s_bare,
+        "SELECT strftime('%Y-%m', p.date, 'unixepoch', 'localtime'), TOTAL(CASE WHEN "
+        "p.date < ?3 THEN p.amount ELSE 0 END), TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS
+        " AND p.date BETWEEN ?2 AND ?3 GROUP BY 1"};
+    Stmt takings{s_bare, "SELECT TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS
+                         " AND p.date >= ?2 AND p.date < ?3"};
     Stmt inHouse{s_bare, "SELECT r.check_in, r.check_out FROM reservations r" QUELMO_BARE_LIVE_JOINS
-                         " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.is_cancelled = 0 AND "
-                         "r.check_out > ?2 AND r.check_in < ?3"};
-    Stmt nights{s_bare, "SELECT (r.check_in + ?4) / 86400, (r.check_out + ?4) / 86400 FROM reservations "
-                        "r" QUELMO_BARE_LIVE_JOINS " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL AND "
-                        "r.is_cancelled = 0 AND r.check_out > ?2 AND r.check_in < ?3"};
+                         " WHERE +ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.is_cancelled = 0 AND "
+                         "r.check_out > ?2 AND +r.check_in < ?3"};
     Stmt countDay{s_bare,
                   "SELECT COUNT(*) FROM reservations r" QUELMO_BARE_LIVE_JOINS
                   " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.check_in BETWEEN ?2 AND ?3"};
     Stmt countLeaving{s_bare,
                       "SELECT COUNT(*) FROM reservations r" QUELMO_BARE_LIVE_JOINS
                       " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.check_out BETWEEN ?2 AND ?3"};
-    Stmt countAll{s_bare, "SELECT COUNT(*) FROM reservations r" QUELMO_BARE_LIVE_JOINS
-                          " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL"};
     Stmt tasks{s_bare, "SELECT k.id, k.label, k.status, k.due_date, u.name FROM tasks k "
                        "JOIN users u ON u.id = k.assignee_id AND u.deleted_at IS NULL "
                        "JOIN rooms ro ON ro.id = k.room_id AND ro.deleted_at IS NULL "
@@ -402,31 +415,31 @@ struct BareDashboard
     // The offset of local time now: the bare side groups by whole days at one offset.
     static qint64 offset() { return currentDateTime().offsetFromUtc(); }
 
+    // What the dashboard shows in its first (week) view: the week's and the year's takings with
+    // their best day and month, the day's takings, the week's stays in house at noon, today's
+    // arrivals and departures counted, the rooms, and the first five tasks to do.
     double read()
     {
         double sink = 0;
         const Period week = getCurrentWeek(), year = getCurrentMonth();
-        const auto sums = [&](Stmt &s, const Period &p, bool withOffset) {
+        const auto sums = [&](Stmt &s, const Period &p, bool byDay) {
             s.text(1, s_set.hotel).time(2, *p.from).time(3, *p.to);
-            if (withOffset)
+            if (byDay)
                 s.integer(4, offset());
-            while (s.step())
+            double best = 0;
+            while (s.step()) {
                 sink += s.realAt(1);
+                best = std::max(best, s.realAt(2));
+            }
             s.reset();
+            sink += best;
         };
         sums(revenueByDay, week, true);
         sums(revenueByMonth, year, false);
-        sums(revenueByDay, todayTakings(), true);
-        const auto best = [&](Stmt &s, const Period &p, bool withOffset) {
-            s.text(1, s_set.hotel).time(2, *p.from).time(3, *p.to);
-            if (withOffset)
-                s.integer(4, offset());
-            if (s.step())
-                sink += s.realAt(0);
-            s.reset();
-        };
-        best(bestDay, week, true);
-        best(bestMonth, year, false);
+        takings.text(1, s_set.hotel).time(2, *todayTakings().from).time(3, *todayTakings().to);
+        takings.step();
+        sink += takings.realAt(0);
+        takings.reset();
         // In house at each noon of the week, counted here.
         {
             QList<qint64> noons;
@@ -440,32 +453,14 @@ struct BareDashboard
             inHouse.reset();
             sink += counts.front();
         }
-        // Nights per month of the year.
-        {
-            const QDate jan(year.from->date().year(), 1, 1), epoch(1970, 1, 1);
-            QList<qint64> perMonth(12, 0);
-            nights.text(1, s_set.hotel).time(2, *year.from).time(3, *year.to).integer(4, offset());
-            while (nights.step())
-                for (int i = 0; i < 12; ++i) {
-                    const qint64 first = epoch.daysTo(jan.addMonths(i)),
-                                 end = epoch.daysTo(jan.addMonths(i + 1));
-                    perMonth[i] += std::max<qint64>(
-                        std::min(nights.intAt(1), end) - std::max(nights.intAt(0), first), 0);
-                }
-            nights.reset();
-            sink += perMonth.front();
-        }
-        const auto count = [&](Stmt &s, bool day) {
-            s.text(1, s_set.hotel);
-            if (day)
-                s.time(2, today(0)).time(3, getEndDay(today()));
+        const auto count = [&](Stmt &s) {
+            s.text(1, s_set.hotel).time(2, today(0)).time(3, getEndDay(today()));
             s.step();
             sink += s.intAt(0);
             s.reset();
         };
-        count(countDay, true);
-        count(countLeaving, true);
-        count(countAll, false);
+        count(countDay);
+        count(countLeaving);
         sink += BareRooms::read(rooms.all).size() + BareRooms::read(rooms.free, tonight()).size() +
                 BareRooms::read(rooms.reserved, tonight()).size();
         tasks.text(1, s_set.hotel);
@@ -611,12 +606,13 @@ QString searchText()
 
 void arrivalsDeparturesOurs(benchmark::State &state)
 {
+    const auto container = hotelContainer();
     for (auto _ : state) {
-        const auto container = hotelContainer();
         Watched watched(*container);
         watched.async(reservationsProvider(arrivals()));
         watched.async(reservationsProvider(departures()));
         watched.waitSettled();
+        dropAfterwards(state, watched);
     }
 }
 
@@ -629,11 +625,12 @@ void arrivalsDeparturesBare(benchmark::State &state)
 
 void receptionFirstOurs(benchmark::State &state)
 {
+    const auto container = hotelContainer();
     for (auto _ : state) {
-        const auto container = hotelContainer();
         Watched watched(*container);
         watched.async(reservationsProvider(std::nullopt));
         watched.waitSettled();
+        dropAfterwards(state, watched);
     }
 }
 
@@ -646,11 +643,12 @@ void receptionFirstBare(benchmark::State &state)
 
 void freeRoomsOurs(benchmark::State &state)
 {
+    const auto container = hotelContainer();
     for (auto _ : state) {
-        const auto container = hotelContainer();
         Watched watched(*container);
         watched.async(availableRoomsProvider(sevenNights()));
         watched.waitSettled();
+        dropAfterwards(state, watched);
     }
 }
 
@@ -663,13 +661,14 @@ void freeRoomsBare(benchmark::State &state)
 
 void dashboardOurs(benchmark::State &state)
 {
+    const auto container = hotelContainer();
     for (auto _ : state) {
-        const auto container = hotelContainer();
         Watched watched(*container);
         watchDashboard(watched);
         watched.async(reservationsProvider(arrivals()));
         watched.async(reservationsProvider(departures()));
         watched.waitSettled();
+        dropAfterwards(state, watched);
     }
 }
 
@@ -694,6 +693,7 @@ void clientSearchOurs(benchmark::State &state)
         Watched watched(*container);
         watched.async(clientsProvider);
         watched.waitSettled();
+        dropAfterwards(state, watched);
     }
 }
 
@@ -723,8 +723,8 @@ void planningOurs(benchmark::State &state)
     const auto rooms = planningRoomsProvider(planningPeriod());
     const auto stays = planningStaysProvider(
         PlanningMonth{.period = planningPeriod(), .month = planningMonth().from->date()});
+    const auto container = hotelContainer();
     for (auto _ : state) {
-        const auto container = hotelContainer();
         Watched watched(*container);
         watched.async(rooms);
         watched.async(stays);
@@ -736,6 +736,7 @@ void planningOurs(benchmark::State &state)
         timeline.setContent(std::move(rows), *container->read(stays).valueOrNull());
         timeline.viewport()->render(&image);
         benchmark::DoNotOptimize(image.constBits());
+        dropAfterwards(state, watched);
     }
 }
 
