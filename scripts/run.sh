@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the application.
+# Installs what is missing, builds the application and the demo server, and starts the application.
 #
 # With no central server (the default), it starts the demo server on 127.0.0.1 with its demo data
 # set (records kept in build/demo/server.sqlite), prints the administrator's e-mail and a newly
@@ -14,11 +14,13 @@ cd "$(dirname "$0")/.."
 
 if [ -z "${QUELMO_IN_SESSION:-}" ]; then
     bash scripts/deps.sh
-    bash scripts/build.sh
+    # Told before the build, so that nobody waits for it to learn that the window cannot show.
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-        echo "No display: set DISPLAY (for example: Xvfb :99 -screen 0 1366x768x24 & export DISPLAY=:99)." >&2
+        echo "No display: start one, for example 'Xvfb :99 -screen 0 1366x768x24 &' then 'export DISPLAY=:99' (Xvfb is installed now), and run this again." >&2
         exit 1
     fi
+    # Only what this command starts: the application and the demo server (not the tests).
+    bash scripts/build.sh quelmo quelmo-demo-server
 fi
 
 has_secret_service() {

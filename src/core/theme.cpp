@@ -83,6 +83,27 @@ QToolButton {
              QString::number(UIData::sizes().small), UIData::css(disabledFill), UIData::css(disabledText));
 }
 
+// The entries of every drop-down's open list. A combo box styled by the sheet draws its entries
+// through the sheet too, and without rules of their own the highlighted entry took the box's
+// white background under the palette's white highlighted text. Every entry gets a background
+// here, so all are drawn the same way: the plain ones black on white, the highlighted one (the
+// entry under the pointer, or the chosen one when the list opens) white on primary; the chosen
+// entry also carries a check mark.
+QString comboListTheme()
+{
+    const UIData::Colors &colors = UIData::colors();
+    return QStringLiteral(R"(QComboBox::item {
+    background-color: %1;
+    color: %2;
+}
+QComboBox::item:selected {
+    background-color: %3;
+    color: %1;
+}
+)")
+        .arg(UIData::css(colors.white), UIData::css(colors.black), UIData::css(colors.primary));
+}
+
 AppTheme buildLightTheme()
 {
     loadBundledFonts();
@@ -91,7 +112,7 @@ AppTheme buildLightTheme()
     theme.font = QFont(QStringLiteral("Lato"));
     theme.font.setPixelSize(14);
     theme.font.setWeight(QFont::Normal);
-    theme.styleSheet = buttonTheme() + CustomTheme::getInputTheme();
+    theme.styleSheet = buttonTheme() + CustomTheme::getInputTheme() + comboListTheme();
     return theme;
 }
 

@@ -15,7 +15,7 @@ struct AppTheme
 {
     QPalette palette;   // built around the primary blue, white pages, black text
     QFont font;         // "Lato", 14 px, normal weight
-    QString styleSheet; // push buttons, tool (icon) buttons and text fields
+    QString styleSheet; // push buttons, tool (icon) buttons, text fields and drop-down lists
 };
 
 // The application's single light theme.

@@ -40,6 +40,8 @@ public:
     }
     QString errorOccurred() const { return pick(u"Une erreur s'est produite", u"An error occurred"); }
     QString unauthorizedAccess() const { return pick(u"Accès non autorisé", u"Unauthorized access"); }
+    QString itemAdded() const { return pick(u"Élément ajouté avec succès", u"Item added successfully"); }
+    QString floor() const { return pick(u"Étage", u"Floor"); }
 
     // The application's active localisations: English until setCurrent() is called at start-up.
     // Safe to read from any thread.

@@ -42,6 +42,21 @@ bool cameOnline(const state::AsyncValue<bool> &previous, const state::AsyncValue
     return settled && !isOnline(previous) && isOnline(next);
 }
 
+// Whether an HTTP failure carries a cause of type E.
+template<class E>
+bool causedBy(const net::HttpError &error)
+{
+    if (!error.cause())
+        return false;
+    try {
+        std::rethrow_exception(error.cause());
+    } catch (const E &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // The push and pull of one run: taken when free, and let go however the run ends, its frame
 // destroyed while suspended included, so no run can keep the later ones from pushing and pulling
 // for good. (Every request of a run has its deadline, so a run waiting on the server ends too.)
@@ -73,6 +88,21 @@ private:
 } // namespace
 
 const state::NotifierProvider<SyncNotifier> syncProvider;
+
+bool needsOnlineSignIn(const std::exception_ptr &failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const net::HttpError &error) {
+        if (error.response())
+            return error.response()->statusCode == 401;
+        return causedBy<net::MissingTokenError>(error);
+    } catch (...) {
+        return false;
+    }
+}
 
 SyncNotifier::SyncNotifier() = default;
 SyncNotifier::~SyncNotifier() = default;
@@ -158,7 +188,7 @@ QCoro::Task<void> SyncNotifier::trySync()
         failure = nullptr;
     }
     if (failure) {
-        setState(SyncStatus::error);
+        setState(needsOnlineSignIn(failure) ? SyncStatus::signInRequired : SyncStatus::error);
         std::rethrow_exception(failure);
     }
     if (holder)

@@ -19,8 +19,16 @@ namespace quelmo {
 // - success: the last run pushed and pulled everything;
 // - error: the last run failed, or stored less than everything: a collection failed or waited
 //   behind one that failed, or records the server listed wait to be stored (the log says what;
-//   the state stays error until they land).
-enum class SyncStatus { pending, syncing, success, error };
+//   the state stays error until they land);
+// - signInRequired: the last run could not go on until someone signs in online: no server tokens
+//   are stored (the sign-in was made offline), or the server refused them even after the refresh
+//   (401). The header says so and offers the sign-in; the next sign-in starts a run.
+enum class SyncStatus { pending, syncing, success, error, signInRequired };
+
+// Whether this failure of a run means that the server will not take this machine's runs until
+// someone signs in online: a request refused before sending for want of a token, or answered 401
+// (the client has refreshed the tokens once already, or the refresh itself was refused).
+bool needsOnlineSignIn(const std::exception_ptr &failure);
 
 // Decides when a synchronisation run happens and publishes its outcome (syncProvider). Runs
 // start:
@@ -50,7 +58,8 @@ public:
     // when anything failed, and the first failure is then passed on to the caller (the pull still
     // runs after a push whose collections failed, unless the failure ended the run). A run that
     // finds another holding the push and pull checks stays in and out and leaves the state to the
-    // other. Never two pushes or pulls at once.
+    // other. Never two pushes or pulls at once. A failure that needs an online sign-in
+    // (needsOnlineSignIn) ends the run in signInRequired instead of error, and is passed on too.
     QCoro::Task<void> trySync();
 
     // The automatic check-in of reservations whose stay has begun, and the check-out of those

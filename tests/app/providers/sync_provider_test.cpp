@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace quelmo;
@@ -222,7 +224,7 @@ TEST_F(SyncNotifierTest, aRecordRefusedOnceKeepsTheIndicatorRedUntilItLandsAtALa
               2);
 }
 
-TEST_F(SyncNotifierTest, aRefusedTokenEndsTheRunAtOnceWithThe401ForTheHeader)
+TEST_F(SyncNotifierTest, aRefusedTokenEndsTheRunAtOnceWaitingForAnOnlineSignIn)
 {
     await(StorageService::saveApiTokens(QStringLiteral("not-a-token"), QStringLiteral("nor-this")));
     try {
@@ -232,7 +234,7 @@ TEST_F(SyncNotifierTest, aRefusedTokenEndsTheRunAtOnceWithThe401ForTheHeader)
         ASSERT_TRUE(error.response());
         EXPECT_EQ(error.response()->statusCode, 401);
     }
-    EXPECT_EQ(status(), SyncStatus::error);
+    EXPECT_EQ(status(), SyncStatus::signInRequired);
     EXPECT_EQ(server.requestsTo(QStringLiteral("groups/sync")).size(), 1);
     EXPECT_TRUE(server.requestsTo(QStringLiteral("hotels/sync")).isEmpty()) << "no request after it";
 }
@@ -255,13 +257,65 @@ TEST_F(SyncNotifierTest, withoutServerTokensEachRunFailsAtOnceAndIsLoggedOnce)
             EXPECT_EQ(error.kind(), net::HttpErrorKind::other);
             EXPECT_THROW(std::rethrow_exception(error.cause()), net::MissingTokenError);
         }
-        EXPECT_EQ(status(), SyncStatus::error);
+        EXPECT_EQ(status(), SyncStatus::signInRequired);
     }
     EXPECT_TRUE(server.requests().isEmpty());
     QFile log(LogService::instance().filePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("Synchronisation")), 1);
     LogService::setDocumentsFolderOverride(QString());
+}
+
+// After an offline sign-in, and when the server refuses the refresh of an expired token, the runs
+// wait for an online sign-in; the sign-in starts a run that pushes what was kept meanwhile.
+TEST_F(SyncNotifierTest, anOnlineSignInResumesTheRunsThatWaitedForItWithNothingLost)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> lose;
+    };
+    const Case cases[] = {
+        {"no tokens after an offline sign-in",
+         [&] {
+             await(secure->remove(QStringLiteral("api_token_key")));
+             await(secure->remove(QStringLiteral("api_refresh_token_key")));
+         }},
+        {"the refresh refused",
+         [&] {
+             server.expireAccessTokens();
+             await(secure->write(QStringLiteral("api_refresh_token_key"), QStringLiteral("revoked")));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int first = runs();
+        signIn();
+        notifier(); // made once: its first run starts at once; later, the sign-in starts one
+        ASSERT_TRUE(waitForRuns(first + 1));
+        ASSERT_EQ(status(), SyncStatus::success);
+        c.lose();
+        const QString room = job([this](sql::Connection &conn) {
+            return insert(conn, RoomsCompanion{.number = Value(generateUuid().left(6)),
+                                               .price = Value(15000.0),
+                                               .capacity = Value(2),
+                                               .floor = Value(1),
+                                               .hkStatus = Value(HKStatus::clean),
+                                               .occStatus = Value(OccupancyStatus::available),
+                                               .typeId = Value(typeId),
+                                               .hotelId = Value(hotelId)});
+        });
+        EXPECT_THROW(await(notifier()->trySync()), net::HttpError);
+        EXPECT_EQ(status(), SyncStatus::signInRequired);
+        EXPECT_EQ(unsyncedCount(QStringLiteral("rooms")), 1);
+
+        const int before = runs();
+        signIn();
+        ASSERT_TRUE(waitForRuns(before + 1));
+        EXPECT_EQ(status(), SyncStatus::success);
+        EXPECT_EQ(unsyncedCount(QStringLiteral("rooms")), 0);
+        EXPECT_TRUE(server.record(QStringLiteral("rooms"), room).has_value());
+    }
 }
 
 } // namespace

@@ -62,7 +62,7 @@ constexpr Info<6> infoOf<HKStatus>{
     {{
         {u"clean", u"clean", u"Propre", u"Clean"},
         {u"dirty", u"dirty", u"Sale", u"Dirty"},
-        {u"toInspect", u"to_inspect", u"A inspecter", u"To be inspected"},
+        {u"toInspect", u"to_inspect", u"À inspecter", u"To be inspected"},
         {u"cleaning", u"cleaning", u"Nettoyage en cours", u"Cleaning"},
         {u"doNotDisturb", u"do_not_disturb", u"Ne pas déranger", u"Do not disturb"},
         {u"maintenance", u"maintenance", u"Maintenance", u"Maintenance"},
@@ -91,7 +91,7 @@ constexpr Info<5> infoOf<FidelityStatus>{u"FidelityStatus",
                                              {u"newClient", u"new_client", u"Nouveau", u"New"},
                                              {u"partner", u"partner", u"Partenaire", u"Partner"},
                                              {u"silver", u"silver", u"Argent", u"Silver"},
-                                             {u"platinum", u"platinum", u"Platinium", u"Platinum"},
+                                             {u"platinum", u"platinum", u"Platine", u"Platinum"},
                                              {u"gold", u"gold", u"Or", u"Gold"},
                                          }}};
 
@@ -101,7 +101,7 @@ constexpr Info<4> infoOf<TaskPriority>{u"TaskPriority",
                                        {{
                                            {u"low", u"low", u"Faible", u"Low"},
                                            {u"medium", u"medium", u"Moyen", u"Medium"},
-                                           {u"high", u"high", u"Elevé", u"High"},
+                                           {u"high", u"high", u"Élevé", u"High"},
                                            {u"urgent", u"urgent", u"Urgent", u"Urgent"},
                                        }}};
 
@@ -109,7 +109,7 @@ template<>
 constexpr Info<3> infoOf<TaskStatus>{u"TaskStatus",
                                      WhenAbsent::FirstConstant,
                                      {{
-                                         {u"todo", u"todo", u"A faire", u"To do"},
+                                         {u"todo", u"todo", u"À faire", u"To do"},
                                          {u"doing", u"doing", u"En cours", u"Doing"},
                                          {u"done", u"done", u"Terminé", u"Done"},
                                      }}};

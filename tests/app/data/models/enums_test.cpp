@@ -65,7 +65,7 @@ TEST(Enums, namesAndLabelsOfEveryConstant)
     expectNames<HKStatus>(
         {{HKStatus::clean, "clean", "clean", "Propre", "Clean"},
          {HKStatus::dirty, "dirty", "dirty", "Sale", "Dirty"},
-         {HKStatus::toInspect, "toInspect", "to_inspect", "A inspecter", "To be inspected"},
+         {HKStatus::toInspect, "toInspect", "to_inspect", "À inspecter", "To be inspected"},
          {HKStatus::cleaning, "cleaning", "cleaning", "Nettoyage en cours", "Cleaning"},
          {HKStatus::doNotDisturb, "doNotDisturb", "do_not_disturb", "Ne pas déranger", "Do not disturb"},
          {HKStatus::maintenance, "maintenance", "maintenance", "Maintenance", "Maintenance"}});
@@ -78,13 +78,13 @@ TEST(Enums, namesAndLabelsOfEveryConstant)
     expectNames<FidelityStatus>({{FidelityStatus::newClient, "newClient", "new_client", "Nouveau", "New"},
                                  {FidelityStatus::partner, "partner", "partner", "Partenaire", "Partner"},
                                  {FidelityStatus::silver, "silver", "silver", "Argent", "Silver"},
-                                 {FidelityStatus::platinum, "platinum", "platinum", "Platinium", "Platinum"},
+                                 {FidelityStatus::platinum, "platinum", "platinum", "Platine", "Platinum"},
                                  {FidelityStatus::gold, "gold", "gold", "Or", "Gold"}});
     expectNames<TaskPriority>({{TaskPriority::low, "low", "low", "Faible", "Low"},
                                {TaskPriority::medium, "medium", "medium", "Moyen", "Medium"},
-                               {TaskPriority::high, "high", "high", "Elevé", "High"},
+                               {TaskPriority::high, "high", "high", "Élevé", "High"},
                                {TaskPriority::urgent, "urgent", "urgent", "Urgent", "Urgent"}});
-    expectNames<TaskStatus>({{TaskStatus::todo, "todo", "todo", "A faire", "To do"},
+    expectNames<TaskStatus>({{TaskStatus::todo, "todo", "todo", "À faire", "To do"},
                              {TaskStatus::doing, "doing", "doing", "En cours", "Doing"},
                              {TaskStatus::done, "done", "done", "Terminé", "Done"}});
     expectNames<UserRole>(

@@ -34,7 +34,10 @@ DecoratedBox *customBadge(const BadgeOptions &options)
         auto *label = new ElidedLabel(options.label, badge);
         label->setObjectName(QStringLiteral("badgeLabel"));
         setTextStyle(label, {.color = fore, .size = options.textSize.value_or(UIData::sizes().small)});
-        label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        label->setSizePolicy(options.wholeText ? QSizePolicy::Fixed : QSizePolicy::Maximum,
+                             QSizePolicy::Fixed);
+        if (options.wholeText)
+            label->setMinimumWidth(label->sizeHint().width());
         layout->addWidget(label);
     }
     return badge;

@@ -4,6 +4,7 @@
 #include "app/data/services/log_service.h"
 #include "app/presentation/desktop/common/asset_images.h"
 #include "app/presentation/desktop/common/elided_label.h"
+#include "app/presentation/desktop/common/sign_in_again.h"
 #include "app/presentation/desktop/common/sync_button.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
@@ -104,13 +105,19 @@ CustomHeader::CustomHeader(SyncControl sync, QWidget *parent)
     setPalette(palette);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(80, 20, 80, 20);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(80, 20, 80, 20);
+    column->setSpacing(10);
+    auto *row = new QHBoxLayout;
     row->setSpacing(0);
     row->addWidget(buildLogo(), 1);
     row->addWidget(buildMiddle(), 3);
     row->addSpacing(10);
     row->addWidget(buildActions(), 1);
+    column->addLayout(row);
+    m_signInNotice = new SyncSignInNotice(this);
+    m_signInNotice->hide();
+    column->addWidget(m_signInNotice);
 
     const state::Container &container = appContainer();
     m_sync.watch(this, [this] { refreshSync(); });
@@ -213,7 +220,9 @@ QWidget *CustomHeader::buildActions()
 
 void CustomHeader::refreshSync()
 {
-    m_syncButton->setState(m_sync.status(), m_online);
+    const SyncStatus status = m_sync.status();
+    m_syncButton->setState(status, m_online);
+    m_signInNotice->setVisible(status == SyncStatus::signInRequired);
 }
 
 void CustomHeader::refreshOnline()
@@ -275,12 +284,12 @@ void CustomHeader::reportSyncFailure(std::exception_ptr failure)
     } catch (const net::HttpError &error) {
         if (!error.response() || error.response()->statusCode != 401)
             throw;
-        displayToast(loc.pick(u"Requëte non autorisée", u"Unauthorized request"), ToastKind::error);
+        displayToast(loc.pick(u"Requête non autorisée", u"Unauthorized request"), ToastKind::error);
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
         // A fault of the local database is told in the user's language; its raw text is logged.
         const QString shown = localFaultMessage(loc, error).value_or(text);
-        displayToast(loc.pick(u"Echec de la synchronisation", u"Sync failed") + QStringLiteral(": ") + shown,
+        displayToast(loc.pick(u"Échec de la synchronisation", u"Sync failed") + QStringLiteral(": ") + shown,
                      ToastKind::error);
         try {
             printError(QStringLiteral("Sync failed: ") + text);

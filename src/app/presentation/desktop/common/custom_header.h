@@ -15,6 +15,7 @@ namespace quelmo {
 
 class ElidedLabel;
 class SyncButton;
+class SyncSignInNotice;
 class UserAvatar;
 
 // The white bar above every signed-in screen: the logo, the search field (it takes text and does
@@ -22,6 +23,9 @@ class UserAvatar;
 // shell, unless the form already shows), the synchronisation button, and the signed-in user with the online
 // dot. Tapping the avatar opens the user's own profile: navPathProvider becomes "/settings", then
 // settingsNavPathProvider "/my_profile".
+//
+// While the synchronisation waits for an online sign-in (SyncStatus::signInRequired), a line under
+// the bar says so and offers "Sign in again" (SyncSignInNotice).
 //
 // It watches the synchronisation status (through `sync`), isOnlineStreamProvider and
 // authUserProvider of appContainer(). A press of the synchronisation button awaits one run: a
@@ -43,6 +47,8 @@ public:
     QString userRole() const;
     QLineEdit *searchField() const { return m_search; }
     QPushButton *newReservationButton() const { return m_newReservation; }
+    // Shown while the synchronisation waits for an online sign-in (SyncStatus::signInRequired).
+    SyncSignInNotice *signInNotice() const { return m_signInNotice; }
 
     // What a press of the synchronisation button does with a failed run (see above); rethrows
     // what goes on to the guard.
@@ -65,6 +71,7 @@ private:
     ElidedLabel *m_role = nullptr;
     QLineEdit *m_search = nullptr;
     QPushButton *m_newReservation = nullptr;
+    SyncSignInNotice *m_signInNotice = nullptr;
     bool m_online = false;
 };
 

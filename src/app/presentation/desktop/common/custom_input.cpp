@@ -1,9 +1,7 @@
 #include "app/presentation/desktop/common/custom_input.h"
 
-#include "app/presentation/desktop/common/elided_label.h"
-#include "app/presentation/desktop/common/text_style.h"
+#include "app/presentation/desktop/common/field_message.h"
 #include "core/theme.h"
-#include "core/ui_data.h"
 #include "platform/widgets/svg_icon.h"
 
 #include <QAction>
@@ -18,7 +16,7 @@ CustomInput::CustomInput(const QString &label, InputOptions options, QWidget *pa
     : QWidget(parent)
     , m_label(new QLabel(label, this))
     , m_edit(new QLineEdit(this))
-    , m_error(new ElidedLabel(QString(), this))
+    , m_error(new FieldMessage(this))
     , m_validator(std::move(options.validator))
     , m_eyeColor(options.eyeColor)
 {
@@ -37,10 +35,8 @@ CustomInput::CustomInput(const QString &label, InputOptions options, QWidget *pa
     m_edit->setPlaceholderText(options.placeholder);
     column->addWidget(m_edit);
 
-    m_error->setObjectName(QStringLiteral("inputError"));
-    setTextStyle(m_error, {.color = UIData::colors().danger, .size = UIData::sizes().small});
-    m_error->setContentsMargins(2, 4, 0, 0);
-    m_error->hide();
+    // A field that can be refused keeps the line of its message (FieldMessage).
+    m_error->setKeepsSpace(m_validator != nullptr);
     column->addWidget(m_error);
     column->addStretch(1);
 
@@ -76,6 +72,7 @@ void CustomInput::setText(const QString &text)
 void CustomInput::setValidator(InputValidator validator)
 {
     m_validator = std::move(validator);
+    m_error->setKeepsSpace(m_validator != nullptr);
 }
 
 bool CustomInput::validate()

@@ -14,7 +14,7 @@ class QLineEdit;
 
 namespace quelmo {
 
-class ElidedLabel;
+class FieldMessage;
 
 // A field check: null when the text is acceptable, else the message to show under the field.
 //     [](const QString &text) { return strValidator(text, AppLocalizations::of()); }
@@ -31,11 +31,12 @@ struct InputOptions
 };
 
 // A labelled text field: the label, the field, and under it the message of a failed check with the
-// field's border in red. The field is checked by validate() (a form checks its fields when it is
-// submitted); once a check has failed, every edit checks again, so the message goes as soon as the
-// text is corrected. Text set from code (setText: a form filled, or emptied after a save) starts
-// the field afresh, with no message and no check until the next validate(). It takes an equal
-// share of its row or column when added with stretch 1.
+// field's border in red. A field with a check keeps the line of its message whether one shows or
+// not, so a message never moves what stands below the field. The field is checked by validate() (a
+// form checks its fields when it is submitted); once a check has failed, every edit checks again, so
+// the message goes as soon as the text is corrected. Text set from code (setText: a form filled, or
+// emptied after a save) starts the field afresh, with no message and no check until the next
+// validate(). It takes an equal share of its row or column when added with stretch 1.
 //
 //     auto *name = customInput(loc.pick(u"Nom complet", u"Full name"));
 //     auto *password = customInput(loc.pick(u"Mot de passe", u"Password"),
@@ -84,7 +85,7 @@ private:
 
     QLabel *m_label;
     QLineEdit *m_edit;
-    ElidedLabel *m_error;
+    FieldMessage *m_error;
     QAction *m_eye = nullptr;
     InputValidator m_validator;
     QColor m_eyeColor;

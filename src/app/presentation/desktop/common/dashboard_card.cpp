@@ -1,7 +1,7 @@
 #include "app/presentation/desktop/common/dashboard_card.h"
 
 #include "app/presentation/desktop/common/asset_images.h"
-#include "app/presentation/desktop/common/elided_label.h"
+#include "app/presentation/desktop/common/lines_label.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "core/ui_data.h"
 #include "platform/widgets/svg_icon.h"
@@ -16,8 +16,8 @@ namespace quelmo {
 DashboardCard::DashboardCard(const std::optional<QString> &background, const CardData &data, QWidget *parent)
     : DecoratedBox(parent)
     , m_icon(new QLabel(this))
-    , m_title(new ElidedLabel(QString(), this))
-    , m_value(new ElidedLabel(QString(), this))
+    , m_title(new LinesLabel(QString(), 2, this))
+    , m_value(new QLabel(this))
 {
     setObjectName(QStringLiteral("dashboardCard"));
     setFill(Qt::white);
@@ -31,10 +31,13 @@ DashboardCard::DashboardCard(const std::optional<QString> &background, const Car
     column->setSpacing(3);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(5);
-    titleRow->addWidget(m_icon);
+    titleRow->addWidget(m_icon, 0, Qt::AlignTop);
     setTextStyle(m_title, {.size = UIData::sizes().small});
-    titleRow->addWidget(m_title, 1);
+    // A title of two lines keeps the figure at the tile's bottom, in line with its neighbours'.
+    titleRow->addWidget(m_title, 1, Qt::AlignVCenter);
     column->addLayout(titleRow);
+    column->addStretch(1);
+    m_value->setTextFormat(Qt::PlainText);
     setTextStyle(m_value, {.size = UIData::sizes().xLarge, .weight = QFont::DemiBold});
     column->addWidget(m_value);
     setData(data);

@@ -9,12 +9,12 @@ class QLabel;
 
 namespace quelmo {
 
-class ElidedLabel;
+class LinesLabel;
 
-// The white figure tile of the dashboard's welcome banner: the icon and title over the figure
-// (padded by formatNumber, "00" when absent), with an optional background picture as high as the
-// tile against its right edge. Badge and subtitle are not shown. Its horizontal stretch is the
-// data's flex. Not tappable.
+// The white figure tile of the dashboard's welcome banner: the icon and title (on up to two lines)
+// over the figure (padded by formatNumber, "00" when absent, never shortened), with an optional background
+// picture as high as the tile against its right edge. Badge and subtitle are not shown. Its horizontal
+// stretch is the data's flex. Not tappable.
 //     row->addWidget(dashboardCard(u"vector_1.png"_s, {.icon = u"total_revenue.png"_s, .title = ...,
 //                                                     .value = revenue, .flex = 28}));
 class DashboardCard final : public DecoratedBox
@@ -28,12 +28,13 @@ public:
     const CardData &data() const { return m_data; }
     void setData(const CardData &data);
     QString valueText() const;
+    LinesLabel *titleLabel() const { return m_title; }
 
 private:
     CardData m_data;
     QLabel *m_icon;
-    ElidedLabel *m_title;
-    ElidedLabel *m_value;
+    LinesLabel *m_title;
+    QLabel *m_value;
 };
 
 DashboardCard *dashboardCard(const std::optional<QString> &background, const CardData &data);

@@ -33,6 +33,14 @@ bool ElidedLabel::isElided() const
     return displayedText() != oneLine(text());
 }
 
+QSize ElidedLabel::sizeHint() const
+{
+    // An empty label is still one line high, so that a text set later moves nothing.
+    const QMargins margins = contentsMargins();
+    const QSize text = QLabel::sizeHint();
+    return {text.width(), std::max(text.height(), fontMetrics().height() + margins.top() + margins.bottom())};
+}
+
 QSize ElidedLabel::minimumSizeHint() const
 {
     const QMargins margins = contentsMargins();
@@ -42,9 +50,26 @@ QSize ElidedLabel::minimumSizeHint() const
 
 void ElidedLabel::paintEvent(QPaintEvent *)
 {
+    followCut();
     QPainter painter(this);
     style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), displayedText(),
                           foregroundRole());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    followCut();
+}
+
+void ElidedLabel::followCut()
+{
+    if (!m_ownToolTip && !toolTip().isEmpty())
+        return; // a tooltip of the caller's
+    const QString whole = isElided() ? oneLine(text()) : QString();
+    if (toolTip() != whole)
+        setToolTip(whole);
+    m_ownToolTip = !whole.isEmpty();
 }
 
 } // namespace quelmo

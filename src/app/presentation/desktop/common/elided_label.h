@@ -4,10 +4,11 @@
 
 namespace quelmo {
 
-// A plain text on one line, cut with an ellipsis when its place is narrower than the text. Its
-// size hint is the whole text; it may shrink down to the ellipsis alone. Text colour and font come
-// from its palette and font (see setTextStyle).
-class ElidedLabel final : public QLabel
+// A plain text on one line, cut with an ellipsis when its place is narrower than the text; a cut
+// text shows whole in the label's tooltip (unless the label was given a tooltip of its own). Its
+// size hint is the whole text on one line, and one line high even while it is empty; it may shrink
+// down to the ellipsis alone. Text colour and font come from its palette and font (see setTextStyle).
+class ElidedLabel : public QLabel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ElidedLabel)
@@ -19,10 +20,18 @@ public:
     QString displayedText() const;
     bool isElided() const;
 
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The tooltip follows the cut: the whole text while cut, none once it fits.
+    void followCut();
+
+    bool m_ownToolTip = false; // the tooltip shown is the one followCut() set
 };
 
 } // namespace quelmo

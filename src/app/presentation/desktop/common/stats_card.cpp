@@ -3,6 +3,7 @@
 #include "app/presentation/desktop/common/asset_images.h"
 #include "app/presentation/desktop/common/badge.h"
 #include "app/presentation/desktop/common/elided_label.h"
+#include "app/presentation/desktop/common/lines_label.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "core/ui_data.h"
 #include "platform/widgets/svg_icon.h"
@@ -18,12 +19,12 @@ StatsCard::StatsCard(const CardData &data, StatsCardOptions options, QWidget *pa
     : DecoratedBox(parent)
     , m_options(std::move(options))
     , m_icon(new QLabel(this))
-    , m_title(new ElidedLabel(QString(), this))
+    , m_title(new LinesLabel(QString(), 2, this))
     , m_badge(customBadge({.backColor = UIData::colors().highlight,
                            .foreColor = UIData::colors().black,
                            .isOutline = false,
                            .showBorder = false}))
-    , m_value(new ElidedLabel(QString(), this))
+    , m_value(new QLabel(this))
     , m_subtitle(new QLabel(this))
 {
     const UIData::Colors &colors = UIData::colors();
@@ -39,18 +40,23 @@ StatsCard::StatsCard(const CardData &data, StatsCardOptions options, QWidget *pa
     column->addWidget(m_icon, 0, Qt::AlignLeft);
     column->addSpacing(5);
 
+    // The title wraps onto a second line rather than being cut (the whole of it in the tooltip
+    // beyond that); the figure never shrinks. The figures of a row of tiles stand on one line at
+    // their bottom, whatever the number of lines of each title.
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     setTextStyle(m_title, {.color = colors.black});
     titleRow->addWidget(m_title, 1);
     m_badge->setParent(this);
     m_badgeLabel = m_badge->findChild<ElidedLabel *>(QStringLiteral("badgeLabel"));
-    titleRow->addWidget(m_badge);
+    titleRow->addWidget(m_badge, 0, Qt::AlignTop);
     column->addLayout(titleRow);
     column->addSpacing(2);
+    column->addStretch(1);
 
     auto *valueRow = new QHBoxLayout;
     valueRow->setSpacing(5);
+    m_value->setTextFormat(Qt::PlainText);
     valueRow->addWidget(m_value, 1);
     m_subtitle->setTextFormat(Qt::PlainText);
     valueRow->addWidget(m_subtitle, 0, Qt::AlignBottom);

@@ -13,6 +13,7 @@ class QLabel;
 namespace quelmo {
 
 class ElidedLabel;
+class LinesLabel;
 
 struct StatsCardOptions
 {
@@ -23,7 +24,8 @@ struct StatsCardOptions
 };
 
 // The selectable figure tile of the reception page and the housekeeping board: the icon, the title
-// with an optional badge, the figure (padded to two digits by formatNumber) and a subtitle. Its
+// (on up to two lines) with an optional badge, the figure (padded to two digits by formatNumber,
+// never shortened) and a subtitle. Its
 // horizontal stretch is the data's flex, so tiles share their row by it.
 //     auto *arrivals = customStatsCard({.icon = u"arrival.png"_s, .title = ..., .value = QString::number(n),
 //                                       .badge = QString::number(departures)},
@@ -45,6 +47,8 @@ public:
     void setSelected(bool selected);
 
     // What the tile shows, for tests and accessibility.
+    LinesLabel *titleLabel() const { return m_title; }
+    QLabel *valueLabel() const { return m_value; }
     QString valueText() const;
     QString subtitleText() const;
     // The badge's text, or null when the tile shows no badge.
@@ -56,10 +60,10 @@ private:
     CardData m_data;
     StatsCardOptions m_options;
     QLabel *m_icon;
-    ElidedLabel *m_title;
+    LinesLabel *m_title;
     DecoratedBox *m_badge;
     ElidedLabel *m_badgeLabel;
-    ElidedLabel *m_value;
+    QLabel *m_value;
     QLabel *m_subtitle;
 };
 

@@ -58,6 +58,7 @@ QColor SyncButton::color() const
     case SyncStatus::success:
         return colors.success;
     case SyncStatus::error:
+    case SyncStatus::signInRequired:
         return colors.danger;
     case SyncStatus::pending:
     case SyncStatus::syncing:

@@ -12,9 +12,9 @@ namespace quelmo {
 
 // The header's synchronisation button, which is also the indicator of the synchronisation state:
 // two arrows in a circle (drawn in a filled disc while the last run succeeded), grey while the
-// machine is offline, otherwise green after a success, red after an error and orange while
-// pending or syncing. While a run is under way the icon turns, one turn per second; when the
-// status leaves syncing it stops and stands upright again. The button is never disabled.
+// machine is offline, otherwise green after a success, red after an error (or a run that needs an
+// online sign-in) and orange while pending or syncing. While a run is under way the icon turns, one turn per
+// second; when the status leaves syncing it stops and stands upright again. The button is never disabled.
 class SyncButton final : public QAbstractButton
 {
     Q_OBJECT

@@ -1,11 +1,14 @@
 #include "app/presentation/desktop/common/custom_input.h"
 #include "components_fixture.h"
+#include "support/async_test.h"
 #include "core/theme.h"
 #include "utils/validators.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace quelmo;
 
@@ -51,6 +54,50 @@ TEST_F(CustomInputTest, failedCheck_showsTheMessageAndRedBorderUntilTheTextIsCor
         EXPECT_EQ(shownMessage(input), loc->fieldRequired());
         EXPECT_TRUE(inError(input));
     }
+}
+
+// A form whose fields show their messages keeps every field and button where it was: the line of
+// a checked field's message is there before any message shows.
+TEST_F(CustomInputTest, aMessageShowingMovesNothingAroundTheField)
+{
+    QWidget form(&window);
+    auto *column = new QVBoxLayout(&form);
+    column->setSpacing(10);
+    CustomInput *email =
+        customInput(QStringLiteral("Email"),
+                    {.validator = [&](const QString &t) { return strValidator(t, english); }}, &form);
+    CustomInput *password = customInput(
+        QStringLiteral("Password"),
+        {.validator = [&](const QString &t) { return strValidator(t, english); }, .obscureText = true},
+        &form);
+    auto *signIn = new QPushButton(QStringLiteral("Sign in"), &form);
+    column->addWidget(email);
+    column->addWidget(password);
+    column->addWidget(signIn);
+    column->addStretch(1);
+    form.resize(400, 400);
+    form.show();
+    test::drainEvents();
+    const QRect passwordField = password->lineEdit()->geometry().translated(password->pos());
+    const QRect button = signIn->geometry();
+    const int height = email->height();
+
+    EXPECT_FALSE(CustomInput::validateAll({email, password}));
+    test::drainEvents();
+    EXPECT_EQ(shownMessage(*email), english.fieldRequired());
+    EXPECT_EQ(password->lineEdit()->geometry().translated(password->pos()), passwordField);
+    EXPECT_EQ(signIn->geometry(), button);
+    EXPECT_EQ(email->height(), height);
+
+    // Corrected: the message goes, and still nothing moves.
+    email->setText(QStringLiteral("awa@hotel.test"));
+    test::drainEvents();
+    EXPECT_EQ(shownMessage(*email), std::nullopt);
+    EXPECT_EQ(signIn->geometry(), button);
+
+    // A field that is never refused keeps no line for a message.
+    CustomInput plain(QStringLiteral("Phone"));
+    EXPECT_LT(plain.sizeHint().height(), email->sizeHint().height());
 }
 
 TEST_F(CustomInputTest, withoutValidator_neverReportsAnError)

@@ -4,14 +4,17 @@
 #include "app/presentation/desktop/common/dashboard_card.h"
 #include "app/presentation/desktop/common/elided_label.h"
 #include "app/presentation/desktop/common/form_header.h"
+#include "app/presentation/desktop/common/lines_label.h"
 #include "app/presentation/desktop/common/list_header.h"
 #include "app/presentation/desktop/common/select_button.h"
 #include "app/presentation/desktop/common/stats_card.h"
 #include "components_fixture.h"
+#include "support/async_test.h"
 #include "core/ui_data.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -83,7 +86,7 @@ TEST_F(DisplayTest, statsCard_selectedTakesTheSelectedColourButKeepsItsThemeForT
     urgent->setSelected(true);
     EXPECT_EQ(urgent->fill().color(), UIData::withOpacity(colors.primary, 0.1));
     EXPECT_EQ(urgent->borderColor(), colors.primary);
-    const auto *value = urgent->findChild<ElidedLabel *>(QStringLiteral("statsValue"));
+    const auto *value = urgent->findChild<QLabel *>(QStringLiteral("statsValue"));
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->palette().color(QPalette::WindowText), colors.danger);
 
@@ -93,6 +96,88 @@ TEST_F(DisplayTest, statsCard_selectedTakesTheSelectedColourButKeepsItsThemeForT
     std::unique_ptr<StatsCard> inert(
         customStatsCard({.icon = QStringLiteral("task.png"), .title = QStringLiteral("All")}));
     EXPECT_FALSE(inert->isTappable());
+}
+
+// A text too long for its place is never lost: a one-line label cut with an ellipsis shows it whole
+// in its tooltip, a label of a few lines wraps first; a tooltip of the caller's own stays.
+TEST_F(DisplayTest, aCutTextReadsWholeInItsTooltip)
+{
+    const QString name = QStringLiteral("Jean-Baptiste Mbarga Nkoulou Essomba");
+    ElidedLabel one(name, &window);
+    LinesLabel two(name, 2, &window);
+    for (QWidget *label : std::initializer_list<QWidget *>{&one, &two}) {
+        label->setFixedWidth(90);
+        label->show();
+    }
+    test::drainEvents();
+    EXPECT_TRUE(one.isElided());
+    EXPECT_EQ(one.toolTip(), name);
+    EXPECT_EQ(two.lines().size(), 2);
+    EXPECT_TRUE(two.isCut());
+    EXPECT_EQ(two.toolTip(), name);
+
+    // Room enough: nothing is cut, no tooltip.
+    one.setFixedWidth(600);
+    two.setFixedWidth(200);
+    test::drainEvents();
+    EXPECT_FALSE(one.isElided());
+    EXPECT_EQ(one.toolTip(), QString());
+    EXPECT_FALSE(two.isCut());
+    EXPECT_EQ(two.lines().join(u' '), name);
+    EXPECT_EQ(two.toolTip(), QString());
+
+    ElidedLabel own(name, &window);
+    own.setToolTip(QStringLiteral("Guest"));
+    own.setFixedWidth(90);
+    own.show();
+    test::drainEvents();
+    EXPECT_EQ(own.toolTip(), QStringLiteral("Guest"));
+}
+
+// The tiles of the reception and the housekeeping board at the width they get at 1366 px in
+// French: the title wraps instead of being cut, and the figure is never shortened.
+TEST_F(DisplayTest, statsCard_wrapsItsTitleAndNeverCutsItsFigure)
+{
+    auto *tile = customStatsCard({.icon = QStringLiteral("bed.png"),
+                                  .title = QStringLiteral("Chambres disponibles"),
+                                  .value = QStringLiteral("1250000 FCFA")});
+    tile->setParent(&window);
+    // A layout never gives a tile less than its minimum, which holds the whole figure.
+    tile->setGeometry(10, 10, std::max(120, tile->minimumSizeHint().width()), 110);
+    tile->show();
+    test::drainEvents();
+    EXPECT_FALSE(tile->titleLabel()->isCut());
+    EXPECT_EQ(tile->titleLabel()->lines().join(u' '), QStringLiteral("Chambres disponibles"));
+    const QLabel *value = tile->valueLabel();
+    EXPECT_GE(value->width(), value->fontMetrics().horizontalAdvance(value->text()));
+
+    std::unique_ptr<DashboardCard> banner(dashboardCard(
+        std::nullopt, {.icon = QStringLiteral("bed.png"), .title = QStringLiteral("Chambres disponibles")}));
+    banner->setParent(&window);
+    banner->setGeometry(10, 130, 150, 70);
+    banner->show();
+    test::drainEvents();
+    EXPECT_FALSE(banner->titleLabel()->isCut());
+}
+
+// A number or a reference keeps its whole text in a badge that has too little room.
+TEST_F(DisplayTest, badge_withWholeTextIsNeverCut)
+{
+    QWidget row(&window);
+    auto *layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    DecoratedBox *number = customBadge({.label = QStringLiteral("No B-1408"), .wholeText = true});
+    DecoratedBox *status = customBadge({.label = QStringLiteral("Nettoyage en cours")});
+    layout->addWidget(number);
+    layout->addWidget(status);
+    row.setFixedWidth(120);
+    row.show();
+    test::drainEvents();
+    const auto *numberLabel = number->findChild<ElidedLabel *>();
+    const auto *statusLabel = status->findChild<ElidedLabel *>();
+    EXPECT_FALSE(numberLabel->isElided());
+    EXPECT_TRUE(statusLabel->isElided());
+    EXPECT_EQ(statusLabel->toolTip(), QStringLiteral("Nettoyage en cours"));
 }
 
 TEST_F(DisplayTest, tilesOfFlex28And24_shareTheirRowByFlex)

@@ -1,12 +1,20 @@
 #include "app/presentation/desktop/common/custom_header.h"
+#include "app/presentation/desktop/common/custom_input.h"
+#include "app/presentation/desktop/common/busy_button.h"
+#include "app/presentation/desktop/common/sign_in_again.h"
 #include "app/presentation/desktop/common/sync_button.h"
 #include "app/presentation/desktop/common/user_avatar.h"
+#include "app/data/database/tables.h"
+#include "app/providers/nav_provider.h"
+#include "app/providers/sync_provider.h"
 #include "core/ui_data.h"
+#include "platform/crypto/bcrypt.h"
 #include "platform/net/http_error.h"
 #include "platform/sql/error.h"
 #include "screens_fixture.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -168,7 +176,7 @@ TEST_F(HeaderTest, anyOtherFailureIsShownWithItsTextAndLogged)
     AppLocalizations::setCurrent(french);
     failure = std::make_exception_ptr(httpFailure(401));
     pressSync();
-    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Requëte non autorisée")});
+    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Requête non autorisée")});
 }
 
 TEST_F(HeaderTest, aFailureOfTheLocalDatabaseIsShownInTheUsersLanguageAndItsRawTextLogged)
@@ -213,6 +221,87 @@ TEST_F(HeaderTest, theUserBlockShowsTheSignedInUserAndTheSearchFieldDoesNothing)
     QTest::keyClicks(header->searchField(), QStringLiteral("101"));
     EXPECT_EQ(header->searchField()->text(), QStringLiteral("101"));
     EXPECT_TRUE(toastMessages().isEmpty());
+}
+
+TEST_F(HeaderTest, whileTheRunsWaitForAnOnlineSignInALineSaysSoAndOffersIt)
+{
+    EXPECT_FALSE(header->signInNotice()->isVisible());
+    setStatus(SyncStatus::signInRequired);
+    ASSERT_TRUE(header->signInNotice()->isVisible());
+    EXPECT_TRUE(header->signInNotice()->text().startsWith(QStringLiteral("Synchronisation is paused")));
+    EXPECT_EQ(header->signInNotice()->signInButton()->text(), QStringLiteral("Sign in again"));
+    EXPECT_EQ(header->syncButton()->color(), UIData::colors().danger);
+
+    AppLocalizations::setCurrent(french);
+    CustomHeader french(control(), window.get());
+    EXPECT_TRUE(french.signInNotice()->text().startsWith(QStringLiteral("La synchronisation est suspendue")));
+    EXPECT_EQ(french.signInNotice()->signInButton()->text(), QStringLiteral("Se reconnecter"));
+
+    setStatus(SyncStatus::syncing);
+    EXPECT_FALSE(header->signInNotice()->isVisible());
+}
+
+// The whole way: a sign-in made offline, the network back, the run that cannot push, the line in
+// the header, the sign-in it offers, and the run that sends what was kept on this machine.
+class SignInAgainTest : public test::ScreensTest
+{
+protected:
+    SignInAgainDialog *shownDialog() const
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<SignInAgainDialog *>(widget); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+
+    static SyncStatus status() { return appContainer().read(syncProvider); }
+
+    ScopedSyncInterval longInterval{std::chrono::hours(1)};
+};
+
+TEST_F(SignInAgainTest, theSignInOfferedByTheHeaderResumesTheRunsWithNothingLost)
+{
+    insertLocalUser(awaId, awaEmail, crypto::bcryptHash(password, 4));
+    connectivity.setOnline(false);
+    signIn();
+    start(QStringLiteral("/home"));
+    appContainer().set(navPathProvider, QStringLiteral("/clients"));
+    auto *header = find<CustomHeader>();
+    ASSERT_NE(header, nullptr);
+    const QString client = test::await(db().run([](sql::Connection &c) {
+        return insert(c, ClientsCompanion{.idNumber = Value(QStringLiteral("CNI-77")),
+                                          .name = Value(QStringLiteral("Binta Sow")),
+                                          .type = Value(ClientType::individual),
+                                          .phone = Value(QString()),
+                                          .email = Value(QString()),
+                                          .fidelityStatus = Value(FidelityStatus::newClient),
+                                          .preferences = Value(QString()),
+                                          .groupId = Value(QStringLiteral("g1"))});
+    }));
+
+    connectivity.setOnline(true);
+    ASSERT_TRUE(test::spinUntil([] { return status() == SyncStatus::signInRequired; }));
+    test::drainEvents();
+    ASSERT_TRUE(header->signInNotice()->isVisible());
+
+    QTest::mouseClick(header->signInNotice()->signInButton(), Qt::LeftButton);
+    test::drainEvents();
+    SignInAgainDialog *dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->passwordInput()->lineEdit(), QStringLiteral("not the password"));
+    QTest::mouseClick(dialog->signInButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->passwordInput()->errorText().has_value(); }));
+    EXPECT_EQ(*dialog->passwordInput()->errorText(), QStringLiteral("Incorrect password"));
+    EXPECT_EQ(status(), SyncStatus::signInRequired);
+
+    dialog->passwordInput()->setText(password);
+    QTest::mouseClick(dialog->signInButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return shownDialog() == nullptr; }));
+    ASSERT_TRUE(test::spinUntil([] { return status() == SyncStatus::success; }));
+    test::drainEvents();
+    EXPECT_FALSE(header->signInNotice()->isVisible());
+    EXPECT_TRUE(server.record(QStringLiteral("clients"), client).has_value());
+    EXPECT_EQ(appContainer().read(navPathProvider), QStringLiteral("/clients"));
 }
 
 } // namespace

@@ -68,6 +68,35 @@ TEST_F(LoginPageTest, emptyFieldsShowTheRequiredMessageInTheActiveLanguage)
     }
 }
 
+// The form card stands centred in the window: a message under a field, or a refused sign-in,
+// must not make it grow and move the fields and the button under the pointer.
+TEST_F(LoginPageTest, messagesAndARefusalMoveNoFieldNorTheButton)
+{
+    start(QStringLiteral("/login"));
+    LoginPage *screen = login();
+    ASSERT_NE(screen, nullptr);
+    const auto places = [&] {
+        return QList<QRect>{
+            QRect(screen->emailInput()->lineEdit()->mapTo(window.get(), QPoint()),
+                  screen->emailInput()->size()),
+            QRect(screen->passwordInput()->lineEdit()->mapTo(window.get(), QPoint()),
+                  screen->passwordInput()->size()),
+            QRect(screen->signInButton()->mapTo(window.get(), QPoint()), screen->signInButton()->size()),
+            QRect(screen->rememberBox()->mapTo(window.get(), QPoint()), screen->rememberBox()->size())};
+    };
+    const QList<QRect> before = places();
+    press(screen);
+    test::drainEvents();
+    EXPECT_EQ(screen->emailInput()->errorText(), english.fieldRequired());
+    EXPECT_EQ(places(), before);
+
+    fill(screen, awaEmail, QStringLiteral("wrong password"));
+    press(screen);
+    ASSERT_TRUE(test::spinUntil([&] { return screen->errorText().has_value(); }));
+    test::drainEvents();
+    EXPECT_EQ(places(), before);
+}
+
 TEST_F(LoginPageTest, theScreenReadsInFrenchWithTheFrenchLocalisations)
 {
     AppLocalizations::setCurrent(french);

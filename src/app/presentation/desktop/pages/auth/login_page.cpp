@@ -131,6 +131,13 @@ QWidget *LoginPage::buildForm()
     column->addSpacing(10);
     m_error = textLabel(QString(), {.color = colors.danger, .size = UIData::sizes().small}, card);
     m_error->setObjectName(QStringLiteral("loginError"));
+    m_error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Two lines are kept for a refusal whether one shows or not: the card, centred in the window,
+    // would otherwise grow and move everything in it when a sign-in fails.
+    m_error->setMinimumHeight(2 * m_error->fontMetrics().lineSpacing());
+    QSizePolicy keep = m_error->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_error->setSizePolicy(keep);
     m_error->hide();
     column->addWidget(m_error);
     column->addSpacing(10);

@@ -131,7 +131,7 @@ QWidget *LoginProfilePage::buildListView()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *title = new QLabel(loc.pick(u"Sélectionnez votre profile", u"Select your profile"), view);
+    auto *title = new QLabel(loc.pick(u"Sélectionnez votre profil", u"Select your profile"), view);
     setTextStyle(title, {.size = UIData::sizes().medium, .weight = QFont::Bold});
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(20);

@@ -54,7 +54,9 @@ QHBoxLayout *halves(QWidget *left, QWidget *right)
 } // namespace
 
 ClientForm::ClientForm(std::optional<ClientModel> client, QWidget *parent)
-    : FormDialog(AppLocalizations::of().pick(u"Nouveau client", u"New Customer"), QSize(600, 550), 15, parent)
+    : FormDialog(client ? AppLocalizations::of().pick(u"Modifier le client", u"Edit customer")
+                        : AppLocalizations::of().pick(u"Nouveau client", u"New Customer"),
+                 QSize(600, 550), 15, parent)
     , m_client(std::move(client))
 {
     setObjectName(QStringLiteral("clientForm"));
@@ -179,7 +181,7 @@ QCoro::Task<void> ClientForm::save()
         co_return;
     self->accept();
     displayToast(editing ? loc.pick(u"Mise à jour effectuée avec succès", u"Update successful")
-                         : loc.pick(u"Element ajouté avec succès", u"Item added successfully"));
+                         : loc.itemAdded());
 }
 
 ClientForm *showClientForm(QWidget *parent, std::optional<ClientModel> client)

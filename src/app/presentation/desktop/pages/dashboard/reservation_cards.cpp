@@ -71,7 +71,7 @@ TodayStaysCard::TodayStaysCard(Kind kind, QWidget *parent)
     contentColumn->addWidget(m_list, 1);
     m_empty->setText(arrivals
                          ? loc.pick(u"Aucune arrivée prévue aujourd'hui", u"No check-in scheduled today")
-                         : loc.pick(u"Aucun départ prévue aujourd'hui", u"No check-out scheduled today"));
+                         : loc.pick(u"Aucun départ prévu aujourd'hui", u"No check-out scheduled today"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
     m_empty->setObjectName(QStringLiteral("emptyText"));

@@ -112,7 +112,7 @@ QList<CardData> SummaryCard::cards() const
     const double takings = container.read(totalRevenusProvider(m_takings));
     return {
         CardData{.icon = QStringLiteral("daily_revenue.png"),
-                 .title = loc.pick(u"Recette du jour", u"Recipe of the day"),
+                 .title = loc.pick(u"Recette du jour", u"Today's takings"),
                  .value = formatPrice(takings).value_or(QStringLiteral("0")) + QStringLiteral(" FCFA"),
                  .flex = 28},
         CardData{.icon = QStringLiteral("arrival.png"),

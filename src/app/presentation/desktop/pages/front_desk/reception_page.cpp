@@ -145,7 +145,7 @@ void ReceptionPage::refreshTile(Tile which)
         data = {.icon = QStringLiteral("danger.png"),
                 .title = loc.pick(u"Urgences", u"Urgencies"),
                 .value = value,
-                .subtitle = loc.pick(u"A traiter d'urgence", u"To address urgently")};
+                .subtitle = loc.pick(u"À traiter d'urgence", u"To address urgently")};
         break;
     case tasks:
         data = {.icon = QStringLiteral("task.png"), .title = loc.pick(u"Tâches", u"Tasks"), .value = value};

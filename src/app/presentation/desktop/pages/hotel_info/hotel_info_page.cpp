@@ -143,7 +143,7 @@ QWidget *HotelInfoPage::buildHeader()
 
     auto *choice = new QVBoxLayout;
     choice->setSpacing(5);
-    choice->addWidget(sectionTitle(loc.pick(u"Etablissement connecté", u"Connected property"),
+    choice->addWidget(sectionTitle(loc.pick(u"Établissement connecté", u"Connected property"),
                                    UIData::sizes().medium, header));
     m_property = new QComboBox(header);
     m_property->setObjectName(QStringLiteral("connectedProperty"));

@@ -51,6 +51,8 @@ CustomRoomCard::CustomRoomCard(RoomModel room, bool isAssignMode, QWidget *paren
     for (HKStatus status : enumValues<HKStatus>())
         m_statusBox->addItem(toTranslate(status, loc), int(status));
     m_statusBox->setCurrentIndex(int(status()));
+    // Every status reads whole in the box: the grid gives the card the width it needs.
+    m_statusBox->setMinimumWidth(m_statusBox->sizeHint().width());
     actions->addWidget(m_statusBox, 1);
     auto *problem = new QPushButton;
     problem->setObjectName(QStringLiteral("problemButton"));
@@ -96,7 +98,9 @@ QWidget *CustomRoomCard::buildTop()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
 
+    // The number and the occupancy never shrink; the type gives way (cut, whole in its tooltip).
     auto *first = new QHBoxLayout;
+    first->setSpacing(5);
     m_number = new QLabel(QStringLiteral("No ") + m_room.number.value_or(QString()));
     m_number->setTextFormat(Qt::PlainText);
     setTextStyle(m_number, {.color = color, .size = 14, .weight = QFont::Bold});
@@ -118,7 +122,7 @@ QWidget *CustomRoomCard::buildTop()
     setTextStyle(m_type, {.color = UIData::colors().black, .size = 12, .weight = QFont::Bold});
     second->addWidget(m_type, 1);
     const QString floor = m_room.floor ? QString::number(*m_room.floor) : QString();
-    m_floor = new QLabel(loc.pick(u"Etage", u"Floor") + QStringLiteral(": ") + floor);
+    m_floor = new QLabel(loc.floor() + QStringLiteral(": ") + floor);
     m_floor->setTextFormat(Qt::PlainText);
     setTextStyle(m_floor, {.color = UIData::colors().black, .size = 12});
     second->addWidget(m_floor);
@@ -148,6 +152,7 @@ QWidget *CustomRoomCard::buildStatusBlock()
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
     m_statusLabel->setTextFormat(Qt::PlainText);
     m_statusLabel->setAlignment(Qt::AlignCenter);
+    m_statusLabel->setWordWrap(true);
     setTextStyle(m_statusLabel, {.color = color, .size = 13, .weight = QFont::DemiBold});
     m_statusColumn->addWidget(m_statusLabel);
     m_lastCheck = new QLabel(loc.pick(u"Dernier contrôle effectué", u"Last check performed"));

@@ -105,7 +105,12 @@ void FilledComboBox::paintEvent(QPaintEvent *)
         painter.drawText(textRect(), Qt::AlignVCenter | Qt::AlignLeft, hint);
     } else {
         painter.setPen(isEnabled() ? m_text : UIData::colors().grey);
-        painter.drawText(textRect(), Qt::AlignVCenter | Qt::AlignLeft, displayedText());
+        const QString shown = displayedText();
+        painter.drawText(textRect(), Qt::AlignVCenter | Qt::AlignLeft, shown);
+        // A cut choice reads whole in the tooltip.
+        const QString whole = shown != currentText() ? currentText() : QString();
+        if (toolTip() != whole)
+            setToolTip(whole);
     }
     const QPixmap chevron =
         widgets::renderSvg(chevronPath(), QSize(chevronSize, chevronSize), m_text, devicePixelRatioF());

@@ -5,10 +5,10 @@
 
 namespace quelmo {
 
-// A dropdown drawn as a filled rounded box: the chosen entry's text (cut with an ellipsis) and a
-// chevron, white unless told otherwise, on the fill colour, with an optional border; while no
-// entry is chosen, the placeholder text in grey (or nothing). The list that opens is the theme's.
-// Its height is fixed; its width follows the layout (a minimum of the chevron and a few letters).
+// A dropdown drawn as a filled rounded box: the chosen entry's text (cut with an ellipsis, then
+// whole in the tooltip) and a chevron, white unless told otherwise, on the fill colour, with an optional
+// border; while no entry is chosen, the placeholder text in grey (or nothing). The list that opens is the
+// theme's. Its height is fixed; its width follows the layout (a minimum of the chevron and a few letters).
 //     auto *state = new FilledComboBox(UIData::colors().primary);
 //     state->addItem(loc.pick(u"Tout", u"All"));
 //     state->setCurrentIndex(-1);                    // no selection shown at first

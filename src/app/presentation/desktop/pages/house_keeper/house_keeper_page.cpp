@@ -121,12 +121,12 @@ QWidget *HouseKeeperPage::buildTiles()
     m_dirtyTile = customStatsCard({.icon = QStringLiteral("danger.png"),
                                    .title = loc.pick(u"Chambres sales", u"Dirty rooms"),
                                    .value = QString(),
-                                   .subtitle = loc.pick(u"A traiter d'urgence", u"To address urgently")},
+                                   .subtitle = loc.pick(u"À traiter d'urgence", u"To address urgently")},
                                   {.themeColor = colors.danger});
     m_dirtyTile->setObjectName(QStringLiteral("dirtyTile"));
     m_inspectTile =
         customStatsCard({.icon = QStringLiteral("eye.png"),
-                         .title = loc.pick(u"A inspecter", u"To be inspected"),
+                         .title = loc.pick(u"À inspecter", u"To be inspected"),
                          .value = QString(),
                          .subtitle = loc.pick(u"En attente de validation", u"Pending validation")});
     m_inspectTile->setObjectName(QStringLiteral("inspectTile"));
@@ -153,7 +153,7 @@ QWidget *HouseKeeperPage::buildFilterBar()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    row->addWidget(filterLabel(loc.pick(u"Etat", u"State")));
+    row->addWidget(filterLabel(loc.pick(u"État", u"State")));
     m_stateBox = filterBox<HKStatus>(QStringLiteral("stateFilter"), 200, loc);
     row->addWidget(m_stateBox);
     row->addSpacing(20);
@@ -164,7 +164,7 @@ QWidget *HouseKeeperPage::buildFilterBar()
     row->addSpacing(20);
     row->addStretch(1);
 
-    row->addWidget(filterLabel(loc.pick(u"Etage", u"Floor")));
+    row->addWidget(filterLabel(loc.floor()));
     m_floorField = new QLineEdit;
     m_floorField->setObjectName(QStringLiteral("floorFilter"));
     m_floorField->setFixedWidth(100);
@@ -343,8 +343,13 @@ void RoomGrid::resizeEvent(QResizeEvent *event)
 
 void RoomGrid::sizeCards()
 {
-    const int cellWidth =
-        std::max(minimumCellWidth, (width() - (gridColumns - 1) * gridSpacing) / gridColumns);
+    // Six to a line when they fit; fewer, wider ones when six would cut a card's number, type of
+    // status or the choices of its status box (a 1366 px window, French labels).
+    int narrowest = minimumCellWidth;
+    for (const CustomRoomCard *card : std::as_const(m_cards))
+        narrowest = std::max(narrowest, card->minimumSizeHint().width());
+    const int columns = std::clamp((width() + gridSpacing) / (narrowest + gridSpacing), 1, gridColumns);
+    const int cellWidth = std::max(narrowest, (width() - (columns - 1) * gridSpacing) / columns);
     for (CustomRoomCard *card : std::as_const(m_cards))
         card->setFixedSize(cellWidth, cellHeight);
 }

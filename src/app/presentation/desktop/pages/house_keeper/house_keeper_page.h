@@ -80,7 +80,8 @@ private:
     QObject *m_gridWatch = nullptr;
 };
 
-// The grid of room cards: six to a line, 10 apart, each 210 high, in the order given.
+// The grid of room cards: six to a line (fewer when six would not leave each card its whole
+// number, status and status choices), 10 apart, each 210 high, in the order given.
 class RoomGrid final : public QWidget
 {
     Q_OBJECT

@@ -287,7 +287,7 @@ QString ReportBreakdownModal::subtitle() const
     if (found == m_rooms.cend())
         return {};
     const QString floor = found->floor ? QString::number(*found->floor) : QString();
-    return roomText(*found, loc) + QStringLiteral(" . ") + loc.pick(u"Etage", u"Floor") + QLatin1Char(' ') +
+    return roomText(*found, loc) + QStringLiteral(" . ") + loc.floor() + QLatin1Char(' ') +
            floor;
 }
 
@@ -328,7 +328,7 @@ QCoro::Task<void> ReportBreakdownModal::report()
         co_await tasks->createTask(task);
         if (self && onClose)
             onClose();
-        displayToast(loc.pick(u"Element ajouté avec succès", u"Item added successfully"));
+        displayToast(loc.itemAdded());
     } catch (...) {
         displayErrorToast(std::current_exception(), loc);
     }

@@ -1,12 +1,11 @@
 #include "app/presentation/desktop/pages/house_keeper/required_combo_box.h"
 
-#include "app/presentation/desktop/common/text_style.h"
+#include "app/presentation/desktop/common/field_message.h"
 #include "app/presentation/desktop/pages/house_keeper/filled_combo_box.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "utils/validators.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace quelmo {
@@ -14,18 +13,15 @@ namespace quelmo {
 RequiredComboBox::RequiredComboBox(QWidget *parent)
     : QWidget(parent)
     , m_box(new FilledComboBox(UIData::colors().white, 40))
-    , m_message(new QLabel)
+    , m_message(new FieldMessage)
 {
     m_box->setTextColor(UIData::colors().black);
     m_box->setBorderColor(UIData::colors().border);
     m_box->setTextPixelSize(14);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
+    column->setSpacing(0);
     column->addWidget(m_box);
-    m_message->setTextFormat(Qt::PlainText);
-    setTextStyle(m_message, {.color = UIData::colors().danger, .size = 12});
-    m_message->hide();
     column->addWidget(m_message);
     column->addStretch(1);
     connect(m_box, &QComboBox::activated, this, [this] {

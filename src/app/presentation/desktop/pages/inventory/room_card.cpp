@@ -105,7 +105,7 @@ RoomCard::RoomCard(RoomModel room, QWidget *parent)
     sizes->setSpacing(10);
     m_capacity = readOnlyField(loc.pick(u"Capacité", u"Capacity"),
                                m_room.capacity ? QString::number(*m_room.capacity) : QString());
-    m_floor = readOnlyField(loc.pick(u"Etage", u"Floor"),
+    m_floor = readOnlyField(loc.floor(),
                             m_room.floor ? QString::number(*m_room.floor) : QString());
     sizes->addWidget(m_capacity, 1);
     sizes->addWidget(m_floor, 1);
@@ -182,7 +182,7 @@ QWidget *RoomCard::buildTop()
     boxColumn->addWidget(m_type);
     side->addWidget(box);
 
-    auto *amenitiesTitle = new QLabel(loc.pick(u"Equipements", u"Amenities"), top);
+    auto *amenitiesTitle = new QLabel(loc.pick(u"Équipements", u"Amenities"), top);
     setTextStyle(amenitiesTitle, {.size = UIData::sizes().small, .weight = QFont::Medium});
     side->addWidget(amenitiesTitle);
     m_amenityStack = new QStackedWidget(top);

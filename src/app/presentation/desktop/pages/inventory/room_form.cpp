@@ -5,12 +5,13 @@
 #include "app/presentation/desktop/common/confirm_dialog.h"
 #include "app/presentation/desktop/common/custom_input.h"
 #include "app/presentation/desktop/common/decorated_box.h"
+#include "app/presentation/desktop/common/dialog_fit.h"
+#include "app/presentation/desktop/common/field_message.h"
 #include "app/presentation/desktop/common/form_header.h"
 #include "app/presentation/desktop/common/loading.h"
 #include "app/presentation/desktop/common/picture_file.h"
 #include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/select_button.h"
-#include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
 #include "app/presentation/desktop/pages/hotel_info/status_stack.h"
 #include "app/presentation/desktop/pages/inventory/room_picture.h"
@@ -70,16 +71,6 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-QLabel *errorLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextStyle(label, {.color = UIData::colors().danger, .size = UIData::sizes().small});
-    label->hide();
-    return label;
-}
-
 // A picture of the form: the picture 100 x 100 and its red delete button at the top right.
 QWidget *pictureTile(const RoomImageModel &picture, QAbstractButton **deleteButton)
 {
@@ -125,7 +116,7 @@ RoomFormChoice::RoomFormChoice(const QString &label, QWidget *parent)
     m_stack->addWidget(m_loadError);
     m_stack->setFixedHeight(m_combo->sizeHint().height());
     column->addWidget(m_stack);
-    m_error = errorLabel(this);
+    m_error = new FieldMessage(this);
     column->addWidget(m_error);
     column->addStretch(1);
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
@@ -184,8 +175,12 @@ RoomForm::RoomForm(std::optional<RoomModel> room, QWidget *parent)
 {
     const AppLocalizations &loc = AppLocalizations::of();
     setObjectName(QStringLiteral("roomForm"));
-    setWindowTitle(loc.pick(u"Ajouter un espace", u"Add space"));
-    resize(700, 500);
+    const QString title =
+        m_room ? loc.pick(u"Modifier l'espace", u"Edit space") : loc.pick(u"Ajouter un espace", u"Add space");
+    setWindowTitle(title);
+    // Wide enough for seven pictures a row, and as tall as its fields (fitDialogToContent): at
+    // 1366 x 768 a room with its fields, amenities and two rows of pictures shows without scrolling.
+    setFixedWidth(840);
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -194,8 +189,10 @@ RoomForm::RoomForm(std::optional<RoomModel> room, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(15, 15, 15, 15);
     column->setSpacing(15);
-    column->addWidget(customFormHeader(loc.pick(u"Ajouter un espace", u"Add space"), this));
-    column->addWidget(plainScrollArea(buildBody(), this), 1);
+    column->addWidget(customFormHeader(title, this));
+    QScrollArea *scroll = plainScrollArea(buildBody(), this);
+    column->addWidget(scroll, 1);
+    fitDialogToContent(this, scroll, 500);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -253,7 +250,8 @@ QWidget *RoomForm::buildBody()
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 10, 0);
-    column->setSpacing(15);
+    // The fields' message lines (kept whether a message shows or not) part the rows too.
+    column->setSpacing(10);
 
     m_category = new RoomFormChoice(loc.pick(u"Catégorie d'espace", u"Space category"), body);
     m_category->setObjectName(QStringLiteral("categoryField"));
@@ -289,16 +287,15 @@ QWidget *RoomForm::buildBody()
     sizeRow->setSpacing(15);
     m_capacity = customInput(loc.pick(u"Capacité", u"Capacity"),
                              {.validator = validatorOf(nonNegativeIntValidator)}, body);
-    m_floor =
-        customInput(loc.pick(u"Etage", u"Floor"), {.validator = validatorOf(nonNegativeIntValidator)}, body);
+    m_floor = customInput(loc.floor(), {.validator = validatorOf(nonNegativeIntValidator)}, body);
+    m_price = customInput(loc.pick(u"Prix de base", u"Base price"),
+                          {.validator = validatorOf(nonNegativeNumValidator)}, body);
     sizeRow->addWidget(m_capacity, 1);
     sizeRow->addWidget(m_floor, 1);
+    sizeRow->addWidget(m_price, 1);
     column->addLayout(sizeRow);
 
     column->addWidget(buildAmenities());
-    m_price = customInput(loc.pick(u"Prix de base", u"Base price"),
-                          {.validator = validatorOf(nonNegativeNumValidator)}, body);
-    column->addWidget(m_price);
     column->addWidget(buildPictures());
     column->addStretch(1);
 
@@ -318,7 +315,7 @@ QWidget *RoomForm::buildAmenities()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(fieldLabel(loc.pick(u"Equipements et services", u"Equipments and services"), box));
+    column->addWidget(fieldLabel(loc.pick(u"Équipements et services", u"Equipments and services"), box));
     m_chipsBox = new QWidget;
     m_chips = new widgets::FlowLayout(m_chipsBox, 8, 8);
     m_chips->setContentsMargins(0, 0, 0, 0);
@@ -620,7 +617,7 @@ QCoro::Task<void> RoomForm::save(QPointer<RoomForm> form)
         displayErrorToast(failure);
         co_return;
     }
-    displayToast(isNew ? loc.pick(u"Element ajouté avec succès", u"Item added successfully")
+    displayToast(isNew ? loc.itemAdded()
                        : loc.pick(u"Mise à jour effectuée avec succès", u"Update successful"));
     if (form)
         form->accept();

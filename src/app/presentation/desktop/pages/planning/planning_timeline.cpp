@@ -8,11 +8,13 @@
 
 #include <QFontMetrics>
 #include <QHash>
+#include <QHelpEvent>
 #include <QMouseEvent>
-#include <QSet>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QSet>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -366,9 +368,10 @@ void PlanningTimeline::paintRoomHeaders(QPainter &painter, int height) const
         const int top = column.top() - sy + row * height;
         painter.setPen(QPen(colors.lightGrey, 1));
         painter.drawLine(0, top + height, column.right(), top + height);
-        // The number in a blue box, 15 px from the left edge.
+        // The number in a blue box, 15 px from the left edge, never shortened: the box takes its
+        // width (the type beside it gives way, whole in the tooltip).
         const QString number = room.number.value_or(QString());
-        const int boxWidth = std::min(70, std::max(24, numberMetrics.horizontalAdvance(number) + 10));
+        const int boxWidth = std::max(24, numberMetrics.horizontalAdvance(number) + 12);
         const QRectF box(15, top + (height - (numberMetrics.height() + 10)) / 2.0, boxWidth,
                          numberMetrics.height() + 10);
         painter.setPen(Qt::NoPen);
@@ -376,14 +379,13 @@ void PlanningTimeline::paintRoomHeaders(QPainter &painter, int height) const
         painter.drawRoundedRect(box, 5, 5);
         painter.setPen(Qt::white);
         painter.setFont(numberFont);
-        painter.drawText(box.adjusted(5, 0, -5, 0), Qt::AlignCenter,
-                         numberMetrics.elidedText(number, Qt::ElideRight, boxWidth - 10));
+        painter.drawText(box, Qt::AlignCenter | Qt::TextDontClip, number);
         // The type over the floor, in the remaining width.
         const int textLeft = int(box.right()) + 8;
         const int textWidth = roomColumnWidth - textLeft - 8;
         const QString type = room.roomType && room.roomType->label ? *room.roomType->label : QString();
-        const QString floor = loc.pick(u"Etage", u"Floor") + QLatin1Char(' ') +
-                              (room.floor ? QString::number(*room.floor) : QString());
+        const QString floor =
+            loc.floor() + QLatin1Char(' ') + (room.floor ? QString::number(*room.floor) : QString());
         const int textTop = top + (height - typeMetrics.height() - floorMetrics.height()) / 2;
         painter.setPen(colors.black);
         painter.setFont(typeFont);
@@ -399,6 +401,40 @@ void PlanningTimeline::paintRoomHeaders(QPainter &painter, int height) const
     painter.restore();
     // The corner above the room column.
     painter.fillRect(QRect(0, titleHeight, roomColumnWidth, dayLabelHeight - 1), headerBackground);
+}
+
+QString PlanningTimeline::toolTipAt(const QPoint &point) const
+{
+    if (point.y() < headerHeight())
+        return {};
+    if (point.x() >= roomColumnWidth) {
+        const std::optional<int> reservation = reservationAt(point);
+        if (!reservation)
+            return {};
+        const ReservationModel &shown = m_reservations[*reservation];
+        return shown.client && shown.client->name ? *shown.client->name : QString();
+    }
+    const int row = (point.y() - headerHeight() + verticalScrollBar()->value()) / rowHeight();
+    if (row < 0 || row >= m_rows.size() || !m_rows[row].room)
+        return {};
+    const RoomModel &room = *m_rows[row].room;
+    const QString type = room.roomType && room.roomType->label ? *room.roomType->label : QString();
+    return room.number.value_or(QString()) + QStringLiteral(" · ") + type;
+}
+
+bool PlanningTimeline::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // Names and types cut to fit their tile or the room column read whole here.
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = toolTipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void PlanningTimeline::resizeEvent(QResizeEvent *event)

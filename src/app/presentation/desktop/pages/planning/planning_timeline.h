@@ -67,6 +67,9 @@ public:
     QColor tileColor(int reservationIndex) const;
     // The reservation whose tile is at that viewport point, if any.
     std::optional<int> reservationAt(const QPoint &viewportPoint) const;
+    // The tooltip at that viewport point: the guest's name over a tile, the room's number and
+    // type over the room column; empty elsewhere.
+    QString toolTipAt(const QPoint &viewportPoint) const;
     int rowHeight() const;
 
 Q_SIGNALS:
@@ -75,6 +78,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

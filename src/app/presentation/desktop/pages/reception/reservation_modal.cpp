@@ -235,7 +235,7 @@ QWidget *ReservationModal::buildLeftColumn()
     m_cancel->setObjectName(QStringLiteral("cancelReservation"));
     paintDanger(m_cancel);
     connect(m_cancel, &QPushButton::clicked, this, &ReservationModal::askCancel);
-    m_print = new QPushButton(loc.pick(u"Imprimer le recu", u"Print receipt"), left);
+    m_print = new QPushButton(loc.pick(u"Imprimer le reçu", u"Print receipt"), left);
     m_print->setObjectName(QStringLiteral("printReceipt"));
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_print, 1);

@@ -69,7 +69,7 @@ RoomList::RoomList(QWidget *parent)
     card->column()->addLayout(top);
 
     card->addWidget(greyListHeader({loc.pick(u"N° de chambre", u"Room number"),
-                                    loc.pick(u"Type de chambre", u"Room type"), loc.pick(u"Etage", u"Floor"),
+                                    loc.pick(u"Type de chambre", u"Room type"), loc.floor(),
                                     loc.pick(u"Capacité", u"Capacity"),
                                     loc.pick(u"Prix de base", u"Base price"), QStringLiteral("Actions")}));
 
@@ -114,7 +114,7 @@ void RoomList::showRooms(const state::AsyncValue<QList<RoomModel>> &value)
         cells->addWidget(tableCell(room.floor ? QString::number(*room.floor) : QString(), 2), 1);
         cells->addWidget(tableCell(room.capacity ? QString::number(*room.capacity) : QString()), 1);
         cells->addWidget(tableCell(plainPriceText(room.price)), 1);
-        DecoratedBox *badge = customBadge({.label = loc.pick(u"Reserver", u"Book"), .isOutline = false});
+        DecoratedBox *badge = customBadge({.label = loc.pick(u"Réserver", u"Book"), .isOutline = false});
         badge->setObjectName(QStringLiteral("bookBadge"));
         badge->setTappable(true);
         connect(badge, &DecoratedBox::tapped, this, [this, room] { book(room); });

@@ -1,7 +1,6 @@
 #include "app/presentation/desktop/pages/reservation_form/form_fields.h"
 
-#include "app/presentation/desktop/common/elided_label.h"
-#include "app/presentation/desktop/common/text_style.h"
+#include "app/presentation/desktop/common/field_message.h"
 #include "app/providers/app_container.h"
 #include "app/providers/client_provider.h"
 #include "core/theme.h"
@@ -36,7 +35,7 @@ QString stayDateText(const QDate &date, const AppLocalizations &loc)
 DropdownField::DropdownField(const QString &label, QWidget *parent)
     : QWidget(parent)
     , m_combo(new QComboBox(this))
-    , m_error(new ElidedLabel(QString(), this))
+    , m_error(new FieldMessage(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(this);
@@ -53,10 +52,7 @@ DropdownField::DropdownField(const QString &label, QWidget *parent)
                        "QComboBox#dropdown::down-arrow { image: url(:/assets/images/icons/chevron_down.svg);"
                        " width: 14px; height: 14px; }"));
     column->addWidget(m_combo);
-    m_error->setObjectName(QStringLiteral("inputError"));
-    setTextStyle(m_error, {.color = UIData::colors().danger, .size = UIData::sizes().small});
-    m_error->setContentsMargins(2, 4, 0, 0);
-    m_error->hide();
+    m_error->setKeepsSpace(false);
     column->addWidget(m_error);
     column->addStretch(1);
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
@@ -92,6 +88,7 @@ void DropdownField::choose(const QVariant &value)
 void DropdownField::setValidator(std::function<std::optional<QString>(const QVariant &)> validator)
 {
     m_validator = std::move(validator);
+    m_error->setKeepsSpace(m_validator != nullptr);
 }
 
 bool DropdownField::validate()

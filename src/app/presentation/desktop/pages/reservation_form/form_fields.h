@@ -23,7 +23,7 @@ class QStringListModel;
 namespace quelmo {
 
 class AppLocalizations;
-class ElidedLabel;
+class FieldMessage;
 
 // The day as the stay step writes it: "M/d/yyyy" in English, "dd/MM/yyyy" in French.
 QString stayDateText(const QDate &date, const AppLocalizations &loc);
@@ -58,7 +58,7 @@ private:
     void showError();
 
     QComboBox *m_combo;
-    ElidedLabel *m_error;
+    FieldMessage *m_error;
     std::function<std::optional<QString>(const QVariant &)> m_validator;
     std::optional<QString> m_message;
     bool m_checked = false;

@@ -208,8 +208,8 @@ QWidget *ReservationForm::buildFrame()
     auto *title = new ElidedLabel(loc.pick(u"Nouvelle réservation", u"New reservation"), centre);
     setTextStyle(title, {.color = colors.primary, .size = UIData::sizes().xLarge, .weight = QFont::Bold});
     column->addWidget(title);
-    auto *subtitle = new ElidedLabel(loc.pick(u"Créez et confirmez une réservation client en 5 étapes",
-                                              u"Create and confirm a customer reservation in 5 steps"),
+    auto *subtitle = new ElidedLabel(loc.pick(u"Créez et confirmez une réservation client en 4 étapes",
+                                              u"Create and confirm a customer reservation in 4 steps"),
                                      centre);
     setTextStyle(subtitle, {.color = colors.grey, .size = UIData::sizes().small});
     column->addWidget(subtitle);

@@ -2,7 +2,7 @@
 
 #include "app/presentation/desktop/common/badge.h"
 #include "app/presentation/desktop/common/custom_line.h"
-#include "app/presentation/desktop/common/elided_label.h"
+#include "app/presentation/desktop/common/lines_label.h"
 #include "app/presentation/desktop/common/loading.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/providers/app_container.h"
@@ -68,9 +68,13 @@ SpaceCard::SpaceCard(RoomModel room, bool isSelected, QWidget *parent)
     setRadius(10);
     setPadding(QMargins(10, 10, 10, 10));
     setTappable(true);
-    setFixedHeight(pictureSize + 22);
-    // Two cards share the grid's width equally, whatever their texts: those are cut instead.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Two cards share the grid's width equally, whatever their texts; a card is as tall as its
+    // details need at that width (the type's two lines, the price, the amenities), at least as
+    // tall as its picture.
+    setMinimumHeight(pictureSize + 22);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const state::Container &container = appContainer();
@@ -147,43 +151,46 @@ void SpaceCard::build()
         picture = label;
     }
     picture->setFixedSize(pictureSize, pictureSize);
-    row->addWidget(picture);
+    row->addWidget(picture, 0, Qt::AlignTop);
 
+    // The number, the status and the price are never shortened: the status goes under the number
+    // when both do not fit on one line, and the type takes up to two lines, then is cut with its
+    // whole text in the tooltip.
     auto *details = new QVBoxLayout;
     details->setSpacing(0);
-    auto *badges = new QHBoxLayout;
-    badges->addWidget(customBadge({.label = QStringLiteral("No ") + m_room.number.value_or(QString()),
-                                   .backColor = m_selected ? colors.white : colors.primary,
-                                   .foreColor = m_selected ? colors.primary : colors.white,
-                                   .isOutline = false}));
-    badges->addStretch(1);
+    auto *badges = new QWidget(m_content);
+    auto *badgeFlow = new widgets::FlowLayout(badges, 5, 4);
+    badgeFlow->setContentsMargins(0, 0, 0, 0);
+    badgeFlow->addWidget(customBadge({.label = QStringLiteral("No ") + m_room.number.value_or(QString()),
+                                      .backColor = m_selected ? colors.white : colors.primary,
+                                      .foreColor = m_selected ? colors.primary : colors.white,
+                                      .isOutline = false,
+                                      .wholeText = true}));
     if (m_room.hkStatus) {
         const QColor status = getColor(*m_room.hkStatus);
-        badges->addWidget(
+        badgeFlow->addWidget(
             customBadge({.label = toTranslate(*m_room.hkStatus, loc),
                          .backColor = m_selected ? colors.white : UIData::withOpacity(status, 0.1),
                          .foreColor = status,
-                         .isOutline = false}));
+                         .isOutline = false,
+                         .wholeText = true}));
     }
-    details->addLayout(badges);
-    details->addSpacing(10);
+    details->addWidget(badges);
+    details->addSpacing(8);
 
-    auto *typeRow = new QHBoxLayout;
-    typeRow->setSpacing(5);
-    auto *type =
-        new ElidedLabel(m_room.roomType ? m_room.roomType->label.value_or(QString()) : QString(), m_content);
+    auto *type = new LinesLabel(m_room.roomType ? m_room.roomType->label.value_or(QString()) : QString(), 2,
+                                m_content);
     type->setObjectName(QStringLiteral("spaceType"));
-    type->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    type->setReservedLines(2);
     setTextStyle(type, {.color = text});
+    details->addWidget(type);
+    details->addSpacing(2);
     auto *price = new QLabel(formatDecimal(m_room.price, 1) + u'/' + loc.pick(u"Nuit", u"Night"), m_content);
     price->setObjectName(QStringLiteral("spacePrice"));
     price->setTextFormat(Qt::PlainText);
     price->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    price->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setTextStyle(price, {.color = text, .weight = QFont::DemiBold});
-    typeRow->addWidget(type, 1);
-    typeRow->addWidget(price);
-    details->addLayout(typeRow);
+    details->addWidget(price);
     details->addSpacing(5);
     details->addWidget(new CustomLine(m_selected ? std::optional<QColor>(colors.background) : std::nullopt, 1,
                                       false, m_content));
@@ -201,8 +208,7 @@ void SpaceCard::build()
                                      .isOutline = false,
                                      .textSize = UIData::sizes().xSmall}));
     bottom->addWidget(chips, 1);
-    auto *floor = new QLabel(loc.pick(u"Etage", u"Floor") + u' ' +
-                                 (m_room.floor ? QString::number(*m_room.floor) : QString()),
+    auto *floor = new QLabel(loc.floor() + u' ' + (m_room.floor ? QString::number(*m_room.floor) : QString()),
                              m_content);
     floor->setObjectName(QStringLiteral("spaceFloor"));
     setTextStyle(floor, {.color = text, .size = UIData::sizes().small});

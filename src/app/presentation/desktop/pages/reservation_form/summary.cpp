@@ -245,7 +245,7 @@ QWidget *successPage(const AppLocalizations &loc, const std::optional<Reservatio
     buttons->addStretch(1);
     auto *back = new QPushButton(loc.pick(u"Retour", u"Back"), page);
     back->setObjectName(QStringLiteral("successBack"));
-    auto *print = new QPushButton(loc.pick(u"Imprimer le recu", u"Print receipt"), page);
+    auto *print = new QPushButton(loc.pick(u"Imprimer le reçu", u"Print receipt"), page);
     print->setObjectName(QStringLiteral("successPrint"));
     print->setStyleSheet(
         QStringLiteral("QPushButton#successPrint { background: white; color: %1; border: 1px solid %1; }")

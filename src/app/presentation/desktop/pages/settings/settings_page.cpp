@@ -88,13 +88,13 @@ SettingsMenu::SettingsMenu(QWidget *parent)
         QStringLiteral("/hotel_info"));
     add(QStringLiteral("user"), loc.pick(u"Mon profil", u"My profile"), QStringLiteral("/my_profile"));
     add(QStringLiteral("inventory"), loc.pick(u"Inventaire", u"Inventory"), QStringLiteral("/inventory"));
-    add(QStringLiteral("people"), loc.pick(u"Equipe & Permissions", u"Team & Permissions"),
+    add(QStringLiteral("people"), loc.pick(u"Équipe & Permissions", u"Team & Permissions"),
         QStringLiteral("/team_members"));
     add(QStringLiteral("audit_and_logs"), loc.pick(u"Journal d'activités", u"Activity journal"),
         QStringLiteral("/audit_and_logs"));
     column->addStretch(1);
 
-    m_logout = new BusyButton(loc.pick(u"Deconnexion", u"Logout"), content);
+    m_logout = new BusyButton(loc.pick(u"Déconnexion", u"Logout"), content);
     m_logout->setObjectName(QStringLiteral("logoutButton"));
     m_logout->setIcon(widgets::svgIcon(QStringLiteral(":/assets/images/icons/logout.svg"), colors.danger));
     m_logout->setIconSize(QSize(18, 18));

@@ -2,6 +2,7 @@
 
 #include "app/presentation/desktop/common/busy_button.h"
 #include "app/presentation/desktop/common/decorated_box.h"
+#include "app/presentation/desktop/common/dialog_fit.h"
 #include "app/presentation/desktop/common/form_header.h"
 #include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "core/ui_data.h"
@@ -21,7 +22,7 @@ FormDialog::FormDialog(const QString &title, QSize size, int padding, QWidget *p
     const UIData::Colors &colors = UIData::colors();
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
-    setFixedSize(size);
+    setFixedWidth(size.width());
     QPalette white = palette();
     white.setColor(QPalette::Window, colors.white);
     setPalette(white);
@@ -36,7 +37,9 @@ FormDialog::FormDialog(const QString &title, QSize size, int padding, QWidget *p
     m_form = new QVBoxLayout(fields);
     m_form->setContentsMargins(0, 0, 0, 0);
     m_form->setSpacing(10);
-    column->addWidget(plainScrollArea(fields, this), 1);
+    QScrollArea *scroll = plainScrollArea(fields, this);
+    column->addWidget(scroll, 1);
+    fitDialogToContent(this, scroll, size.height());
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);

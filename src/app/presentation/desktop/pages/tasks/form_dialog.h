@@ -11,10 +11,12 @@ namespace quelmo {
 
 class BusyButton;
 
-// The frame of the small form dialogs: a white panel of a fixed size with the blue title band (its
-// close button rejects the dialog), a scrolling column for the fields, then "Cancel" / "Annuler" on
-// red and the save button ("Save" / "Enregistrer") of equal widths. It deletes itself once closed.
-// A subclass fills form() and connects saveButton(); shown with open(), nobody waits for it.
+// The frame of the small form dialogs: a white panel of a fixed width with the blue title band (its
+// close button rejects the dialog), the column of the fields, then "Cancel" / "Annuler" on red and
+// the save button ("Save" / "Enregistrer") of equal widths. It is at least `size` high and as tall
+// as its fields need (fitDialogToContent); only fields taller than the window scroll. It deletes
+// itself once closed. A subclass fills form() and connects saveButton(); shown with open(), nobody
+// waits for it.
 class FormDialog : public QDialog
 {
     Q_OBJECT

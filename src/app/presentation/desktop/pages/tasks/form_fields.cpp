@@ -1,6 +1,7 @@
 #include "app/presentation/desktop/pages/tasks/form_fields.h"
 
 #include "app/presentation/desktop/common/elided_label.h"
+#include "app/presentation/desktop/common/field_message.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "core/theme.h"
 #include "core/ui_data.h"
@@ -58,17 +59,14 @@ QString flattened(QString text)
 ChoiceField::ChoiceField(const QString &label, QWidget *parent)
     : QWidget(parent)
     , m_combo(new QComboBox(this))
-    , m_error(new ElidedLabel(QString(), this))
+    , m_error(new FieldMessage(this))
 {
     QVBoxLayout *column = fieldColumn(this);
     column->addWidget(fieldLabel(label, this));
     column->addSpacing(5);
     m_combo->setCurrentIndex(-1);
     column->addWidget(m_combo);
-    m_error->setObjectName(QStringLiteral("inputError"));
-    setTextStyle(m_error, {.color = UIData::colors().danger, .size = UIData::sizes().small});
-    m_error->setContentsMargins(2, 4, 0, 0);
-    m_error->hide();
+    m_error->setKeepsSpace(false);
     column->addWidget(m_error);
     column->addStretch(1);
     connect(m_combo, &QComboBox::currentIndexChanged, this, [this] {
@@ -101,6 +99,7 @@ void ChoiceField::setValue(const QVariant &value)
 void ChoiceField::setRequired(bool required)
 {
     m_required = required;
+    m_error->setKeepsSpace(required);
 }
 
 bool ChoiceField::validate()

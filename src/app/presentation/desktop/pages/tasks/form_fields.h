@@ -19,6 +19,7 @@ namespace quelmo {
 
 class AppLocalizations;
 class ElidedLabel;
+class FieldMessage;
 
 // One entry of a drop-down: the text shown and the value it stands for.
 struct Choice
@@ -50,7 +51,8 @@ public:
     // Chooses the entry holding `value`; nothing is chosen when none does.
     void setValue(const QVariant &value);
 
-    // A required field fails its check while nothing is chosen ("This field is required").
+    // A required field fails its check while nothing is chosen ("This field is required"); it keeps
+    // the line of its message whether one shows or not.
     void setRequired(bool required);
     bool validate();
     std::optional<QString> errorText() const { return m_message; }
@@ -62,7 +64,7 @@ private:
     void showError();
 
     QComboBox *m_combo;
-    ElidedLabel *m_error;
+    FieldMessage *m_error;
     std::optional<QString> m_message;
     bool m_required = false;
     bool m_checked = false;

@@ -149,7 +149,7 @@ QCoro::Task<void> TaskForm::saveTask()
     if (!self || !self->isVisible())
         co_return;
     self->accept();
-    displayToast(AppLocalizations::of().pick(u"Element ajouté avec succès", u"Item added successfully"));
+    displayToast(AppLocalizations::of().itemAdded());
 }
 
 TaskForm *showTaskForm(QWidget *parent)

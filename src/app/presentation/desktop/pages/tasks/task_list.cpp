@@ -41,7 +41,7 @@ TaskList::TaskList(const FilterProvider &filterProvider, QWidget *parent)
 
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
-    auto *title = new QLabel(loc.pick(u"List des tâches", u"Task list"), card);
+    auto *title = new QLabel(loc.pick(u"Liste des tâches", u"Task list"), card);
     setTextStyle(title, {.color = colors.primary, .size = UIData::sizes().medium, .weight = QFont::Bold});
     top->addWidget(title);
     top->addStretch(1);

@@ -3,6 +3,7 @@
 #include "app/presentation/desktop/common/badge.h"
 #include "app/presentation/desktop/common/confirm_dialog.h"
 #include "app/presentation/desktop/common/decorated_box.h"
+#include "app/presentation/desktop/common/elided_label.h"
 #include "app/presentation/desktop/common/loading.h"
 #include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/text_style.h"
@@ -80,9 +81,11 @@ MemberCard::MemberCard(UserModel member, bool deletable, QWidget *parent)
                                   content));
     auto *identity = new QVBoxLayout;
     identity->setSpacing(2);
-    m_name = plainLabel(name, {.weight = QFont::Bold}, content);
-    m_role = plainLabel(roleLabel(m_member.role, loc), {.color = colors.grey, .size = UIData::sizes().small},
-                        content);
+    // A long name is cut with its whole text in the tooltip.
+    m_name = new ElidedLabel(name, content);
+    setTextStyle(m_name, {.weight = QFont::Bold});
+    m_role = new ElidedLabel(roleLabel(m_member.role, loc), content);
+    setTextStyle(m_role, {.color = colors.grey, .size = UIData::sizes().small});
     for (QLabel *label : {m_name, m_role})
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     identity->addWidget(m_name);
@@ -160,7 +163,7 @@ TeamMemberPage::TeamMemberPage(QWidget *parent)
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(plainLabel(loc.pick(u"Equipe & Permissions", u"Team & Permissions"),
+    titles->addWidget(plainLabel(loc.pick(u"Équipe & Permissions", u"Team & Permissions"),
                                  {.size = UIData::sizes().xLarge, .weight = QFont::Bold}, this));
     titles->addWidget(plainLabel(loc.pick(u"Gérez les accès et les rôles de vos collaborateurs en temps réel",
                                           u"Manage your employees access and roles in real time."),

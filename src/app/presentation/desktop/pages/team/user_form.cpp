@@ -3,6 +3,7 @@
 #include "app/presentation/desktop/common/busy_button.h"
 #include "app/presentation/desktop/common/custom_input.h"
 #include "app/presentation/desktop/common/decorated_box.h"
+#include "app/presentation/desktop/common/field_message.h"
 #include "app/presentation/desktop/common/form_header.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/common/toasts.h"
@@ -55,17 +56,17 @@ UserForm::UserForm(QWidget *parent)
         QStringLiteral("Email"),
         {.validator = [](const QString &text) { return strValidator(text, AppLocalizations::of()); }}, this);
     auto *roleColumn = new QVBoxLayout;
-    roleColumn->setSpacing(5);
+    roleColumn->setSpacing(0);
     roleColumn->addWidget(plainLabel(loc.pick(u"Rôle", u"Role"), {}, this));
+    roleColumn->addSpacing(5);
     m_role = new QComboBox(this);
     m_role->setObjectName(QStringLiteral("roleBox"));
     for (const UserRole role : getValues<UserRole>())
         m_role->addItem(roleLabel(role, loc), int(role));
     m_role->setCurrentIndex(-1);
     roleColumn->addWidget(m_role);
-    m_roleError =
-        plainLabel(loc.fieldRequired(), {.color = colors.danger, .size = UIData::sizes().small}, this);
-    m_roleError->hide();
+    m_roleError = new FieldMessage(this);
+    m_roleError->setText(loc.fieldRequired());
     roleColumn->addWidget(m_roleError);
     roleColumn->addStretch(1);
     connect(m_role, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -156,7 +157,7 @@ QCoro::Task<void> UserForm::store(UserModel user)
         co_return;
     if (self)
         accept();
-    displayToast(AppLocalizations::of().pick(u"Element ajouté avec succès", u"Item added successfully"));
+    displayToast(AppLocalizations::of().itemAdded());
 }
 
 UserForm *openUserForm(QWidget *parent)

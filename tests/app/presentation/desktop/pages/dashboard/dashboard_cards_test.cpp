@@ -205,7 +205,7 @@ TEST_F(DashboardCardsTest, EmptyArrivalsAndDeparturesSayNothingIsScheduledInBoth
     };
     const QList<Case> cases{
         {&english, u"No check-in scheduled today"_qs, u"No check-out scheduled today"_qs},
-        {&french, u"Aucune arrivée prévue aujourd'hui"_qs, u"Aucun départ prévue aujourd'hui"_qs},
+        {&french, u"Aucune arrivée prévue aujourd'hui"_qs, u"Aucun départ prévu aujourd'hui"_qs},
     };
     for (const Case &c : cases) {
         AppLocalizations::setCurrent(*c.loc);

@@ -22,7 +22,7 @@ TEST_F(RoomCard, showsTheRoomInTheColourOfItsStatusInBothLanguages)
         QString status, floor, occupancy;
     } cases[] = {
         {&english, u"Dirty"_s, u"Floor: 1"_s, u"Available"_s},
-        {&french, u"Sale"_s, u"Etage: 1"_s, u"Disponible"_s},
+        {&french, u"Sale"_s, u"Étage: 1"_s, u"Disponible"_s},
     };
     room(u"101"_s, 1, HKStatus::dirty);
     for (const auto &c : cases) {

@@ -1,8 +1,10 @@
+#include "app/presentation/desktop/common/elided_label.h"
 #include "app/presentation/desktop/common/stats_card.h"
 #include "app/presentation/desktop/pages/house_keeper/filled_combo_box.h"
 #include "app/presentation/desktop/pages/house_keeper/progress_card.h"
 #include "house_keeper_fixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -59,6 +61,44 @@ TEST_F(Board, theFiguresFollowTheStoredRooms)
     EXPECT_EQ(m_page->staffTile()->valueText(), QStringLiteral("03"));
 }
 
+// In a 1366 px window the board has about 1030 px beside the side menu: the grid then puts fewer
+// cards on a line so that each reads its whole number, occupancy, status and status choice, in
+// French (the longest labels) as in English; a wide board keeps six a line.
+TEST_F(Board, theCardsKeepTheirWholeNumbersAndStatusesAt1366)
+{
+    AppLocalizations::setCurrent(french);
+    const HKStatus statuses[] = {HKStatus::cleaning,    HKStatus::doNotDisturb, HKStatus::toInspect,
+                                 HKStatus::maintenance, HKStatus::dirty,        HKStatus::clean};
+    int number = 1400;
+    for (HKStatus status : statuses)
+        room(QStringLiteral("B-") + QString::number(++number), 1, status);
+    showBoard();
+    window->resize(1030, 768);
+    settle();
+    ASSERT_EQ(m_page->cards().size(), 6);
+    for (const CustomRoomCard *card : m_page->cards()) {
+        SCOPED_TRACE(card->numberText().toStdString());
+        EXPECT_EQ(card->statusBox()->displayedText(), card->statusBox()->currentText());
+        for (const QLabel *label : card->findChildren<QLabel *>()) {
+            if (const auto *cut = qobject_cast<const ElidedLabel *>(label)) {
+                // The room type may give way, whole in its tooltip.
+                EXPECT_TRUE(!cut->isElided() || cut->toolTip() == cut->text());
+                continue;
+            }
+            if (label->wordWrap() || label->text().isEmpty() || !label->isVisible())
+                continue;
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString();
+        }
+    }
+    const int top = m_page->cards().first()->y();
+    EXPECT_NE(m_page->cards().last()->y(), top); // not six on the first line
+
+    window->resize(1900, 1000);
+    settle();
+    EXPECT_EQ(m_page->cards().last()->y(), m_page->cards().first()->y());
+}
+
 TEST_F(Board, percentagesRoundToTheNearestWholeNumber)
 {
     EXPECT_EQ(ProgressCard::percent(0, 0), 0.0);
@@ -81,7 +121,7 @@ TEST_F(Board, theFrenchBoardReadsInFrench)
     EXPECT_EQ(m_page->progressCard()->readyText(), QStringLiteral("1/2 Chambres prêtes"));
     EXPECT_EQ(m_page->dirtyTile()->data().title, QStringLiteral("Chambres sales"));
     EXPECT_EQ(m_page->stateBox()->itemText(0), QStringLiteral("Tout"));
-    EXPECT_EQ(m_page->stateBox()->itemText(3), QStringLiteral("A inspecter"));
+    EXPECT_EQ(m_page->stateBox()->itemText(3), QStringLiteral("À inspecter"));
     EXPECT_EQ(m_page->occupancyBox()->itemText(2), QStringLiteral("Occupé"));
     EXPECT_EQ(m_page->assignToggle()->text(), QStringLiteral("Assigner"));
     m_page->toggleAssignMode();

@@ -175,9 +175,9 @@ TEST_F(Report, theTaskIsLabelledInTheActiveLanguage)
         int type;
         QString label, toast;
     } cases[] = {
-        {&french, 2, u"Plomberie / Fuite"_s, u"Element ajouté avec succès"_s},
+        {&french, 2, u"Plomberie / Fuite"_s, u"Élément ajouté avec succès"_s},
         {&english, 2, u"Plumbing / Leak"_s, u"Item added successfully"_s},
-        {&french, 3, u"TV / Multimedia"_s, u"Element ajouté avec succès"_s},
+        {&french, 3, u"TV / Multimedia"_s, u"Élément ajouté avec succès"_s},
     };
     for (const auto &c : cases) {
         AppLocalizations::setCurrent(*c.loc);

@@ -161,7 +161,7 @@ TEST_F(RoomFormTest, aTakenNumberShowsUnderNumberUntilChangedAndTheNextSaveClose
     QPointer<RoomForm> shown(form);
     save(form);
     ASSERT_TRUE(until([&] { return shown.isNull() || !shown->isVisible(); }));
-    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Element ajouté avec succès")});
+    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Élément ajouté avec succès")});
     EXPECT_EQ(storedRooms().size(), 3);
 }
 

@@ -22,9 +22,9 @@ TEST(UserActivity, translatesKnownCodesExactlyAndShowsOthersAsStored)
     };
     const Case cases[] = {
         {"reservation_created", "Reservation created", "Réservation créée"},
-        {"room_amenity_deleted", "Room amenity removed", "Equipement de chambre supprimé"},
+        {"room_amenity_deleted", "Room amenity removed", "Équipement de chambre supprimé"},
         {"hotel_updated", "Hotel updated", "Hôtel mis à jour"},
-        {"task_deleted", "Task deleted", "Tâche supprimé"},
+        {"task_deleted", "Task deleted", "Tâche supprimée"},
         {"user_created", "User added", "Utilisateur ajouté"},
         // Not in the table: as stored, case and underscores included.
         {"ROOM_CREATED", "ROOM_CREATED", "ROOM_CREATED"},

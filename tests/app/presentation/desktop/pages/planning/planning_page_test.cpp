@@ -155,6 +155,23 @@ TEST_F(PlanningTest, tappingATileOpensThatReservationAndTappingElsewhereOpensNot
     EXPECT_EQ(opened.front().second, tapped);
 }
 
+// A guest's name cut to its tile, and a room type cut to the room column, read whole in the
+// tooltip where the pointer rests.
+TEST_F(PlanningTest, cutNamesAndTypesReadWholeInTheTooltip)
+{
+    const QString company = client(QStringLiteral("Société Camerounaise des Hydrocarbures Internationales"));
+    const QString shortStay = stay(r101, company, at(12, 16), at(12, 17));
+    openPage();
+    signIn();
+    waitForTiles(1);
+    PlanningTimeline *timeline = page->timeline();
+    const QRect tile = timeline->tileRect(indexOf(shortStay));
+    EXPECT_EQ(timeline->toolTipAt(tile.center()),
+              QStringLiteral("Société Camerounaise des Hydrocarbures Internationales"));
+    EXPECT_EQ(timeline->toolTipAt(QPoint(20, tile.center().y())), QStringLiteral("101 · Double"));
+    EXPECT_EQ(timeline->toolTipAt(QPoint(tile.right() + 200, tile.center().y())), QString());
+}
+
 TEST_F(PlanningTest, choosingAFromDateLoadsWholeDaysFromThenAndShowsItsMonth)
 {
     // Across the end of November: drawn from the first of December in December's view.

@@ -3,6 +3,8 @@
 #include "app/data/dao/client_dao.h"
 #include "app/data/dao/payment_dao.h"
 #include "app/presentation/desktop/common/busy_button.h"
+#include "app/presentation/desktop/common/elided_label.h"
+#include "app/presentation/desktop/common/lines_label.h"
 #include "app/presentation/desktop/pages/reservation_form/step_bars.h"
 #include "app/presentation/desktop/pages/reservation_form/summary.h"
 
@@ -152,6 +154,77 @@ TEST_F(ReservationFormFlowTest, theSpaceStepRequiresARoomAndShowsTheTappedOneSel
     EXPECT_EQ(step(), 3);
     EXPECT_EQ(summaryOf(form)->shownData().at(3),
               (std::pair<QString, QString>(QStringLiteral("Space"), QStringLiteral("Double (No 101)"))));
+}
+
+// Where every field and button of the shown step stands in the window.
+QList<QRect> placesOf(const QWidget *window, const ReservationForm *form)
+{
+    QList<QRect> places;
+    for (const QWidget *widget : form->findChildren<QWidget *>()) {
+        const bool field = qobject_cast<const QLineEdit *>(widget) ||
+                           qobject_cast<const QComboBox *>(widget) ||
+                           qobject_cast<const QAbstractButton *>(widget);
+        if (field && widget->isVisible())
+            places.append(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
+    }
+    return places;
+}
+
+TEST_F(ReservationFormFlowTest, theMessagesOfAStepMoveNoFieldNorButton)
+{
+    ReservationForm *form = open();
+    QList<QRect> before = placesOf(window.get(), form);
+    next(form);
+    EXPECT_EQ(form->nameInput()->errorText(), english.fieldRequired());
+    EXPECT_EQ(placesOf(window.get(), form), before);
+
+    reachPricing(form);
+    before = placesOf(window.get(), form);
+    form->amountInput()->setText(QStringLiteral("5000"));
+    next(form);
+    EXPECT_EQ(form->paymentMethodField()->errorText(), english.fieldRequired());
+    EXPECT_EQ(placesOf(window.get(), form), before);
+}
+
+// A long room number, type and status in French, at 1366 px: the number and the status read whole
+// on the room's card, the type on its two lines (or whole in its tooltip), the price whole.
+TEST_F(ReservationFormFlowTest, theRoomCardsShowTheirWholeNumberStatusAndType)
+{
+    AppLocalizations::setCurrent(french);
+    job([](sql::Connection &c) {
+        const QString category = insert(c, RoomCategoriesCompanion{.label = Value(QStringLiteral("Suites"))});
+        const QString type =
+            insert(c, RoomTypesCompanion{.label = Value(QStringLiteral("Suite présidentielle vue sur mer")),
+                                         .categoryId = Value(category)});
+        RoomsCompanion room{.number = Value(QStringLiteral("B-1408")),
+                            .price = Value(1250000.0),
+                            .capacity = Value(4),
+                            .floor = Value(14),
+                            .hkStatus = Value(HKStatus::cleaning),
+                            .occStatus = Value(OccupancyStatus::available),
+                            .typeId = Value(type),
+                            .hotelId = Value(QStringLiteral("h1"))};
+        room.id = Value(QStringLiteral("rB"));
+        insert(c, room);
+    });
+    ReservationForm *form = open();
+    fillCustomer(form);
+    next(form);
+    next(form);
+    SpaceCard *suite = card(form, QStringLiteral("B-1408"));
+    ASSERT_NE(suite, nullptr);
+    drainEvents();
+    QStringList badges;
+    for (const ElidedLabel *label : suite->findChildren<ElidedLabel *>(QStringLiteral("badgeLabel"))) {
+        badges.append(label->text());
+        EXPECT_FALSE(label->isElided()) << label->text().toStdString();
+    }
+    EXPECT_EQ(badges, (QStringList{QStringLiteral("No B-1408"), QStringLiteral("Nettoyage en cours")}));
+    const auto *type = suite->findChild<LinesLabel *>(QStringLiteral("spaceType"));
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(!type->isCut() || type->toolTip() == type->text());
+    const auto *price = suite->findChild<QLabel *>(QStringLiteral("spacePrice"));
+    EXPECT_GE(price->width(), price->fontMetrics().horizontalAdvance(price->text()));
 }
 
 TEST_F(ReservationFormFlowTest, totalsFollowTheAppliedDiscountAndTheExtrasAddToTheTotalToPay)

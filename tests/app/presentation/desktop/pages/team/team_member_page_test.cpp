@@ -1,5 +1,6 @@
 #include "app/presentation/desktop/common/busy_button.h"
 #include "app/presentation/desktop/common/custom_input.h"
+#include "app/presentation/desktop/common/elided_label.h"
 #include "app/presentation/desktop/pages/team/staff_fixture.h"
 #include "app/presentation/desktop/pages/team/team_member_page.h"
 #include "app/presentation/desktop/pages/team/team_roles.h"
@@ -90,6 +91,22 @@ TEST_F(TeamMemberPageTest, aManagerSeesTheTeamAndDeletesOnlyWhatTheyMay)
     EXPECT_TRUE(screen()->newUserButton()->isVisible());
     // Never one's own account; an owner's is not a manager's to delete.
     EXPECT_EQ(deletable(), QStringList{QStringLiteral("Awa Ndiaye")});
+}
+
+// A name longer than its card is cut with an ellipsis and reads whole in the tooltip.
+TEST_F(TeamMemberPageTest, aLongNameReadsWholeInItsTooltip)
+{
+    const QString name = QStringLiteral("Marie-Claire Ebongue Fotso Nkoulou Essomba");
+    user(name, QStringLiteral("marie-claire@hotel.test"), UserRole::reception);
+    openAs(managerEmail);
+    MemberCard *card = screen()->cardOf(name);
+    ASSERT_NE(card, nullptr);
+    test::drainEvents();
+    const auto *label = card->findChild<ElidedLabel *>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), name);
+    EXPECT_TRUE(label->isElided());
+    EXPECT_EQ(label->toolTip(), name);
 }
 
 TEST_F(TeamMemberPageTest, whatEachRoleIsOffered)

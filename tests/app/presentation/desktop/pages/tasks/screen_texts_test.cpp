@@ -1,0 +1,147 @@
+#include "app/presentation/desktop/common/lines_label.h"
+#include "app/presentation/desktop/pages/front_desk/reception_page.h"
+#include "app/presentation/desktop/common/stats_card.h"
+#include "app/presentation/desktop/pages/reservation_form/reservation_form.h"
+#include "app/presentation/desktop/pages/tasks/desk_fixture.h"
+#include "app/providers/nav_provider.h"
+#include "core/app_router.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace quelmo;
+
+namespace {
+
+// Every screen of the application, in French and in English, over the desk's hotel: what the
+// user reads there holds none of the misspellings the texts used to have.
+class ScreenTextsTest : public test::DeskTest
+{
+protected:
+    void settle()
+    {
+        for (int turn = 0; turn < 10; ++turn) {
+            test::drainEvents();
+            QTest::qWait(10);
+        }
+    }
+
+    // The texts of the shown widgets of the window: labels, buttons, fields' hints, drop-downs'
+    // entries and window titles.
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const QWidget *widget : window->findChildren<QWidget *>()) {
+            if (!widget->isVisible())
+                continue;
+            if (const auto *label = qobject_cast<const QLabel *>(widget))
+                texts.append(label->text());
+            else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+                texts.append(button->text());
+            else if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+                texts.append(edit->placeholderText());
+            else if (const auto *lines = qobject_cast<const LinesLabel *>(widget))
+                texts.append(lines->text());
+            if (const auto *box = qobject_cast<const QComboBox *>(widget))
+                for (int i = 0; i < box->count(); ++i)
+                    texts.append(box->itemText(i));
+        }
+        return texts;
+    }
+
+    // Each screen in turn, with the texts it shows.
+    QList<std::pair<QString, QStringList>> visit()
+    {
+        QList<std::pair<QString, QStringList>> screens;
+        start(QStringLiteral("/home"));
+        settle();
+        const QString paths[] = {QStringLiteral("/home"),          QStringLiteral("/planning"),
+                                 QStringLiteral("/reception"),     QStringLiteral("/clients"),
+                                 QStringLiteral("/house_keeper"),  QStringLiteral("/cash_and_treasury"),
+                                 QStringLiteral("/general_ledger")};
+        for (const QString &path : paths) {
+            appContainer().set(navPathProvider, path);
+            settle();
+            screens.append({path, shownTexts()});
+        }
+        appContainer().set(navPathProvider, QStringLiteral("/reception"));
+        settle();
+        if (auto *reception = find<ReceptionPage>()) {
+            for (int tile = 0; tile < ReceptionPage::tileCount; ++tile) {
+                QTest::mouseClick(reception->tile(ReceptionPage::Tile(tile)), Qt::LeftButton);
+                settle();
+                screens.append({QStringLiteral("/reception tile %1").arg(tile), shownTexts()});
+            }
+        }
+        appContainer().set(navPathProvider, QStringLiteral("/settings"));
+        for (const QString &path :
+             {QStringLiteral("/hotel_info"), QStringLiteral("/my_profile"), QStringLiteral("/inventory"),
+              QStringLiteral("/team_members"), QStringLiteral("/audit_and_logs")}) {
+            appContainer().set(settingsNavPathProvider, path);
+            settle();
+            screens.append({path, shownTexts()});
+        }
+        appRouter().push(QStringLiteral("/reservation_form"));
+        settle();
+        screens.append({QStringLiteral("/reservation_form"), shownTexts()});
+        return screens;
+    }
+};
+
+TEST_F(ScreenTextsTest, noScreenShowsAMisspeltText)
+{
+    const QStringList misspelt{
+        QStringLiteral("Requëte"),
+        QStringLiteral("votre profile"),
+        QStringLiteral("List des"),
+        QStringLiteral("départ prévue"),
+        QStringLiteral("recu"),
+        QStringLiteral("Reserver"),
+        QStringLiteral("Deconnexion"),
+        QStringLiteral("Echec"),
+        QStringLiteral("Etage"),
+        QStringLiteral("Element ajouté"),
+        QStringLiteral("Recipe of the day"),
+        QStringLiteral("5 steps"),
+        QStringLiteral("5 étapes"),
+        QStringLiteral("A inspecter"),
+        QStringLiteral("A faire"),
+        QStringLiteral("A traiter"),
+        QStringLiteral("Etat"),
+        QStringLiteral("Equipe"),
+        QStringLiteral("Equipement"),
+        QStringLiteral("Etablissement"),
+        QStringLiteral("Platinium"),
+    };
+    for (const AppLocalizations *loc : {&english, &french}) {
+        AppLocalizations::setCurrent(*loc);
+        const QList<std::pair<QString, QStringList>> screens = visit();
+        for (const auto &[screen, texts] : screens) {
+            for (const QString &text : texts)
+                for (const QString &wrong : misspelt)
+                    EXPECT_FALSE(text.contains(wrong))
+                        << screen.toStdString() << " (" << loc->localeName().toStdString() << "): \""
+                        << text.toStdString() << "\"";
+        }
+        // And the mended texts are there.
+        const auto shows = [&](const QString &screen, const QString &text) {
+            for (const auto &[name, texts] : screens)
+                if (name == screen)
+                    return texts.contains(text);
+            return false;
+        };
+        EXPECT_TRUE(shows(QStringLiteral("/home"), loc->pick(u"Recette du jour", u"Today's takings")));
+        EXPECT_TRUE(shows(QStringLiteral("/house_keeper"), loc->pick(u"Étage: ", u"Floor: ")));
+        EXPECT_TRUE(shows(QStringLiteral("/reservation_form"),
+                          loc->pick(u"Créez et confirmez une réservation client en 4 étapes",
+                                    u"Create and confirm a customer reservation in 4 steps")));
+        host.reset();
+        window.reset();
+        resetAppRouterForTesting();
+        test::drainEvents();
+    }
+}
+
+} // namespace
