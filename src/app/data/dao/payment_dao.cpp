@@ -16,14 +16,12 @@ namespace {
 
 using dao::joinTo;
 
-// The four inner joins of the hotel-wide payment queries: a payment counts only while its
-// method, its reservation, the reservation's room and its client are all live.
+// The three inner joins of the hotel-wide payment queries: a payment counts only while its
+// reservation, the reservation's room and its client are all live. Its method is not among them:
+// money received with a method withdrawn since (or not stored here yet) was received all the same.
 template<class Query>
 void paymentsJoins(Query &query)
 {
-    joinTo(query, PaymentMethodsTable(),
-           col(&PaymentMethod::id).eq(col(&Payment::paymentMethodId)) &&
-               col(&PaymentMethod::deletedAt).isNull());
     joinTo(query, ReservationsTable(),
            col(&Reservation::id).eq(col(&Payment::reservationId)) && col(&Reservation::deletedAt).isNull());
     joinTo(query, RoomsTable(),
@@ -127,10 +125,13 @@ Stream<QList<PaymentModel>> PaymentDao::watchByHotelId(const QString &hotelId,
 {
     JoinedSelect query(PaymentsTable{});
     hotelPaymentsIn(query, hotelId, start, end);
+    // Each payment with its method whatever became of it.
+    query.leftJoin(PaymentMethodsTable(), col(&PaymentMethod::id).eq(col(&Payment::paymentMethodId)));
     return db().watch(query.tables(), [query](sql::Connection &connection) {
         QList<PaymentModel> payments;
         for (const JoinedRow &row : query.read(connection))
-            payments.append(PaymentModel::fromData(row.read(PaymentsTable()), row.read(PaymentMethodsTable()),
+            payments.append(PaymentModel::fromData(row.read(PaymentsTable()),
+                                                   row.readOptional(PaymentMethodsTable()),
                                                    row.read(ReservationsTable())));
         return payments;
     });
@@ -178,9 +179,9 @@ Stream<QHash<qint64, PeriodRevenue>> PaymentDao::watchRevenueByPeriod(const QStr
     paymentsJoins(query);
     query.where(dao::notIndexed(col(&Room::hotelId)).eq(hotelId) && col(&Payment::deletedAt).isNull() &&
                 col(&Payment::date).between(start, end));
-    const sql::Expr halfOpen = sql::Expr::raw(
-        QStringLiteral("CASE WHEN %1 < ? THEN %2 ELSE 0 END").arg(col(&Payment::date).sql(), countedAmount().sql()),
-        {sql::Value(end)});
+    const sql::Expr halfOpen = sql::Expr::raw(QStringLiteral("CASE WHEN %1 < ? THEN %2 ELSE 0 END")
+                                                  .arg(col(&Payment::date).sql(), countedAmount().sql()),
+                                              {sql::Value(end)});
     query.column(periodKey(byDay))
         .column(sql::aggregate(sql::Aggregate::Total, halfOpen))
         .column(sql::aggregate(sql::Aggregate::Total, countedAmount()))
@@ -188,7 +189,8 @@ Stream<QHash<qint64, PeriodRevenue>> PaymentDao::watchRevenueByPeriod(const QStr
     return db().watch(query.tables(), [statement = query.build()](sql::Connection &connection) {
         QHash<qint64, PeriodRevenue> sums;
         connection.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
-            sums.insert(row[0].toInt64(), PeriodRevenue{.halfOpen = row[1].toDouble(), .closed = row[2].toDouble()});
+            sums.insert(row[0].toInt64(),
+                        PeriodRevenue{.halfOpen = row[1].toDouble(), .closed = row[2].toDouble()});
         });
         return sums;
     });

@@ -89,7 +89,8 @@ TEST_F(PaymentDaoTest, hotelListIsHalfOpenAndRevenueIncludesBothEnds)
     // The totals and the sums per period count what the list holds, computed apart from it.
     EXPECT_EQ(test::firstValue(PaymentDao::watchRevenueByHotelId(m_hotel, start, end)), listedTotal);
     double halfOpen = 0, closed = 0;
-    for (const PeriodRevenue &sum : test::firstValue(PaymentDao::watchRevenueByPeriod(m_hotel, start, end, true))) {
+    for (const PeriodRevenue &sum :
+         test::firstValue(PaymentDao::watchRevenueByPeriod(m_hotel, start, end, true))) {
         halfOpen += sum.halfOpen;
         closed += sum.closed;
     }
@@ -141,7 +142,7 @@ TEST_F(PaymentDaoTest, bestDayIsTheLocalCalendarDay)
               (QHash<qint64, PeriodRevenue>{{2025 * 12 + 2, {390.0, 390.0}}, {2025 * 12 + 3, {60.0, 60.0}}}));
 }
 
-TEST_F(PaymentDaoTest, listsFollowTheLivenessOfMethodReservationRoomAndClient)
+TEST_F(PaymentDaoTest, listsFollowTheLivenessOfReservationRoomAndClientWhateverBecameOfTheMethod)
 {
     struct Case
     {
@@ -151,12 +152,20 @@ TEST_F(PaymentDaoTest, listsFollowTheLivenessOfMethodReservationRoomAndClient)
             change;
         bool inReservationList;
         bool inHotelListAndRevenue;
+        bool methodAttached = true;
     };
     const Case cases[] = {
         {"all live", [](auto &, auto &, auto &, auto &) {}, true, true},
-        // The reservation's own payments are all those its payment status counts.
+        // A method withdrawn later leaves the money received with it in every list and takings.
         {"deleted method", [](auto &, auto &method, auto &, auto &) { softDelete<PaymentMethod>(method); },
-         true, false},
+         true, true},
+        {"a method not stored here",
+         [](auto &, auto &method, auto &, auto &) {
+             job([method](sql::Connection &c) {
+                 return c.execute(QStringLiteral("DELETE FROM payment_methods WHERE id = ?"), {method});
+             });
+         },
+         true, true, false},
         {"deleted reservation",
          [](auto &reservation, auto &, auto &, auto &) { softDelete<Reservation>(reservation); }, true,
          false},
@@ -188,8 +197,12 @@ TEST_F(PaymentDaoTest, listsFollowTheLivenessOfMethodReservationRoomAndClient)
 
         const QList<PaymentModel> own = test::await(PaymentDao::getPaymentsByResId(reservation));
         EXPECT_EQ(ids(own), c.inReservationList ? QStringList{payment} : QStringList());
+        const auto methodOf = [](const PaymentModel &p) {
+            return p.paymentMethod ? p.paymentMethod->id : std::nullopt;
+        };
+        const std::optional<QString> attached = c.methodAttached ? std::optional(method) : std::nullopt;
         if (!own.isEmpty()) {
-            EXPECT_EQ(own.front().paymentMethod->id, method);
+            EXPECT_EQ(methodOf(own.front()), attached);
         }
         EXPECT_EQ(ids(test::firstValue(PaymentDao::watchByResId(reservation))), ids(own));
 
@@ -197,7 +210,7 @@ TEST_F(PaymentDaoTest, listsFollowTheLivenessOfMethodReservationRoomAndClient)
         EXPECT_EQ(ids(hotelWide), c.inHotelListAndRevenue ? QStringList{payment} : QStringList());
         if (!hotelWide.isEmpty()) {
             EXPECT_EQ(hotelWide.front().reservation->id, reservation);
-            EXPECT_EQ(hotelWide.front().paymentMethod->id, method);
+            EXPECT_EQ(methodOf(hotelWide.front()), attached);
         }
         EXPECT_EQ(test::firstValue(PaymentDao::watchMaxRevenueByHotelId(hotel, start, end, false)),
                   c.inHotelListAndRevenue ? std::optional(500.0) : std::nullopt);
