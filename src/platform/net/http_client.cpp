@@ -153,8 +153,8 @@ HttpResponse interpret(const HttpRequest &request, QNetworkReply *reply, ReplyLi
             response.headers.set(name, value);
         response.body = limits.takeBody();
         const bool success = response.statusCode >= 200 && response.statusCode < 300;
-        if (!success || request.decodeAnswer)
-            response.data = decodeJson(response.body);
+        response.data =
+            !success || request.decodeAnswer ? decodeJson(response.body) : QJsonValue(QJsonValue::Undefined);
         if (success)
             return response;
         throw failure(HttpErrorKind::badResponse, request, std::move(response));
