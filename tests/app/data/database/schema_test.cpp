@@ -5,6 +5,8 @@
 #include "platform/sql/error.h"
 #include "support/temp_dir.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -236,15 +238,17 @@ std::map<QString, QString> storedSchema(AppDatabase &database)
 
 } // namespace
 
-TEST(Schema, aVersionOneFileMovesToVersionTwoWithEveryRoomKeptAndNumbersUniquePerHotel)
+TEST(Schema, aVersionOneFileMovesToTheNewestWithEveryRoomKeptAndNumbersUniquePerHotel)
 {
     test::TempDir dir;
     {
         // Version 1 as its first release made it: "number" UNIQUE over every hotel, no per-hotel
-        // index, one bookmark.
+        // index, none of the lookups of version 3, one bookmark.
+        const QSet<QString> laterIndexes{"room_hotel_number", "pay_date",          "res_check_in",
+                                         "res_check_out",     "res_room_check_in", "res_room_check_out"};
         auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
         for (const SchemaEntity &entity : appSchemaEntities()) {
-            if (entity.name == QLatin1String("room_hotel_number"))
+            if (laterIndexes.contains(entity.name))
                 continue;
             QString statement = entity.createStatement;
             if (entity.name == QLatin1String("rooms"))
@@ -286,11 +290,11 @@ TEST(Schema, aVersionOneFileMovesToVersionTwoWithEveryRoomKeptAndNumbersUniquePe
                           c.selectValue(QStringLiteral("SELECT COUNT(*) FROM sync_meta")).toInt64(),
                           c.selectValue(QStringLiteral("SELECT room_id FROM reservations")).toText()};
     }));
-    EXPECT_EQ(version, 2);
+    EXPECT_EQ(version, AppDatabase::schemaVersion);
     EXPECT_EQ(bookmarks, 0) << "every collection is pulled whole once";
     EXPECT_EQ(reservations, "r1");
 
-    // The same schema as a file made at version 2 directly.
+    // The same schema as a file made at the newest version directly.
     test::TempDir fresh;
     const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
     EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
