@@ -14,8 +14,10 @@
 // 20,000 tasks. The ratios and the peak memory are printed at the end.
 
 #include "app/data/dao/reservation_dao.h"
+#include "app/data/local_storage/storage_service.h"
 #include "app/data/database/app_database.h"
 #include "app/presentation/desktop/pages/planning/planning_timeline.h"
+#include "app/providers/auth_provider.h"
 #include "app/providers/client_provider.h"
 #include "app/providers/hotel_provider.h"
 #include "app/providers/payment_provider.h"
@@ -23,9 +25,12 @@
 #include "app/providers/room_provider.h"
 #include "app/providers/task_provider.h"
 #include "bare_sqlite.h"
+#include "core/app_connectivity.h"
 #include "dataset/hotel_dataset.h"
 #include "platform/clock.h"
+#include "platform/net/connectivity.h"
 #include "platform/state/state.h"
+#include "platform/storage/memory_secure_store.h"
 #include "ratio_reporter.h"
 #include "utils/helpers.h"
 #include "utils/ref_generator.h"
@@ -796,6 +801,9 @@ void newReservationOurs(benchmark::State &state)
     watched.async(clientsProvider);
     watched.async(availableRoomsProvider(sevenNights()));
     watched.waitSettled();
+    // The reservation and its payment are journaled under the signed-in user (offline sign-in).
+    const dataset::Options admin;
+    await(container->notifier(authUserProvider)->login(admin.adminEmail, admin.adminPassword));
     bool flushed = false;
     const QMetaObject::Connection flushes =
         QObject::connect(&db(), &sql::Database::tablesChanged, [&flushed] { flushed = true; });
@@ -921,9 +929,19 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int clients = takeClients(argc, argv);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // A machine of its own for the sign-in: preferences in a fresh folder, the token in memory, no
+    // network.
     QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quelmo"));
+    QApplication::setOrganizationName(QStringLiteral("Quelmo"));
+    StorageService::setSecureStoreForTesting(std::make_shared<storage::MemorySecureStore>());
+    await(StorageService::init(dir.filePath(QStringLiteral("preferences.ini"))));
+    net::ManualConnectivity offline(false);
+    ScopedConnectivityOverride noNetwork(offline);
+    benchmark::Initialize(&argc, argv);
     const QString file = dir.filePath(AppDatabase::fileName());
     dataset::Options options;
     options.clients = clients;
