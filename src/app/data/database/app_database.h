@@ -42,6 +42,10 @@ const std::array<IndexDefinition, 18> &appIndexes();
 // The unique index that keeps a room number to one room per hotel (version 2); created after the
 // 18 others.
 const IndexDefinition &roomNumberPerHotelIndex();
+// The indexes of version 3, created last: what the day lists, the figures over a period, the free
+// rooms and the planning look up at a hotel's volume (payments by date, stays by arrival, by
+// departure, and a room's stays by arrival and by departure).
+const std::array<IndexDefinition, 5> &lookupIndexes();
 
 // One step of the schema's history: it brings a file of version `version - 1` to `version`. It
 // runs on the worker during the opening, inside the transaction that holds every step of that
@@ -85,7 +89,8 @@ class AppDatabase final : public sql::Database
 
 public:
     // 2: room numbers are unique within their hotel (they were unique over every hotel).
-    static constexpr int schemaVersion = 2;
+    // 3: the lookup indexes of a hotel's volume.
+    static constexpr int schemaVersion = 3;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

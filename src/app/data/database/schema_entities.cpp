@@ -86,6 +86,28 @@ const IndexDefinition &roomNumberPerHotelIndex()
     return s_index;
 }
 
+const std::array<IndexDefinition, 5> &lookupIndexes()
+{
+    static const std::array<IndexDefinition, 5> s_indexes{
+        IndexDefinition{QStringLiteral("pay_date"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS pay_date ON payments (date)")},
+        IndexDefinition{QStringLiteral("res_check_in"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)")},
+        IndexDefinition{
+            QStringLiteral("res_check_out"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS res_check_out ON reservations (check_out, check_in)")},
+        IndexDefinition{
+            QStringLiteral("res_room_check_in"),
+            QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS res_room_check_in ON reservations (room_id, check_in)")},
+        IndexDefinition{
+            QStringLiteral("res_room_check_out"),
+            QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS res_room_check_out ON reservations (room_id, check_out)")},
+    };
+    return s_indexes;
+}
+
 std::vector<SchemaEntity> appSchemaEntities()
 {
     std::vector<SchemaEntity> entities;
@@ -95,6 +117,8 @@ std::vector<SchemaEntity> appSchemaEntities()
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     const IndexDefinition &perHotel = roomNumberPerHotelIndex();
     entities.push_back({SchemaEntity::Kind::Index, perHotel.name, perHotel.createStatement});
+    for (const IndexDefinition &index : lookupIndexes())
+        entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     return entities;
 }
 

@@ -42,12 +42,28 @@ void roomNumbersPerHotel(sql::Connection &c)
     c.executeOnce(QStringLiteral("DELETE FROM \"sync_meta\""));
 }
 
+// Version 3: what the front desk looks up at a hotel's volume, indexed: payments by date, stays by
+// arrival, by departure (and arrival), and a room's stays by arrival and by departure. No row
+// changes.
+void volumeLookups(sql::Connection &c)
+{
+    for (const char *statement : {
+             "CREATE INDEX IF NOT EXISTS pay_date ON payments (date)",
+             "CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)",
+             "CREATE INDEX IF NOT EXISTS res_check_out ON reservations (check_out, check_in)",
+             "CREATE INDEX IF NOT EXISTS res_room_check_in ON reservations (room_id, check_in)",
+             "CREATE INDEX IF NOT EXISTS res_room_check_out ON reservations (room_id, check_out)",
+         })
+        c.executeOnce(QString::fromLatin1(statement));
+}
+
 } // namespace
 
 const std::vector<SchemaStep> &appSchemaSteps()
 {
     static const std::vector<SchemaStep> s_steps{
         {2, QStringLiteral("room numbers unique within their hotel"), &roomNumbersPerHotel},
+        {3, QStringLiteral("the lookups of a hotel's volume indexed"), &volumeLookups},
     };
     return s_steps;
 }

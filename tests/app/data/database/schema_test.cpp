@@ -5,6 +5,8 @@
 #include "platform/sql/error.h"
 #include "support/temp_dir.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -127,14 +129,24 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"user_hotel_id", "CREATE INDEX user_hotel_id ON users (hotel_id)"},
         {"room_image_id", "CREATE INDEX room_image_id ON room_images (room_id)"},
         {"room_hotel_number", "CREATE UNIQUE INDEX room_hotel_number ON rooms (hotel_id, number)"},
+        // Version 3: the lookups of the front desk at a hotel's volume.
+        {"pay_date", "CREATE INDEX IF NOT EXISTS pay_date ON payments (date)"},
+        {"res_check_in", "CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)"},
+        {"res_check_out", "CREATE INDEX IF NOT EXISTS res_check_out ON reservations (check_out, check_in)"},
+        {"res_room_check_in",
+         "CREATE INDEX IF NOT EXISTS res_room_check_in ON reservations (room_id, check_in)"},
+        {"res_room_check_out",
+         "CREATE INDEX IF NOT EXISTS res_room_check_out ON reservations (room_id, check_out)"},
     };
     return indexes;
 }
 
-// SQLite keeps a CREATE TABLE in its schema without "IF NOT EXISTS" and without the semicolon.
+// SQLite keeps a CREATE TABLE or INDEX in its schema without "IF NOT EXISTS" and without the
+// semicolon.
 QString asStoredBySqlite(QString statement)
 {
     statement.replace(QStringLiteral("CREATE TABLE IF NOT EXISTS "), QStringLiteral("CREATE TABLE "));
+    statement.replace(QStringLiteral("CREATE INDEX IF NOT EXISTS "), QStringLiteral("CREATE INDEX "));
     if (statement.endsWith(QLatin1Char(';')))
         statement.chop(1);
     return statement;
@@ -162,7 +174,7 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAtTheN
             });
         return std::pair{c.userVersion(), entities};
     }));
-    EXPECT_EQ(version, 2);
+    EXPECT_EQ(version, 3);
 
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
@@ -177,7 +189,7 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAtTheN
         const StoredEntity &entity = stored[tables.size() + i];
         EXPECT_EQ(entity.type, "index");
         EXPECT_EQ(entity.name, indexes[i].first);
-        EXPECT_EQ(entity.sql, indexes[i].second);
+        EXPECT_EQ(entity.sql, asStoredBySqlite(indexes[i].second));
     }
 }
 
@@ -186,7 +198,7 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 37u);
+    ASSERT_EQ(entities.size(), 42u);
     for (size_t i = 0; i < entities.size(); ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
@@ -226,15 +238,17 @@ std::map<QString, QString> storedSchema(AppDatabase &database)
 
 } // namespace
 
-TEST(Schema, aVersionOneFileMovesToVersionTwoWithEveryRoomKeptAndNumbersUniquePerHotel)
+TEST(Schema, aVersionOneFileMovesToTheNewestWithEveryRoomKeptAndNumbersUniquePerHotel)
 {
     test::TempDir dir;
     {
         // Version 1 as its first release made it: "number" UNIQUE over every hotel, no per-hotel
-        // index, one bookmark.
+        // index, none of the lookups of version 3, one bookmark.
+        const QSet<QString> laterIndexes{"room_hotel_number", "pay_date",          "res_check_in",
+                                         "res_check_out",     "res_room_check_in", "res_room_check_out"};
         auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
         for (const SchemaEntity &entity : appSchemaEntities()) {
-            if (entity.name == QLatin1String("room_hotel_number"))
+            if (laterIndexes.contains(entity.name))
                 continue;
             QString statement = entity.createStatement;
             if (entity.name == QLatin1String("rooms"))
@@ -276,11 +290,11 @@ TEST(Schema, aVersionOneFileMovesToVersionTwoWithEveryRoomKeptAndNumbersUniquePe
                           c.selectValue(QStringLiteral("SELECT COUNT(*) FROM sync_meta")).toInt64(),
                           c.selectValue(QStringLiteral("SELECT room_id FROM reservations")).toText()};
     }));
-    EXPECT_EQ(version, 2);
+    EXPECT_EQ(version, AppDatabase::schemaVersion);
     EXPECT_EQ(bookmarks, 0) << "every collection is pulled whole once";
     EXPECT_EQ(reservations, "r1");
 
-    // The same schema as a file made at version 2 directly.
+    // The same schema as a file made at the newest version directly.
     test::TempDir fresh;
     const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
     EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
