@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include "platform/local_zone.h"
+
 #include <atomic>
 
 namespace quelmo {
@@ -8,7 +10,10 @@ namespace {
 class SystemClock final : public Clock
 {
 public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    QDateTime now() const override
+    {
+        return LocalZone::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch());
+    }
 };
 
 const SystemClock s_systemClock;
@@ -23,8 +28,7 @@ const Clock &clock()
 
 ScopedClockOverride::ScopedClockOverride(const Clock &clock)
     : m_previous(s_clock.exchange(&clock, std::memory_order_acq_rel))
-{
-}
+{}
 
 ScopedClockOverride::~ScopedClockOverride()
 {
@@ -33,12 +37,11 @@ ScopedClockOverride::~ScopedClockOverride()
 
 ManualClock::ManualClock(QDateTime start)
     : m_msecsSinceEpoch(start.toMSecsSinceEpoch())
-{
-}
+{}
 
 QDateTime ManualClock::now() const
 {
-    return QDateTime::fromMSecsSinceEpoch(m_msecsSinceEpoch.load());
+    return LocalZone::fromMSecsSinceEpoch(m_msecsSinceEpoch.load());
 }
 
 void ManualClock::set(QDateTime time)

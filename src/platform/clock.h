@@ -13,11 +13,14 @@ class Clock
 {
 public:
     virtual ~Clock() = default;
-    virtual QDateTime now() const = 0; // local time
+    virtual QDateTime now() const = 0; // local time (see LocalZone)
 };
 
 const Clock &clock();
-inline QDateTime currentDateTime() { return clock().now(); }
+inline QDateTime currentDateTime()
+{
+    return clock().now();
+}
 
 // Installs another clock for as long as it lives (tests). Overrides nest; the previous clock
 // comes back when the override is destroyed.

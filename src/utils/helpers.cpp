@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "platform/clock.h"
+#include "platform/local_zone.h"
 
 #include <QHashFunctions>
 #include <QLocale>
@@ -78,7 +79,7 @@ QString formatDateTime(const std::optional<QDateTime> &date, bool force, QString
 {
     if (!date || !date->isValid())
         return QString();
-    const QDateTime local = date->toLocalTime();
+    const QDateTime local = LocalZone::toLocal(*date);
     if (!force && isSameDay(local, currentDateTime()))
         format = u"HH:mm";
     return AppLocalizations::of().locale().toString(local, format);
@@ -106,7 +107,7 @@ QDateTime today(int hour)
 
 QDateTime getEndDay(const QDateTime &date)
 {
-    return atTime(date.toLocalTime().date(), 23, 59, 59);
+    return atTime(LocalZone::toLocal(date).date(), 23, 59, 59);
 }
 
 size_t qHash(const Period &period, size_t seed) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/local_zone.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -8,7 +10,8 @@
 
 namespace quelmo::test {
 
-// Sets the process's local time zone for as long as it lives (POSIX TZ), then restores it.
+// Sets the process's local time zone for as long as it lives (POSIX TZ), then restores it; the
+// application's kept zone follows at once.
 class ScopedTimeZone
 {
 public:
@@ -17,6 +20,7 @@ public:
     {
         qputenv("TZ", zone);
         tzset();
+        LocalZone::reload();
     }
     ~ScopedTimeZone()
     {
@@ -25,6 +29,7 @@ public:
         else
             qunsetenv("TZ");
         tzset();
+        LocalZone::reload();
     }
     ScopedTimeZone(const ScopedTimeZone &) = delete;
     ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;

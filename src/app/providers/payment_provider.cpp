@@ -5,78 +5,98 @@
 #include "app/providers/nav_provider.h"
 #include "app/providers/provider_support.h"
 #include "app/providers/reservation_provider.h"
+#include "platform/local_zone.h"
 
 #include <QDate>
 #include <QHash>
 
-#include <cmath>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 namespace quelmo {
 namespace {
 
-const QList<PaymentModel> *paymentList(const state::AsyncValue<QList<PaymentModel>> &value)
+// The day's number since 1970-01-01 (the key of the daily sums), and a month's key (year * 12 +
+// month - 1), as PaymentDao::watchRevenueByPeriod gives them.
+qint64 dayKey(const QDate &date)
 {
-    return value.hasError() ? nullptr : value.valueOrNull();
+    return QDate(1970, 1, 1).daysTo(date);
 }
 
-// The payments' amounts summed per local date of `bucket(payment date)`.
-QHash<QDate, double> sumsBy(const QList<PaymentModel> &payments, QDate (*bucket)(const QDate &))
+qint64 monthKey(const QDate &date)
 {
-    QHash<QDate, double> sums;
-    for (const PaymentModel &payment : payments) {
-        if (!payment.date || !payment.amount)
-            throw std::invalid_argument("a revenue series met a payment without date or amount");
-        sums[bucket(payment.date->toLocalTime().date())] += *payment.amount;
-    }
-    return sums;
+    return qint64(date.year()) * 12 + date.month() - 1;
 }
 
-QDate sameDay(const QDate &date)
+using RevenueSums = QHash<qint64, PeriodRevenue>;
+
+// The current hotel's takings of the period per local day (byDay) or month, read once for the
+// series and the best period alike; loading without a hotel or without both bounds.
+Stream<RevenueSums> revenueSums(state::Ref &ref, const Period &period, bool byDay)
 {
-    return date;
+    const std::optional<QString> hotelId = ref.watch(currentHotelIdProvider);
+    if (!hotelId || !period.from || !period.to)
+        return {};
+    return PaymentDao::watchRevenueByPeriod(*hotelId, *period.from, *period.to, byDay);
 }
 
-QDate firstOfMonth(const QDate &date)
-{
-    return QDate(date.year(), date.month(), 1);
-}
+const state::StreamProviderFamily<RevenueSums, Period> dailyRevenueSumsProvider(
+    [](state::Ref &ref, const Period &period) { return revenueSums(ref, period, true); }, state::AutoDispose);
+const state::StreamProviderFamily<RevenueSums, Period> monthlyRevenueSumsProvider(
+    [](state::Ref &ref, const Period &period) { return revenueSums(ref, period, false); }, state::AutoDispose);
 
-// `count` entries from `first`, each `step` later, with the sums of their dates.
-QList<RevenueEntry> series(const QHash<QDate, double> &sums, const QDate &first, int count,
-                           QDate (*step)(const QDate &, int))
+// The sum of revenusProvider's amounts, by SQL; loading without a hotel.
+const state::StreamProviderFamily<double, Period> revenueTotalProvider(
+    [](state::Ref &ref, const Period &period) -> Stream<double> {
+        const std::optional<QString> hotelId = ref.watch(currentHotelIdProvider);
+        if (!hotelId)
+            return {};
+        return PaymentDao::watchRevenueByHotelId(*hotelId, period.from, period.to);
+    },
+    state::AutoDispose);
+
+// `count` entries from `first`, each `step` later, with the sums under their dates' keys (what
+// was taken before the period's end); nothing while the sums have no value.
+std::optional<QList<RevenueEntry>>
+revenueSeries(state::Ref &ref, const Period &period,
+              const state::StreamProviderFamily<RevenueSums, Period> &sums, int count,
+              qint64 (*key)(const QDate &), QDate (*first)(const QDate &), QDate (*step)(const QDate &, int))
 {
+    const state::AsyncValue<RevenueSums> value = ref.watch(sums(period));
+    const RevenueSums *byKey = value.hasError() ? nullptr : value.valueOrNull();
+    if (!byKey || !period.from)
+        return std::nullopt;
+    const QDate start = first(LocalZone::toLocal(*period.from).date());
     QList<RevenueEntry> entries;
     entries.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const QDate date = step(first, i);
-        entries.append(RevenueEntry{.date = date.startOfDay(), .amount = sums.value(date, 0.0)});
+        const QDate date = step(start, i);
+        entries.append(RevenueEntry{.date = date.startOfDay(), .amount = byKey->value(key(date)).halfOpen});
     }
     return entries;
 }
 
-// A revenue series of the period, or nothing while revenusProvider has no list.
-std::optional<QList<RevenueEntry>> revenueSeries(state::Ref &ref, const Period &period, int count,
-                                                 QDate (*bucket)(const QDate &),
-                                                 QDate (*first)(const QDate &),
-                                                 QDate (*step)(const QDate &, int))
-{
-    const auto payments = ref.watch(revenusProvider(period));
-    const QList<PaymentModel> *list = paymentList(payments);
-    if (!list || !period.from)
-        return std::nullopt;
-    return series(sumsBy(*list, bucket), first(period.from->toLocalTime().date()), count, step);
-}
-
-Stream<std::optional<double>> maxRevenue(state::Ref &ref, const Period &period, bool byDay)
+// The best day or month of the period: the highest of the same sums, both ends of the period
+// included; nothing when nothing was taken, 0.0 without a hotel.
+Stream<std::optional<double>> maxRevenue(state::Ref &ref, const Period &period,
+                                         const state::StreamProviderFamily<RevenueSums, Period> &sums)
 {
     const std::optional<QString> hotelId = ref.watch(currentHotelIdProvider);
     if (!hotelId)
         return Stream<std::optional<double>>::fromValue(0.0);
     if (!period.from || !period.to)
         throw std::invalid_argument("the best day or month needs both bounds of its period");
-    return PaymentDao::watchMaxRevenueByHotelId(*hotelId, *period.from, *period.to, byDay);
+    const state::AsyncValue<RevenueSums> value = ref.watch(sums(period));
+    if (value.hasError() && !value.isLoading())
+        return Stream<std::optional<double>>::fromError(value.error());
+    const RevenueSums *byKey = value.valueOrNull();
+    if (!byKey)
+        return {};
+    std::optional<double> best;
+    for (const PeriodRevenue &sum : *byKey)
+        best = std::max(best.value_or(sum.closed), sum.closed);
+    return Stream<std::optional<double>>::fromValue(best);
 }
 
 } // namespace
@@ -95,20 +115,17 @@ const state::StreamProviderFamily<QList<PaymentModel>, Period> revenusProvider(
 
 const state::ProviderFamily<double, Period> totalRevenusProvider(
     [](state::Ref &ref, const Period &period) {
-        const auto payments = ref.watch(revenusProvider(period));
-        double total = 0.0;
-        if (const QList<PaymentModel> *list = paymentList(payments))
-            for (const PaymentModel &payment : *list)
-                if (payment.amount && std::isfinite(*payment.amount))
-                    total += *payment.amount;
-        return total;
+        const state::AsyncValue<double> total = ref.watch(revenueTotalProvider(period));
+        const double *value = total.hasError() ? nullptr : total.valueOrNull();
+        return value ? *value : 0.0;
     },
     state::AutoDispose);
 
 const state::ProviderFamily<std::optional<QList<RevenueEntry>>, Period> weeklyRevenusProvider(
     [](state::Ref &ref, const Period &period) {
         return revenueSeries(
-            ref, period, 7, sameDay, [](const QDate &from) { return from.addDays(1 - from.dayOfWeek()); },
+            ref, period, dailyRevenueSumsProvider, 7, dayKey,
+            [](const QDate &from) { return from.addDays(1 - from.dayOfWeek()); },
             [](const QDate &monday, int i) { return monday.addDays(i); });
     },
     state::AutoDispose);
@@ -116,16 +133,19 @@ const state::ProviderFamily<std::optional<QList<RevenueEntry>>, Period> weeklyRe
 const state::ProviderFamily<std::optional<QList<RevenueEntry>>, Period> monthlyRevenusProvider(
     [](state::Ref &ref, const Period &period) {
         return revenueSeries(
-            ref, period, 12, firstOfMonth, [](const QDate &from) { return QDate(from.year(), 1, 1); },
+            ref, period, monthlyRevenueSumsProvider, 12, monthKey,
+            [](const QDate &from) { return QDate(from.year(), 1, 1); },
             [](const QDate &january, int i) { return january.addMonths(i); });
     },
     state::AutoDispose);
 
 const state::StreamProviderFamily<std::optional<double>, Period> weeklyMaxRevenueProvider(
-    [](state::Ref &ref, const Period &period) { return maxRevenue(ref, period, true); }, state::AutoDispose);
+    [](state::Ref &ref, const Period &period) { return maxRevenue(ref, period, dailyRevenueSumsProvider); },
+    state::AutoDispose);
 
 const state::StreamProviderFamily<std::optional<double>, Period> monthlyMaxRevenueProvider(
-    [](state::Ref &ref, const Period &period) { return maxRevenue(ref, period, false); }, state::AutoDispose);
+    [](state::Ref &ref, const Period &period) { return maxRevenue(ref, period, monthlyRevenueSumsProvider); },
+    state::AutoDispose);
 
 PaymentsNotifier::PaymentsNotifier(QString reservationId)
     : m_reservationId(std::move(reservationId))

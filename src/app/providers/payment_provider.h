@@ -39,8 +39,9 @@ extern const state::StateProvider<bool> isSavingPaymentProvider;
 // reservation and method; follows every write. Stays loading without a hotel. Auto-disposing.
 extern const state::StreamProviderFamily<QList<PaymentModel>, Period> revenusProvider;
 
-// The sum of revenusProvider's amounts for the period (a missing or non-finite amount counts 0);
-// 0.0 while that has no list. Auto-disposing.
+// The sum of the amounts of the payments revenusProvider lists for the period (a non-finite amount
+// counts 0), computed by SQL without reading them; 0.0 while it has no value (no hotel, loading).
+// Follows every write. Auto-disposing.
 extern const state::ProviderFamily<double, Period> totalRevenusProvider;
 
 // One point of a revenue series: the day (or the first of the month) at 00:00, local time, and
@@ -52,16 +53,17 @@ struct RevenueEntry
     friend bool operator==(const RevenueEntry &, const RevenueEntry &) = default;
 };
 
-// Seven entries, Monday to Sunday of the week of `from`, summing revenusProvider's payments per
-// local day; twelve entries, January to December of `from`'s year, per month. Nothing while
-// revenusProvider has no list or the period lacks its start; reading fails (std::invalid_argument)
-// when a listed payment has no date or amount. Auto-disposing.
+// Seven entries, Monday to Sunday of the week of `from`, with the amounts of the payments
+// revenusProvider lists for the period summed per local day; twelve entries, January to December
+// of `from`'s year, per month. The sums come from SQL (no payment is read). Nothing while they
+// have no value (no hotel, loading, a failure) or the period lacks a bound. Auto-disposing.
 extern const state::ProviderFamily<std::optional<QList<RevenueEntry>>, Period> weeklyRevenusProvider;
 extern const state::ProviderFamily<std::optional<QList<RevenueEntry>>, Period> monthlyRevenusProvider;
 
 // The best day's (weekly) or best month's (monthly) takings among the current hotel's payments
 // dated in [from, to], both ends included; nothing when no payment qualifies, 0.0 without a
-// hotel. Follows every write. Both bounds are required (an error value otherwise).
+// hotel. Follows every write. Both bounds are required (an error value otherwise). Read with the
+// series of the same period, in one query.
 extern const state::StreamProviderFamily<std::optional<double>, Period> weeklyMaxRevenueProvider;
 extern const state::StreamProviderFamily<std::optional<double>, Period> monthlyMaxRevenueProvider;
 

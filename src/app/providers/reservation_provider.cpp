@@ -5,67 +5,44 @@
 #include "app/providers/hotel_provider.h"
 #include "app/providers/nav_provider.h"
 #include "app/providers/provider_support.h"
+#include "platform/local_zone.h"
 
 #include <QDate>
 #include <QTime>
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace quelmo {
 namespace {
 
-// The list of activeReservationsProvider for the period, or nothing while it has none.
-const QList<ReservationModel> *activeList(const state::AsyncValue<QList<ReservationModel>> &value)
+// The noon of each day from `from`'s to `to`'s (as many as whole days lie between the bounds, plus
+// one): calendar days, so a key stays at noon across a change of daylight-saving time.
+QList<QDateTime> noonsOf(const Period &period)
+{
+    QList<QDateTime> noons;
+    const qint64 days = period.from->secsTo(*period.to) / (24 * 3600);
+    const QDate first = LocalZone::toLocal(*period.from).date();
+    for (qint64 i = 0; i <= days; ++i)
+        noons.append(QDateTime(first.addDays(i), QTime(12, 0)));
+    return noons;
+}
+
+// The first and last day of each of the twelve months from `from`'s.
+QList<std::pair<QDate, QDate>> monthsOf(const Period &period)
+{
+    const QDate from = LocalZone::toLocal(*period.from).date();
+    const QDate first(from.year(), from.month(), 1);
+    QList<std::pair<QDate, QDate>> months;
+    for (int i = 0; i < 12; ++i)
+        months.append({first.addMonths(i), first.addMonths(i + 1).addDays(-1)});
+    return months;
+}
+
+// The counts of a figures stream, or nothing while it has none (loading, failed, no hotel).
+const QList<qint64> *figures(const state::AsyncValue<QList<qint64>> &value)
 {
     return value.hasError() ? nullptr : value.valueOrNull();
-}
-
-// The nights of the stay that fall within [first, last] (local calendar dates): the dates from the
-// check-in's up to the day before the check-out's, as ReservationModel::getNights counts them.
-qint64 nightsWithin(const ReservationModel &reservation, const QDate &first, const QDate &last)
-{
-    if (!reservation.checkIn || !reservation.checkOut)
-        return 0;
-    const QDate from = std::max(reservation.checkIn->toLocalTime().date(), first);
-    const QDate to = std::min(reservation.checkOut->toLocalTime().date(), last.addDays(1));
-    return std::max<qint64>(from.daysTo(to), 0);
-}
-
-OccupancyMap monthlyOccupancy(const QList<ReservationModel> &reservations, const QDateTime &from)
-{
-    constexpr int scaledMonth = 30; // the card's month scale is 30 x rooms
-    OccupancyMap occupancy;
-    const QDate firstMonth(from.date().year(), from.date().month(), 1);
-    for (int i = 0; i < 12; ++i) {
-        const QDate start = firstMonth.addMonths(i);
-        const QDate end = start.addMonths(1).addDays(-1);
-        qint64 nights = 0;
-        for (const ReservationModel &reservation : reservations)
-            nights += nightsWithin(reservation, start, end);
-        const int value = int(std::lround(double(nights) * scaledMonth / start.daysInMonth()));
-        occupancy.insert(start.startOfDay(), value);
-    }
-    return occupancy;
-}
-
-OccupancyMap dailyOccupancy(const QList<ReservationModel> &reservations, const QDateTime &from,
-                            const QDateTime &to)
-{
-    OccupancyMap occupancy;
-    const qint64 days = from.secsTo(to) / (24 * 3600);
-    for (qint64 i = 0; i <= days; ++i) {
-        // Calendar days, so the key stays at noon across a change of daylight-saving time.
-        const QDateTime noon(from.date().addDays(i), QTime(12, 0));
-        int inHouse = 0;
-        for (const ReservationModel &reservation : reservations)
-            if (reservation.checkIn && reservation.checkOut && *reservation.checkIn <= noon &&
-                noon < *reservation.checkOut)
-                ++inHouse;
-        occupancy.insert(noon, inHouse);
-    }
-    return occupancy;
 }
 
 // A hotel-scoped stream of the period that stays loading without a hotel.
@@ -78,10 +55,47 @@ Stream<QList<ReservationModel>> ofCurrentHotel(state::Ref &ref, Watch watch)
     return watch(*hotelId);
 }
 
+// Stays loading without a hotel or without both bounds.
+template<class Watch>
+Stream<QList<qint64>> figuresOfCurrentHotel(state::Ref &ref, const Period &period, Watch watch)
+{
+    const std::optional<QString> hotelId = ref.watch(currentHotelIdProvider);
+    if (!hotelId || !period.from || !period.to)
+        return {};
+    return watch(*hotelId);
+}
+
+// The stays of activeReservationsProvider in house at each noon of noonsOf(period), by SQL.
+const state::StreamProviderFamily<QList<qint64>, Period> inHouseAtNoonProvider(
+    [](state::Ref &ref, const Period &period) {
+        return figuresOfCurrentHotel(ref, period, [&](const QString &hotelId) {
+            return ReservationDao::watchInHouseCounts(hotelId, period.from, period.to, noonsOf(period));
+        });
+    },
+    state::AutoDispose);
+
+// The nights of the same stays within each month of monthsOf(period), by SQL.
+const state::StreamProviderFamily<QList<qint64>, Period> nightsPerMonthProvider(
+    [](state::Ref &ref, const Period &period) {
+        return figuresOfCurrentHotel(ref, period, [&](const QString &hotelId) {
+            return ReservationDao::watchNightsWithin(hotelId, period.from, period.to, monthsOf(period));
+        });
+    },
+    state::AutoDispose);
+
 } // namespace
 
 const state::NotifierProviderFamily<ReservationNotifier, std::optional<ReservationFilter>>
     reservationsProvider(state::AutoDispose);
+
+const state::StreamProviderFamily<qint64, std::optional<ReservationFilter>> reservationCountProvider(
+    [](state::Ref &ref, const std::optional<ReservationFilter> &filter) {
+        const std::optional<QString> hotelId = ref.watch(currentHotelIdProvider);
+        if (!hotelId)
+            return Stream<qint64>::fromValue(0);
+        return ReservationDao::watchCountByHotelId(filter, *hotelId);
+    },
+    state::AutoDispose);
 
 const state::FutureProviderFamily<std::optional<ReservationModel>, QString> reservationProvider(
     [](state::Ref &, const QString &id) { return ReservationDao::getReservationById(id); },
@@ -103,23 +117,59 @@ const state::StreamProviderFamily<QList<ReservationModel>, Period> planningProvi
     },
     state::AutoDispose);
 
+const state::StreamProviderFamily<QList<RoomModel>, Period> planningRoomsProvider(
+    [](state::Ref &ref, const Period &period) -> Stream<QList<RoomModel>> {
+        const std::optional<QString> hotelId = ref.watch(currentHotelIdProvider);
+        if (!hotelId)
+            return {};
+        return ReservationDao::watchPlanningRooms(*hotelId, period.from, period.to);
+    },
+    state::AutoDispose);
+
+size_t qHash(const PlanningMonth &window, size_t seed) noexcept
+{
+    return qHashMulti(seed, window.period, window.month);
+}
+
+const state::StreamProviderFamily<QList<ReservationModel>, PlanningMonth> planningStaysProvider(
+    [](state::Ref &ref, const PlanningMonth &window) {
+        return ofCurrentHotel(ref, [&](const QString &hotelId) {
+            const QDate first(window.month.year(), window.month.month(), 1);
+            return ReservationDao::watchPlanningStays(hotelId, window.period.from, window.period.to,
+                                                      first.startOfDay(), first.addMonths(1).startOfDay());
+        });
+    },
+    state::AutoDispose);
+
 const state::ProviderFamily<std::optional<OccupancyMap>, Period> monthlyOccupancyRateProvider(
     [](state::Ref &ref, const Period &period) -> std::optional<OccupancyMap> {
-        const auto active = ref.watch(activeReservationsProvider(period));
-        const QList<ReservationModel> *list = activeList(active);
-        if (!list || !period.from || !period.to)
+        const auto nights = ref.watch(nightsPerMonthProvider(period));
+        const QList<qint64> *perMonth = figures(nights);
+        if (!perMonth || !period.from || !period.to)
             return std::nullopt;
-        return monthlyOccupancy(*list, *period.from);
+        constexpr int scaledMonth = 30; // the card's month scale is 30 x rooms
+        const QList<std::pair<QDate, QDate>> months = monthsOf(period);
+        OccupancyMap occupancy;
+        for (qsizetype i = 0; i < months.size() && i < perMonth->size(); ++i) {
+            const QDate start = months[i].first;
+            occupancy.insert(start.startOfDay(),
+                             int(std::lround(double(perMonth->at(i)) * scaledMonth / start.daysInMonth())));
+        }
+        return occupancy;
     },
     state::AutoDispose);
 
 const state::ProviderFamily<std::optional<OccupancyMap>, Period> dailyOccupancyRateProvider(
     [](state::Ref &ref, const Period &period) -> std::optional<OccupancyMap> {
-        const auto active = ref.watch(activeReservationsProvider(period));
-        const QList<ReservationModel> *list = activeList(active);
-        if (!list || !period.from || !period.to)
+        const auto counts = ref.watch(inHouseAtNoonProvider(period));
+        const QList<qint64> *inHouse = figures(counts);
+        if (!inHouse || !period.from || !period.to)
             return std::nullopt;
-        return dailyOccupancy(*list, *period.from, *period.to);
+        const QList<QDateTime> noons = noonsOf(period);
+        OccupancyMap occupancy;
+        for (qsizetype i = 0; i < noons.size() && i < inHouse->size(); ++i)
+            occupancy.insert(noons[i], int(inHouse->at(i)));
+        return occupancy;
     },
     state::AutoDispose);
 

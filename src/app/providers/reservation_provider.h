@@ -2,11 +2,13 @@
 
 #include "app/data/models/payment_model.h"
 #include "app/data/models/reservation_model.h"
+#include "app/data/models/room_model.h"
 #include "platform/async/stream.h"
 #include "platform/state/state.h"
 #include "utils/helpers.h"
 
 #include <QCoro/QCoroTask>
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -57,6 +59,11 @@ private:
 extern const state::NotifierProviderFamily<ReservationNotifier, std::optional<ReservationFilter>>
     reservationsProvider;
 
+// How many reservations reservationsProvider lists for the filter, counted by SQL without reading
+// them; follows every write to their tables. 0 without a hotel (the list is empty then).
+// Auto-disposing.
+extern const state::StreamProviderFamily<qint64, std::optional<ReservationFilter>> reservationCountProvider;
+
 // One reservation with client, room and type, payments and booked extras, or nothing; one read
 // (insertPayment rebuilds the member of its reservation). Auto-disposing.
 extern const state::FutureProviderFamily<std::optional<ReservationModel>, QString> reservationProvider;
@@ -70,6 +77,23 @@ extern const state::StreamProviderFamily<QList<ReservationModel>, Period> active
 // client, room and type: the planning calendar. Stays loading while there is no hotel.
 extern const state::StreamProviderFamily<QList<ReservationModel>, Period> planningProvider;
 
+// The planning calendar reads one month at a time: its rows over the whole period of arrivals,
+// and the stays of the month it shows. Both stay loading while there is no hotel; auto-disposing.
+// The live rooms that hold a live, uncancelled reservation arriving within the period, each with
+// its type, in the order of their first such arrival.
+extern const state::StreamProviderFamily<QList<RoomModel>, Period> planningRoomsProvider;
+// A month of the calendar (its first day) within a period of arrivals.
+struct PlanningMonth
+{
+    Period period;
+    QDate month;
+    friend bool operator==(const PlanningMonth &, const PlanningMonth &) = default;
+};
+size_t qHash(const PlanningMonth &window, size_t seed = 0) noexcept;
+// The live, uncancelled reservations arriving within the period whose stay overlaps the month, with
+// client, room and type, by check-in.
+extern const state::StreamProviderFamily<QList<ReservationModel>, PlanningMonth> planningStaysProvider;
+
 // Occupancy figures keyed by date, keys in ascending order (the order the dashboard draws them in).
 using OccupancyMap = QMap<QDateTime, int>;
 
@@ -78,15 +102,17 @@ using OccupancyMap = QMap<QDateTime, int>;
 // activeReservationsProvider's stays that fall in that month; a stay across a month end counts in
 // both, cancelled stays not at all) scaled to a 30-day month (rounded): against the occupancy
 // card's scale of 30 x rooms it reads as room-nights over rooms x days of that month, and a month
-// fully let reads 30 per room whatever its length. Nothing while activeReservationsProvider has no
-// list, or when the period lacks a bound. Auto-disposing.
+// fully let reads 30 per room whatever its length. The nights are summed by SQL, no stay is read.
+// Nothing while they have no value (no hotel, loading, a failure), or when the period lacks a
+// bound. Auto-disposing.
 extern const state::ProviderFamily<std::optional<OccupancyMap>, Period> monthlyOccupancyRateProvider;
 
 // The reservations in house at noon of each day from `from` to `to`: keys `from`'s day at 12:00
 // and each following day at 12:00 (as many as whole days lie between the bounds, plus one: seven
 // for a week), a stay counting on a day when check-in <= noon < check-out. A count against the
-// card's scale of the hotel's room count. Nothing while activeReservationsProvider has no list, or
-// when the period lacks a bound. Auto-disposing.
+// card's scale of the hotel's room count, of activeReservationsProvider's stays, counted by SQL.
+// Nothing while the counts have no value (no hotel, loading, a failure), or when the period lacks
+// a bound. Auto-disposing.
 extern const state::ProviderFamily<std::optional<OccupancyMap>, Period> dailyOccupancyRateProvider;
 
 // The reservation form's current step, 0 to 3; auto-disposing.

@@ -13,6 +13,15 @@ const state::NotifierProviderFamily<TaskNotifier, std::optional<TaskFilter>>
     taskListProvider(state::AutoDispose);
 const state::StateProvider<bool> savingTaskProvider(false);
 
+const state::StreamProviderFamily<qint64, std::optional<TaskFilter>> taskCountProvider(
+    [](state::Ref &ref, const std::optional<TaskFilter> &filter) {
+        const std::optional<QString> hotelId = ref.watch(currentHotelIdProvider);
+        if (!hotelId)
+            return Stream<qint64>::fromValue(0);
+        return TaskDao::watchCountByHotelId(*hotelId, filter);
+    },
+    state::AutoDispose);
+
 TaskNotifier::TaskNotifier(std::optional<TaskFilter> filter)
     : m_filter(std::move(filter))
 {}

@@ -30,6 +30,11 @@ private:
 //     co_await container.notifier(taskListProvider(std::nullopt))->createTask(task);
 extern const state::NotifierProviderFamily<TaskNotifier, std::optional<TaskFilter>> taskListProvider;
 
+// How many tasks taskListProvider holds for the filter, counted by SQL without reading them; it
+// follows every write to the tasks and their relations by itself. 0 without a hotel.
+// Auto-disposing.
+extern const state::StreamProviderFamily<qint64, std::optional<TaskFilter>> taskCountProvider;
+
 // True while createTask runs; lives for the process.
 extern const state::StateProvider<bool> savingTaskProvider;
 

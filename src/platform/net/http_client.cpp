@@ -152,8 +152,10 @@ HttpResponse interpret(const HttpRequest &request, QNetworkReply *reply, ReplyLi
         for (const auto &[name, value] : reply->rawHeaderPairs())
             response.headers.set(name, value);
         response.body = limits.takeBody();
-        response.data = decodeJson(response.body);
-        if (response.statusCode >= 200 && response.statusCode < 300)
+        const bool success = response.statusCode >= 200 && response.statusCode < 300;
+        response.data =
+            !success || request.decodeAnswer ? decodeJson(response.body) : QJsonValue(QJsonValue::Undefined);
+        if (success)
             return response;
         throw failure(HttpErrorKind::badResponse, request, std::move(response));
     }
@@ -188,13 +190,18 @@ QString joinUrl(const QString &baseUrl, const QString &path, const HttpQuery &qu
 
 QCoro::Task<HttpResponse> HttpSender::get(const QString &path, HttpQuery query, HttpHeaders headers)
 {
-    return send(HttpRequest{"GET", path, std::move(query), std::move(headers), {}});
+    return send(HttpRequest{"GET", path, std::move(query), std::move(headers), {}, true});
+}
+
+QCoro::Task<HttpResponse> HttpSender::getUndecoded(const QString &path, HttpQuery query, HttpHeaders headers)
+{
+    return send(HttpRequest{"GET", path, std::move(query), std::move(headers), {}, false});
 }
 
 QCoro::Task<HttpResponse> HttpSender::post(const QString &path, const QJsonValue &body, HttpQuery query,
                                            HttpHeaders headers)
 {
-    return send(HttpRequest{"POST", path, std::move(query), std::move(headers), encodeJson(body)});
+    return send(HttpRequest{"POST", path, std::move(query), std::move(headers), encodeJson(body), true});
 }
 
 QCoro::Task<HttpResponse> HttpSender::postMultipart(const QString &path, const MultipartForm &form,
@@ -202,13 +209,14 @@ QCoro::Task<HttpResponse> HttpSender::postMultipart(const QString &path, const M
 {
     EncodedMultipart encoded = encodeMultipart(form);
     headers.set("Content-type", encoded.contentType);
-    return send(HttpRequest{"POST", path, std::move(query), std::move(headers), std::move(encoded.body)});
+    return send(
+        HttpRequest{"POST", path, std::move(query), std::move(headers), std::move(encoded.body), true});
 }
 
 QCoro::Task<HttpResponse> HttpSender::request(const QByteArray &method, const QString &path, QByteArray body,
                                               HttpQuery query, HttpHeaders headers)
 {
-    return send(HttpRequest{method, path, std::move(query), std::move(headers), std::move(body)});
+    return send(HttpRequest{method, path, std::move(query), std::move(headers), std::move(body), true});
 }
 
 // ---------------------------------------------------------------------------------------------

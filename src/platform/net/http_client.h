@@ -24,6 +24,9 @@ public:
     virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
 
     QCoro::Task<HttpResponse> get(const QString &path, HttpQuery query = {}, HttpHeaders headers = {});
+    // A GET whose successful answer keeps its body undecoded (see HttpRequest::decodeAnswer).
+    QCoro::Task<HttpResponse> getUndecoded(const QString &path, HttpQuery query = {},
+                                           HttpHeaders headers = {});
     // The body is an object or an array, sent as compact JSON.
     QCoro::Task<HttpResponse> post(const QString &path, const QJsonValue &body, HttpQuery query = {},
                                    HttpHeaders headers = {});

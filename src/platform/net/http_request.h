@@ -53,6 +53,9 @@ struct HttpRequest
     HttpQuery query = {};
     HttpHeaders headers = {}; // over the client's default headers
     QByteArray body = {};
+    // False: a successful answer's body is left as it came (HttpResponse::data stays undefined),
+    // for a caller that decodes it on another thread; a failed one is decoded all the same.
+    bool decodeAnswer = true;
 };
 
 // The value "Bearer <token>" of an "authorization" header, and the token back from it.

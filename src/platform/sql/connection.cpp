@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <list>
 
 namespace quelmo::sql {
@@ -128,6 +129,10 @@ struct Connection::Impl
     int depth = 0;
     bool doomed = false;
 
+    qint64 maxCacheBytes = 0;
+    qint64 cacheBytes = 0;
+    sqlite3_stmt *fileSize = nullptr;
+
     std::function<void(const QString &)> trace;
 
     ~Impl()
@@ -136,6 +141,7 @@ struct Connection::Impl
             sqlite3_finalize(prepared.stmt);
         for (sqlite3_stmt *stmt : std::as_const(control))
             sqlite3_finalize(stmt);
+        sqlite3_finalize(fileSize);
         sqlite3_close_v2(db);
     }
 
@@ -326,6 +332,8 @@ std::unique_ptr<Connection> Connection::open(const QString &filePath, const Conn
     } else {
         connection->run(QStringLiteral("PRAGMA schema_version"), {}, Mode::Once, nullptr);
     }
+    connection->d->maxCacheBytes = options.maxCacheBytes;
+    connection->fitCacheToFile();
     // Reported from now on: damage found while opening is the opener's to handle.
     connection->d->onDamaged = options.onDamaged;
     return connection;
@@ -595,6 +603,35 @@ void Connection::setUserVersion(int version)
     run(QStringLiteral("PRAGMA user_version = %1").arg(version), {}, Mode::Once, nullptr);
 }
 
+void Connection::fitCacheToFile()
+{
+    // Housekeeping of the connection's own, not a caller's statement: run directly, untraced.
+    constexpr qint64 sqliteDefault = 2 * 1024 * 1024;
+    sqlite3_int64 fileBytes = 0;
+    sqlite3_stmt *&size = d->fileSize;
+    if (!size)
+        sqlite3_prepare_v3(d->db,
+                           "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()", -1,
+                           SQLITE_PREPARE_PERSISTENT, &size, nullptr);
+    if (size && sqlite3_step(size) == SQLITE_ROW)
+        fileBytes = sqlite3_column_int64(size, 0);
+    if (size)
+        sqlite3_reset(size);
+    const qint64 wanted = std::clamp<qint64>(fileBytes + fileBytes / 4, sqliteDefault,
+                                             std::max(d->maxCacheBytes, sqliteDefault));
+    if (wanted <= d->cacheBytes)
+        return;
+    // A negative cache_size is in KiB; a whole number from code, not outside text.
+    const QByteArray pragma = "PRAGMA cache_size = -" + QByteArray::number(wanted / 1024);
+    if (sqlite3_exec(d->db, pragma.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        d->cacheBytes = wanted;
+}
+
+qint64 Connection::cacheBytes()
+{
+    return d->cacheBytes;
+}
+
 bool Connection::isCached(const QString &sql) const
 {
     return d->index.contains(sql);
@@ -639,14 +676,15 @@ void Connection::abandonOpenTransaction() noexcept
     d->clearPending();
 }
 
-void Connection::begin()
+void Connection::begin(bool forReading)
 {
     if (d->depth == 0) {
         // IMMEDIATE: the write lock is taken (or waited for) now. A deferred transaction that
         // read first could fail at its first write, without waiting, when another connection
-        // wrote in between.
-        run(isReadOnly() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"), {}, Mode::Control,
-            nullptr);
+        // wrote in between. A read needs no write lock: its deferred BEGIN takes the read lock at
+        // its first statement, and keeps it to the end.
+        run(isReadOnly() || forReading ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"), {},
+            Mode::Control, nullptr);
         d->doomed = false;
     } else {
         run(QStringLiteral("SAVEPOINT s%1").arg(d->depth), {}, Mode::Control, nullptr);
@@ -702,6 +740,13 @@ Transaction::Transaction(Connection &connection)
     , m_level(connection.transactionDepth())
 {
     m_connection.begin();
+}
+
+Transaction::Transaction(Connection &connection, ForReading)
+    : m_connection(connection)
+    , m_level(connection.transactionDepth())
+{
+    m_connection.begin(true);
 }
 
 Transaction::~Transaction()

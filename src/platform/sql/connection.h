@@ -19,6 +19,7 @@ namespace quelmo::sql {
 namespace detail {
 class Worker;
 }
+class Transaction;
 
 // How a connection treats its file. The defaults are those of the application's database.
 struct ConnectionOptions
@@ -33,6 +34,10 @@ struct ConnectionOptions
     // the file damaged (SQLITE_CORRUPT or SQLITE_NOTADB), with the file's path. Must not use the
     // connection.
     std::function<void(const QString &filePath)> onDamaged;
+    // The page cache holds up to the whole file (and a quarter more, for its growth) within this
+    // bound, and never less than SQLite's own 2 MiB: pages are allocated as they are read, so a
+    // small file costs little and a large one is read from disk once, not at every query.
+    qint64 maxCacheBytes = 64 * 1024 * 1024;
 };
 
 // The one connection to the database file, used only on the database worker thread, inside
@@ -93,6 +98,11 @@ public:
     // (their commit then throws Error with SQLITE_ABORT).
     template<class F>
     auto transaction(F &&body) -> std::invoke_result_t<F &, Connection &>;
+    // Runs body(connection), whose statements only read, in one read transaction: they all see the
+    // same state of the file, and the file's lock is taken once for them rather than per statement.
+    // Inside an open transaction the body simply runs in it. A failure ends the read and travels on.
+    template<class F>
+    auto read(F &&body) -> std::invoke_result_t<F &, Connection &>;
     bool inTransaction() const;
     int transactionDepth() const;
 
@@ -106,6 +116,12 @@ public:
     // True when the engine could open the file for reading only (a read-only file or medium).
     bool isReadOnly() const;
     const QString &filePath() const;
+
+    // Sizes the page cache for the file as it is now (see ConnectionOptions::maxCacheBytes); it
+    // grows with the file and does not shrink. Done at the opening and after each job that wrote.
+    void fitCacheToFile();
+    // The page cache's size now, in bytes.
+    qint64 cacheBytes();
 
     // Observation, for tests and diagnostics.
     bool isCached(const QString &sql) const;
@@ -130,8 +146,12 @@ private:
     };
 
     explicit Connection(std::unique_ptr<Impl> impl);
+    // body(*this), then the transaction committed; its result.
+    template<class F>
+    auto committing(Transaction &transaction, F &body) -> std::invoke_result_t<F &, Connection &>;
     qint64 run(const QString &sql, Params params, Mode mode, const RowSink *sink);
-    void begin();
+    // A read opens with a deferred BEGIN: it takes no write lock.
+    void begin(bool forReading = false);
     void commit(int level);
     void rollback(int level) noexcept;
     // Used by the worker between jobs: the committed tables since the last call, and rolling
@@ -148,6 +168,9 @@ class Transaction final
 {
 public:
     explicit Transaction(Connection &connection);
+    // A transaction whose statements only read (Connection::read()).
+    enum class ForReading { yes };
+    Transaction(Connection &connection, ForReading);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -171,10 +194,25 @@ void Connection::forEach(const QString &sql, Params params, F &&onRow)
 }
 
 template<class F>
+auto Connection::read(F &&body) -> std::invoke_result_t<F &, Connection &>
+{
+    if (inTransaction())
+        return body(*this);
+    Transaction transaction(*this, Transaction::ForReading::yes);
+    return committing(transaction, body);
+}
+
+template<class F>
 auto Connection::transaction(F &&body) -> std::invoke_result_t<F &, Connection &>
 {
-    using Result = std::invoke_result_t<F &, Connection &>;
     Transaction transaction(*this);
+    return committing(transaction, body);
+}
+
+template<class F>
+auto Connection::committing(Transaction &transaction, F &body) -> std::invoke_result_t<F &, Connection &>
+{
+    using Result = std::invoke_result_t<F &, Connection &>;
     if constexpr (std::is_void_v<Result>) {
         body(*this);
         transaction.commit();

@@ -82,6 +82,8 @@ private:
                 m_connection->abandonOpenTransaction();
                 tables = m_connection->takeCommittedTables();
                 sequence = m_connection->commitSequence();
+                if (!tables.isEmpty())
+                    m_connection->fitCacheToFile(); // the file may have grown
             } else {
                 job->fail(m_openError);
             }

@@ -228,7 +228,8 @@ public:
     {
         m_sequence = connection.commitSequence();
         try {
-            m_value.emplace(m_watch->m_query(connection));
+            // The statements of one run see one state of the file.
+            m_value.emplace(connection.read(m_watch->m_query));
         } catch (...) {
             m_error = std::current_exception();
         }
@@ -295,6 +296,15 @@ public:
         return run([body = std::move(body)](Connection &connection) mutable {
             return connection.transaction(body);
         });
+    }
+
+    // run() with body(Connection &), whose statements only read, inside Connection::read(): they
+    // see one state of the file.
+    template<class F>
+    auto read(F body) -> QCoro::Task<std::invoke_result_t<F &, Connection &>>
+    {
+        return run(
+            [body = std::move(body)](Connection &connection) mutable { return connection.read(body); });
     }
 
     // The statements in one transaction; the rows changed in all.

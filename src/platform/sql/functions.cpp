@@ -1,6 +1,7 @@
 #include "platform/sql/functions.h"
 
 #include "platform/clock.h"
+#include "platform/local_zone.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -98,6 +99,28 @@ void currentTimeMillis(sqlite3_context *context, int, sqlite3_value **)
     sqlite3_result_int64(context, quelmo::currentDateTime().toMSecsSinceEpoch());
 }
 
+// local_day(seconds): the local calendar date of a stored instant, as days since 1970-01-01;
+// local_month(seconds): the year and month of that date, as year * 12 + month - 1. Both in the
+// zone that the application's dates use (LocalZone), so that SQL groups by the days and months
+// the screens show. Null stays null.
+void localDay(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_int64(context, LocalZone::localDay(sqlite3_value_int64(argv[0])));
+}
+
+void localMonth(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QDate date = LocalZone::localDate(sqlite3_value_int64(argv[0]));
+    sqlite3_result_int64(context, qint64(date.year()) * 12 + date.month() - 1);
+}
+
 struct Function
 {
     const char *name;
@@ -119,6 +142,9 @@ constexpr Function s_functions[] = {
     {"contains", 2, true, contains},
     {"contains", 3, true, contains},
     {"current_time_millis", 0, false, currentTimeMillis},
+    // Not deterministic: the zone may be read again between two statements.
+    {"local_day", 1, false, localDay},
+    {"local_month", 1, false, localMonth},
 };
 
 } // namespace

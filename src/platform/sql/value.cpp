@@ -1,5 +1,6 @@
 #include "platform/sql/value.h"
 
+#include "platform/local_zone.h"
 #include "platform/sql/error.h"
 
 #include <cmath>
@@ -107,7 +108,7 @@ bool Value::toBool() const
 QDateTime Value::toDateTime() const
 {
     const qint64 seconds = toInt64();
-    return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::LocalTime);
+    return LocalZone::fromSecsSinceEpoch(seconds);
 }
 
 QString Value::debugText() const

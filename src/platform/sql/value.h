@@ -74,7 +74,8 @@ public:
     QByteArray toBlob() const;
     // False only for 0 (and 0.0); true for any other number.
     bool toBool() const;
-    // Stored whole seconds back to a local date-time (seconds * 1000 milliseconds from the epoch).
+    // Stored whole seconds back to a local date-time (seconds * 1000 milliseconds from the epoch),
+    // in the zone that LocalZone keeps: no call to the system.
     QDateTime toDateTime() const;
 
     // Direct access without conversion: nullptr when the value is of another type.

@@ -7,6 +7,11 @@
 
 #include "providers_fixture.h"
 
+#include <QRegularExpression>
+
+#include <memory>
+#include <mutex>
+
 using namespace quelmo;
 using namespace quelmo::test;
 
@@ -45,8 +50,11 @@ TEST_F(PaymentProviderTest, theListExcludesThePeriodsEndWhileTheMaximumsIncludeI
     payment(m_reservation, 900.0, at(7, 6, 0));                  // the next Monday
     keep(revenusProvider(week));
     keep(weeklyMaxRevenueProvider(week));
+    keep(totalRevenusProvider(week));
+    keep(weeklyRevenusProvider(week));
 
     EXPECT_EQ(dataWhen(revenusProvider(week), [](const auto &) { return true; }).size(), 2);
+    drain();
     EXPECT_EQ(container->read(totalRevenusProvider(week)), 140.0);
     EXPECT_EQ(amounts(*container->read(weeklyRevenusProvider(week))),
               (QList<double>{100, 0, 0, 0, 0, 0, 40}));
@@ -54,8 +62,8 @@ TEST_F(PaymentProviderTest, theListExcludesThePeriodsEndWhileTheMaximumsIncludeI
     EXPECT_EQ(dataWhen(weeklyMaxRevenueProvider(week), [](const auto &) { return true; }), 540.0);
 
     const Period year = getCurrentMonth();
-    keep(revenusProvider(year));
-    dataWhen(revenusProvider(year), [](const auto &) { return true; });
+    keep(monthlyRevenusProvider(year));
+    drain();
     const QList<RevenueEntry> months = *container->read(monthlyRevenusProvider(year));
     ASSERT_EQ(months.size(), 12);
     EXPECT_EQ(months.front().date, QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
@@ -67,8 +75,9 @@ TEST_F(PaymentProviderTest, theListExcludesThePeriodsEndWhileTheMaximumsIncludeI
 TEST_F(PaymentProviderTest, withoutPaymentsTheSeriesAreZerosAndTheMaximumsNothing)
 {
     const Period week = getCurrentWeek();
-    keep(revenusProvider(week));
-    dataWhen(revenusProvider(week), [](const auto &) { return true; });
+    keep(weeklyRevenusProvider(week));
+    keep(totalRevenusProvider(week));
+    drain();
     EXPECT_EQ(amounts(*container->read(weeklyRevenusProvider(week))), QList<double>(7, 0.0));
     EXPECT_EQ(container->read(totalRevenusProvider(week)), 0.0);
     EXPECT_EQ(settled(weeklyMaxRevenueProvider(week)).value(), std::nullopt);
@@ -109,4 +118,43 @@ TEST_F(PaymentProviderTest, paymentMethodsAndExtrasFollowTheirTablesAfterTheFirs
     EXPECT_EQ(dataWhen(paymentMethodProvider, [](const auto &l) { return l.size() == 2; }).size(), 2);
     EXPECT_EQ(dataWhen(extrasProvider, [](const auto &l) { return !l.isEmpty(); }).front().label,
               QStringLiteral("Petit déjeuner"));
+}
+
+// The dashboard's figures follow a new payment with the same few aggregate queries, whatever the
+// payments already stored: each series is read with its best period, and no payment row is read.
+TEST_F(PaymentProviderTest, aPaymentReRunsTheFiguresWithAFixedNumberOfAggregateQueries)
+{
+    const Period week = getCurrentWeek(), year = getCurrentMonth();
+    const Period today{.from = QDateTime(QDate(2026, 7, 1), QTime(0, 0)), .to = QDateTime(QDate(2026, 7, 2), QTime(0, 0))};
+    keep(weeklyRevenusProvider(week));
+    keep(weeklyMaxRevenueProvider(week));
+    keep(monthlyRevenusProvider(year));
+    keep(monthlyMaxRevenueProvider(year));
+    keep(totalRevenusProvider(today));
+    const auto statementsAfterOnePayment = [&] {
+        drain();
+        auto statements = std::make_shared<QStringList>();
+        auto mutex = std::make_shared<std::mutex>();
+        job([=](sql::Connection &c) {
+            c.setTrace([=](const QString &sql) {
+                std::lock_guard lock(*mutex);
+                statements->append(sql);
+            });
+        });
+        payment(m_reservation, 10.0, at(7, 1, 10));
+        drain();
+        job([](sql::Connection &c) { c.setTrace({}); });
+        std::lock_guard lock(*mutex);
+        return statements->filter(QRegularExpression(QStringLiteral("^SELECT .*FROM \"payments\"")));
+    };
+    const QStringList few = statementsAfterOnePayment();
+    for (int day = 1; day <= 28; ++day)
+        for (int i = 0; i < 5; ++i)
+            payment(m_reservation, 100.0, at(6, day, 8 + i));
+    const QStringList many = statementsAfterOnePayment();
+    EXPECT_EQ(many.size(), few.size());
+    EXPECT_EQ(many.size(), 3) << "the week's, the year's and the day's: " << many.join(u'\n').toStdString();
+    for (const QString &statement : many)
+        EXPECT_TRUE(statement.contains(QStringLiteral("TOTAL("))) << statement.toStdString();
+    EXPECT_EQ(settled(monthlyMaxRevenueProvider(year)).value(), 14000.0) << "June: 140 payments of 100";
 }

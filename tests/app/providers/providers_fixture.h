@@ -19,6 +19,7 @@
 #include "support/app_fixture.h"
 #include "utils/helpers.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 
@@ -215,6 +216,14 @@ protected:
                          .roomId = roomId,
                          .assigneeId = m_reception,
                          .assignerId = m_manager};
+    }
+
+    // Until every query sent so far has come back and told its providers (the worker runs jobs in
+    // order): computed figures over watched queries are up to date then.
+    static void drain()
+    {
+        job([](sql::Connection &) { return 0; });
+        QCoreApplication::processEvents();
     }
 
     // Keeps the provider observed (as a screen's watch does) until the test ends.

@@ -86,8 +86,8 @@ TEST_F(ReservationProviderTest, dailyOccupancyCountsTheStaysInHouseAtNoon)
     stay(room(QStringLiteral("103")), clientId, at(6, 29, 12), at(7, 6, 12), /*cancelled*/ true);
 
     const Period week = getCurrentWeek(); // Monday 29 June 00:00 .. Sunday 5 July 23:59:59
-    keep(activeReservationsProvider(week));
-    dataWhen(activeReservationsProvider(week), [](const auto &) { return true; });
+    keep(dailyOccupancyRateProvider(week));
+    drain();
     const OccupancyMap daily = container->read(dailyOccupancyRateProvider(week)).value();
     ASSERT_EQ(daily.size(), 7);
     EXPECT_EQ(daily.firstKey(), at(6, 29));
@@ -110,8 +110,8 @@ TEST_F(ReservationProviderTest, monthlyOccupancyIsRoomNightsPerMonthOfTheYearSca
     stay(room(QStringLiteral("104")), clientId, at(8, 1, 12), at(9, 1, 12));
 
     const Period year = getCurrentMonth();
-    keep(activeReservationsProvider(year));
-    dataWhen(activeReservationsProvider(year), [](const auto &) { return true; });
+    keep(monthlyOccupancyRateProvider(year));
+    drain();
     const OccupancyMap monthly = container->read(monthlyOccupancyRateProvider(year)).value();
     ASSERT_EQ(monthly.size(), 12);
     EXPECT_EQ(monthly.firstKey(), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));

@@ -100,6 +100,20 @@ TEST_F(LoopbackFixture, postSendsItsJsonBodyAndTheAnswerIsDecoded)
               records);
 }
 
+// An answer asked for undecoded keeps its body for a decoding elsewhere; a failed one is decoded
+// all the same, so that its server message is read.
+TEST_F(LoopbackFixture, anUndecodedAnswerKeepsItsBodyAndAFailedOneIsStillDecoded)
+{
+    addEchoRoute("GET", "rooms/sync");
+    server.addRoute(
+        "GET", "refused", LoopbackServer::Access::open,
+        [](const ReceivedRequest &, const QString &) { return LoopbackAnswer::error(401, "token_expired"); });
+    const net::HttpResponse response = await(client->getUndecoded("/rooms/sync"));
+    EXPECT_TRUE(response.data.isUndefined());
+    EXPECT_EQ(QJsonDocument::fromJson(response.body).object().value("method").toString(), "GET");
+    EXPECT_EQ(awaitFailure(client->getUndecoded("refused")).serverMessage(), "token_expired");
+}
+
 TEST_F(LoopbackFixture, answersOutsideTheSuccessRangeFailWithTheAnswer)
 {
     server.addRoute("GET", "refused", LoopbackServer::Access::open,

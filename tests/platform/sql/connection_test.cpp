@@ -1,5 +1,6 @@
 #include "platform/sql/error.h"
 #include "sql_fixture.h"
+#include "support/scoped_time_zone.h"
 
 #include <stdexcept>
 
@@ -197,4 +198,72 @@ TEST_F(SqlConnection, scalarFunctionsAreRegistered)
     EXPECT_EQ(row[4].toInt64(), 1);
     EXPECT_EQ(row[5].toInt64(), 0);
     EXPECT_GT(row[6].toInt64(), 1'600'000'000'000);
+}
+
+TEST_F(SqlConnection, localDayAndMonthFunctionsUseTheKeptLocalZone)
+{
+    const test::ScopedTimeZone douala("WAT-1"); // an hour ahead of UTC
+    // 23:30 UTC on 31 March 2025 is 00:30 on 1 April in Douala.
+    const qint64 late = QDateTime(QDate(2025, 3, 31), QTime(23, 30), Qt::UTC).toSecsSinceEpoch();
+    const auto row = job([late](Connection &c) {
+        return *c.selectOne(QStringLiteral("SELECT local_day(?), local_month(?), local_day(NULL)"),
+                            {late, late});
+    });
+    EXPECT_EQ(row[0].toInt64(), QDate(1970, 1, 1).daysTo(QDate(2025, 4, 1)));
+    EXPECT_EQ(row[1].toInt64(), 2025 * 12 + 3);
+    EXPECT_TRUE(row[2].isNull());
+}
+
+// The statements of one read run in one read transaction (no write lock), which ends with it,
+// also when the read fails; inside an open transaction a read simply joins it.
+TEST_F(SqlConnection, aReadRunsItsStatementsInOneReadTransaction)
+{
+    QStringList trace;
+    job([&trace](Connection &c) {
+        c.execute(s_insertRoom, {"r1", "101"});
+        c.setTrace([&trace](const QString &sql) { trace.append(sql); });
+        const auto rooms = c.read([](Connection &r) {
+            const qint64 before = r.selectValue(QStringLiteral("SELECT COUNT(*) FROM rooms")).toInt64();
+            EXPECT_TRUE(r.inTransaction());
+            return before + r.selectValue(QStringLiteral("SELECT COUNT(*) FROM hotels")).toInt64();
+        });
+        EXPECT_EQ(rooms, 1);
+        EXPECT_FALSE(c.inTransaction());
+        EXPECT_THROW(
+            c.read([](Connection &r) { return r.selectValue(QStringLiteral("SELECT * FROM nowhere")); }),
+            sql::Error);
+        EXPECT_FALSE(c.inTransaction());
+        c.transaction([](Connection &t) {
+            t.read([](Connection &r) { return r.selectValue(QStringLiteral("SELECT 1")); });
+            EXPECT_TRUE(t.inTransaction());
+        });
+        c.setTrace({});
+    });
+    ASSERT_GE(trace.size(), 4);
+    EXPECT_EQ(trace.mid(0, 4),
+              (QStringList{QStringLiteral("BEGIN"), QStringLiteral("SELECT COUNT(*) FROM rooms"),
+                           QStringLiteral("SELECT COUNT(*) FROM hotels"), QStringLiteral("COMMIT")}));
+    EXPECT_EQ(trace.filter(QStringLiteral("BEGIN IMMEDIATE")).size(), 1)
+        << "only the write transaction locks";
+}
+
+// The page cache holds the file as it grows, within its bound, and never drops below SQLite's own.
+TEST_F(SqlConnection, thePageCacheGrowsWithTheFileWithinItsBound)
+{
+    const QString path = m_dir.filePath(QStringLiteral("cache.sqlite"));
+    const auto open = [&](qint64 bound) {
+        sql::ConnectionOptions options;
+        options.maxCacheBytes = bound;
+        return Connection::open(path, options);
+    };
+    auto connection = open(64 << 20);
+    EXPECT_EQ(connection->cacheBytes(), 2 << 20);
+    connection->execute(QStringLiteral("CREATE TABLE blobs (b BLOB)"));
+    for (int i = 0; i < 40; ++i)
+        connection->execute(QStringLiteral("INSERT INTO blobs VALUES (zeroblob(262144))"));
+    connection->fitCacheToFile();
+    EXPECT_GE(connection->cacheBytes(), qint64(10) << 20) << "a 10 MiB file and a quarter more";
+    EXPECT_LE(connection->cacheBytes(), qint64(14) << 20);
+    connection.reset();
+    EXPECT_EQ(open(4 << 20)->cacheBytes(), 4 << 20) << "the bound holds";
 }

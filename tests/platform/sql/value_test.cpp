@@ -99,5 +99,6 @@ TEST_F(SqlValueRoundTrip, everyKindComesBackAsStored)
     EXPECT_EQ(back[7].type(), Value::Type::Blob);
     // The fraction of a second is lost: 10:15:30.900 reads back as 10:15:30 local time.
     EXPECT_EQ(back[9].toDateTime(), localTime(10, 15, 30, 0));
-    EXPECT_EQ(back[9].toDateTime().timeSpec(), Qt::LocalTime);
+    EXPECT_NE(back[9].toDateTime().timeSpec(), Qt::UTC);
+    EXPECT_EQ(back[9].toDateTime().time(), QTime(10, 15, 30));
 }

@@ -174,3 +174,31 @@ TEST_F(SqlWatch, committedTablesAreSignalledOncePerTurn)
     EXPECT_EQ(all, (QSet<QString>{QStringLiteral("notes"), QStringLiteral("rooms")}));
     EXPECT_LE(spy.count(), 2);
 }
+
+// A run's statements see one state of the file: they run inside one read transaction.
+TEST_F(SqlWatch, eachRunReadsInOneReadTransaction)
+{
+    auto trace = std::make_shared<QStringList>();
+    auto mutex = std::make_shared<std::mutex>();
+    const QString path = m_dir.filePath(QStringLiteral("traced.sqlite"));
+    sql::Database traced(sql::LazyConnection{.filePath = [path] { return path; },
+                                             .trace =
+                                                 [trace, mutex](const QString &sql) {
+                                                     std::lock_guard lock(*mutex);
+                                                     trace->append(sql);
+                                                 }},
+                         createSchema);
+    Recorder recorder;
+    const Stream<qint64> stream = traced.watch({QStringLiteral("rooms")}, [](Connection &c) {
+        return c.selectValue(QStringLiteral("SELECT COUNT(*) FROM rooms")).toInt64() +
+               c.selectValue(QStringLiteral("SELECT COUNT(*) FROM hotels")).toInt64();
+    });
+    recorder.listen(stream);
+    ASSERT_TRUE(test::spinUntil([&] { return !recorder.values.empty(); }));
+    std::lock_guard lock(*mutex);
+    const qsizetype at = trace->indexOf(QStringLiteral("SELECT COUNT(*) FROM rooms"));
+    ASSERT_GE(at, 1);
+    EXPECT_EQ(trace->mid(at - 1, 4),
+              (QStringList{QStringLiteral("BEGIN"), QStringLiteral("SELECT COUNT(*) FROM rooms"),
+                           QStringLiteral("SELECT COUNT(*) FROM hotels"), QStringLiteral("COMMIT")}));
+}

@@ -19,8 +19,11 @@ sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to)
 {
     const sql::Expr stillToBeUsed =
         col(&Reservation::stayStatus).isIn({StayStatus::expected, StayStatus::checkedIn});
+    // Found through the room's stays by departure: those leaving after `from` are the few coming
+    // ones, where its stays arriving before `to` are its whole history.
     return col(&Reservation::deletedAt).isNull() && col(&Reservation::isCancelled).eq(false) &&
-           stillToBeUsed && col(&Reservation::checkIn).lt(to) && col(&Reservation::checkOut).gt(from);
+           stillToBeUsed && notIndexed(col(&Reservation::checkIn)).lt(to) &&
+           col(&Reservation::checkOut).gt(from);
 }
 
 sql::Expr occupiesItsRoom()
@@ -39,6 +42,11 @@ sql::Expr containsText(const sql::Expr &column, const QString &text)
     if (!ascii)
         return sql::Expr::call(QStringLiteral("contains"), {column, text}).eq(1);
     return column.likeContaining(text);
+}
+
+sql::Expr notIndexed(const sql::Expr &term)
+{
+    return sql::Expr::raw(QStringLiteral("+") + term.sql(), term.params());
 }
 
 QString freeReference(sql::Connection &connection, const QString &table, QString (*generate)())

@@ -50,6 +50,10 @@ sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to);
 // (occupiesItsRoom() of stay_rules.h). Names "reservations" only.
 sql::Expr occupiesItsRoom();
 
+// The same term, which no index may serve ("+x" in SQLite): so that a query begins from the rows
+// that its other terms select far fewer of (a period's dates rather than the hotel's rooms).
+sql::Expr notIndexed(const sql::Expr &term);
+
 // Runs write() and returns what it returns; a failure of a UNIQUE column (SQLite's extended code
 // SQLITE_CONSTRAINT_UNIQUE) becomes the application error `Taken`, so that the staff read which
 // value is taken instead of the generic message. Use it where one UNIQUE column alone can collide.

@@ -12,6 +12,20 @@
 
 namespace quelmo::dao {
 
+// A join on a select of typed rows (every column of the table) or on a plain select (none of
+// them), so that one function can lay out the joins of a list and of its figures.
+template<class R, class C>
+void joinTo(JoinedSelect &query, const TableDescriptor<R, C> &table, const sql::Expr &on)
+{
+    query.join(table, on);
+}
+
+template<class R, class C>
+void joinTo(sql::Select &query, const TableDescriptor<R, C> &table, const sql::Expr &on)
+{
+    query.join(table.sqlName(), on);
+}
+
 template<class Model, class R, class C>
 QList<Model> readLiveRows(sql::Connection &connection, const TableDescriptor<R, C> &table,
                           const sql::Expr &where)

@@ -1,6 +1,8 @@
 #include "app/data/dao/payment_dao.h"
 
 #include "app/data/dao/activity_dao.h"
+#include "app/data/dao/dao_support.h"
+#include "app/data/dao/live_reads.h"
 #include "app/data/dao/paged_reads.h"
 #include "app/data/dao/reservation_dao.h"
 #include "app/data/dao/sync_pairs.h"
@@ -13,42 +15,20 @@
 namespace quelmo {
 namespace {
 
-template<class R, class C>
-void joinTo(JoinedSelect &query, const TableDescriptor<R, C> &table, const sql::Expr &on)
-{
-    query.join(table, on);
-}
+using dao::joinTo;
 
-template<class R, class C>
-void joinTo(sql::Select &query, const TableDescriptor<R, C> &table, const sql::Expr &on)
-{
-    query.join(table.sqlName(), on);
-}
-
-// The four inner joins of the hotel-wide payment queries: a payment counts only while its
-// method, its reservation, the reservation's room and its client are all live.
+// The three inner joins of the hotel-wide payment queries: a payment counts only while its
+// reservation, the reservation's room and its client are all live. Its method is not among them:
+// money received with a method withdrawn since (or not stored here yet) was received all the same.
 template<class Query>
 void paymentsJoins(Query &query)
 {
-    joinTo(query, PaymentMethodsTable(),
-           col(&PaymentMethod::id).eq(col(&Payment::paymentMethodId)) &&
-               col(&PaymentMethod::deletedAt).isNull());
     joinTo(query, ReservationsTable(),
            col(&Reservation::id).eq(col(&Payment::reservationId)) && col(&Reservation::deletedAt).isNull());
     joinTo(query, RoomsTable(),
            col(&Room::id).eq(col(&Reservation::roomId)) && col(&Room::deletedAt).isNull());
     joinTo(query, ClientsTable(),
            col(&Client::id).eq(col(&Reservation::clientId)) && col(&Client::deletedAt).isNull());
-}
-
-// The live payments of the hotel dated in [start, end) (a missing bound is no bound), for a query
-// with paymentsJoins.
-sql::Expr ofHotelWithin(const QString &hotelId, const std::optional<QDateTime> &start,
-                        const std::optional<QDateTime> &end)
-{
-    return col(&Room::hotelId).eq(hotelId) && col(&Payment::deletedAt).isNull() &&
-           (start ? col(&Payment::date).ge(*start) : sql::Expr()) &&
-           (end ? col(&Payment::date).lt(*end) : sql::Expr());
 }
 
 // A reservation's live payments, each with its method whatever became of it (the reservation's
@@ -70,11 +50,35 @@ QList<PaymentModel> readPaymentsWithMethod(sql::Connection &connection, const Jo
     return payments;
 }
 
-// The grouping keys of the best-period revenue: the calendar day, or the month of its year, of the
-// payment's local date (the dates the screens show and the period bounds are local).
-const QString dayKey =
-    QStringLiteral("strftime('%Y-%m-%d', \"payments\".\"date\", 'unixepoch', 'localtime')");
-const QString monthKey = QStringLiteral("strftime('%Y-%m', \"payments\".\"date\", 'unixepoch', 'localtime')");
+// The hotel's live payments dated in [start, end) (a missing bound is no bound), through the joins
+// of paymentsJoins().
+template<class Query>
+void hotelPaymentsIn(Query &query, const QString &hotelId, const std::optional<QDateTime> &start,
+                     const std::optional<QDateTime> &end)
+{
+    paymentsJoins(query);
+    // The hotel's rooms are not where to begin: the payments' dates select far fewer rows.
+    query.where(dao::notIndexed(col(&Room::hotelId)).eq(hotelId) && col(&Payment::deletedAt).isNull());
+    if (start)
+        query.where(col(&Payment::date).ge(*start));
+    if (end)
+        query.where(col(&Payment::date).lt(*end));
+}
+
+// The grouping key of a payment's local date (the dates the screens show and the period bounds
+// are local): its calendar day, or its month of its year (see local_day and local_month).
+sql::Expr periodKey(bool byDay)
+{
+    return sql::Expr::call(byDay ? QStringLiteral("local_day") : QStringLiteral("local_month"),
+                           {col(&Payment::date)});
+}
+
+// An amount as the totals count it: a non-finite one counts 0 (SQLite keeps infinities).
+sql::Expr countedAmount()
+{
+    return sql::Expr::raw(QStringLiteral("CASE WHEN abs(%1) <= 1.7976931348623157e308 THEN %1 ELSE 0 END")
+                              .arg(col(&Payment::amount).sql()));
+}
 
 } // namespace
 
@@ -121,12 +125,14 @@ Stream<QList<PaymentModel>> PaymentDao::watchByHotelId(const QString &hotelId,
                                                        const std::optional<QDateTime> &end)
 {
     JoinedSelect query(PaymentsTable{});
-    paymentsJoins(query);
-    query.where(ofHotelWithin(hotelId, start, end));
+    hotelPaymentsIn(query, hotelId, start, end);
+    // Each payment with its method whatever became of it.
+    query.leftJoin(PaymentMethodsTable(), col(&PaymentMethod::id).eq(col(&Payment::paymentMethodId)));
     return db().watch(query.tables(), [query](sql::Connection &connection) {
         QList<PaymentModel> payments;
         for (const JoinedRow &row : query.read(connection))
-            payments.append(PaymentModel::fromData(row.read(PaymentsTable()), row.read(PaymentMethodsTable()),
+            payments.append(PaymentModel::fromData(row.read(PaymentsTable()),
+                                                   row.readOptional(PaymentMethodsTable()),
                                                    row.read(ReservationsTable())));
         return payments;
     });
@@ -138,14 +144,15 @@ Stream<Paged<PaymentModel>> PaymentDao::watchPages(QString hotelId, std::optiona
     // The payments drive the scan, in the order of their index on the date.
     JoinedSelect query(PaymentsTable{});
     query.keepJoinOrder();
-    paymentsJoins(query);
-    query.where(ofHotelWithin(hotelId, start, end));
+    hotelPaymentsIn(query, hotelId, start, end);
+    // Each payment with its method whatever became of it.
+    query.leftJoin(PaymentMethodsTable(), col(&PaymentMethod::id).eq(col(&Payment::paymentMethodId)));
     const QStringList tables = query.tables();
     auto pages = dao::modelPages<PaymentModel>(
         dao::ListQuery(std::move(query), {col(&Payment::date), dao::rowidOf(PaymentsTable())},
                        sql::Order::Descending),
         [](const JoinedRow &row) {
-            return PaymentModel::fromData(row.read(PaymentsTable()), row.read(PaymentMethodsTable()),
+            return PaymentModel::fromData(row.read(PaymentsTable()), row.readOptional(PaymentMethodsTable()),
                                           row.read(ReservationsTable()));
         });
     return dao::watchPaged<PaymentModel>(tables, std::move(pages));
@@ -159,9 +166,9 @@ Stream<std::optional<double>> PaymentDao::watchMaxRevenueByHotelId(const QString
     sql::Select query(PaymentsTable().sqlName());
     paymentsJoins(query);
     query.column(total, QStringLiteral("total"))
-        .where(col(&Payment::date).between(start, end) && col(&Room::hotelId).eq(hotelId) &&
+        .where(col(&Payment::date).between(start, end) && dao::notIndexed(col(&Room::hotelId)).eq(hotelId) &&
                col(&Payment::deletedAt).isNull())
-        .groupBy(sql::Expr::raw(byDay ? dayKey : monthKey))
+        .groupBy(periodKey(byDay))
         .orderBy(total, sql::Order::Descending)
         .limit(1);
     return db().watch(query.tables(), [statement = query.build()](sql::Connection &connection) {
@@ -169,6 +176,44 @@ Stream<std::optional<double>> PaymentDao::watchMaxRevenueByHotelId(const QString
         if (!best || best->at(0).isNull())
             return std::optional<double>();
         return std::optional<double>(best->at(0).toDouble());
+    });
+}
+
+Stream<double> PaymentDao::watchRevenueByHotelId(const QString &hotelId,
+                                                 const std::optional<QDateTime> &start,
+                                                 const std::optional<QDateTime> &end)
+{
+    sql::Select query(PaymentsTable().sqlName());
+    hotelPaymentsIn(query, hotelId, start, end);
+    query.column(sql::aggregate(sql::Aggregate::Total, countedAmount()));
+    return db().watch(query.tables(), [statement = query.build()](sql::Connection &connection) {
+        return connection.selectValue(statement.sql, statement.params).toDouble();
+    });
+}
+
+Stream<QHash<qint64, PeriodRevenue>> PaymentDao::watchRevenueByPeriod(const QString &hotelId,
+                                                                      const QDateTime &start,
+                                                                      const QDateTime &end, bool byDay)
+{
+    // One pass over [start, end] gives both sums: those at `end` itself count in the closed one only.
+    sql::Select query(PaymentsTable().sqlName());
+    paymentsJoins(query);
+    query.where(dao::notIndexed(col(&Room::hotelId)).eq(hotelId) && col(&Payment::deletedAt).isNull() &&
+                col(&Payment::date).between(start, end));
+    const sql::Expr halfOpen = sql::Expr::raw(QStringLiteral("CASE WHEN %1 < ? THEN %2 ELSE 0 END")
+                                                  .arg(col(&Payment::date).sql(), countedAmount().sql()),
+                                              {sql::Value(end)});
+    query.column(periodKey(byDay))
+        .column(sql::aggregate(sql::Aggregate::Total, halfOpen))
+        .column(sql::aggregate(sql::Aggregate::Total, countedAmount()))
+        .groupBy(periodKey(byDay));
+    return db().watch(query.tables(), [statement = query.build()](sql::Connection &connection) {
+        QHash<qint64, PeriodRevenue> sums;
+        connection.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
+            sums.insert(row[0].toInt64(),
+                        PeriodRevenue{.halfOpen = row[1].toDouble(), .closed = row[2].toDouble()});
+        });
+        return sums;
     });
 }
 

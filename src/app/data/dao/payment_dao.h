@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,15 @@
 #include <optional>
 
 namespace quelmo {
+
+// What one day or month took: its payments dated before the period's end, and all of them up to
+// and at the end.
+struct PeriodRevenue
+{
+    double halfOpen = 0.0;
+    double closed = 0.0;
+    friend bool operator==(const PeriodRevenue &, const PeriodRevenue &) = default;
+};
 
 class PaymentDao final
 {
@@ -42,9 +52,10 @@ public:
     static QCoro::Task<QList<PaymentModel>> getPaymentsByResId(QString reservationId);
     static Stream<QList<PaymentModel>> watchByResId(const QString &reservationId);
 
-    // The hotel's live payments dated in [start, end) (a missing bound is no bound) whose method,
-    // reservation, room and client are live, each with its reservation and method. Payments of
-    // cancelled reservations are included.
+    // The hotel's live payments dated in [start, end) (a missing bound is no bound) whose
+    // reservation, room and client are live, each with its reservation and its method (even a
+    // deleted one; none when the method is not stored). Payments of cancelled reservations are
+    // included.
     static Stream<QList<PaymentModel>> watchByHotelId(const QString &hotelId,
                                                       const std::optional<QDateTime> &start,
                                                       const std::optional<QDateTime> &end);
@@ -53,6 +64,16 @@ public:
     // desk's and the ledger's. A new first page after every write to the tables they join.
     static Stream<Paged<PaymentModel>> watchPages(QString hotelId, std::optional<QDateTime> start,
                                                   std::optional<QDateTime> end);
+    // The sum of the amounts of the payments watchByHotelId lists for [start, end) (a non-finite
+    // amount counts 0), computed by SQL.
+    static Stream<double> watchRevenueByHotelId(const QString &hotelId, const std::optional<QDateTime> &start,
+                                                const std::optional<QDateTime> &end);
+    // The same payments dated in [start, end] summed per local calendar day (byDay: keyed by the
+    // day's number since 1970-01-01) or per month of a year (keyed by year * 12 + month - 1), in one
+    // pass of SQL: what the list holds for [start, end) and what the best period counts, both ends
+    // included (watchMaxRevenueByHotelId's groups). Periods without payments have no key.
+    static Stream<QHash<qint64, PeriodRevenue>>
+    watchRevenueByPeriod(const QString &hotelId, const QDateTime &start, const QDateTime &end, bool byDay);
 
     // The highest total taken in one calendar day (byDay) or one calendar month of a year, local
     // time, among the same payments dated in [start, end] (both ends included); nothing when no

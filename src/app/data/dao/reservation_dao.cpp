@@ -5,6 +5,7 @@
 #include "app/data/dao/dao_support.h"
 #include "app/data/dao/paged_reads.h"
 #include "app/data/dao/payment_dao.h"
+#include "app/data/dao/reservation_queries.h"
 #include "app/data/dao/room_dao.h"
 #include "app/data/dao/stay_lifecycle.h"
 #include "app/data/dao/sync_pairs.h"
@@ -31,63 +32,12 @@
 namespace quelmo {
 namespace {
 
+using dao::hotelReservations;
+using dao::joinedReservations;
+using dao::narrowByFilter;
+using dao::readReservations;
+
 // ---- reads ----
-
-// Reservations through their three inner joins (room, room type, client), each joined row live.
-// With relations, every column of the four tables; without, the reservation's columns alone.
-sql::Select joinedReservations(bool withRelations)
-{
-    const ReservationsTable reservations;
-    const RoomsTable rooms;
-    const RoomTypesTable types;
-    const ClientsTable clients;
-    sql::Select select(reservations.sqlName());
-    select.columns(reservations.statementName(), reservations.info().sqlNames());
-    if (withRelations) {
-        select.columns(rooms.statementName(), rooms.info().sqlNames())
-            .columns(types.statementName(), types.info().sqlNames())
-            .columns(clients.statementName(), clients.info().sqlNames());
-    }
-    select
-        .join(rooms.sqlName(), col(&Room::id).eq(col(&Reservation::roomId)) && col(&Room::deletedAt).isNull())
-        .join(types.sqlName(),
-              col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
-        .join(clients.sqlName(),
-              col(&Client::id).eq(col(&Reservation::clientId)) && col(&Client::deletedAt).isNull());
-    return select;
-}
-
-// The rows of a joinedReservations() select as models. A room or client met again is not read
-// again: the reservations share one model of it, and its ids (texts are shared, not copied), which
-// keeps long lists small.
-QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statement &statement,
-                                         bool withRelations)
-{
-    ReservationsTable::RowReader reservation(ReservationsTable().statementName());
-    RoomsTable::RowReader room(RoomsTable().statementName());
-    RoomTypesTable::RowReader type(RoomTypesTable().statementName());
-    ClientsTable::RowReader client(ClientsTable().statementName());
-    QHash<QString, RoomModel> rooms;
-    QHash<QString, ClientModel> clients;
-    QList<ReservationModel> models;
-    c.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
-        const Reservation stored = reservation(row);
-        ReservationModel &model = models.emplace_back(ReservationModel::fromData(stored));
-        if (!withRelations)
-            return;
-        auto knownRoom = rooms.constFind(stored.roomId);
-        if (knownRoom == rooms.cend())
-            knownRoom = rooms.insert(stored.roomId, RoomModel::fromData(room(row), type(row), std::nullopt));
-        model.room = *knownRoom;
-        model.roomId = knownRoom->id;
-        auto knownClient = clients.constFind(stored.clientId);
-        if (knownClient == clients.cend())
-            knownClient = clients.insert(stored.clientId, ClientModel::fromData(client(row)));
-        model.client = *knownClient;
-        model.clientId = knownClient->id;
-    });
-    return models;
-}
 
 // Every column of a table as "<table>"."<column>" AS "<table>.<column>", for reading by prefix.
 QString selectList(const Table &table)
@@ -198,37 +148,6 @@ private:
     QString m_extras;
     QStringList m_tables;
 };
-
-sql::Expr hotelReservations(const QString &hotelId)
-{
-    return col(&Room::hotelId).eq(hotelId) && col(&Reservation::deletedAt).isNull();
-}
-
-QDateTime startOfDay(const QDateTime &time)
-{
-    return QDateTime(time.toLocalTime().date(), QTime(0, 0));
-}
-
-// The conditions of a list's filter: arriving on the day of `checkin`, leaving on the day of
-// `checkout`, of `paymentStatus`, with a reference containing `ref` as typed (case ignored).
-sql::Expr filtered(const std::optional<ReservationFilter> &filter)
-{
-    if (!filter)
-        return {};
-    sql::Expr where;
-    if (filter->checkin)
-        where = where &&
-                col(&Reservation::checkIn).between(startOfDay(*filter->checkin), getEndDay(*filter->checkin));
-    if (filter->checkout)
-        where =
-            where &&
-            col(&Reservation::checkOut).between(startOfDay(*filter->checkout), getEndDay(*filter->checkout));
-    if (filter->paymentStatus)
-        where = where && col(&Reservation::paymentStatus).eq(*filter->paymentStatus);
-    if (filter->ref)
-        where = where && col(&Reservation::reference).likeContaining(*filter->ref);
-    return where;
-}
 
 Stream<QList<ReservationModel>> watchReservations(const sql::Select &select, bool withRelations)
 {
@@ -507,7 +426,9 @@ Stream<QList<ReservationModel>> ReservationDao::watchByHotelId(std::optional<Res
                                                                QString hotelId)
 {
     sql::Select select = joinedReservations(true);
-    select.where(hotelReservations(hotelId) && filtered(filter));
+    select.where(hotelReservations(hotelId));
+    if (filter)
+        narrowByFilter(select, *filter);
     if (filter && filter->limit)
         select.limit(std::max<qint64>(*filter->limit, 0));
 
@@ -536,7 +457,7 @@ Stream<Paged<ReservationModel>> ReservationDao::watchPages(std::optional<Reserva
         .join(rooms, col(&Room::id).eq(col(&Reservation::roomId)) && col(&Room::deletedAt).isNull())
         .join(types, col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
         .join(clients, col(&Client::id).eq(col(&Reservation::clientId)) && col(&Client::deletedAt).isNull())
-        .where(hotelReservations(hotelId) && filtered(filter));
+        .where(hotelReservations(hotelId) && (filter ? dao::filterConditions(*filter) : sql::Expr()));
     std::optional<qint64> cap;
     if (filter && filter->limit)
         cap = std::max<qint64>(*filter->limit, 0);
@@ -559,11 +480,7 @@ Stream<QList<ReservationModel>> ReservationDao::watchActiveByDateInterval(QStrin
                                                                           std::optional<QDateTime> to)
 {
     sql::Select select = joinedReservations(false);
-    select.where(hotelReservations(hotelId) && col(&Reservation::isCancelled).eq(false));
-    if (from)
-        select.where(col(&Reservation::checkOut).gt(*from));
-    if (to)
-        select.where(col(&Reservation::checkIn).lt(*to));
+    dao::narrowToActive(select, hotelId, from, to);
     return watchReservations(select, false);
 }
 

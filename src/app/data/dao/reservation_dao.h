@@ -2,16 +2,19 @@
 
 #include "app/data/models/payment_model.h"
 #include "app/data/models/reservation_model.h"
+#include "app/data/models/room_model.h"
 #include "platform/async/paged.h"
 #include "platform/async/stream.h"
 
 #include <QCoro/QCoroTask>
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace quelmo {
 
@@ -129,6 +132,34 @@ public:
     watchByCheckinInterval(QString hotelId, std::optional<QDateTime> from, std::optional<QDateTime> to);
     // The reservation with client, room, type, payments and booked extras, or nothing.
     static QCoro::Task<std::optional<ReservationModel>> getReservationById(QString reservationId);
+
+    // ---- the planning calendar, a month at a time (reservation_planning.cpp) ----
+
+    // The hotel's live rooms, each with its type, that hold a live, uncancelled reservation of a
+    // live client arriving within [from, to] (each bound only when given): each room once, in the
+    // order of its first such arrival (the room number between equal ones).
+    static Stream<QList<RoomModel>> watchPlanningRooms(QString hotelId, std::optional<QDateTime> from,
+                                                       std::optional<QDateTime> to);
+    // Those reservations whose stay overlaps [start, end) (one month of the calendar), with client,
+    // room and type, by check-in: what the month shows, and no more.
+    static Stream<QList<ReservationModel>> watchPlanningStays(QString hotelId, std::optional<QDateTime> from,
+                                                              std::optional<QDateTime> to, QDateTime start,
+                                                              QDateTime end);
+
+    // ---- figures, counted by SQL (reservation_figures.cpp); again after every write to the
+    // tables they read, one statement each ----
+
+    // How many reservations watchByHotelId lists for the filter (its limit caps the count).
+    static Stream<qint64> watchCountByHotelId(std::optional<ReservationFilter> filter, QString hotelId);
+    // Of the stays watchActiveByDateInterval gives for [from, to): how many are in house at each of
+    // `instants` (check-in <= instant < check-out), in their order.
+    static Stream<QList<qint64>> watchInHouseCounts(QString hotelId, std::optional<QDateTime> from,
+                                                    std::optional<QDateTime> to, QList<QDateTime> instants);
+    // Of the same stays: the nights within each range of local dates [first, last], a stay's nights
+    // being its check-in's date up to the day before its check-out's (as getNights counts them).
+    static Stream<QList<qint64>> watchNightsWithin(QString hotelId, std::optional<QDateTime> from,
+                                                   std::optional<QDateTime> to,
+                                                   QList<std::pair<QDate, QDate>> ranges);
 
     // Sets the reservation's payment status from its live payments (whatever their method) and
     // what it comes to (ReservationModel::totalDue: the room's nights after discount and its live

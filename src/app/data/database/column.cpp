@@ -1,5 +1,6 @@
 #include "app/data/database/column.h"
 
+#include "platform/local_zone.h"
 #include "utils/helpers.h"
 
 #include <QHashFunctions>
@@ -143,7 +144,7 @@ QString fieldText(bool v)
 
 QString fieldText(const QDateTime &v)
 {
-    return v.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return LocalZone::toLocal(v).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 // ---- JSON map ----

@@ -43,12 +43,12 @@ const AppTables &appTables()
     return s_tables;
 }
 
-// A plain index on one column (or on the columns listed).
-IndexDefinition index(const char *name, const char *table, const char *columns)
+// A plain index on one column.
+IndexDefinition index(const char *name, const char *table, const char *column)
 {
     return {QString::fromLatin1(name),
             QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                .arg(QLatin1String(name), QLatin1String(table), QLatin1String(columns))};
+                .arg(QLatin1String(name), QLatin1String(table), QLatin1String(column))};
 }
 
 } // namespace
@@ -86,21 +86,40 @@ const IndexDefinition &roomNumberPerHotelIndex()
     return s_index;
 }
 
-const std::array<IndexDefinition, 7> &listIndexes()
+const std::array<IndexDefinition, 9> &lookupIndexes()
 {
-    static const std::array<IndexDefinition, 7> s_indexes{
-        // The reservation lists, latest made first, and their arrival and departure days.
-        index("res_created_at", "reservations", "created_at"),
-        index("res_check_in", "reservations", "check_in"),
-        index("res_check_out", "reservations", "check_out"),
-        // The cash desk's and the ledger's payments, latest first, and the day's.
-        index("pay_date", "payments", "date"),
+    static const std::array<IndexDefinition, 9> s_indexes{
+        // The cash desk's and the ledger's payments, latest first, the day's, the figures' periods.
+        IndexDefinition{QStringLiteral("pay_date"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS pay_date ON payments (date)")},
+        // Stays by arrival, by departure, and a room's stays by each.
+        IndexDefinition{QStringLiteral("res_check_in"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)")},
+        IndexDefinition{
+            QStringLiteral("res_check_out"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS res_check_out ON reservations (check_out, check_in)")},
+        IndexDefinition{
+            QStringLiteral("res_room_check_in"),
+            QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS res_room_check_in ON reservations (room_id, check_in)")},
+        IndexDefinition{
+            QStringLiteral("res_room_check_out"),
+            QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS res_room_check_out ON reservations (room_id, check_out)")},
+        // The reservation lists, latest made first.
+        IndexDefinition{
+            QStringLiteral("res_created_at"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS res_created_at ON reservations (created_at)")},
         // The journal, latest first, and the day's entries.
-        index("activity_date", "activities", "date"),
+        IndexDefinition{QStringLiteral("activity_date"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS activity_date ON activities (date)")},
         // The task list, latest made first.
-        index("task_created_at", "tasks", "created_at"),
+        IndexDefinition{QStringLiteral("task_created_at"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)")},
         // The client register of a group, in the order of the names.
-        index("client_group_name", "clients", "group_id, name COLLATE NOCASE"),
+        IndexDefinition{QStringLiteral("client_group_name"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS client_group_name ON clients "
+                                       "(group_id, name COLLATE NOCASE)")},
     };
     return s_indexes;
 }
@@ -114,7 +133,7 @@ std::vector<SchemaEntity> appSchemaEntities()
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     const IndexDefinition &perHotel = roomNumberPerHotelIndex();
     entities.push_back({SchemaEntity::Kind::Index, perHotel.name, perHotel.createStatement});
-    for (const IndexDefinition &index : listIndexes())
+    for (const IndexDefinition &index : lookupIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     return entities;
 }

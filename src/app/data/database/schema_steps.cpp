@@ -42,18 +42,24 @@ void roomNumbersPerHotel(sql::Connection &c)
     c.executeOnce(QStringLiteral("DELETE FROM \"sync_meta\""));
 }
 
-// Version 3: the indexes of the lists read page by page, each list's order and its day filters.
-// Indexes only: nothing else changes, every row stays.
-void addListIndexes(sql::Connection &c)
+// Version 3: what the front desk and its lists look up at a hotel's volume, indexed: payments by
+// date, stays by arrival, by departure (and arrival), a room's stays by arrival and by departure,
+// stays by the time of making, the journal by date, tasks by the time of making and a group's
+// clients by name. No row changes.
+void volumeLookups(sql::Connection &c)
 {
-    c.executeOnce(QStringLiteral("CREATE INDEX IF NOT EXISTS res_created_at ON reservations (created_at)"));
-    c.executeOnce(QStringLiteral("CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)"));
-    c.executeOnce(QStringLiteral("CREATE INDEX IF NOT EXISTS res_check_out ON reservations (check_out)"));
-    c.executeOnce(QStringLiteral("CREATE INDEX IF NOT EXISTS pay_date ON payments (date)"));
-    c.executeOnce(QStringLiteral("CREATE INDEX IF NOT EXISTS activity_date ON activities (date)"));
-    c.executeOnce(QStringLiteral("CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)"));
-    c.executeOnce(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS client_group_name ON clients (group_id, name COLLATE NOCASE)"));
+    for (const char *statement : {
+             "CREATE INDEX IF NOT EXISTS pay_date ON payments (date)",
+             "CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)",
+             "CREATE INDEX IF NOT EXISTS res_check_out ON reservations (check_out, check_in)",
+             "CREATE INDEX IF NOT EXISTS res_room_check_in ON reservations (room_id, check_in)",
+             "CREATE INDEX IF NOT EXISTS res_room_check_out ON reservations (room_id, check_out)",
+             "CREATE INDEX IF NOT EXISTS res_created_at ON reservations (created_at)",
+             "CREATE INDEX IF NOT EXISTS activity_date ON activities (date)",
+             "CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)",
+             "CREATE INDEX IF NOT EXISTS client_group_name ON clients (group_id, name COLLATE NOCASE)",
+         })
+        c.executeOnce(QString::fromLatin1(statement));
 }
 
 } // namespace
@@ -62,7 +68,7 @@ const std::vector<SchemaStep> &appSchemaSteps()
 {
     static const std::vector<SchemaStep> s_steps{
         {2, QStringLiteral("room numbers unique within their hotel"), &roomNumbersPerHotel},
-        {3, QStringLiteral("the indexes of the lists"), &addListIndexes},
+        {3, QStringLiteral("the lookups of a hotel's volume indexed"), &volumeLookups},
     };
     return s_steps;
 }

@@ -6,6 +6,7 @@
 #include "app/data/models/json_helpers.h"
 #include "app/data/models/model_support.h"
 #include "l10n/app_localizations.h"
+#include "platform/local_zone.h"
 
 #include <QLocale>
 
@@ -21,7 +22,7 @@ QString monthAndDay(const std::optional<QDateTime> &time, const AppLocalizations
     if (!time)
         return {};
     const QLocale locale = localizations.locale();
-    const QDate date = time->toLocalTime().date();
+    const QDate date = LocalZone::toLocal(*time).date();
     return locale.toString(date,
                            localizations.isFrench() ? QStringLiteral("d MMM") : QStringLiteral("MMM d"));
 }
@@ -61,7 +62,7 @@ std::optional<qint64> ReservationModel::getNights() const
         return std::nullopt;
     // Calendar days, not elapsed 24-hour periods: an evening arrival and a morning departure make
     // a night, and a day of 23 or 25 hours still counts as one.
-    return checkIn->toLocalTime().date().daysTo(checkOut->toLocalTime().date());
+    return LocalZone::toLocal(*checkIn).date().daysTo(LocalZone::toLocal(*checkOut).date());
 }
 
 double ReservationModel::totalHT() const

@@ -83,7 +83,8 @@ TaskFilter TaskFilter::copyWith(const TaskFilterCopy &changes) const
     return {.description = resolve(changes.description, description),
             .priority = resolve(changes.priority, priority),
             .assigneeId = assigneeId,
-            .status = status};
+            .status = status,
+            .limit = limit};
 }
 
 size_t qHash(const TaskFilter &filter, size_t seed) noexcept
@@ -91,6 +92,7 @@ size_t qHash(const TaskFilter &filter, size_t seed) noexcept
     seed = detail::hashOptional(filter.description, seed);
     seed = detail::hashOptional(filter.priority, seed);
     seed = detail::hashOptional(filter.assigneeId, seed);
+    seed = detail::hashOptional(filter.limit, seed);
     return detail::hashOptional(filter.status, seed);
 }
 

@@ -77,8 +77,10 @@ struct TaskFilter
     std::optional<TaskPriority> priority{};
     std::optional<QString> assigneeId{};
     std::optional<TaskStatus> status{};
+    // A cap on the tasks read (the dashboard's card shows 5): applied by the list's query.
+    std::optional<qint64> limit{};
 
-    // Carries assigneeId and status.
+    // Carries assigneeId, status and limit.
     TaskFilter copyWith(const TaskFilterCopy &changes = {}) const;
 
     friend bool operator==(const TaskFilter &, const TaskFilter &) = default;

@@ -32,11 +32,13 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace quelmo {
@@ -308,10 +310,10 @@ const Collection &collectionNamed(const QString &name)
     throw std::invalid_argument("not a synchronised collection: " + name.toStdString());
 }
 
-// The list under "result" of a pull answer.
-QJsonArray resultOf(const net::HttpResponse &response, const QString &collection)
+// The list under "result" of a pull answer's body, decoded here. Any thread.
+QJsonArray resultOf(const QByteArray &body, const QString &collection)
 {
-    const QJsonValue result = response.data.toObject().value(QStringLiteral("result"));
+    const QJsonValue result = QJsonDocument::fromJson(body).object().value(QStringLiteral("result"));
     if (!result.isArray())
         throw SyncAnswerError(collection);
     return result.toArray();
@@ -458,17 +460,21 @@ QCoro::Task<PulledRecords> pullCollection(const Collection &c)
 
     const QString path = QStringLiteral("/") + c.name + QStringLiteral("/sync");
     const net::HttpQuery query{{QStringLiteral("since"), input.since}};
+    QByteArray answer;
     {
-        const net::HttpResponse response = co_await http().get(path, query);
-        input.records = resultOf(response, c.name);
+        // Left undecoded: a collection's whole history parsed here would hold the window.
+        net::HttpResponse response = co_await http().getUndecoded(path, query);
+        answer = std::move(response.body);
         input.serverTime = serverTimeOf(response);
     }
-    // Converting and storing run on the database worker; the records leave this thread with the
-    // job (the answer above is gone, so nothing here reads them meanwhile).
-    auto job = [store = c.store, input = std::move(input)](sql::Connection &connection) {
-        return store(connection, input);
+    // Decoding, converting and storing run on the database worker; the answer leaves this thread
+    // with the job. It is decoded before the transaction begins, which then only stores.
+    auto job = [store = c.store, input = std::move(input),
+                answer = std::move(answer)](sql::Connection &connection) mutable {
+        input.records = resultOf(std::exchange(answer, {}), input.collection);
+        return connection.transaction([&](sql::Connection &c) { return store(c, input); });
     };
-    PulledRecords pulled = co_await db().transaction(std::move(job));
+    PulledRecords pulled = co_await db().run(std::move(job));
 
     QStringList unkeepable;
     for (const PulledRecords::Unkeepable &record : std::as_const(pulled.unkeepable)) {

@@ -72,17 +72,32 @@ TEST_F(PaymentDaoTest, hotelListIsHalfOpenAndRevenueIncludesBothEnds)
     };
     QStringList expectedList;
     double expectedRevenue = 0;
+    double listedTotal = 0;
     double amount = 1;
     for (const Case &c : cases) {
         const QString id = seedPayment(m_reservation, m_method, amount, c.date);
-        if (c.inList)
+        if (c.inList) {
             expectedList.append(id);
+            listedTotal += amount;
+        }
         if (c.inRevenue)
             expectedRevenue += amount;
         amount *= 10; // each payment shows in the sum on its own digit
     }
     EXPECT_EQ(ids(test::firstValue(PaymentDao::watchByHotelId(m_hotel, start, end))), sorted(expectedList));
     EXPECT_EQ(best(start, end, /*byDay*/ false), expectedRevenue);
+    // The totals and the sums per period count what the list holds, computed apart from it.
+    EXPECT_EQ(test::firstValue(PaymentDao::watchRevenueByHotelId(m_hotel, start, end)), listedTotal);
+    double halfOpen = 0, closed = 0;
+    for (const PeriodRevenue &sum :
+         test::firstValue(PaymentDao::watchRevenueByPeriod(m_hotel, start, end, true))) {
+        halfOpen += sum.halfOpen;
+        closed += sum.closed;
+    }
+    EXPECT_EQ(halfOpen, listedTotal);
+    EXPECT_EQ(closed, expectedRevenue) << "both ends, as the best period counts";
+    EXPECT_EQ(test::firstValue(PaymentDao::watchRevenueByHotelId(m_hotel, std::nullopt, std::nullopt)),
+              11111.0);
     EXPECT_EQ(ids(test::firstValue(PaymentDao::watchByHotelId(m_hotel, std::nullopt, std::nullopt))).size(),
               5)
         << "no bounds, no limit";
@@ -114,9 +129,20 @@ TEST_F(PaymentDaoTest, bestDayIsTheLocalCalendarDay)
     seedPayment(m_reservation, m_method, 100, at(2025, 3, 5, 15));
     seedPayment(m_reservation, m_method, 150, at(2025, 3, 4, 15));
     EXPECT_EQ(best(at(2025, 3, 1, 0), at(2025, 3, 31, 0), /*byDay*/ true), 200.0);
+    const QDate epoch(1970, 1, 1);
+    EXPECT_EQ(test::firstValue(
+                  PaymentDao::watchRevenueByPeriod(m_hotel, at(2025, 3, 1, 0), at(2025, 3, 31, 0), true)),
+              (QHash<qint64, PeriodRevenue>{{epoch.daysTo(QDate(2025, 3, 4)), {150.0, 150.0}},
+                                            {epoch.daysTo(QDate(2025, 3, 5)), {200.0, 200.0}}}));
+    // 31 March 23:30 local is 22:30 UTC: still March here.
+    seedPayment(m_reservation, m_method, 40, at(2025, 3, 31, 23, 30));
+    seedPayment(m_reservation, m_method, 60, at(2025, 4, 1, 0, 30));
+    EXPECT_EQ(test::firstValue(
+                  PaymentDao::watchRevenueByPeriod(m_hotel, at(2025, 1, 1, 0), at(2026, 1, 1, 0), false)),
+              (QHash<qint64, PeriodRevenue>{{2025 * 12 + 2, {390.0, 390.0}}, {2025 * 12 + 3, {60.0, 60.0}}}));
 }
 
-TEST_F(PaymentDaoTest, listsFollowTheLivenessOfMethodReservationRoomAndClient)
+TEST_F(PaymentDaoTest, listsFollowTheLivenessOfReservationRoomAndClientWhateverBecameOfTheMethod)
 {
     struct Case
     {
@@ -126,12 +152,20 @@ TEST_F(PaymentDaoTest, listsFollowTheLivenessOfMethodReservationRoomAndClient)
             change;
         bool inReservationList;
         bool inHotelListAndRevenue;
+        bool methodAttached = true;
     };
     const Case cases[] = {
         {"all live", [](auto &, auto &, auto &, auto &) {}, true, true},
-        // The reservation's own payments are all those its payment status counts.
+        // A method withdrawn later leaves the money received with it in every list and takings.
         {"deleted method", [](auto &, auto &method, auto &, auto &) { softDelete<PaymentMethod>(method); },
-         true, false},
+         true, true},
+        {"a method not stored here",
+         [](auto &, auto &method, auto &, auto &) {
+             job([method](sql::Connection &c) {
+                 return c.execute(QStringLiteral("DELETE FROM payment_methods WHERE id = ?"), {method});
+             });
+         },
+         true, true, false},
         {"deleted reservation",
          [](auto &reservation, auto &, auto &, auto &) { softDelete<Reservation>(reservation); }, true,
          false},
@@ -163,8 +197,12 @@ TEST_F(PaymentDaoTest, listsFollowTheLivenessOfMethodReservationRoomAndClient)
 
         const QList<PaymentModel> own = test::await(PaymentDao::getPaymentsByResId(reservation));
         EXPECT_EQ(ids(own), c.inReservationList ? QStringList{payment} : QStringList());
+        const auto methodOf = [](const PaymentModel &p) {
+            return p.paymentMethod ? p.paymentMethod->id : std::nullopt;
+        };
+        const std::optional<QString> attached = c.methodAttached ? std::optional(method) : std::nullopt;
         if (!own.isEmpty()) {
-            EXPECT_EQ(own.front().paymentMethod->id, method);
+            EXPECT_EQ(methodOf(own.front()), attached);
         }
         EXPECT_EQ(ids(test::firstValue(PaymentDao::watchByResId(reservation))), ids(own));
 
@@ -172,10 +210,14 @@ TEST_F(PaymentDaoTest, listsFollowTheLivenessOfMethodReservationRoomAndClient)
         EXPECT_EQ(ids(hotelWide), c.inHotelListAndRevenue ? QStringList{payment} : QStringList());
         if (!hotelWide.isEmpty()) {
             EXPECT_EQ(hotelWide.front().reservation->id, reservation);
-            EXPECT_EQ(hotelWide.front().paymentMethod->id, method);
+            EXPECT_EQ(methodOf(hotelWide.front()), attached);
         }
         EXPECT_EQ(test::firstValue(PaymentDao::watchMaxRevenueByHotelId(hotel, start, end, false)),
                   c.inHotelListAndRevenue ? std::optional(500.0) : std::nullopt);
+        EXPECT_EQ(test::firstValue(PaymentDao::watchRevenueByHotelId(hotel, start, end)),
+                  c.inHotelListAndRevenue ? 500.0 : 0.0);
+        EXPECT_EQ(test::firstValue(PaymentDao::watchRevenueByPeriod(hotel, start, end, false)).size(),
+                  c.inHotelListAndRevenue ? 1 : 0);
     }
 }
 

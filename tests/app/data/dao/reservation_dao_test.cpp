@@ -5,6 +5,7 @@
 #include "app/data/dao/reservation_dao.h"
 #include "l10n/app_localizations.h"
 #include "stays_fixture.h"
+#include "support/scoped_time_zone.h"
 #include "utils/custom_exception.h"
 #include "utils/ex_to_string.h"
 
@@ -613,9 +614,13 @@ TEST_F(ReservationDaoTest, theActiveListHoldsLiveUncancelledStaysOverlappingTheH
         if (c.active)
             expected.append(id);
     }
+    // In no order of their own (the query's).
     const QList<ReservationModel> active =
         test::firstValue(ReservationDao::watchActiveByDateInterval(m_hotel, from, to));
-    EXPECT_EQ(test::idsOf(active), expected);
+    QStringList activeIds = test::idsOf(active);
+    activeIds.sort();
+    expected.sort();
+    EXPECT_EQ(activeIds, expected);
     ASSERT_FALSE(active.isEmpty());
     EXPECT_FALSE(active.front().client || active.front().room);
     EXPECT_EQ(test::firstValue(ReservationDao::watchActiveByDateInterval(m_hotel, std::nullopt, std::nullopt))
@@ -628,7 +633,8 @@ TEST_F(ReservationDaoTest, theActiveListHoldsLiveUncancelledStaysOverlappingTheH
     QStringList arriving;
     for (const ReservationModel &r : planning)
         arriving.append(*r.reference);
-    EXPECT_EQ(arriving, (QStringList{"arrives as the period ends", "arrives a second before", "cancelled",
+    arriving.sort();
+    EXPECT_EQ(arriving, (QStringList{"arrives a second before", "arrives as the period ends", "cancelled",
                                      "checked out inside"}));
     EXPECT_TRUE(planning.front().client && planning.front().room);
 }
@@ -665,4 +671,81 @@ TEST_F(ReservationDaoTest, aReservationEditedWhileItsPushIsInFlightStaysUnsynchr
     const QList<ReservationModel> again = test::await(ReservationDao::getUnsyncedReservations());
     ASSERT_EQ(again.size(), 1);
     EXPECT_EQ(again.front().discount, 5.0);
+}
+
+// The counts are those of the lists, computed by SQL: every filter, the limit capping them.
+TEST_F(ReservationDaoTest, aCountIsTheLengthOfTheListOfTheSameFilter)
+{
+    const QString other = room(QStringLiteral("102"));
+    stay(m_room, m_guest, Stay{at(1, 14), at(3, 11)}, QStringLiteral("31-ABCD-2"));
+    stay(other, m_guest, Stay{at(1, 9), at(2, 11)}, QStringLiteral("31-ABEF-3"));
+    stay(m_room, m_guest, Stay{at(4, 12), at(6, 12), StayStatus::expected, true},
+         QStringLiteral("31-WXYZ-4"));
+    softDelete<Reservation>(stay(other, m_guest, Stay{at(7), at(8)}));
+    const std::optional<ReservationFilter> filters[] = {
+        std::nullopt,
+        ReservationFilter{.checkin = at(1)},
+        ReservationFilter{.checkout = at(3)},
+        ReservationFilter{.paymentStatus = PaymentStatus::paid},
+        ReservationFilter{.ref = QStringLiteral("ab")},
+        ReservationFilter{.limit = 2},
+        ReservationFilter{.limit = 0}};
+    for (const auto &filter : filters) {
+        const qsizetype listed = test::firstValue(ReservationDao::watchByHotelId(filter, m_hotel)).size();
+        EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(filter, m_hotel)), listed);
+    }
+    EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(std::nullopt, m_hotel)), 3);
+    EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(std::nullopt, QStringLiteral("other"))),
+              0);
+}
+
+// In house at an instant and nights within local dates: what the active list's stays give, in
+// the local calendar (here an hour ahead of UTC, so that a late arrival is on its local day).
+TEST_F(ReservationDaoTest, stayFiguresCountTheActiveStaysInLocalDays)
+{
+    const test::ScopedTimeZone douala("WAT-1");
+    const QString other = room(QStringLiteral("102"));
+    // Midnight local is 23:00 UTC the day before: the nights of the 2nd and 3rd, not of the 1st.
+    stay(m_room, m_guest, Stay{at(2, 0), at(4, 10)});
+    stay(other, m_guest, Stay{at(3, 12), at(5, 12)});                     // the 3rd and the 4th
+    stay(other, m_guest, Stay{at(1), at(9), StayStatus::expected, true}); // cancelled: nothing
+    const QDateTime from = at(1, 0), to = at(8, 0);
+    EXPECT_EQ(test::firstValue(
+                  ReservationDao::watchInHouseCounts(m_hotel, from, to, {at(1), at(2), at(3), at(4), at(5)})),
+              (QList<qint64>{0, 1, 2, 1, 0}))
+        << "a stay counts from its check-in up to, not at, its check-out";
+    EXPECT_EQ(test::firstValue(ReservationDao::watchNightsWithin(m_hotel, from, to,
+                                                                 {{QDate(2031, 3, 1), QDate(2031, 3, 2)},
+                                                                  {QDate(2031, 3, 3), QDate(2031, 3, 31)},
+                                                                  {QDate(2031, 4, 1), QDate(2031, 4, 30)}})),
+              (QList<qint64>{1, 3, 0}));
+    EXPECT_TRUE(test::firstValue(ReservationDao::watchInHouseCounts(m_hotel, from, to, {})).isEmpty());
+}
+
+// The planning reads a month at a time: its rows from the whole period, its stays from the month.
+TEST_F(ReservationDaoTest, thePlanningReadsTheRowsOfThePeriodAndTheStaysOfOneMonth)
+{
+    const QString later = room(QStringLiteral("102"));
+    const QString cancelledOnly = room(QStringLiteral("103"));
+    const QString march = stay(m_room, m_guest, Stay{at(20), at(22)});
+    const QString acrossMonths = stay(m_room, m_guest, Stay{at(30), at(2, 12, 4)});
+    const QString april = stay(later, m_guest, Stay{at(10, 12, 4), at(12, 12, 4)});
+    stay(cancelledOnly, m_guest, Stay{at(15), at(16), StayStatus::expected, true});
+    stay(m_room, m_guest, Stay{at(2), at(4)}); // before the period
+
+    const QDateTime from = at(10, 0);
+    QStringList numbers;
+    for (const RoomModel &r :
+         test::firstValue(ReservationDao::watchPlanningRooms(m_hotel, from, std::nullopt)))
+        numbers.append(*r.number);
+    EXPECT_EQ(numbers, (QStringList{"101", "102"}))
+        << "in the order of their first arrival; cancelled stays hold no row";
+    const auto stays = [&](int month) {
+        const QDate first(2031, month, 1);
+        return test::idsOf(test::firstValue(ReservationDao::watchPlanningStays(
+            m_hotel, from, std::nullopt, first.startOfDay(), first.addMonths(1).startOfDay())));
+    };
+    EXPECT_EQ(stays(3), (QStringList{march, acrossMonths}));
+    EXPECT_EQ(stays(4), (QStringList{acrossMonths, april}));
+    EXPECT_TRUE(stays(5).isEmpty());
 }

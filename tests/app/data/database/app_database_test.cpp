@@ -231,11 +231,16 @@ TEST_F(AppDatabaseTest, anEarlierVersionRunsItsStepsInOneTransactionAndAFailingS
                                           QStringLiteral("ALTER TABLE \"groups\" ADD COLUMN note TEXT"));
                                       c.executeOnce(QStringLiteral("CREATE INDEX bad ON nowhere (x)"));
                                   }};
-    // The step to the newest version, after the one this test follows.
-    const SchemaStep rest{3, QStringLiteral("nothing more"), [](Connection &) {}};
+    // The application's later steps, which change nothing here, bring the file to the newest.
+    const auto upTo = [](SchemaStep second) {
+        std::vector<SchemaStep> steps{std::move(second)};
+        for (int version = 3; version <= AppDatabase::schemaVersion; ++version)
+            steps.push_back({version, QStringLiteral("nothing"), [](Connection &) {}});
+        return steps;
+    };
     makeFile(1);
     {
-        auto broken = start(smallSchema(), {failsHalfWay, rest});
+        auto broken = start(smallSchema(), upTo(failsHalfWay));
         EXPECT_THROW(readSchema(*broken), sql::Error);
         auto missing = start(smallSchema(), {});
         EXPECT_THROW(readSchema(*missing), sql::Error) << "no step to version 2";
@@ -246,14 +251,14 @@ TEST_F(AppDatabaseTest, anEarlierVersionRunsItsStepsInOneTransactionAndAFailingS
         EXPECT_EQ(groupColumns(*plain), QStringList({"id", "name"}));
     }
     trace.statements.clear();
-    auto database = start(smallSchema(), {addsColumn, rest});
+    auto database = start(smallSchema(), upTo(addsColumn));
     EXPECT_EQ(readSchema(*database).version, AppDatabase::schemaVersion);
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(groupColumns(*database), QStringList({"id", "name", "note"}));
     EXPECT_EQ(trace.matching(QStringLiteral("CREATE")), QStringList())
         << "a file of version 1 is not created";
     database.reset();
-    readSchema(*start(smallSchema(), {addsColumn, rest}));
+    readSchema(*start(smallSchema(), upTo(addsColumn)));
     EXPECT_EQ(ran, 1) << "a file at the newest version runs no step";
 }
 

@@ -44,7 +44,10 @@ TEST(Reading, dateTimesAreStoredInWholeSecondsTruncatedAndReadBackInLocalTime)
         const sql::Value stored = toSqlValue(written);
         EXPECT_EQ(stored, sql::Value(c.seconds));
         const QDateTime read = fromSqlValue(stored, FieldTag<QDateTime>{});
-        EXPECT_EQ(read.timeSpec(), Qt::LocalTime);
+        // Local: the wall clock of the local zone, and never a UTC date-time.
+        EXPECT_NE(read.timeSpec(), Qt::UTC);
+        EXPECT_EQ(read.date(), read.toLocalTime().date());
+        EXPECT_EQ(read.time(), read.toLocalTime().time());
         EXPECT_EQ(read.toMSecsSinceEpoch(), c.seconds * 1000);
     }
 }

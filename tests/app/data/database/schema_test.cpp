@@ -5,6 +5,8 @@
 #include "platform/sql/error.h"
 #include "support/temp_dir.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -127,21 +129,29 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"user_hotel_id", "CREATE INDEX user_hotel_id ON users (hotel_id)"},
         {"room_image_id", "CREATE INDEX room_image_id ON room_images (room_id)"},
         {"room_hotel_number", "CREATE UNIQUE INDEX room_hotel_number ON rooms (hotel_id, number)"},
-        {"res_created_at", "CREATE INDEX res_created_at ON reservations (created_at)"},
-        {"res_check_in", "CREATE INDEX res_check_in ON reservations (check_in)"},
-        {"res_check_out", "CREATE INDEX res_check_out ON reservations (check_out)"},
-        {"pay_date", "CREATE INDEX pay_date ON payments (date)"},
-        {"activity_date", "CREATE INDEX activity_date ON activities (date)"},
-        {"task_created_at", "CREATE INDEX task_created_at ON tasks (created_at)"},
-        {"client_group_name", "CREATE INDEX client_group_name ON clients (group_id, name COLLATE NOCASE)"},
+        // Version 3: the lookups of the front desk and of its lists at a hotel's volume.
+        {"pay_date", "CREATE INDEX IF NOT EXISTS pay_date ON payments (date)"},
+        {"res_check_in", "CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)"},
+        {"res_check_out", "CREATE INDEX IF NOT EXISTS res_check_out ON reservations (check_out, check_in)"},
+        {"res_room_check_in",
+         "CREATE INDEX IF NOT EXISTS res_room_check_in ON reservations (room_id, check_in)"},
+        {"res_room_check_out",
+         "CREATE INDEX IF NOT EXISTS res_room_check_out ON reservations (room_id, check_out)"},
+        {"res_created_at", "CREATE INDEX IF NOT EXISTS res_created_at ON reservations (created_at)"},
+        {"activity_date", "CREATE INDEX IF NOT EXISTS activity_date ON activities (date)"},
+        {"task_created_at", "CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)"},
+        {"client_group_name",
+         "CREATE INDEX IF NOT EXISTS client_group_name ON clients (group_id, name COLLATE NOCASE)"},
     };
     return indexes;
 }
 
-// SQLite keeps a CREATE TABLE in its schema without "IF NOT EXISTS" and without the semicolon.
+// SQLite keeps a CREATE TABLE or INDEX in its schema without "IF NOT EXISTS" and without the
+// semicolon.
 QString asStoredBySqlite(QString statement)
 {
     statement.replace(QStringLiteral("CREATE TABLE IF NOT EXISTS "), QStringLiteral("CREATE TABLE "));
+    statement.replace(QStringLiteral("CREATE INDEX IF NOT EXISTS "), QStringLiteral("CREATE INDEX "));
     if (statement.endsWith(QLatin1Char(';')))
         statement.chop(1);
     return statement;
@@ -184,7 +194,7 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAtTheN
         const StoredEntity &entity = stored[tables.size() + i];
         EXPECT_EQ(entity.type, "index");
         EXPECT_EQ(entity.name, indexes[i].first);
-        EXPECT_EQ(entity.sql, indexes[i].second);
+        EXPECT_EQ(entity.sql, asStoredBySqlite(indexes[i].second));
     }
 }
 
@@ -193,7 +203,7 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 44u);
+    ASSERT_EQ(entities.size(), 46u);
     for (size_t i = 0; i < entities.size(); ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
@@ -231,9 +241,9 @@ std::map<QString, QString> storedSchema(AppDatabase &database)
     }));
 }
 
-bool isListIndex(const QString &name)
+bool isVersionThreeIndex(const QString &name)
 {
-    for (const IndexDefinition &index : listIndexes())
+    for (const IndexDefinition &index : lookupIndexes())
         if (index.name == name)
             return true;
     return false;
@@ -241,15 +251,15 @@ bool isListIndex(const QString &name)
 
 } // namespace
 
-// A file of version 2 gets the indexes of the lists, and nothing else: its rows stay, and its
+// A file of version 2 gets the indexes of version 3, and nothing else: its rows stay, and its
 // schema is then that of a new file.
-TEST(Schema, aVersionTwoFileGetsTheIndexesOfTheListsKeepingItsRows)
+TEST(Schema, aVersionTwoFileGetsTheIndexesOfVersionThreeKeepingItsRows)
 {
     test::TempDir dir;
     {
         auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
         for (const SchemaEntity &entity : appSchemaEntities())
-            if (!isListIndex(entity.name))
+            if (!isVersionThreeIndex(entity.name))
                 file->executeOnce(entity.createStatement);
         file->execute(QStringLiteral("INSERT INTO \"groups\" (id, name) VALUES ('g1', 'kept')"));
         file->setUserVersion(2);
@@ -267,15 +277,15 @@ TEST(Schema, aVersionTwoFileGetsTheIndexesOfTheListsKeepingItsRows)
     EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
 }
 
-TEST(Schema, aVersionOneFileMovesToVersionTwoWithEveryRoomKeptAndNumbersUniquePerHotel)
+TEST(Schema, aVersionOneFileMovesToTheNewestWithEveryRoomKeptAndNumbersUniquePerHotel)
 {
     test::TempDir dir;
     {
         // Version 1 as its first release made it: "number" UNIQUE over every hotel, no per-hotel
-        // index, one bookmark.
+        // index, none of the lookups of version 3, one bookmark.
         auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
         for (const SchemaEntity &entity : appSchemaEntities()) {
-            if (entity.name == QLatin1String("room_hotel_number") || isListIndex(entity.name))
+            if (entity.name == QLatin1String("room_hotel_number") || isVersionThreeIndex(entity.name))
                 continue;
             QString statement = entity.createStatement;
             if (entity.name == QLatin1String("rooms"))

@@ -86,7 +86,8 @@ ChartCard::ChartCard(const QString &title, QWidget *parent)
     column()->addSpacing(20);
     m_xAxis = valueLabelsAxis(m_chart, Qt::AlignBottom);
     m_bottomLabels = new BottomLabels(m_chart, m_xAxis);
-    connect(m_switch, &ViewSwitch::viewChosen, this, [this] { refresh(); });
+    // A card may follow the shown view's figures only: it follows them anew.
+    connect(m_switch, &ViewSwitch::viewChosen, this, [this] { rebind(); });
 }
 
 ChartView ChartCard::view() const

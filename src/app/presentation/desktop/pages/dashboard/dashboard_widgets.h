@@ -93,7 +93,8 @@ public:
 protected:
     ChartCard(const QString &title, QWidget *parent);
 
-    // Watches, with `owner`, what refresh() reads for week() and year().
+    // Watches, with `owner`, what refresh() reads for week() and year(); called again when the
+    // view changes.
     virtual void watchPeriods(QObject *owner) = 0;
     virtual void refresh() = 0;
 

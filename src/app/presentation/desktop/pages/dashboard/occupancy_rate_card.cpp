@@ -67,8 +67,11 @@ void OccupancyRateCard::watchPeriods(QObject *owner)
     const state::Container &container = appContainer();
     const auto onChange = [this] { refresh(); };
     container.watch(roomsProvider(std::nullopt), owner, onChange);
-    container.watch(dailyOccupancyRateProvider(week()), owner, onChange);
-    container.watch(monthlyOccupancyRateProvider(year()), owner, onChange);
+    // The shown view's figures only: the year's are read when the month view is chosen.
+    if (view() == ChartView::week)
+        container.watch(dailyOccupancyRateProvider(week()), owner, onChange);
+    else
+        container.watch(monthlyOccupancyRateProvider(year()), owner, onChange);
 }
 
 QList<double> OccupancyRateCard::gridValues() const

@@ -34,11 +34,19 @@ ReservationFilter departuresToday()
     return ReservationFilter{.checkout = today()};
 }
 
-// The length of a list as text; absent while there is no list.
-template<class T>
-std::optional<QString> countOf(const state::AsyncValue<QList<T>> &value)
+// A count as text; absent while there is none.
+std::optional<QString> countOf(const state::AsyncValue<qint64> &value)
 {
-    const QList<T> *list = value.valueOrNull();
+    const qint64 *count = value.valueOrNull();
+    if (!count || value.hasError())
+        return std::nullopt;
+    return QString::number(*count);
+}
+
+// The rooms of a list as text; absent while there is no list.
+std::optional<QString> countOf(const state::AsyncValue<QList<RoomModel>> &value)
+{
+    const QList<RoomModel> *list = value.valueOrNull();
     if (!list || value.hasError())
         return std::nullopt;
     return QString::number(list->size());
@@ -91,8 +99,8 @@ void SummaryCard::rebind()
     const state::Container &container = appContainer();
     const auto onChange = [this] { refresh(); };
     container.watch(totalRevenusProvider(m_takings), m_watches, onChange);
-    container.watch(reservationsProvider(arrivalsToday()), m_watches, onChange);
-    container.watch(reservationsProvider(departuresToday()), m_watches, onChange);
+    container.watch(reservationCountProvider(arrivalsToday()), m_watches, onChange);
+    container.watch(reservationCountProvider(departuresToday()), m_watches, onChange);
     container.watch(availableRoomsProvider(m_rooms), m_watches, onChange);
     refresh();
 }
@@ -109,11 +117,11 @@ QList<CardData> SummaryCard::cards() const
                  .flex = 28},
         CardData{.icon = QStringLiteral("arrival.png"),
                  .title = loc.pick(u"Arrivées", u"Arrivals"),
-                 .value = countOf(container.read(reservationsProvider(arrivalsToday()))),
+                 .value = countOf(container.read(reservationCountProvider(arrivalsToday()))),
                  .flex = 24},
         CardData{.icon = QStringLiteral("departure.png"),
                  .title = loc.pick(u"Départ", u"Departure"),
-                 .value = countOf(container.read(reservationsProvider(departuresToday()))),
+                 .value = countOf(container.read(reservationCountProvider(departuresToday()))),
                  .flex = 24},
         CardData{.icon = QStringLiteral("available_room.png"),
                  .title = loc.pick(u"Chambres disponibles", u"Available rooms"),

@@ -22,9 +22,10 @@ namespace {
 
 constexpr int shownTasks = 5;
 
+// The first to-do tasks, as many as the card shows: only those are read.
 const TaskFilter &toDo()
 {
-    static const TaskFilter filter{.status = TaskStatus::todo};
+    static const TaskFilter filter{.status = TaskStatus::todo, .limit = shownTasks};
     return filter;
 }
 

@@ -21,6 +21,14 @@ namespace {
 
 constexpr QColor urgentRed(0xFF, 0x57, 0x4E);
 
+// The count a provider holds now; none while it holds none (first load, failure).
+std::optional<qsizetype> countOf(const state::AsyncValue<qint64> &value)
+{
+    if (value.hasError() || !value.hasValue())
+        return std::nullopt;
+    return qsizetype(*value.valueOrNull());
+}
+
 // The number of rows a list provider holds now; none while it holds no list (first load, failure).
 template<class T>
 std::optional<qsizetype> countOf(const state::AsyncValue<QList<T>> &value)
@@ -71,9 +79,10 @@ ReceptionPage::ReceptionPage(QWidget *parent)
     auto *selected = appContainer().watch(m_selected, this, [this](int index) { showSelection(index); });
 
     const TaskFilter urgent{.priority = TaskPriority::urgent};
-    follow(reservations, reservationsProvider(std::optional<ReservationFilter>()), this);
-    follow(urgencies, taskListProvider(std::optional<TaskFilter>(urgent)), this);
-    follow(tasks, taskListProvider(std::optional<TaskFilter>()), this);
+    // Counted by SQL: no tile reads the rows it counts.
+    follow(reservations, reservationCountProvider(std::optional<ReservationFilter>()), this);
+    follow(urgencies, taskCountProvider(std::optional<TaskFilter>(urgent)), this);
+    follow(tasks, taskCountProvider(std::optional<TaskFilter>()), this);
     watchDay();
     followDay(this, [this] { watchDay(); });
     showSelection(selected->value());
@@ -89,8 +98,8 @@ void ReceptionPage::watchDay()
     m_dayWatches = new QObject(this);
     const ReservationFilter arrivingToday{.checkin = m_today};
     const ReservationFilter leavingToday{.checkout = m_today};
-    follow(arrivals, reservationsProvider(std::optional<ReservationFilter>(arrivingToday)), m_dayWatches);
-    follow(tileCount, reservationsProvider(std::optional<ReservationFilter>(leavingToday)), m_dayWatches);
+    follow(arrivals, reservationCountProvider(std::optional<ReservationFilter>(arrivingToday)), m_dayWatches);
+    follow(tileCount, reservationCountProvider(std::optional<ReservationFilter>(leavingToday)), m_dayWatches);
     follow(availableRooms, availableRoomsProvider(RoomList::comingNight()), m_dayWatches);
     // The arrivals listed under their tile are today's: yesterday's once the day has passed.
     const ReservationFilter filter = appContainer().read(m_reservationFilter);

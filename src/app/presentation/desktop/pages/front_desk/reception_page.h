@@ -61,7 +61,7 @@ private:
     QObject *m_dayWatches = nullptr;
 
     std::array<StatsCard *, tileCount> m_tiles{};
-    // The number of rows of each tile's list, none while it has none (loading, failed).
+    // The number of rows of each tile's list, none while it is not known (loading, failed).
     std::array<std::optional<qsizetype>, tileCount> m_counts{};
     std::optional<qsizetype> m_departures;
     QStackedWidget *m_bodies = nullptr;

@@ -27,7 +27,7 @@ PlanningPage::PlanningPage(OpenReservation openReservation, QWidget *parent)
 
     m_header = new PlanningHeader(
         [this](std::optional<QDateTime> from, std::optional<QDateTime> to) { setRange(from, to); },
-        [this](const QDateTime &date) { m_timeline->showDate(date.date()); });
+        [this](const QDateTime &date) { showDate(date.date()); });
     page->box()->addWidget(m_header);
 
     m_stack = new QStackedWidget;
@@ -38,6 +38,7 @@ PlanningPage::PlanningPage(OpenReservation openReservation, QWidget *parent)
     m_error->setTextFormat(Qt::PlainText);
     m_timeline = new PlanningTimeline;
     m_timeline->showDate(m_from->date());
+    m_shownMonth = m_timeline->month();
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_error);
     m_stack->addWidget(m_timeline);
@@ -82,34 +83,54 @@ void PlanningPage::setRange(std::optional<QDateTime> from, std::optional<QDateTi
     watchPeriod();
 }
 
-void PlanningPage::watchPeriod()
+void PlanningPage::showDate(const QDate &date)
 {
-    delete m_watch;
-    auto *handle = appContainer().watch(
-        planningProvider(loadedPeriod()), this,
-        [this](const state::AsyncValue<QList<ReservationModel>> &value) { showValue(value); });
-    m_watch = handle;
-    showValue(handle->value());
+    m_timeline->showDate(date);
+    if (m_timeline->month() != m_shownMonth)
+        watchMonth();
 }
 
-void PlanningPage::showValue(const state::AsyncValue<QList<ReservationModel>> &value)
+void PlanningPage::watchPeriod()
 {
-    value.when(
-        [this](const QList<ReservationModel> &reservations) {
-            // A cancelled stay holds no room: it is not drawn.
-            QList<ReservationModel> shown;
-            shown.reserve(reservations.size());
-            for (const ReservationModel &reservation : reservations)
-                if (!reservation.isCancelled)
-                    shown.append(reservation);
-            m_timeline->setReservations(std::move(shown));
-            m_stack->setCurrentWidget(m_timeline);
-        },
-        [this](const std::exception_ptr &error) {
+    delete m_roomsWatch;
+    m_roomsWatch = appContainer().watch(planningRoomsProvider(loadedPeriod()), this, [this] { refresh(); });
+    watchMonth();
+}
+
+void PlanningPage::watchMonth()
+{
+    delete m_staysWatch;
+    m_shownMonth = m_timeline->month();
+    m_staysWatch = appContainer().watch(planningStaysProvider(PlanningMonth{loadedPeriod(), m_shownMonth}),
+                                        this, [this] { refresh(); });
+    refresh();
+}
+
+void PlanningPage::refresh()
+{
+    const auto rooms = m_roomsWatch->value();
+    const auto stays = m_staysWatch->value();
+    // The first failure shows; the calendar once both rows and stays are there (kept while either
+    // reloads).
+    for (const std::exception_ptr &error :
+         {rooms.hasError() && !rooms.isLoading() ? rooms.error() : nullptr,
+          stays.hasError() && !stays.isLoading() ? stays.error() : nullptr}) {
+        if (error) {
             m_error->setText(exToString(AppLocalizations::of(), error));
             m_stack->setCurrentWidget(m_error);
-        },
-        [this] { m_stack->setCurrentWidget(m_loading); });
+            return;
+        }
+    }
+    if (!rooms.hasValue() || !stays.hasValue()) {
+        m_stack->setCurrentWidget(m_loading);
+        return;
+    }
+    QList<PlanningTimeline::RoomRow> rows;
+    rows.reserve(rooms.valueOrNull()->size());
+    for (const RoomModel &room : *rooms.valueOrNull())
+        rows.append(PlanningTimeline::RoomRow{.roomId = room.id.value_or(QString()), .room = room});
+    m_timeline->setContent(std::move(rows), *stays.valueOrNull());
+    m_stack->setCurrentWidget(m_timeline);
 }
 
 } // namespace quelmo

@@ -1,11 +1,13 @@
 #pragma once
 
 // The screen of "/planning": the toolbar (PlanningHeader) over a timeline of the month with one
-// row per room and one tile per reservation of the loaded period. Tapping a tile hands the
-// reservation to the page's "open reservation" action (the reservation detail dialog).
+// row per room that has a reservation of the loaded period, and one tile per such reservation. Only
+// the month shown is read (its rows and its stays), whatever the length of the period. Tapping a
+// tile hands the reservation to the page's "open reservation" action (the reservation detail dialog).
 
 #include "app/data/models/reservation_model.h"
-#include "platform/state/async_value.h"
+#include "app/data/models/room_model.h"
+#include "platform/state/state.h"
 #include "utils/helpers.h"
 
 #include <QDateTime>
@@ -51,8 +53,12 @@ public:
 
 private:
     void setRange(std::optional<QDateTime> from, std::optional<QDateTime> to);
+    // Shows the month of `date`, and reads that month's stays when it is another month.
+    void showDate(const QDate &date);
+    // The rows follow the period; the stays follow the period and the month shown.
     void watchPeriod();
-    void showValue(const state::AsyncValue<QList<ReservationModel>> &value);
+    void watchMonth();
+    void refresh();
 
     OpenReservation m_openReservation;
     std::optional<QDateTime> m_from;
@@ -62,7 +68,9 @@ private:
     QWidget *m_loading = nullptr;
     QLabel *m_error = nullptr;
     PlanningTimeline *m_timeline = nullptr;
-    QObject *m_watch = nullptr;
+    QDate m_shownMonth;
+    state::WatchHandle<state::AsyncValue<QList<RoomModel>>> *m_roomsWatch = nullptr;
+    state::WatchHandle<state::AsyncValue<QList<ReservationModel>>> *m_staysWatch = nullptr;
 };
 
 } // namespace quelmo

@@ -8,12 +8,13 @@
 
 #include <QFontMetrics>
 #include <QHash>
-#include <QMouseEvent>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QSet>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -80,15 +81,21 @@ void PlanningTimeline::scrollToAnchor()
 
 void PlanningTimeline::setReservations(QList<ReservationModel> reservations)
 {
-    m_reservations = std::move(reservations);
-    m_rows.clear();
-    QHash<QString, int> rowOf;
-    for (const ReservationModel &reservation : std::as_const(m_reservations)) {
-        if (!reservation.roomId || rowOf.contains(*reservation.roomId))
+    QList<RoomRow> rows;
+    QSet<QString> seen;
+    for (const ReservationModel &reservation : std::as_const(reservations)) {
+        if (!reservation.roomId || seen.contains(*reservation.roomId))
             continue;
-        rowOf.insert(*reservation.roomId, int(m_rows.size()));
-        m_rows.append(RoomRow{.roomId = *reservation.roomId, .room = reservation.room});
+        seen.insert(*reservation.roomId);
+        rows.append(RoomRow{.roomId = *reservation.roomId, .room = reservation.room});
     }
+    setContent(std::move(rows), std::move(reservations));
+}
+
+void PlanningTimeline::setContent(QList<RoomRow> rows, QList<ReservationModel> reservations)
+{
+    m_rows = std::move(rows);
+    m_reservations = std::move(reservations);
     layoutTiles();
     updateScrollBars();
     viewport()->update();
@@ -110,7 +117,8 @@ void PlanningTimeline::layoutTiles()
     const double days = dayCount();
     for (int i = 0; i < m_reservations.size(); ++i) {
         const ReservationModel &reservation = m_reservations[i];
-        if (!reservation.roomId || !reservation.checkIn || !reservation.checkOut)
+        if (!reservation.roomId || !reservation.checkIn || !reservation.checkOut ||
+            !rowOf.contains(*reservation.roomId))
             continue;
         const double start = dayOffset(*reservation.checkIn);
         const double end = std::max(dayOffset(*reservation.checkOut), start);
@@ -376,8 +384,8 @@ void PlanningTimeline::paintRoomHeaders(QPainter &painter, int height) const
         const int textLeft = int(box.right()) + 8;
         const int textWidth = roomColumnWidth - textLeft - 8;
         const QString type = room.roomType && room.roomType->label ? *room.roomType->label : QString();
-        const QString floor = loc.floor() + QLatin1Char(' ') +
-                              (room.floor ? QString::number(*room.floor) : QString());
+        const QString floor =
+            loc.floor() + QLatin1Char(' ') + (room.floor ? QString::number(*room.floor) : QString());
         const int textTop = top + (height - typeMetrics.height() - floorMetrics.height()) / 2;
         painter.setPen(colors.black);
         painter.setFont(typeFont);

@@ -52,6 +52,9 @@ public:
     // One row per distinct room id, in the order of each room's first reservation; a tile per
     // reservation whose stay overlaps the month. Reservations without a room or a date have none.
     void setReservations(QList<ReservationModel> reservations);
+    // The rows as given, and a tile per reservation of a room among them whose stay overlaps the
+    // month: the rows of a whole period with the stays of the month alone.
+    void setContent(QList<RoomRow> rows, QList<ReservationModel> reservations);
     const QList<ReservationModel> &reservations() const { return m_reservations; }
     const QList<RoomRow> &rows() const { return m_rows; }
 

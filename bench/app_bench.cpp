@@ -1,0 +1,242 @@
+// The application as a whole on a hotel's real volume: the program's own start on a database file
+// filled by tools/dataset (200 rooms, 50,000 stays, 60,000 payments, 10,000 clients or
+// --clients=N, 20,000 tasks), then, one after the other, each measured once:
+//   - from the sign-in (offline, the stored password checked) to the dashboard painted;
+//   - each page of the side menu and of the settings opened and painted;
+//   - the client register searched to 1,111 rows ("number 1"), the reception list scrolled end to
+//     end;
+// with the resident memory after each step and its peak. A step is done when the database has
+// nothing left to run and the window has been painted. It needs no display: the offscreen platform.
+// The reception and client lists build a widget per row until they go through model/view; a step
+// that does not end within --step-limit=S seconds (120) is reported as such and the run stops.
+
+#include "app/data/database/app_database.h"
+#include "app/data/local_storage/storage_service.h"
+#include "app/data/services/log_service.h"
+#include "app/presentation/desktop/common/busy_button.h"
+#include "app/presentation/desktop/common/custom_input.h"
+#include "app/presentation/desktop/pages/auth/login_page.h"
+#include "app/presentation/desktop/quelmo_app.h"
+#include "app/providers/app_container.h"
+#include "app/providers/client_provider.h"
+#include "app/providers/nav_provider.h"
+#include "bootstrap.h"
+#include "core/app_connectivity.h"
+#include "core/app_router.h"
+#include "core/config.h"
+#include "dataset/hotel_dataset.h"
+#include "platform/net/connectivity.h"
+#include "platform/storage/memory_secure_store.h"
+#include "platform/widgets/router_host.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+using namespace quelmo;
+
+namespace {
+
+double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The resident memory now (Linux: the second figure of /proc/self/statm, in pages).
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024 * 1024) : 0;
+}
+
+qint64 s_limitMs = 120'000;
+
+// Until the database has nothing left to run (a job sent now comes back at once, twice running)
+// and the events are handled; false when that takes longer than the step's limit.
+bool settle(const QElapsedTimer &step)
+{
+    for (int calm = 0; calm < 2;) {
+        if (step.elapsed() > s_limitMs)
+            return false;
+        QElapsedTimer round;
+        round.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoro::waitFor(db().run([](sql::Connection &) { return 0; }));
+        QCoreApplication::processEvents();
+        calm = round.elapsed() < 3 ? calm + 1 : 0;
+    }
+    return true;
+}
+
+// Runs one step, then waits for it to settle and paints the window; prints the time and memory.
+bool step(QMainWindow &window, const char *what, const std::function<void()> &action,
+          const std::function<bool()> &done = {})
+{
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    bool finished = true;
+    while (finished && done && !done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        finished = timer.elapsed() <= s_limitMs;
+    }
+    finished = finished && settle(timer);
+    if (finished)
+        window.grab();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    std::printf("  %-52s %9.1f ms   resident %6.1f MiB   peak %6.1f MiB%s\n", what, ms, residentMiB(),
+                peakMiB(), finished ? "" : "   (did not finish within the limit)");
+    std::fflush(stdout);
+    return finished;
+}
+
+template<class T>
+T *shown(QMainWindow &window, const char *objectName = nullptr)
+{
+    for (T *candidate : window.findChildren<T *>(objectName ? QString::fromLatin1(objectName) : QString()))
+        if (candidate->isVisible())
+            return candidate;
+    return nullptr;
+}
+
+// Scrolls every visible scroll area of the page to its end, a screen at a time.
+void scrollToTheEnd(QMainWindow &window)
+{
+    for (QAbstractScrollArea *area : window.findChildren<QAbstractScrollArea *>()) {
+        if (!area->isVisible())
+            continue;
+        QScrollBar *bar = area->verticalScrollBar();
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + std::max(1, bar->pageStep()));
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+int takeOption(int &argc, char **argv, const char *name, int fallback)
+{
+    const size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], name, length) != 0)
+            continue;
+        const int value = std::atoi(argv[i] + length);
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
+        return value;
+    }
+    return fallback;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int clients = std::max(1, takeOption(argc, argv, "--clients=", 10'000));
+    s_limitMs = qint64(std::max(1, takeOption(argc, argv, "--step-limit=", 120))) * 1000;
+
+    // A machine of its own: configuration, preferences, data and log in a fresh folder, no network.
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    const QString env = dir.filePath(QStringLiteral(".env"));
+    {
+        QFile file(env);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write("BASE_URL=http://127.0.0.1:9/api/\n");
+    }
+    qputenv(Config::fileOverrideVariable, env.toLocal8Bit());
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quelmo"));
+    QApplication::setOrganizationName(QStringLiteral("Quelmo"));
+    LogService::setDocumentsFolderOverride(dir.filePath(QStringLiteral("Documents")));
+    StorageService::setSecureStoreForTesting(std::make_shared<storage::MemorySecureStore>());
+    net::ManualConnectivity offline(false);
+    ScopedConnectivityOverride noNetwork(offline);
+
+    const QString folder = dir.filePath(QStringLiteral("app"));
+    QDir().mkpath(folder);
+    dataset::Options options;
+    options.clients = clients;
+    QElapsedTimer generating;
+    generating.start();
+    dataset::generate(QDir(folder).filePath(AppDatabase::fileName()), options);
+    std::printf("data set: %d rooms, %d stays, %d payments, %d clients, %d tasks, written in %.1f s\n",
+                options.rooms, options.reservations, options.payments, options.clients, options.tasks,
+                generating.elapsed() / 1000.0);
+    AppDatabase::resetForTesting(folder);
+    const double before = residentMiB();
+
+    AppContainerScope scope;
+    QMainWindow window;
+    window.show();
+    QCoro::waitFor(startApplication(window, scope.container()));
+    QCoreApplication::processEvents();
+    std::printf("started: resident %.1f MiB (%.1f MiB before)\n", residentMiB(), before);
+
+    auto *login = shown<LoginPage>(window);
+    if (!login) {
+        std::fprintf(stderr, "no sign-in screen\n");
+        return 1;
+    }
+    login->emailInput()->setText(options.adminEmail);
+    login->passwordInput()->setText(options.adminPassword);
+    bool ok = step(
+        window, "sign-in to the dashboard painted", [login] { login->signInButton()->click(); },
+        [&window] { return shown<QWidget>(window, "dashboardPage") != nullptr; });
+
+    const char *const pages[] = {"/planning",          "/reception",      "/clients", "/house_keeper",
+                                 "/cash_and_treasury", "/general_ledger", "/home"};
+    for (const char *page : pages) {
+        if (!ok)
+            break;
+        const QString path = QString::fromLatin1(page);
+        ok = step(window, page, [&] { appContainer().set(navPathProvider, std::optional<QString>(path)); });
+    }
+    const char *const settings[] = {"/hotel_info", "/inventory", "/team_members", "/audit_and_logs",
+                                    "/my_profile"};
+    for (const char *page : settings) {
+        if (!ok)
+            break;
+        const QString path = QString::fromLatin1(page);
+        ok = step(window, page, [&] {
+            appContainer().set(navPathProvider, std::optional<QString>(QStringLiteral("/settings")));
+            appContainer().set(settingsNavPathProvider, std::optional<QString>(path));
+        });
+    }
+    if (ok) {
+        ok = step(window, "/clients searched to 1,111 rows", [] {
+            appContainer().set(navPathProvider, std::optional<QString>(QStringLiteral("/clients")));
+            appContainer().set(filterClientProvider, std::optional<QString>(QStringLiteral("number 1")));
+        });
+    }
+    if (ok) {
+        ok = step(window, "/reception list scrolled end to end", [&window] {
+            appContainer().set(navPathProvider, std::optional<QString>(QStringLiteral("/reception")));
+            QCoreApplication::processEvents();
+            scrollToTheEnd(window);
+        });
+    }
+    std::printf("peak resident memory: %.1f MiB\n", peakMiB());
+    return ok ? 0 : 2;
+}

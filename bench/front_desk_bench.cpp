@@ -1,0 +1,963 @@
+// The front desk at a hotel's real volume, each operation through the application's own path (the
+// state container's providers over the data access, as the screens watch them) beside the same
+// result computed with bare prepared sqlite3 statements in the same run, on the same file:
+//   - today's arrivals and departures (the dashboard's two lists, with payments and extras);
+//   - the reception list's first screen;
+//   - the free rooms for 7 nights;
+//   - one reservation created with its client and first payment, until every open list and
+//     figure (dashboard, reception, planning, client register, free rooms) is up to date;
+//   - the planning month (the hotel's rooms over 31 days) from data to painted widget;
+//   - the client search;
+//   - the dashboard's figures.
+// The data set (tools/dataset) is written once per run in a temporary folder: 200 rooms, 50,000
+// stays over three years, 60,000 payments, 10,000 clients (--clients=N for another count) and
+// 20,000 tasks. The ratios and the peak memory are printed at the end.
+
+#include "app/data/dao/reservation_dao.h"
+#include "app/data/local_storage/storage_service.h"
+#include "app/data/database/app_database.h"
+#include "app/presentation/desktop/pages/planning/planning_timeline.h"
+#include "app/providers/auth_provider.h"
+#include "app/providers/client_provider.h"
+#include "app/providers/hotel_provider.h"
+#include "app/providers/payment_provider.h"
+#include "app/providers/reservation_provider.h"
+#include "app/providers/room_provider.h"
+#include "app/providers/task_provider.h"
+#include "bare_sqlite.h"
+#include "core/app_connectivity.h"
+#include "dataset/hotel_dataset.h"
+#include "platform/clock.h"
+#include "platform/net/connectivity.h"
+#include "platform/state/state.h"
+#include "platform/storage/memory_secure_store.h"
+#include "ratio_reporter.h"
+#include "utils/helpers.h"
+#include "utils/ref_generator.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+using namespace quelmo;
+using namespace quelmo::bench;
+
+namespace {
+
+sqlite3 *s_bare = nullptr;
+dataset::Dataset s_set;
+// The reservations the benchmarks create go on days nobody holds, one side per decade.
+int s_ourDay = 0, s_bareDay = 0;
+const QSize s_viewport(1166, 650);
+
+long peakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void spin()
+{
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+template<class T>
+T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+// ---- the periods the screens use ----
+
+Period todayTakings()
+{
+    return Period{.from = today(0), .to = today(24)};
+}
+Period tonight()
+{
+    return Period{.from = today(), .to = today(36)};
+}
+Period sevenNights()
+{
+    const QDateTime from = today();
+    return Period{.from = from, .to = from.addDays(7)};
+}
+Period planningMonth()
+{
+    const QDate first = currentDateTime().date().addDays(1 - currentDateTime().date().day());
+    return Period{.from = first.startOfDay(),
+                  .to = getEndDay(first.addDays(first.daysInMonth() - 1).startOfDay())};
+}
+// The planning page's period with its From date on the first of the month, and no To date.
+Period planningPeriod()
+{
+    return Period{.from = planningMonth().from, .to = std::nullopt};
+}
+ReservationFilter arrivals()
+{
+    return ReservationFilter{.checkin = today()};
+}
+ReservationFilter departures()
+{
+    return ReservationFilter{.checkout = today()};
+}
+const TaskFilter s_toDoCard{.status = TaskStatus::todo, .limit = 5};
+
+// ---- our side: providers watched as the screens watch them ----
+
+// Providers kept observed, and whether each has settled.
+class Watched
+{
+public:
+    explicit Watched(const state::Container &container)
+        : m_container(container)
+    {}
+
+    // An asynchronous provider: settled once it is no longer loading.
+    template<class P>
+    void async(const P &provider)
+    {
+        m_subscriptions.push_back(m_container.listen(provider, [](const auto &, const auto &) {}));
+        if constexpr (std::is_copy_constructible_v<P>) // a family's member, made on the fly
+            m_settled.push_back([this, provider] { return !m_container.read(provider).isLoading(); });
+        else // a provider of its own, a global
+            m_settled.push_back([this, p = &provider] { return !m_container.read(*p).isLoading(); });
+    }
+    // A computed provider of an optional: settled once it has a value.
+    template<class P>
+    void computed(const P &provider)
+    {
+        m_subscriptions.push_back(m_container.listen(provider, [](const auto &, const auto &) {}));
+        m_settled.push_back([this, provider] { return m_container.read(provider).has_value(); });
+    }
+    // A provider whose value tells nothing of its loading (a total that is 0.0 meanwhile).
+    template<class P>
+    void plain(const P &provider)
+    {
+        m_subscriptions.push_back(m_container.listen(provider, [](const auto &, const auto &) {}));
+    }
+    // Ends every watching of this set.
+    void stop()
+    {
+        m_subscriptions.clear();
+        m_settled.clear();
+    }
+    // Until every provider has settled, and every query sent meanwhile (the plain ones') is back:
+    // the worker runs jobs in order, so a job sent now comes back after them.
+    void waitSettled() const
+    {
+        while (
+            !std::all_of(m_settled.begin(), m_settled.end(), [](const auto &settled) { return settled(); }))
+            spin();
+        await(db().run([](sql::Connection &) { return 0; }));
+        QCoreApplication::processEvents();
+    }
+
+private:
+    const state::Container &m_container;
+    std::vector<Subscription> m_subscriptions;
+    std::vector<std::function<bool()>> m_settled;
+};
+
+// Ends the watching when the iteration ends, and lets the providers go (one turn of the event loop
+// after their last watcher), so that the next iteration reads from the database again. Not timed.
+void dropAfterwards(benchmark::State &state, Watched &watched)
+{
+    state.PauseTiming();
+    watched.stop();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+}
+
+// A container with the data set's hotel chosen, as after the sign-in.
+std::unique_ptr<state::Container> hotelContainer()
+{
+    auto container = std::make_unique<state::Container>();
+    container->set(hotelIdProvider, std::optional<QString>(s_set.hotel));
+    const Subscription hotel = container->listen(currentHotelIdProvider, [](const auto &, const auto &) {});
+    while (!container->read(currentHotelIdProvider))
+        spin();
+    return container;
+}
+
+void watchDashboard(Watched &watched)
+{
+    const Period week = getCurrentWeek();
+    const Period year = getCurrentMonth();
+    watched.computed(weeklyRevenusProvider(week));
+    watched.computed(monthlyRevenusProvider(year));
+    watched.async(weeklyMaxRevenueProvider(week));
+    watched.async(monthlyMaxRevenueProvider(year));
+    // The occupancy card follows its shown view only: the week's at first.
+    watched.computed(dailyOccupancyRateProvider(week));
+    watched.async(roomsProvider(std::nullopt));
+    watched.async(availableRoomsProvider(tonight()));
+    watched.async(reservedRoomsProvider(tonight()));
+    watched.async(reservationCountProvider(arrivals()));
+    watched.async(reservationCountProvider(departures()));
+    watched.async(taskListProvider(s_toDoCard));
+    watched.plain(totalRevenusProvider(todayTakings()));
+}
+
+// After a write: the watched queries of its tables are sent again when the commit's news is
+// flushed (tablesChanged); Watched::waitSettled() then waits for them to come back.
+void waitForFlush(const bool &flushed)
+{
+    while (!flushed)
+        spin();
+}
+
+// ---- bare queries ----
+
+#define QUELMO_BARE_LIVE_JOINS                                                                               \
+    " JOIN rooms ro ON ro.id = r.room_id AND ro.deleted_at IS NULL"                                          \
+    " JOIN room_types t ON t.id = ro.type_id AND t.deleted_at IS NULL"                                       \
+    " JOIN clients c ON c.id = r.client_id AND c.deleted_at IS NULL"
+#define QUELMO_BARE_PAYMENT_JOINS                                                                            \
+    " JOIN payment_methods m ON m.id = p.payment_method_id AND m.deleted_at IS NULL"                         \
+    " JOIN reservations r ON r.id = p.reservation_id AND r.deleted_at IS NULL"                               \
+    " JOIN rooms ro ON ro.id = r.room_id AND ro.deleted_at IS NULL"                                          \
+    " JOIN clients c ON c.id = r.client_id AND c.deleted_at IS NULL"                                         \
+    " WHERE +ro.hotel_id = ?1 AND p.deleted_at IS NULL"
+
+// A reservation list with client, room and type, then the payments and extras of its rows.
+class BareReservationList
+{
+public:
+    explicit BareReservationList(const char *where)
+        : m_main(
+              s_bare,
+              (QByteArray(
+                   "SELECT " QUELMO_BARE_RESERVATION("r") ", " QUELMO_BARE_ROOM("ro") ", " QUELMO_BARE_TYPE(
+                       "t") ", " QUELMO_BARE_CLIENT("c") " FROM reservations r" QUELMO_BARE_LIVE_JOINS
+                                                         " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL") +
+               where)
+                  .constData())
+    {}
+
+    QList<ReservationModel> read(const std::function<void(Stmt &)> &bind = {})
+    {
+        QList<ReservationModel> list;
+        QHash<QString, RoomModel> rooms;
+        QHash<QString, ClientModel> clients;
+        QHash<QString, qsizetype> at;
+        m_main.text(1, s_set.hotel);
+        if (bind)
+            bind(m_main);
+        while (m_main.step()) {
+            ReservationModel &m = list.emplace_back(bareReservation(m_main, 0));
+            auto room = rooms.constFind(*m.roomId);
+            if (room == rooms.cend())
+                room = rooms.insert(*m.roomId, bareRoom(m_main, 13));
+            m.room = *room;
+            auto client = clients.constFind(*m.clientId);
+            if (client == clients.cend())
+                client = clients.insert(*m.clientId, bareClient(m_main, 31));
+            m.client = *client;
+            m.payments.emplace();
+            m.extras.emplace();
+            at.insert(*m.id, list.size() - 1);
+        }
+        m_main.reset();
+        attach(list, at);
+        return list;
+    }
+
+private:
+    // The rows' payments and extras, one statement each for the whole list.
+    void attach(QList<ReservationModel> &list, const QHash<QString, qsizetype> &at)
+    {
+        if (list.isEmpty())
+            return;
+        QByteArray ids = "[";
+        for (const ReservationModel &m : std::as_const(list))
+            ids += (ids.size() > 1 ? ",\"" : "\"") + m.id->toUtf8() + '"';
+        ids += ']';
+        const QString json = QString::fromUtf8(ids);
+        QHash<QString, PaymentMethodModel> methods;
+        m_payments.text(1, json);
+        while (m_payments.step()) {
+            PaymentModel p{.id = m_payments.textAt(0),
+                           .amount = m_payments.realAt(1),
+                           .date = m_payments.timeAt(2),
+                           .reservationId = m_payments.textAt(3),
+                           .paymentMethodId = m_payments.textAt(4),
+                           .createdAt = m_payments.timeAt(5),
+                           .updatedAt = m_payments.timeAt(6),
+                           .deletedAt = m_payments.optionalTime(7)};
+            auto method = methods.constFind(*p.paymentMethodId);
+            if (method == methods.cend())
+                method = methods.insert(*p.paymentMethodId,
+                                        PaymentMethodModel{.id = m_payments.textAt(8),
+                                                           .label = m_payments.textAt(9),
+                                                           .createdAt = m_payments.timeAt(10),
+                                                           .updatedAt = m_payments.timeAt(11),
+                                                           .deletedAt = m_payments.optionalTime(12)});
+            p.paymentMethod = *method;
+            list[at.value(*p.reservationId)].payments->append(std::move(p));
+        }
+        m_payments.reset();
+        QHash<QString, ExtraModel> known;
+        m_extras.text(1, json);
+        while (m_extras.step()) {
+            const QString id = m_extras.textAt(1);
+            auto extra = known.constFind(id);
+            if (extra == known.cend())
+                extra = known.insert(id, ExtraModel{.id = id,
+                                                    .label = m_extras.textAt(2),
+                                                    .price = m_extras.realAt(3),
+                                                    .hotelId = m_extras.textAt(4),
+                                                    .createdAt = m_extras.timeAt(5),
+                                                    .updatedAt = m_extras.timeAt(6),
+                                                    .deletedAt = m_extras.optionalTime(7)});
+            list[at.value(m_extras.textAt(0))].extras->append(*extra);
+        }
+        m_extras.reset();
+    }
+
+    Stmt m_main;
+    Stmt m_payments{s_bare,
+                    "SELECT p.id, p.amount, p.date, p.reservation_id, p.payment_method_id, p.created_at, "
+                    "p.updated_at, p.deleted_at, m.id, m.label, m.created_at, m.updated_at, m.deleted_at "
+                    "FROM json_each(?1) ids JOIN payments p ON p.reservation_id = ids.value "
+                    "JOIN payment_methods m ON m.id = p.payment_method_id AND m.deleted_at IS NULL "
+                    "WHERE p.deleted_at IS NULL"};
+    Stmt m_extras{
+        s_bare,
+        "SELECT x.reservation_id, e.id, e.label, e.price, e.hotel_id, e.created_at, e.updated_at, "
+        "e.deleted_at FROM json_each(?1) ids JOIN reservation_extras x ON x.reservation_id = ids.value "
+        "JOIN extras e ON e.id = x.extra_id AND e.deleted_at IS NULL WHERE x.deleted_at IS NULL"};
+};
+
+// Today's arrivals and departures, as the dashboard's cards list them.
+struct BareArrivalsDepartures
+{
+    BareReservationList arriving{" AND r.check_in BETWEEN ?2 AND ?3"};
+    BareReservationList leaving{" AND r.check_out BETWEEN ?2 AND ?3"};
+
+    qsizetype read()
+    {
+        const QDateTime from = today(0), to = getEndDay(today());
+        const auto day = [&](Stmt &s) { s.time(2, from).time(3, to); };
+        return arriving.read(day).size() + leaving.read(day).size();
+    }
+};
+
+// The hotel's rooms with their type, free (or held) over a period, or all of them.
+struct BareRooms
+{
+    static constexpr const char *select = "SELECT " QUELMO_BARE_ROOM("ro") ", " QUELMO_BARE_TYPE(
+        "t") " FROM rooms ro JOIN room_types t ON t.id = ro.type_id AND "
+             "t.deleted_at IS NULL WHERE ro.hotel_id = ?1 AND ro.deleted_at IS NULL";
+    static constexpr const char *held =
+        " EXISTS (SELECT 1 FROM reservations r WHERE r.room_id = ro.id AND "
+        "r.deleted_at IS NULL AND r.is_cancelled = 0 AND r.stay_status IN "
+        "('expected', 'checkedIn') AND +r.check_in < ?3 AND r.check_out > ?2)";
+    Stmt all{s_bare, select};
+    Stmt free{s_bare, (QByteArray(select) + " AND NOT" + held).constData()};
+    Stmt reserved{s_bare, (QByteArray(select) + " AND" + held).constData()};
+
+    static QList<RoomModel> read(Stmt &s, const std::optional<Period> &period = std::nullopt)
+    {
+        QList<RoomModel> rooms;
+        s.text(1, s_set.hotel);
+        if (period)
+            s.time(2, *period->from).time(3, *period->to);
+        while (s.step())
+            rooms.append(bareRoom(s, 0));
+        s.reset();
+        return rooms;
+    }
+};
+
+// The dashboard's figures by hand: the same sums and counts.
+struct BareDashboard
+{
+    // A period's takings per day or month: before its end (the series) and up to it (the best).
+    Stmt revenueByDay{s_bare,
+                      "SELECT (p.date + ?4) / 86400, TOTAL(CASE WHEN p.date < ?3 THEN p.amount ELSE 0 END), "
+                      "TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS
+                      " AND p.date BETWEEN ?2 AND ?3 GROUP BY 1"};
+    Stmt revenueByMonth{
+        s_bare,
+        "SELECT strftime('%Y-%m', p.date, 'unixepoch', 'localtime'), TOTAL(CASE WHEN "
+        "p.date < ?3 THEN p.amount ELSE 0 END), TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS
+        " AND p.date BETWEEN ?2 AND ?3 GROUP BY 1"};
+    Stmt takings{s_bare, "SELECT TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS
+                         " AND p.date >= ?2 AND p.date < ?3"};
+    Stmt inHouse{s_bare, "SELECT r.check_in, r.check_out FROM reservations r" QUELMO_BARE_LIVE_JOINS
+                         " WHERE +ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.is_cancelled = 0 AND "
+                         "r.check_out > ?2 AND +r.check_in < ?3"};
+    Stmt countDay{s_bare,
+                  "SELECT COUNT(*) FROM reservations r" QUELMO_BARE_LIVE_JOINS
+                  " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.check_in BETWEEN ?2 AND ?3"};
+    Stmt countLeaving{s_bare,
+                      "SELECT COUNT(*) FROM reservations r" QUELMO_BARE_LIVE_JOINS
+                      " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.check_out BETWEEN ?2 AND ?3"};
+    Stmt tasks{s_bare, "SELECT k.id, k.label, k.status, k.due_date, u.name FROM tasks k "
+                       "JOIN users u ON u.id = k.assignee_id AND u.deleted_at IS NULL "
+                       "JOIN rooms ro ON ro.id = k.room_id AND ro.deleted_at IS NULL "
+                       "JOIN room_types t ON t.id = ro.type_id AND t.deleted_at IS NULL "
+                       "JOIN room_categories g ON g.id = t.category_id AND g.deleted_at IS NULL "
+                       "WHERE u.hotel_id = ?1 AND k.deleted_at IS NULL AND k.status = 'todo' LIMIT 5"};
+    BareRooms rooms;
+
+    // The offset of local time now: the bare side groups by whole days at one offset.
+    static qint64 offset() { return currentDateTime().offsetFromUtc(); }
+
+    // What the dashboard shows in its first (week) view: the week's and the year's takings with
+    // their best day and month, the day's takings, the week's stays in house at noon, today's
+    // arrivals and departures counted, the rooms, and the first five tasks to do.
+    double read()
+    {
+        double sink = 0;
+        const Period week = getCurrentWeek(), year = getCurrentMonth();
+        const auto sums = [&](Stmt &s, const Period &p, bool byDay) {
+            s.text(1, s_set.hotel).time(2, *p.from).time(3, *p.to);
+            if (byDay)
+                s.integer(4, offset());
+            double best = 0;
+            while (s.step()) {
+                sink += s.realAt(1);
+                best = std::max(best, s.realAt(2));
+            }
+            s.reset();
+            sink += best;
+        };
+        sums(revenueByDay, week, true);
+        sums(revenueByMonth, year, false);
+        takings.text(1, s_set.hotel).time(2, *todayTakings().from).time(3, *todayTakings().to);
+        takings.step();
+        sink += takings.realAt(0);
+        takings.reset();
+        // In house at each noon of the week, counted here.
+        {
+            QList<qint64> noons;
+            for (int i = 0; i < 7; ++i)
+                noons.append(QDateTime(week.from->date().addDays(i), QTime(12, 0)).toSecsSinceEpoch());
+            QList<int> counts(7, 0);
+            inHouse.text(1, s_set.hotel).time(2, *week.from).time(3, *week.to);
+            while (inHouse.step())
+                for (int i = 0; i < 7; ++i)
+                    counts[i] += inHouse.intAt(0) <= noons[i] && noons[i] < inHouse.intAt(1);
+            inHouse.reset();
+            sink += counts.front();
+        }
+        const auto count = [&](Stmt &s) {
+            s.text(1, s_set.hotel).time(2, today(0)).time(3, getEndDay(today()));
+            s.step();
+            sink += s.intAt(0);
+            s.reset();
+        };
+        count(countDay);
+        count(countLeaving);
+        sink += BareRooms::read(rooms.all).size() + BareRooms::read(rooms.free, tonight()).size() +
+                BareRooms::read(rooms.reserved, tonight()).size();
+        tasks.text(1, s_set.hotel);
+        while (tasks.step())
+            sink += tasks.textAt(1).size();
+        tasks.reset();
+        return sink;
+    }
+};
+
+// A new reservation with a new client and its first payment, as insertReservation writes it.
+struct BareInsert
+{
+    Stmt reference{s_bare, "SELECT 1 FROM reservations WHERE reference = ? LIMIT 1"};
+    Stmt overlap{s_bare, "SELECT 1 FROM reservations WHERE room_id = ? AND deleted_at IS NULL AND "
+                         "is_cancelled = 0 AND check_in < ? AND check_out > ? LIMIT 1"};
+    Stmt client{s_bare,
+                "INSERT INTO clients (id, id_number, name, type, phone, email, fidelity_status, "
+                "preferences, group_id) VALUES (?, ?, ?, 'individual', '690000000', 'new@example.org', "
+                "'newClient', '', ?)"};
+    Stmt reservation{s_bare,
+                     "INSERT INTO reservations (id, reference, check_in, check_out, stay_status, "
+                     "discount, payment_status, is_cancelled, client_id, room_id) VALUES (?, ?, ?, ?, "
+                     "'expected', 0, 'pending', 0, ?, ?)"};
+    Stmt payment{s_bare, "INSERT INTO payments (id, amount, date, reservation_id, payment_method_id) "
+                         "VALUES (?, ?, ?, ?, ?)"};
+    Stmt stay{s_bare, "SELECT r.check_in, r.check_out, r.discount, ro.price FROM reservations r "
+                      "LEFT JOIN rooms ro ON ro.id = r.room_id WHERE r.id = ?"};
+    Stmt paid{s_bare, "SELECT TOTAL(amount) FROM payments WHERE reservation_id = ? AND deleted_at IS NULL"};
+    Stmt status{s_bare,
+                "UPDATE reservations SET payment_status = ?, synced = 0, updated_at = ? WHERE id = ?"};
+    Stmt journal{s_bare, "INSERT INTO activities (id, label, date, user_id) VALUES (?, ?, ?, ?)"};
+
+    void insert(const QString &roomId, const QDateTime &checkIn, const QDateTime &checkOut)
+    {
+        const qint64 now = currentDateTime().toSecsSinceEpoch();
+        exec(s_bare, "BEGIN IMMEDIATE");
+        QString ref;
+        do {
+            ref = ReservationRefGenerator::generate();
+            reference.text(1, ref);
+        } while ([&] {
+            const bool taken = reference.step();
+            reference.reset();
+            return taken;
+        }());
+        overlap.text(1, roomId).time(2, checkOut).time(3, checkIn);
+        if (overlap.step())
+            throw std::runtime_error("the benchmark's room is held");
+        overlap.reset();
+        const QString clientId = generateUuid(), id = generateUuid();
+        client.text(1, clientId)
+            .text(2, QStringLiteral("NEW-") + clientId)
+            .text(3, QStringLiteral("Binta Sow"))
+            .text(4, s_set.group)
+            .run();
+        journal.text(1, generateUuid())
+            .text(2, QStringLiteral("client_created"))
+            .integer(3, now)
+            .text(4, s_set.admin)
+            .run();
+        reservation.text(1, id)
+            .text(2, ref)
+            .time(3, checkIn)
+            .time(4, checkOut)
+            .text(5, clientId)
+            .text(6, roomId)
+            .run();
+        payment.text(1, generateUuid()).real(2, 5000).integer(3, now).text(4, id).text(5, s_set.method).run();
+        stay.text(1, id);
+        stay.step();
+        const double total =
+            stay.timeAt(0).date().daysTo(stay.timeAt(1).date()) * stay.realAt(3) * (1 - stay.realAt(2) / 100);
+        stay.reset();
+        paid.text(1, id);
+        paid.step();
+        const double sum = paid.realAt(0);
+        paid.reset();
+        status.text(1, QString::fromLatin1(sum <= 0              ? "pending"
+                                           : sum < total - 0.005 ? "partial"
+                                                                 : "paid"))
+            .integer(2, now)
+            .text(3, id)
+            .run();
+        journal.text(1, generateUuid())
+            .text(2, QStringLiteral("payment_created"))
+            .integer(3, now)
+            .text(4, s_set.admin)
+            .run();
+        journal.text(1, generateUuid())
+            .text(2, QStringLiteral("reservation_created"))
+            .integer(3, now)
+            .text(4, s_set.admin)
+            .run();
+        exec(s_bare, "COMMIT");
+    }
+};
+
+// The planning month: the rooms with an arrival in the period (from the first of the month on),
+// by their first arrival, and the month's stays with client, room and type.
+struct BarePlanning
+{
+    Stmt rooms{
+        s_bare,
+        "SELECT " QUELMO_BARE_ROOM("ro") ", " QUELMO_BARE_TYPE(
+            "t") ", (SELECT r.check_in FROM "
+                 "reservations r JOIN clients c ON c.id = r.client_id AND c.deleted_at IS NULL WHERE "
+                 "r.room_id = ro.id AND r.deleted_at IS NULL AND r.is_cancelled = 0 AND r.check_in >= ?2 "
+                 "ORDER BY r.check_in LIMIT 1) AS first FROM rooms ro JOIN room_types t ON t.id = ro.type_id "
+                 "AND t.deleted_at IS NULL WHERE ro.hotel_id = ?1 AND ro.deleted_at IS NULL AND first IS NOT "
+                 "NULL ORDER BY first, ro.number"};
+    BareReservationList stays{
+        " AND r.is_cancelled = 0 AND r.check_in >= ?2 AND r.check_in < ?3 AND r.check_out > "
+        "?4 ORDER BY r.check_in"};
+
+    std::pair<QList<RoomModel>, QList<ReservationModel>> read()
+    {
+        const QDateTime first = *planningMonth().from;
+        QList<RoomModel> rows;
+        this->rooms.text(1, s_set.hotel).time(2, first);
+        while (this->rooms.step())
+            rows.append(bareRoom(this->rooms, 0));
+        this->rooms.reset();
+        return {rows,
+                stays.read([&](Stmt &s) { s.time(2, first).time(3, first.addMonths(1)).time(4, first); })};
+    }
+};
+
+// A stay on a day nobody holds (far in the future, one benchmark side per decade).
+std::pair<QString, QDateTime> freeSlot(int &day, int decade)
+{
+    const QDateTime base(QDate(2040 + 10 * decade, 1, 1), QTime(12, 0));
+    const int n = day++;
+    return {s_set.roomIds[n % s_set.roomIds.size()], base.addDays(2 * (n / s_set.roomIds.size()))};
+}
+
+QString searchText()
+{
+    return QStringLiteral("number 12");
+}
+
+// ---- the benchmarks ----
+
+void arrivalsDeparturesOurs(benchmark::State &state)
+{
+    const auto container = hotelContainer();
+    for (auto _ : state) {
+        Watched watched(*container);
+        watched.async(reservationsProvider(arrivals()));
+        watched.async(reservationsProvider(departures()));
+        watched.waitSettled();
+        dropAfterwards(state, watched);
+    }
+}
+
+void arrivalsDeparturesBare(benchmark::State &state)
+{
+    BareArrivalsDepartures bare;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare.read());
+}
+
+void receptionFirstOurs(benchmark::State &state)
+{
+    const auto container = hotelContainer();
+    for (auto _ : state) {
+        Watched watched(*container);
+        watched.async(reservationsProvider(std::nullopt));
+        watched.waitSettled();
+        dropAfterwards(state, watched);
+    }
+}
+
+void receptionFirstBare(benchmark::State &state)
+{
+    BareReservationList bare{""};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare.read().size());
+}
+
+void freeRoomsOurs(benchmark::State &state)
+{
+    const auto container = hotelContainer();
+    for (auto _ : state) {
+        Watched watched(*container);
+        watched.async(availableRoomsProvider(sevenNights()));
+        watched.waitSettled();
+        dropAfterwards(state, watched);
+    }
+}
+
+void freeRoomsBare(benchmark::State &state)
+{
+    BareRooms bare;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BareRooms::read(bare.free, sevenNights()).size());
+}
+
+void dashboardOurs(benchmark::State &state)
+{
+    const auto container = hotelContainer();
+    for (auto _ : state) {
+        Watched watched(*container);
+        watchDashboard(watched);
+        watched.async(reservationsProvider(arrivals()));
+        watched.async(reservationsProvider(departures()));
+        watched.waitSettled();
+        dropAfterwards(state, watched);
+    }
+}
+
+void dashboardBare(benchmark::State &state)
+{
+    BareDashboard figures;
+    BareArrivalsDepartures lists;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(figures.read() + double(lists.read()));
+}
+
+void clientSearchOurs(benchmark::State &state)
+{
+    const auto container = hotelContainer();
+    bool odd = false;
+    for (auto _ : state) {
+        // The register's search box: a new text reads the list again.
+        container->set(
+            filterClientProvider,
+            std::optional<QString>(searchText() + (odd ? QStringLiteral("") : QStringLiteral("3"))));
+        odd = !odd;
+        Watched watched(*container);
+        watched.async(clientsProvider);
+        watched.waitSettled();
+        dropAfterwards(state, watched);
+    }
+}
+
+void clientSearchBare(benchmark::State &state)
+{
+    Stmt search(s_bare, "SELECT " QUELMO_BARE_CLIENT(
+                            "c") " FROM clients c WHERE c.group_id = ? AND "
+                                 "c.deleted_at IS NULL AND instr(lower(c.name), lower(?)) > 0");
+    bool odd = false;
+    for (auto _ : state) {
+        QList<ClientModel> found;
+        search.text(1, s_set.group).text(2, searchText() + (odd ? QStringLiteral("") : QStringLiteral("3")));
+        odd = !odd;
+        while (search.step())
+            found.append(bareClient(search, 0));
+        search.reset();
+        benchmark::DoNotOptimize(found.size());
+    }
+}
+
+void planningOurs(benchmark::State &state)
+{
+    PlanningTimeline timeline;
+    timeline.resize(s_viewport);
+    timeline.setMonth(planningMonth().from->date());
+    QImage image(s_viewport, QImage::Format_ARGB32_Premultiplied);
+    const auto rooms = planningRoomsProvider(planningPeriod());
+    const auto stays = planningStaysProvider(
+        PlanningMonth{.period = planningPeriod(), .month = planningMonth().from->date()});
+    const auto container = hotelContainer();
+    for (auto _ : state) {
+        Watched watched(*container);
+        watched.async(rooms);
+        watched.async(stays);
+        watched.waitSettled();
+        QList<PlanningTimeline::RoomRow> rows;
+        const auto roomList = container->read(rooms);
+        for (const RoomModel &room : *roomList.valueOrNull())
+            rows.append(PlanningTimeline::RoomRow{.roomId = *room.id, .room = room});
+        timeline.setContent(std::move(rows), *container->read(stays).valueOrNull());
+        timeline.viewport()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        dropAfterwards(state, watched);
+    }
+}
+
+// The least a painter does for the same month: each visible tile's box and elided name.
+void planningBare(benchmark::State &state)
+{
+    BarePlanning bare;
+    QImage image(s_viewport, QImage::Format_ARGB32_Premultiplied);
+    const QDate first = planningMonth().from->date();
+    constexpr int rowHeight = 44, dayWidth = 60, left = 200, top = 84;
+    for (auto _ : state) {
+        const auto [rows, list] = bare.read();
+        QHash<QString, int> rowOf;
+        for (const RoomModel &room : rows)
+            rowOf.insert(*room.id, int(rowOf.size()));
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), Qt::white);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QFontMetrics metrics(painter.font());
+        for (const ReservationModel &r : list) {
+            const int at = rowOf.value(*r.roomId, -1);
+            if (at < 0)
+                continue;
+            const double start = first.daysTo(r.checkIn->date()) + r.checkIn->time().hour() / 24.0;
+            const double end = first.daysTo(r.checkOut->date()) + r.checkOut->time().hour() / 24.0;
+            const QRect rect(left + int(start * dayWidth), top + at * rowHeight + 4,
+                             int((end - start) * dayWidth), rowHeight - 8);
+            if (!rect.intersects(image.rect()))
+                continue;
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(toColor(r.paymentStatus.value_or(PaymentStatus::pending)));
+            painter.drawRoundedRect(rect, 5, 5);
+            painter.setPen(Qt::white);
+            painter.drawText(rect.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             metrics.elidedText(*r.client->name, Qt::ElideRight, rect.width() - 16));
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void newReservationOurs(benchmark::State &state)
+{
+    const auto container = hotelContainer();
+    Watched watched(*container);
+    // Every screen open: the dashboard with its lists, the reception page, the planning, the
+    // client register and the free rooms.
+    watchDashboard(watched);
+    watched.async(reservationsProvider(arrivals()));
+    watched.async(reservationsProvider(departures()));
+    watched.async(reservationsProvider(ReservationFilter{.limit = 10}));
+    watched.async(reservationsProvider(std::nullopt));
+    watched.async(taskCountProvider(std::nullopt));
+    watched.async(taskCountProvider(TaskFilter{.priority = TaskPriority::urgent}));
+    watched.async(planningRoomsProvider(planningPeriod()));
+    watched.async(planningStaysProvider(
+        PlanningMonth{.period = planningPeriod(), .month = planningMonth().from->date()}));
+    watched.async(clientsProvider);
+    watched.async(availableRoomsProvider(sevenNights()));
+    watched.waitSettled();
+    // The reservation and its payment are journaled under the signed-in user (offline sign-in).
+    const dataset::Options admin;
+    await(container->notifier(authUserProvider)->login(admin.adminEmail, admin.adminPassword));
+    bool flushed = false;
+    const QMetaObject::Connection flushes =
+        QObject::connect(&db(), &sql::Database::tablesChanged, [&flushed] { flushed = true; });
+    const auto notifier = container->notifier(reservationsProvider(std::nullopt));
+    for (auto _ : state) {
+        const auto [roomId, checkIn] = freeSlot(s_ourDay, 0);
+        ReservationModel reservation{.checkIn = checkIn,
+                                     .checkOut = checkIn.addDays(2),
+                                     .stayStatus = StayStatus::expected,
+                                     .paymentStatus = PaymentStatus::pending,
+                                     .roomId = roomId,
+                                     .client =
+                                         ClientModel{.idNumber = QStringLiteral("NEW-") + generateUuid(),
+                                                     .name = QStringLiteral("Binta Sow"),
+                                                     .type = ClientType::individual,
+                                                     .phone = QStringLiteral("690000000"),
+                                                     .email = QStringLiteral("new@example.org"),
+                                                     .fidelityStatus = FidelityStatus::newClient,
+                                                     .preferences = QString(),
+                                                     .groupId = s_set.group}};
+        flushed = false;
+        await(notifier->insertReservation(std::move(reservation),
+                                          PaymentModel{.amount = 5000.0, .paymentMethodId = s_set.method}));
+        waitForFlush(flushed);
+        watched.waitSettled();
+    }
+    QObject::disconnect(flushes);
+}
+
+void newReservationBare(benchmark::State &state)
+{
+    BareInsert insert;
+    BareDashboard dashboard;
+    BareArrivalsDepartures lists;
+    BareReservationList latest{" LIMIT 10"};
+    BareReservationList reception{""};
+    BarePlanning planning;
+    Stmt clients(s_bare, "SELECT " QUELMO_BARE_CLIENT(
+                             "c") " FROM clients c WHERE c.group_id = ? AND c.deleted_at IS NULL");
+    BareRooms rooms;
+    for (auto _ : state) {
+        const auto [roomId, checkIn] = freeSlot(s_bareDay, 1);
+        insert.insert(roomId, checkIn, checkIn.addDays(2));
+        double sink = dashboard.read() + double(lists.read()) + double(latest.read().size()) +
+                      double(reception.read().size());
+        sink += double(planning.read().second.size());
+        QList<ClientModel> all;
+        clients.text(1, s_set.group);
+        while (clients.step())
+            all.append(bareClient(clients, 0));
+        clients.reset();
+        sink += double(all.size()) + double(BareRooms::read(rooms.free, sevenNights()).size());
+        benchmark::DoNotOptimize(sink);
+    }
+}
+
+class SummaryReporter final : public RatioReporter
+{
+public:
+    void summary(long dataKiB) const
+    {
+        std::printf(
+            "\nRatios to the bare sqlite3 path (real time; the median with --benchmark_repetitions):\n");
+        for (const auto &[what, name] : s_cases)
+            printRatio(what, std::string(name) + "/ours", std::string(name) + "/bare");
+        std::printf("Peak resident memory: %.1f MiB (%.1f MiB after generating the data set)\n",
+                    peakKiB() / 1024.0, dataKiB / 1024.0);
+    }
+
+    static constexpr std::pair<const char *, const char *> s_cases[] = {
+        {"today's arrivals and departures", "arrivals_departures"},
+        {"reception list, first screen", "reception_first_screen"},
+        {"free rooms for 7 nights", "free_rooms_7_nights"},
+        {"new reservation, every open screen updated", "new_reservation"},
+        {"planning month, data to painted widget", "planning_month"},
+        {"client search", "client_search"},
+        {"dashboard's figures", "dashboard_figures"},
+    };
+};
+
+void registerAll()
+{
+    const auto ms = [](benchmark::internal::Benchmark *b) {
+        return b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    const auto pair = [&](const char *name, void (*ours)(benchmark::State &),
+                          void (*bare)(benchmark::State &), int iterations) {
+        auto *b = ms(benchmark::RegisterBenchmark((std::string(name) + "/bare").c_str(), bare));
+        auto *o = ms(benchmark::RegisterBenchmark((std::string(name) + "/ours").c_str(), ours));
+        if (iterations > 0) {
+            b->Iterations(iterations);
+            o->Iterations(iterations);
+        }
+    };
+    pair("arrivals_departures", arrivalsDeparturesOurs, arrivalsDeparturesBare, 0);
+    pair("reception_first_screen", receptionFirstOurs, receptionFirstBare, 5);
+    pair("free_rooms_7_nights", freeRoomsOurs, freeRoomsBare, 0);
+    pair("new_reservation", newReservationOurs, newReservationBare, 10);
+    pair("planning_month", planningOurs, planningBare, 0);
+    pair("client_search", clientSearchOurs, clientSearchBare, 0);
+    pair("dashboard_figures", dashboardOurs, dashboardBare, 0);
+}
+
+// --clients=N: the data set's client count (10,000 by default), taken out of the arguments.
+int takeClients(int &argc, char **argv)
+{
+    int clients = 10'000;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--clients=", 10) != 0)
+            continue;
+        clients = std::max(1, std::atoi(argv[i] + 10));
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
+        break;
+    }
+    return clients;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int clients = takeClients(argc, argv);
+    // A machine of its own for the sign-in: preferences in a fresh folder, the token in memory, no
+    // network.
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quelmo"));
+    QApplication::setOrganizationName(QStringLiteral("Quelmo"));
+    StorageService::setSecureStoreForTesting(std::make_shared<storage::MemorySecureStore>());
+    await(StorageService::init(dir.filePath(QStringLiteral("preferences.ini"))));
+    net::ManualConnectivity offline(false);
+    ScopedConnectivityOverride noNetwork(offline);
+    benchmark::Initialize(&argc, argv);
+    const QString file = dir.filePath(AppDatabase::fileName());
+    dataset::Options options;
+    options.clients = clients;
+    s_set = dataset::generate(file, options);
+    const long dataKiB = peakKiB();
+    AppDatabase::resetForTesting(dir.path());
+    if (sqlite3_open_v2(file.toUtf8().constData(), &s_bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        return 1;
+    // The bare side keeps the file in memory as the application's connection does.
+    exec(s_bare, "PRAGMA cache_size = -65536");
+    registerAll();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.summary(dataKiB);
+    sqlite3_close(s_bare);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,156 @@
+#include "platform/local_zone.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+namespace quelmo {
+namespace {
+
+constexpr qint64 s_secsPerDay = 86'400;
+// How often the system is asked whether its zone is still the one read.
+constexpr std::chrono::seconds s_recheckEvery{60};
+
+// One stretch of time over which the zone keeps one offset: [start, end).
+struct Span
+{
+    qint64 start;
+    qint64 end;
+    int offset;
+};
+
+// The zone read from the system, with the spans found so far (sorted, not overlapping). A zone
+// without daylight saving has one span; one with it gets two per year that is converted.
+class Zone
+{
+public:
+    int offsetAt(qint64 secs)
+    {
+        std::lock_guard lock(m_mutex);
+        refreshIfDue();
+        const auto after = std::upper_bound(m_spans.begin(), m_spans.end(), secs,
+                                            [](qint64 t, const Span &s) { return t < s.start; });
+        if (after != m_spans.begin() && secs < std::prev(after)->end)
+            return std::prev(after)->offset;
+        Span span = spanAt(secs);
+        // Kept clear of the spans known already, whatever the zone's transitions said.
+        if (after != m_spans.begin())
+            span.start = std::max(span.start, std::prev(after)->end);
+        if (after != m_spans.end())
+            span.end = std::min(span.end, after->start);
+        m_spans.insert(after, span);
+        return span.offset;
+    }
+
+    void reload()
+    {
+        std::lock_guard lock(m_mutex);
+        m_read = false;
+    }
+
+private:
+    void refreshIfDue()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_read && now - m_checked < s_recheckEvery)
+            return;
+        m_checked = now;
+        const QByteArray id = QTimeZone::systemTimeZoneId();
+        if (m_read && id == m_id)
+            return;
+        m_read = true;
+        m_id = id;
+        m_zone = QTimeZone::systemTimeZone();
+        m_spans.clear();
+    }
+
+    // The offset at `secs` and how far it holds, from the zone's transitions around it. The span
+    // ends where they end; with none known it holds for all time (a zone without daylight saving).
+    Span spanAt(qint64 secs) const
+    {
+        constexpr qint64 always = std::numeric_limits<qint64>::max();
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+        if (!m_zone.isValid())
+            return {std::numeric_limits<qint64>::min(), always, 0};
+        Span span{std::numeric_limits<qint64>::min(), always, m_zone.offsetFromUtc(at)};
+        if (!m_zone.hasTransitions())
+            return span;
+        // The last transition at or before `secs`, and the first after it.
+        const QTimeZone::OffsetData previous = m_zone.previousTransition(at.addSecs(1));
+        if (previous.atUtc.isValid())
+            span.start = std::min(previous.atUtc.toSecsSinceEpoch(), secs);
+        const QTimeZone::OffsetData next = m_zone.nextTransition(at);
+        if (next.atUtc.isValid())
+            span.end = std::max(next.atUtc.toSecsSinceEpoch(), secs + 1);
+        return span;
+    }
+
+    std::mutex m_mutex;
+    bool m_read = false;
+    std::chrono::steady_clock::time_point m_checked;
+    QByteArray m_id;
+    QTimeZone m_zone;
+    std::vector<Span> m_spans;
+};
+
+Zone &zone()
+{
+    static Zone s_zone;
+    return s_zone;
+}
+
+// Qt makes an offset of 0 a UTC date-time, which is not a local one: that offset gets a zone of
+// its own instead.
+const QTimeZone &zeroOffsetZone()
+{
+    static const QTimeZone s_zero(0);
+    return s_zero;
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+} // namespace
+
+int LocalZone::offsetAt(qint64 secsSinceEpoch)
+{
+    return zone().offsetAt(secsSinceEpoch);
+}
+
+QDateTime LocalZone::fromMSecsSinceEpoch(qint64 msecsSinceEpoch)
+{
+    const int offset = offsetAt(floorDiv(msecsSinceEpoch, 1000));
+    if (offset == 0)
+        return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, zeroOffsetZone());
+    return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::OffsetFromUTC, offset);
+}
+
+QDateTime LocalZone::toLocal(const QDateTime &time)
+{
+    if (!time.isValid())
+        return time;
+    return fromMSecsSinceEpoch(time.toMSecsSinceEpoch());
+}
+
+qint64 LocalZone::localDay(qint64 secsSinceEpoch)
+{
+    return floorDiv(secsSinceEpoch + offsetAt(secsSinceEpoch), s_secsPerDay);
+}
+
+QDate LocalZone::localDate(qint64 secsSinceEpoch)
+{
+    return QDate(1970, 1, 1).addDays(localDay(secsSinceEpoch));
+}
+
+void LocalZone::reload()
+{
+    zone().reload();
+}
+
+} // namespace quelmo

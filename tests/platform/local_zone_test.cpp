@@ -1,0 +1,69 @@
+#include "platform/local_zone.h"
+
+#include "support/scoped_time_zone.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace quelmo;
+
+namespace {
+
+qint64 utc(int year, int month, int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toSecsSinceEpoch();
+}
+
+} // namespace
+
+// The kept zone gives what the system's local time gives, across daylight-saving changes both
+// ways, at whole and half offsets, with an offset of 0, before 1970 and after 2038.
+TEST(LocalZone, convertsAsTheSystemsLocalTimeDoesInEveryKindOfZone)
+{
+    const struct
+    {
+        const char *zone;
+        std::vector<qint64> instants;
+    } cases[] = {
+        {"UTC", {utc(2026, 7, 1, 9), 0, utc(1950, 3, 1, 12), utc(2045, 12, 31, 23, 59)}},
+        {"WAT-1", {utc(2026, 6, 30, 23, 30), utc(2026, 7, 1, 0)}},
+        {"Europe/Paris",
+         // Either side of the changes of 29 March and 25 October 2026 (01:00 UTC), and far ahead.
+         {utc(2026, 3, 29, 0, 59), utc(2026, 3, 29, 1), utc(2026, 10, 25, 0, 59), utc(2026, 10, 25, 1),
+          utc(2045, 7, 14, 12), utc(2045, 1, 14, 12)}},
+        {"Asia/Kolkata", {utc(2026, 1, 1, 18, 29), utc(2026, 1, 1, 18, 30)}},
+        {"America/Sao_Paulo", {utc(2026, 5, 1, 2, 59), utc(2026, 5, 1, 3)}},
+    };
+    for (const auto &c : cases) {
+        const test::ScopedTimeZone zone(c.zone);
+        for (const qint64 secs : c.instants) {
+            SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(secs));
+            const QDateTime system = QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime);
+            const QDateTime kept = LocalZone::fromSecsSinceEpoch(secs);
+            EXPECT_EQ(kept.toSecsSinceEpoch(), secs);
+            EXPECT_EQ(kept.date(), system.date());
+            EXPECT_EQ(kept.time(), system.time());
+            EXPECT_EQ(LocalZone::offsetAt(secs), system.offsetFromUtc());
+            EXPECT_EQ(LocalZone::localDate(secs), system.date());
+            EXPECT_EQ(LocalZone::localDay(secs), QDate(1970, 1, 1).daysTo(system.date()));
+            EXPECT_NE(kept.timeSpec(), Qt::UTC) << "a local date-time, even at an offset of 0";
+            EXPECT_EQ(LocalZone::toLocal(QDateTime::fromSecsSinceEpoch(secs, Qt::UTC)), kept);
+        }
+    }
+    EXPECT_FALSE(LocalZone::toLocal(QDateTime()).isValid());
+}
+
+// Read once: a change of the system's zone shows after reload() (or, in the application, at the
+// next check, a minute later at most), not at every conversion.
+TEST(LocalZone, keepsTheZoneItReadUntilItReadsItAgain)
+{
+    const qint64 noon = utc(2026, 7, 1, 12);
+    const test::ScopedTimeZone paris("Europe/Paris");
+    EXPECT_EQ(LocalZone::fromSecsSinceEpoch(noon).time(), QTime(14, 0));
+    qputenv("TZ", "WAT-1");
+    tzset();
+    EXPECT_EQ(LocalZone::fromSecsSinceEpoch(noon).time(), QTime(14, 0)) << "still the zone read";
+    LocalZone::reload();
+    EXPECT_EQ(LocalZone::fromSecsSinceEpoch(noon).time(), QTime(13, 0));
+}

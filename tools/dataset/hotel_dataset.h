@@ -1,0 +1,43 @@
+#pragma once
+
+// A hotel's years of data written straight into a database file of the application's schema,
+// for the benchmarks and for trying the application at a real volume by hand.
+//
+// One group, one hotel with its rooms (four room types, prices 15,000 to 30,000), three payment
+// methods, ten extras, the hotel's staff, clients, and back-to-back stays per room over three
+// years ending a year after `now` (past ones checked out, a few no-shows, the current one checked
+// in, later ones expected; one in twenty cancelled), payments on them, booked extras and tasks.
+// Every row is synchronised. The same options give the same rows but for the ids (drawn anew).
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace quelmo::dataset {
+
+struct Options
+{
+    int rooms = 200;
+    int reservations = 50'000;
+    int payments = 60'000;
+    int clients = 10'000;
+    int tasks = 20'000;
+    int bookings = 10'000;
+    // The stays are placed around this time.
+    QDateTime now = QDateTime::currentDateTime();
+    // The administrator who signs in: e-mail and password (stored as a bcrypt hash).
+    QString adminEmail = QStringLiteral("admin@quelmo.test");
+    QString adminPassword = QStringLiteral("quelmo-bench");
+};
+
+// What the data set holds that its users pick from.
+struct Dataset
+{
+    QString group, hotel, admin, method, extra;
+    QStringList roomIds, clientIds, staffIds, reservationIds;
+};
+
+// Writes the data set into `path`, which must not exist yet. Throws std::runtime_error.
+Dataset generate(const QString &path, const Options &options = {});
+
+} // namespace quelmo::dataset
