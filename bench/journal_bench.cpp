@@ -1,6 +1,6 @@
-// The activity journal's rows (who, what in words, when) built from the provider's entries,
-// beside copying the same texts bare. The list paints only the rows it shows, so this conversion
-// is what a long journal costs each time it changes.
+// The activity journal's rows (who, what in words, when) made from entries, beside copying the
+// same texts bare. The list reads a page at a time and paints only the rows it shows, making each
+// as it paints it: this is the cost per row, ten thousand times.
 
 #include "app/presentation/desktop/pages/journal/audit_and_logs_page.h"
 #include "l10n/app_localizations.h"
@@ -38,14 +38,12 @@ void journalRows(benchmark::State &state)
 {
     const QList<ActivityModel> list = entries();
     const AppLocalizations &loc = lookupAppLocalizations(QStringLiteral("fr"));
-    JournalModel model;
     for (auto _ : state) {
         QList<JournalRow> rows;
         rows.reserve(list.size());
         for (const ActivityModel &entry : list)
             rows.append(JournalRow::of(entry, loc));
-        model.setRows(std::move(rows));
-        benchmark::DoNotOptimize(model.rowCount());
+        benchmark::DoNotOptimize(rows.size());
     }
     state.SetItemsProcessed(state.iterations() * kEntries);
 }

@@ -12,12 +12,11 @@
 #include "app/data/local_storage/storage_service.h"
 #include "app/presentation/desktop/pages/inventory/inventory_page.h"
 #include "app/presentation/desktop/pages/inventory/room_card.h"
-#include "app/presentation/desktop/pages/inventory/room_picture.h"
 #include "app/providers/app_container.h"
 #include "app/providers/hotel_provider.h"
 #include "platform/storage/memory_secure_store.h"
-#include "platform/widgets/network_image_view.h"
 #include "platform/widgets/picture_loader.h"
+#include "bench_support.h"
 #include "ratio_reporter.h"
 
 #include <QApplication>
@@ -40,32 +39,7 @@ using namespace quelmo;
 constexpr int kRooms = 30;
 constexpr QSize kPhoto(4000, 3000);
 
-template<class T>
-T await(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-// A resident-memory figure of this process ("VmRSS", "VmHWM"), in MiB; 0 where it cannot be read.
-double residentMiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-// Starts the peak (VmHWM) again from the present resident memory.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+using namespace quelmo::bench;
 
 // A photo-like picture: smooth colours with fine grain, which compresses as a phone photo does.
 QByteArray photoJpeg()
@@ -129,16 +103,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Runs the event loop until `done` holds (or ten seconds pass).
-bool spinUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 void inventoryPageWith30Photos(benchmark::State &state)
 {
     const QByteArray photo = photoJpeg();
@@ -161,19 +125,23 @@ void inventoryPageWith30Photos(benchmark::State &state)
             layout->addWidget(page);
             window.show();
             const bool shown = spinUntil([page] {
-                if (page->cards().size() != kRooms)
+                if (page->cardCount() != kRooms)
                     return false;
-                for (const RoomCard *card : page->cards())
-                    if (!card->picture()->isShowingPicture())
+                for (int i = 0; i < kRooms; ++i)
+                    if (const std::optional<RoomCard> card = page->card(i); !card || !card->hasPicture())
                         return false;
                 return true;
             });
             if (!shown)
                 state.SkipWithError("the pictures did not show");
-            benchmark::DoNotOptimize(window.grab()); // every tile painted, so decoded
+            benchmark::DoNotOptimize(window.grab()); // every card painted
+            // The pixels the page keeps for its cards' pictures.
             pixelBytes = 0;
-            for (const RoomCard *card : page->cards())
-                pixelBytes += double(card->picture()->view()->image().sizeInBytes());
+            const auto *pictures = page->findChild<const RoomPictures *>();
+            for (int i = 0; pictures && i < kRooms; ++i) {
+                const QPixmap shown = pictures->picture(page->card(i)->room().id.value_or(QString()));
+                pixelBytes += double(shown.width()) * shown.height() * shown.depth() / 8;
+            }
             peakOver = residentMiB("VmHWM") - before;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

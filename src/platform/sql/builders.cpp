@@ -232,6 +232,12 @@ Select &Select::distinct()
     return *this;
 }
 
+Select &Select::keepJoinOrder()
+{
+    m_keepJoinOrder = true;
+    return *this;
+}
+
 Select &Select::join(QString table, const Expr &on, QString alias)
 {
     m_joins.push_back(Join{false, std::move(table), std::move(alias), on});
@@ -292,7 +298,9 @@ Statement Select::build() const
     statement.sql += QStringLiteral(" FROM ");
     appendTable(statement.sql, m_table, m_alias);
     for (const Join &join : m_joins) {
-        statement.sql += join.left ? QStringLiteral(" LEFT JOIN ") : QStringLiteral(" INNER JOIN ");
+        statement.sql += join.left         ? QStringLiteral(" LEFT JOIN ")
+                         : m_keepJoinOrder ? QStringLiteral(" CROSS JOIN ")
+                                           : QStringLiteral(" INNER JOIN ");
         appendTable(statement.sql, join.table, join.alias);
         statement.sql += QStringLiteral(" ON ");
         append(statement, join.on);

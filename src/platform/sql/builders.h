@@ -98,6 +98,10 @@ public:
     // `table` is the name under which the table stands in the statement (its alias, if any).
     Select &columns(const QString &table, const QStringList &names);
     Select &distinct();
+    // The inner joins run in the order written, the first table driving the scan (CROSS JOIN):
+    // for a paged list whose ORDER BY an index of the first table serves, so that the first
+    // rows come without sorting the whole result.
+    Select &keepJoinOrder();
     Select &join(QString table, const Expr &on, QString alias = {});
     Select &leftJoin(QString table, const Expr &on, QString alias = {});
     Select &where(const Expr &condition);
@@ -130,6 +134,7 @@ private:
     QString m_table;
     QString m_alias;
     bool m_distinct = false;
+    bool m_keepJoinOrder = false;
     std::vector<Expr> m_columns;
     std::vector<Join> m_joins;
     Expr m_where;

@@ -54,6 +54,7 @@ public:
 
     ContainerCore &core() const { return *m_core; }
     bool isDisposed() const { return m_disposed; }
+    bool autoDisposes() const { return m_autoDispose; }
     bool isBuilding() const { return m_building; }
     std::uint64_t generation() const { return m_generation; }
     // Whether `generation` names the build that is in force now (0 names no build).

@@ -55,7 +55,10 @@ public:
     // Sets a settable value to change(current value).
     template<class P, class F>
     void update(const P &provider, F &&change) const;
-    // The notifier object of a notifier provider (built first when needed).
+    // The notifier object of a notifier provider, for its operations. That of a provider kept for
+    // the process is built first when needed; that of an auto-disposing one is not built for that:
+    // it builds when something reads or watches it, so that an operation called on a list that
+    // nothing shows reads no list.
     template<class P>
     auto notifier(const P &provider) const;
     // The data of an asynchronous provider: at once when it has settled, else when its running

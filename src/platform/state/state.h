@@ -9,9 +9,9 @@
 // watch handle, a waiter) has been brought up to date, each once per change and only after
 // what it depends on, and then the listeners have heard (previous, next), in the order of the
 // changes. Providers nobody watches from outside build again only when they are next read.
-// Builds never run a listener: what changes during a build is told after it. A change that keeps triggering itself is cut off after a
-// bounded number of steps (logged), not looped on. A value set or built equal to the previous
-// one (when the type has operator==; AsyncValue compares its state and data) is no change.
+// Builds never run a listener: what changes during a build is told after it. A change that keeps triggering
+// itself is cut off after a bounded number of steps (logged), not looped on. A value set or built equal to
+// the previous one (when the type has operator==; AsyncValue compares its state and data) is no change.
 //
 // Everything is used from the thread that made the container (the UI thread); a debug build
 // asserts it. Errors thrown by builds become the provider's state: the error of an AsyncValue, or
@@ -86,6 +86,7 @@ public:
     }
 
     // The notifier of a notifier provider, as a shared_ptr: hold it while its operation runs.
+    // Getting that of an auto-disposing provider builds nothing (see Ref::notifier).
     template<class P>
     auto notifier(const P &provider) const
     {
@@ -238,8 +239,14 @@ template<class P>
 auto Ref::notifier(const P &provider) const
 {
     using N = typename P::KindType::NotifierType;
-    return withFresh(provider,
-                     [](const auto &element) { return std::static_pointer_cast<N>(element->notifier()); });
+    const auto core = lockCore();
+    detail::Batch batch(*core);
+    const auto element = provider.obtain(*core);
+    // A notifier kept for the process lives by its build (its timers, its listeners); an
+    // auto-disposing one that nothing watches would be dropped a turn later, its state unread.
+    if (!element->autoDisposes())
+        element->ensureFresh();
+    return std::static_pointer_cast<N>(element->notifier());
 }
 
 template<class P>

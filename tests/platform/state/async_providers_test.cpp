@@ -283,11 +283,13 @@ TEST_F(AsyncProviders, aNotifierOperationReachesTheContainerWhileItsProviderIsWa
 
 TEST_F(AsyncProviders, aNotifierOperationFinishesAfterItsProviderWasDisposed)
 {
-    // The usual case of a form saving through a member nothing watches.
+    // The usual case of a form saving through a member nothing watches: the member's state is
+    // never built for it (a list nobody shows is not read), and the member goes meanwhile.
     const auto notifier = container.notifier(shelfProvider(4));
     QCoro::Task<int> stored = notifier->store(1);
     test::drainEvents();
-    ASSERT_EQ(g_disposed, 1);
+    EXPECT_NE(container.notifier(shelfProvider(4)), notifier) << "the member was dropped";
+    EXPECT_EQ(g_disposed, 0) << "nothing was built";
 
     g_gates.back().complete(2);
     EXPECT_EQ(test::await(std::move(stored)), 3);

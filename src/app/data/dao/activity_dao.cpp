@@ -1,5 +1,6 @@
 #include "app/data/dao/activity_dao.h"
 
+#include "app/data/dao/paged_reads.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/activity_table.h"
 #include "app/data/database/tables/user_table.h"
@@ -28,23 +29,50 @@ void ActivityDao::insertActivity(sql::Connection &connection, QStringView code,
                    ActivityModel{.label = code.toString(), .date = currentDateTime(), .userId = userId});
 }
 
-Stream<QList<ActivityModel>> ActivityDao::watchByHotelId(const QString &hotelId,
-                                                         const std::optional<ActivityFilter> &filter)
+namespace {
+
+// The live entries of the hotel's live users, within the filter's period when one is given.
+JoinedSelect entriesOf(const QString &hotelId, const std::optional<ActivityFilter> &filter)
 {
-    const ActivitiesTable activities = db().activities();
-    const UsersTable users = db().users();
-    JoinedSelect query(activities);
-    query.join(users, col(&User::id).eq(col(&Activity::userId)))
+    JoinedSelect query(ActivitiesTable{});
+    query.join(UsersTable(), col(&User::id).eq(col(&Activity::userId)))
         .where(col(&User::hotelId).eq(hotelId) && col(&Activity::deletedAt).isNull() &&
                col(&User::deletedAt).isNull());
     if (filter)
         query.where(col(&Activity::date).ge(filter->from) && col(&Activity::date).lt(filter->to));
-    return db().watch(query.tables(), [query, activities, users](sql::Connection &connection) {
+    return query;
+}
+
+ActivityModel entryOf(const JoinedRow &row)
+{
+    return ActivityModel::fromData(row.read(ActivitiesTable()), row.read(UsersTable()));
+}
+
+} // namespace
+
+Stream<QList<ActivityModel>> ActivityDao::watchByHotelId(const QString &hotelId,
+                                                         const std::optional<ActivityFilter> &filter)
+{
+    const JoinedSelect query = entriesOf(hotelId, filter);
+    return db().watch(query.tables(), [query](sql::Connection &connection) {
         QList<ActivityModel> entries;
         for (const JoinedRow &row : query.read(connection))
-            entries.append(ActivityModel::fromData(row.read(activities), row.read(users)));
+            entries.append(entryOf(row));
         return entries;
     });
+}
+
+Stream<Paged<ActivityModel>> ActivityDao::watchPages(QString hotelId, std::optional<ActivityFilter> filter)
+{
+    // The entries drive the scan, in the order of their index on the date.
+    JoinedSelect query = entriesOf(hotelId, filter);
+    query.keepJoinOrder();
+    const QStringList tables = query.tables();
+    auto pages = dao::modelPages<ActivityModel>(
+        dao::ListQuery(std::move(query), {col(&Activity::date), dao::rowidOf(ActivitiesTable())},
+                       sql::Order::Descending),
+        &entryOf);
+    return dao::watchPaged<ActivityModel>(tables, std::move(pages));
 }
 
 QCoro::Task<QList<ActivityModel>> ActivityDao::getUnsyncedActivities()

@@ -8,6 +8,7 @@
 // db().transaction) and run inside it; the asynchronous forms are jobs of their own.
 
 #include "app/data/models/activity_model.h"
+#include "platform/async/paged.h"
 #include "platform/async/stream.h"
 #include "platform/sql/connection.h"
 
@@ -85,6 +86,10 @@ public:
     // or "users". Keep the returned Stream alive while listening: a Subscription alone does not.
     static Stream<QList<ActivityModel>> watchByHotelId(const QString &hotelId,
                                                        const std::optional<ActivityFilter> &filter);
+
+    // The same entries as a list read page by page (Paged), the latest first: the journal's. A new
+    // first page after every write to "activities" or "users".
+    static Stream<Paged<ActivityModel>> watchPages(QString hotelId, std::optional<ActivityFilter> filter);
 
     // The read-and-mark pair of the synchronisation: every unsynchronised entry, deleted ones
     // included, without its user; and the mark of the pushed entries that are still unchanged

@@ -3,9 +3,11 @@
 #include "app/data/dao/activity_dao.h"
 #include "app/data/dao/dao_support.h"
 #include "app/data/dao/live_reads.h"
+#include "app/data/dao/paged_reads.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/client_table.h"
 #include "app/data/database/tables/reservation_table.h"
+#include "app/data/database/tables/room_table.h"
 #include "platform/clock.h"
 #include "utils/custom_exception.h"
 
@@ -96,6 +98,45 @@ QCoro::Task<void> ClientDao::deleteClient(QString id, std::optional<QString> use
 QCoro::Task<QList<ClientModel>> ClientDao::getClientsByGroupId(QString groupId)
 {
     return dao::readLive<ClientModel>(db().clients(), col(&Client::groupId).eq(groupId));
+}
+
+Stream<Paged<RegisterClient>> ClientDao::watchRegister(QString groupId, QString hotelId,
+                                                       std::optional<QString> search)
+{
+    const ClientsTable clients;
+    const QString lastStay = QStringLiteral("last_stay");
+    JoinedSelect query(clients);
+    // Read only for the rows of a page: the stays of one client, through its index. Time comes
+    // from the application's clock, so that a stay counts from the moment it begins.
+    const ReservationsTable reservations;
+    const RoomsTable rooms;
+    const sql::Statement latest =
+        sql::Select(reservations.sqlName())
+            .column(sql::aggregate(sql::Aggregate::Max, col(&Reservation::checkIn)))
+            .join(rooms.sqlName(),
+                  col(&Room::id).eq(col(&Reservation::roomId)) && col(&Room::deletedAt).isNull())
+            .where(col(&Reservation::clientId).eq(col(&Client::id)) &&
+                   col(&Reservation::deletedAt).isNull() && col(&Reservation::isCancelled).eq(false) &&
+                   col(&Reservation::checkIn)
+                       .le(sql::Expr::raw(QStringLiteral("current_time_millis() / 1000"))) &&
+                   col(&Room::hotelId).eq(hotelId))
+            .build();
+    query.column(sql::Expr::raw(QLatin1Char('(') + latest.sql + QLatin1Char(')'), latest.params), lastStay)
+        .where(col(&Client::groupId).eq(groupId) && col(&Client::deletedAt).isNull() &&
+               dao::containsText(col(&Client::name), search.value_or(QString())));
+    const QStringList tables{clients.sqlName(), reservations.sqlName(), rooms.sqlName()};
+    auto pages = dao::modelPages<RegisterClient>(
+        dao::ListQuery(std::move(query),
+                       {sql::Expr::raw(col(&Client::name).sql() + QStringLiteral(" COLLATE NOCASE")),
+                        dao::rowidOf(clients)},
+                       sql::Order::Ascending),
+        [lastStay](const JoinedRow &row) {
+            const sql::Value &begun = row.raw().value(lastStay);
+            return RegisterClient{.client = ClientModel::fromData(row.read(ClientsTable())),
+                                  .lastStay =
+                                      begun.isNull() ? std::nullopt : std::optional(begun.toDateTime())};
+        });
+    return dao::watchPaged<RegisterClient>(tables, std::move(pages));
 }
 
 QCoro::Task<QList<ClientModel>> ClientDao::getUnsyncedClients()

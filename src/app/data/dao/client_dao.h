@@ -8,7 +8,11 @@
 // such as the reservation's); the asynchronous forms run as jobs of their own on db().
 
 #include "app/data/models/client_model.h"
+#include "platform/async/paged.h"
+#include "platform/async/stream.h"
 #include "platform/sql/connection.h"
+
+#include <QDateTime>
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -18,6 +22,13 @@
 #include <optional>
 
 namespace quelmo {
+
+// A client as the register lists it: with the time its latest stay at the hotel began.
+struct RegisterClient
+{
+    ClientModel client;
+    std::optional<QDateTime> lastStay;
+};
 
 class ClientDao final
 {
@@ -52,6 +63,13 @@ public:
 
     // The live clients of a group, in no fixed order.
     static QCoro::Task<QList<ClientModel>> getClientsByGroupId(QString groupId);
+
+    // The register: the live clients of the group whose name contains `search` as typed (letter
+    // case ignored; every client without it), by name, as a list read page by page. Each comes
+    // with the check-in of its latest stay at the hotel that has begun and was not cancelled (in
+    // a live room), or none. A new first page after every write to clients, reservations or rooms.
+    static Stream<Paged<RegisterClient>> watchRegister(QString groupId, QString hotelId,
+                                                       std::optional<QString> search);
 
     // The read-and-mark pair of the synchronisation (deleted rows included; the mark sets only
     // `synced`, on the pushed rows still unchanged, and returns their ids).

@@ -32,6 +32,18 @@ sql::Expr occupiesItsRoom()
            col(&Reservation::stayStatus).eq(StayStatus::checkedIn);
 }
 
+sql::Expr containsText(const sql::Expr &column, const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (!ascii)
+        return sql::Expr::call(QStringLiteral("contains"), {column, text}).eq(1);
+    return column.likeContaining(text);
+}
+
 sql::Expr notIndexed(const sql::Expr &term)
 {
     return sql::Expr::raw(QStringLiteral("+") + term.sql(), term.params());

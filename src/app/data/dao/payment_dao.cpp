@@ -3,6 +3,7 @@
 #include "app/data/dao/activity_dao.h"
 #include "app/data/dao/dao_support.h"
 #include "app/data/dao/live_reads.h"
+#include "app/data/dao/paged_reads.h"
 #include "app/data/dao/reservation_dao.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/client_table.h"
@@ -135,6 +136,26 @@ Stream<QList<PaymentModel>> PaymentDao::watchByHotelId(const QString &hotelId,
                                                    row.read(ReservationsTable())));
         return payments;
     });
+}
+
+Stream<Paged<PaymentModel>> PaymentDao::watchPages(QString hotelId, std::optional<QDateTime> start,
+                                                   std::optional<QDateTime> end)
+{
+    // The payments drive the scan, in the order of their index on the date.
+    JoinedSelect query(PaymentsTable{});
+    query.keepJoinOrder();
+    hotelPaymentsIn(query, hotelId, start, end);
+    // Each payment with its method whatever became of it.
+    query.leftJoin(PaymentMethodsTable(), col(&PaymentMethod::id).eq(col(&Payment::paymentMethodId)));
+    const QStringList tables = query.tables();
+    auto pages = dao::modelPages<PaymentModel>(
+        dao::ListQuery(std::move(query), {col(&Payment::date), dao::rowidOf(PaymentsTable())},
+                       sql::Order::Descending),
+        [](const JoinedRow &row) {
+            return PaymentModel::fromData(row.read(PaymentsTable()), row.readOptional(PaymentMethodsTable()),
+                                          row.read(ReservationsTable()));
+        });
+    return dao::watchPaged<PaymentModel>(tables, std::move(pages));
 }
 
 Stream<std::optional<double>> PaymentDao::watchMaxRevenueByHotelId(const QString &hotelId,

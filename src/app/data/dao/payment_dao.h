@@ -8,6 +8,7 @@
 // a Subscription alone does not keep the query running.
 
 #include "app/data/models/payment_model.h"
+#include "platform/async/paged.h"
 #include "platform/async/stream.h"
 #include "platform/sql/connection.h"
 
@@ -59,6 +60,10 @@ public:
                                                       const std::optional<QDateTime> &start,
                                                       const std::optional<QDateTime> &end);
 
+    // The same payments as a list read page by page (Paged), the latest dated first: the cash
+    // desk's and the ledger's. A new first page after every write to the tables they join.
+    static Stream<Paged<PaymentModel>> watchPages(QString hotelId, std::optional<QDateTime> start,
+                                                  std::optional<QDateTime> end);
     // The sum of the amounts of the payments watchByHotelId lists for [start, end) (a non-finite
     // amount counts 0), computed by SQL.
     static Stream<double> watchRevenueByHotelId(const QString &hotelId, const std::optional<QDateTime> &start,

@@ -3,6 +3,7 @@
 #include "app/data/dao/activity_dao.h"
 #include "app/data/dao/client_dao.h"
 #include "app/data/dao/dao_support.h"
+#include "app/data/dao/paged_reads.h"
 #include "app/data/dao/payment_dao.h"
 #include "app/data/dao/reservation_queries.h"
 #include "app/data/dao/room_dao.h"
@@ -440,6 +441,38 @@ Stream<QList<ReservationModel>> ReservationDao::watchByHotelId(std::optional<Res
         related.attach(c, reservations);
         return reservations;
     });
+}
+
+Stream<Paged<ReservationModel>> ReservationDao::watchPages(std::optional<ReservationFilter> filter,
+                                                           QString hotelId)
+{
+    const ReservationsTable reservations;
+    const RoomsTable rooms;
+    const RoomTypesTable types;
+    const ClientsTable clients;
+    // The reservations drive the scan, in the order of their index on the time of making, so the
+    // first page comes without sorting the whole list.
+    JoinedSelect select(reservations);
+    select.keepJoinOrder()
+        .join(rooms, col(&Room::id).eq(col(&Reservation::roomId)) && col(&Room::deletedAt).isNull())
+        .join(types, col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
+        .join(clients, col(&Client::id).eq(col(&Reservation::clientId)) && col(&Client::deletedAt).isNull())
+        .where(hotelReservations(hotelId) && (filter ? dao::filterConditions(*filter) : sql::Expr()));
+    std::optional<qint64> cap;
+    if (filter && filter->limit)
+        cap = std::max<qint64>(*filter->limit, 0);
+    const QStringList tables = select.tables() + RelatedReads().tables();
+    auto pages = dao::modelPages<ReservationModel>(
+        dao::ListQuery(std::move(select), {col(&Reservation::createdAt), dao::rowidOf(reservations)},
+                       sql::Order::Descending, cap),
+        [](const JoinedRow &row) {
+            return ReservationModel::fromData(row.read(ReservationsTable()), row.read(ClientsTable()),
+                                              row.read(RoomsTable()), row.read(RoomTypesTable()));
+        },
+        [related = RelatedReads()](sql::Connection &c, QList<ReservationModel> &rows) {
+            related.attach(c, rows);
+        });
+    return dao::watchPaged<ReservationModel>(tables, std::move(pages));
 }
 
 Stream<QList<ReservationModel>> ReservationDao::watchActiveByDateInterval(QString hotelId,

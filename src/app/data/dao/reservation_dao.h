@@ -3,6 +3,7 @@
 #include "app/data/models/payment_model.h"
 #include "app/data/models/reservation_model.h"
 #include "app/data/models/room_model.h"
+#include "platform/async/paged.h"
 #include "platform/async/stream.h"
 
 #include <QCoro/QCoroTask>
@@ -116,6 +117,11 @@ public:
     // each read with the same three queries however long the list is.
     static Stream<QList<ReservationModel>> watchByHotelId(std::optional<ReservationFilter> filter,
                                                           QString hotelId);
+    // The same reservations as watchByHotelId, as a list read page by page (Paged), the latest
+    // made first: the reception's list and the dashboard's. A new first page after every write to
+    // those tables, read with the same three statements; `limit`, when set, caps the list.
+    static Stream<Paged<ReservationModel>> watchPages(std::optional<ReservationFilter> filter,
+                                                      QString hotelId);
     // The hotel's live, uncancelled reservations whose stay overlaps [from, to) (check-out after
     // `from`, check-in before `to`, each bound only when given); reservation fields only.
     static Stream<QList<ReservationModel>>

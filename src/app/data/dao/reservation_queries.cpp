@@ -83,21 +83,30 @@ void narrowToActive(sql::Select &select, const QString &hotelId, const std::opti
     if (from)
         select.where(col(&Reservation::checkOut).gt(*from));
     if (to)
-        select.where((from ? dao::notIndexed(col(&Reservation::checkIn)) : col(&Reservation::checkIn)).lt(*to));
+        select.where(
+            (from ? dao::notIndexed(col(&Reservation::checkIn)) : col(&Reservation::checkIn)).lt(*to));
+}
+
+sql::Expr filterConditions(const ReservationFilter &filter)
+{
+    sql::Expr where;
+    if (filter.checkin)
+        where = where &&
+                col(&Reservation::checkIn).between(startOfDay(*filter.checkin), getEndDay(*filter.checkin));
+    if (filter.checkout)
+        where =
+            where &&
+            col(&Reservation::checkOut).between(startOfDay(*filter.checkout), getEndDay(*filter.checkout));
+    if (filter.paymentStatus)
+        where = where && col(&Reservation::paymentStatus).eq(*filter.paymentStatus);
+    if (filter.ref)
+        where = where && col(&Reservation::reference).likeContaining(*filter.ref);
+    return where;
 }
 
 void narrowByFilter(sql::Select &select, const ReservationFilter &filter)
 {
-    if (filter.checkin)
-        select.where(
-            col(&Reservation::checkIn).between(startOfDay(*filter.checkin), getEndDay(*filter.checkin)));
-    if (filter.checkout)
-        select.where(
-            col(&Reservation::checkOut).between(startOfDay(*filter.checkout), getEndDay(*filter.checkout)));
-    if (filter.paymentStatus)
-        select.where(col(&Reservation::paymentStatus).eq(*filter.paymentStatus));
-    if (filter.ref)
-        select.where(col(&Reservation::reference).likeContaining(*filter.ref));
+    select.where(filterConditions(filter));
 }
 
 QDateTime startOfDay(const QDateTime &time)

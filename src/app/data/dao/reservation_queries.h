@@ -38,8 +38,10 @@ void narrowToActive(sql::Select &select, const QString &hotelId, const std::opti
                     const std::optional<QDateTime> &to);
 
 // The filter's conditions, its limit aside: arriving on the local day of `checkin`, leaving on
-// that of `checkout`, of `paymentStatus`, with a reference containing `ref` (SQL LIKE, ASCII case
-// ignored).
+// that of `checkout`, of `paymentStatus`, with a reference containing `ref` as typed (SQL LIKE,
+// ASCII case ignored).
+sql::Expr filterConditions(const ReservationFilter &filter);
+// Those conditions on a select.
 void narrowByFilter(sql::Select &select, const ReservationFilter &filter);
 
 // 00:00 of the local day of `time`.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/room_model.h"
+#include "platform/async/paged.h"
 #include "platform/async/stream.h"
 
 #include <QCoro/QCoroTask>
@@ -81,6 +82,12 @@ public:
                                                                  QDateTime to);
     static Stream<QList<RoomModel>> watchReservedRoomsByHotelId(QString hotelId, QDateTime from,
                                                                 QDateTime to);
+
+    // The inventory's cards: the hotel's rooms of a live type (of the category `categoryId` when
+    // given), in the order of their numbers, as a list read page by page, each with its type and
+    // its live amenities (through live links). A new first page after every write to rooms, room
+    // types, room amenities or amenities.
+    static Stream<Paged<RoomModel>> watchCards(QString hotelId, std::optional<QString> categoryId);
 
     // Every unsynchronised room, deleted ones and those of a deleted room type included, without
     // its type.

@@ -3,6 +3,7 @@
 #include "app/data/dao/activity_dao.h"
 #include "app/data/dao/dao_support.h"
 #include "app/data/dao/live_reads.h"
+#include "app/data/dao/paged_reads.h"
 #include "app/data/dao/sync_pairs.h"
 #include "app/data/database/tables/room_table.h"
 #include "app/data/database/tables/task_table.h"
@@ -73,6 +74,16 @@ QString TaskDao::insertTask(sql::Connection &connection, const TaskModel &task,
     });
 }
 
+namespace {
+
+TaskModel taskOf(const JoinedRow &row)
+{
+    return TaskModel::fromData(row.read(TasksTable()), row.read(UsersTable()), row.read(RoomsTable()),
+                               row.read(RoomTypesTable()), row.read(RoomCategoriesTable()));
+}
+
+} // namespace
+
 QCoro::Task<QList<TaskModel>> TaskDao::getTasksByHotelId(QString hotelId, std::optional<TaskFilter> filter)
 {
     JoinedSelect select(TasksTable{});
@@ -88,6 +99,20 @@ QCoro::Task<QList<TaskModel>> TaskDao::getTasksByHotelId(QString hotelId, std::o
         return tasks;
     };
     co_return co_await db().run(std::move(job));
+}
+
+Stream<Paged<TaskModel>> TaskDao::watchPages(QString hotelId, std::optional<TaskFilter> filter)
+{
+    // The tasks drive the scan, in the order of their index on the time of making.
+    JoinedSelect select(TasksTable{});
+    select.keepJoinOrder();
+    tasksOfHotel(select, hotelId, filter);
+    const QStringList tables = select.tables();
+    auto pages = dao::modelPages<TaskModel>(
+        dao::ListQuery(std::move(select), {col(&Task::createdAt), dao::rowidOf(TasksTable())},
+                       sql::Order::Descending),
+        &taskOf);
+    return dao::watchPaged<TaskModel>(tables, std::move(pages));
 }
 
 Stream<qint64> TaskDao::watchCountByHotelId(QString hotelId, std::optional<TaskFilter> filter)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/task_model.h"
+#include "platform/async/paged.h"
 #include "platform/async/stream.h"
 
 #include <QCoro/QCoroTask>
@@ -33,14 +34,19 @@ public:
 
     // The live tasks whose live assignee belongs to the hotel, on a live room of a live type and
     // category, with the assignee and the room (type and category); narrowed by the filter's set
-    // fields (the search text is looked for in the label or the description, ignoring the case of
-    // ASCII letters), at most the filter's limit of them when it has one.
+    // fields (the search text, as typed, is looked for in the label or the description, letter
+    // case ignored), at most the filter's limit of them when it has one.
     static QCoro::Task<QList<TaskModel>> getTasksByHotelId(QString hotelId,
                                                            std::optional<TaskFilter> filter = std::nullopt);
     // How many tasks getTasksByHotelId gives for the filter, counted by SQL; again after every
     // write to the tables it reads.
     static Stream<qint64> watchCountByHotelId(QString hotelId,
                                               std::optional<TaskFilter> filter = std::nullopt);
+
+    // The same tasks as a list read page by page (Paged), the latest made first: the reception's
+    // task list. A new first page after every write to the tables they join, so that a task that
+    // the synchronisation brings shows at once.
+    static Stream<Paged<TaskModel>> watchPages(QString hotelId, std::optional<TaskFilter> filter);
 
     // Every unsynchronised task, deleted ones included, without room or assignee.
     static QCoro::Task<QList<TaskModel>> getUnsyncedTasks();

@@ -42,10 +42,11 @@ const std::array<IndexDefinition, 18> &appIndexes();
 // The unique index that keeps a room number to one room per hotel (version 2); created after the
 // 18 others.
 const IndexDefinition &roomNumberPerHotelIndex();
-// The indexes of version 3, created last: what the day lists, the figures over a period, the free
-// rooms and the planning look up at a hotel's volume (payments by date, stays by arrival, by
-// departure, and a room's stays by arrival and by departure).
-const std::array<IndexDefinition, 5> &lookupIndexes();
+// The indexes of version 3, created last: what the lists read page by page, the day lists, the
+// figures over a period, the free rooms and the planning look up at a hotel's volume (payments by
+// date; stays by arrival, by departure, a room's stays by each, and by the time of making; the
+// journal by date; tasks by the time of making; a group's clients by name).
+const std::array<IndexDefinition, 9> &lookupIndexes();
 
 // One step of the schema's history: it brings a file of version `version - 1` to `version`. It
 // runs on the worker during the opening, inside the transaction that holds every step of that
@@ -89,7 +90,7 @@ class AppDatabase final : public sql::Database
 
 public:
     // 2: room numbers are unique within their hotel (they were unique over every hotel).
-    // 3: the lookup indexes of a hotel's volume.
+    // 3: the lookup indexes of a hotel's volume and of its lists read page by page.
     static constexpr int schemaVersion = 3;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 

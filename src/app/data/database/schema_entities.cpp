@@ -86,11 +86,13 @@ const IndexDefinition &roomNumberPerHotelIndex()
     return s_index;
 }
 
-const std::array<IndexDefinition, 5> &lookupIndexes()
+const std::array<IndexDefinition, 9> &lookupIndexes()
 {
-    static const std::array<IndexDefinition, 5> s_indexes{
+    static const std::array<IndexDefinition, 9> s_indexes{
+        // The cash desk's and the ledger's payments, latest first, the day's, the figures' periods.
         IndexDefinition{QStringLiteral("pay_date"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS pay_date ON payments (date)")},
+        // Stays by arrival, by departure, and a room's stays by each.
         IndexDefinition{QStringLiteral("res_check_in"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)")},
         IndexDefinition{
@@ -104,6 +106,20 @@ const std::array<IndexDefinition, 5> &lookupIndexes()
             QStringLiteral("res_room_check_out"),
             QStringLiteral(
                 "CREATE INDEX IF NOT EXISTS res_room_check_out ON reservations (room_id, check_out)")},
+        // The reservation lists, latest made first.
+        IndexDefinition{
+            QStringLiteral("res_created_at"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS res_created_at ON reservations (created_at)")},
+        // The journal, latest first, and the day's entries.
+        IndexDefinition{QStringLiteral("activity_date"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS activity_date ON activities (date)")},
+        // The task list, latest made first.
+        IndexDefinition{QStringLiteral("task_created_at"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)")},
+        // The client register of a group, in the order of the names.
+        IndexDefinition{QStringLiteral("client_group_name"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS client_group_name ON clients "
+                                       "(group_id, name COLLATE NOCASE)")},
     };
     return s_indexes;
 }

@@ -42,9 +42,10 @@ void roomNumbersPerHotel(sql::Connection &c)
     c.executeOnce(QStringLiteral("DELETE FROM \"sync_meta\""));
 }
 
-// Version 3: what the front desk looks up at a hotel's volume, indexed: payments by date, stays by
-// arrival, by departure (and arrival), and a room's stays by arrival and by departure. No row
-// changes.
+// Version 3: what the front desk and its lists look up at a hotel's volume, indexed: payments by
+// date, stays by arrival, by departure (and arrival), a room's stays by arrival and by departure,
+// stays by the time of making, the journal by date, tasks by the time of making and a group's
+// clients by name. No row changes.
 void volumeLookups(sql::Connection &c)
 {
     for (const char *statement : {
@@ -53,6 +54,10 @@ void volumeLookups(sql::Connection &c)
              "CREATE INDEX IF NOT EXISTS res_check_out ON reservations (check_out, check_in)",
              "CREATE INDEX IF NOT EXISTS res_room_check_in ON reservations (room_id, check_in)",
              "CREATE INDEX IF NOT EXISTS res_room_check_out ON reservations (room_id, check_out)",
+             "CREATE INDEX IF NOT EXISTS res_created_at ON reservations (created_at)",
+             "CREATE INDEX IF NOT EXISTS activity_date ON activities (date)",
+             "CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)",
+             "CREATE INDEX IF NOT EXISTS client_group_name ON clients (group_id, name COLLATE NOCASE)",
          })
         c.executeOnce(QString::fromLatin1(statement));
 }

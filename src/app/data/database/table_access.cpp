@@ -57,6 +57,12 @@ JoinedSelect &JoinedSelect::limit(qint64 count, qint64 offset)
     return *this;
 }
 
+JoinedSelect &JoinedSelect::keepJoinOrder()
+{
+    m_select.keepJoinOrder();
+    return *this;
+}
+
 void JoinedSelect::addColumns(std::shared_ptr<const Table> table)
 {
     m_select.columns(table->statementName(), table->info().sqlNames());

@@ -229,6 +229,8 @@ public:
     JoinedSelect &having(const sql::Expr &condition);
     JoinedSelect &orderBy(const sql::Expr &expr, sql::Order order = sql::Order::Ascending);
     JoinedSelect &limit(qint64 count, qint64 offset = 0);
+    // See sql::Select::keepJoinOrder.
+    JoinedSelect &keepJoinOrder();
 
     sql::Statement build() const { return m_select.build(); }
     // The SQL names of the tables read, for watching.

@@ -263,3 +263,42 @@ TEST_F(PaymentDaoTest, paymentMethodsListLeavesOutDeletedOnes)
     ASSERT_EQ(methods.size(), 1);
     EXPECT_EQ(methods.front().id, m_method);
 }
+
+// The payments read a page at a time, each page from the key of the row above or from its offset,
+// give every payment once, latest first, also when many share a date: the date alone does not
+// order them.
+TEST_F(PaymentDaoTest, pagesGiveEveryPaymentOnceLatestFirstEvenWhenDatesTie)
+{
+    const QDateTime tie = at(2025, 3, 4);
+    QStringList stored;
+    for (int i = 0; i < 2 * pageRows + 7; ++i)
+        stored.append(seedPayment(m_reservation, m_method, 1, i % 5 == 0 ? tie.addDays(-1) : tie));
+    const Paged<PaymentModel> look =
+        test::firstValue(PaymentDao::watchPages(m_hotel, std::nullopt, std::nullopt));
+    ASSERT_FALSE(look.complete);
+    ASSERT_EQ(look.head.rows.size(), pageRows);
+
+    QList<PaymentModel> byKey = look.head.rows;
+    QList<PaymentModel> byOffset = look.head.rows;
+    QVariantList after = look.head.lastKey;
+    for (qint64 offset = pageRows; offset < 4 * pageRows; offset += pageRows) {
+        const Page<PaymentModel> keyed = test::await(look.page({.offset = offset, .after = after}, pageRows));
+        const Page<PaymentModel> counted = test::await(look.page({.offset = offset, .after = {}}, pageRows));
+        byKey += keyed.rows;
+        byOffset += counted.rows;
+        after = keyed.lastKey;
+        if (keyed.rows.size() < pageRows)
+            break;
+    }
+    EXPECT_EQ(ids(byKey), sorted(stored));
+    QStringList keyOrder, offsetOrder;
+    for (qsizetype i = 0; i < byKey.size(); ++i) {
+        keyOrder.append(byKey[i].id.value_or(QString()));
+        if (i > 0) {
+            EXPECT_GE(*byKey[i - 1].date, *byKey[i].date) << i;
+        }
+    }
+    for (const PaymentModel &payment : byOffset)
+        offsetOrder.append(payment.id.value_or(QString()));
+    EXPECT_EQ(keyOrder, offsetOrder);
+}

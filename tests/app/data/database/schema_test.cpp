@@ -129,7 +129,7 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"user_hotel_id", "CREATE INDEX user_hotel_id ON users (hotel_id)"},
         {"room_image_id", "CREATE INDEX room_image_id ON room_images (room_id)"},
         {"room_hotel_number", "CREATE UNIQUE INDEX room_hotel_number ON rooms (hotel_id, number)"},
-        // Version 3: the lookups of the front desk at a hotel's volume.
+        // Version 3: the lookups of the front desk and of its lists at a hotel's volume.
         {"pay_date", "CREATE INDEX IF NOT EXISTS pay_date ON payments (date)"},
         {"res_check_in", "CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)"},
         {"res_check_out", "CREATE INDEX IF NOT EXISTS res_check_out ON reservations (check_out, check_in)"},
@@ -137,6 +137,11 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
          "CREATE INDEX IF NOT EXISTS res_room_check_in ON reservations (room_id, check_in)"},
         {"res_room_check_out",
          "CREATE INDEX IF NOT EXISTS res_room_check_out ON reservations (room_id, check_out)"},
+        {"res_created_at", "CREATE INDEX IF NOT EXISTS res_created_at ON reservations (created_at)"},
+        {"activity_date", "CREATE INDEX IF NOT EXISTS activity_date ON activities (date)"},
+        {"task_created_at", "CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)"},
+        {"client_group_name",
+         "CREATE INDEX IF NOT EXISTS client_group_name ON clients (group_id, name COLLATE NOCASE)"},
     };
     return indexes;
 }
@@ -198,7 +203,7 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 42u);
+    ASSERT_EQ(entities.size(), 46u);
     for (size_t i = 0; i < entities.size(); ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
@@ -236,7 +241,41 @@ std::map<QString, QString> storedSchema(AppDatabase &database)
     }));
 }
 
+bool isVersionThreeIndex(const QString &name)
+{
+    for (const IndexDefinition &index : lookupIndexes())
+        if (index.name == name)
+            return true;
+    return false;
+}
+
 } // namespace
+
+// A file of version 2 gets the indexes of version 3, and nothing else: its rows stay, and its
+// schema is then that of a new file.
+TEST(Schema, aVersionTwoFileGetsTheIndexesOfVersionThreeKeepingItsRows)
+{
+    test::TempDir dir;
+    {
+        auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
+        for (const SchemaEntity &entity : appSchemaEntities())
+            if (!isVersionThreeIndex(entity.name))
+                file->executeOnce(entity.createStatement);
+        file->execute(QStringLiteral("INSERT INTO \"groups\" (id, name) VALUES ('g1', 'kept')"));
+        file->setUserVersion(2);
+    }
+    AppDatabase &upgraded = AppDatabase::resetForTesting(dir.path());
+    const auto [version, kept] = test::await(upgraded.run([](sql::Connection &c) {
+        return std::pair{c.userVersion(),
+                         c.selectValue(QStringLiteral("SELECT name FROM \"groups\"")).toText()};
+    }));
+    EXPECT_EQ(version, 3);
+    EXPECT_EQ(kept, QStringLiteral("kept"));
+    // Read before the database is replaced by a new file's.
+    const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
+    test::TempDir fresh;
+    EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
+}
 
 TEST(Schema, aVersionOneFileMovesToTheNewestWithEveryRoomKeptAndNumbersUniquePerHotel)
 {
@@ -244,11 +283,9 @@ TEST(Schema, aVersionOneFileMovesToTheNewestWithEveryRoomKeptAndNumbersUniquePer
     {
         // Version 1 as its first release made it: "number" UNIQUE over every hotel, no per-hotel
         // index, none of the lookups of version 3, one bookmark.
-        const QSet<QString> laterIndexes{"room_hotel_number", "pay_date",          "res_check_in",
-                                         "res_check_out",     "res_room_check_in", "res_room_check_out"};
         auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
         for (const SchemaEntity &entity : appSchemaEntities()) {
-            if (laterIndexes.contains(entity.name))
+            if (entity.name == QLatin1String("room_hotel_number") || isVersionThreeIndex(entity.name))
                 continue;
             QString statement = entity.createStatement;
             if (entity.name == QLatin1String("rooms"))

@@ -1,50 +1,27 @@
 #include "app/presentation/desktop/pages/clients/clients_page.h"
 
-#include "app/presentation/desktop/common/badge.h"
 #include "app/presentation/desktop/common/confirm_dialog.h"
 #include "app/presentation/desktop/common/custom_container.h"
-#include "app/presentation/desktop/common/custom_line.h"
-#include "app/presentation/desktop/common/elided_label.h"
-#include "app/presentation/desktop/common/list_header.h"
-#include "app/presentation/desktop/common/text_style.h"
+#include "app/presentation/desktop/common/record_table.h"
 #include "app/presentation/desktop/common/toasts.h"
 #include "app/presentation/desktop/pages/clients/client_form.h"
 #include "app/presentation/desktop/pages/tasks/form_fields.h"
 #include "app/providers/app_container.h"
 #include "app/providers/client_provider.h"
-#include "app/providers/reservation_provider.h"
+#include "app/providers/list_provider.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/async/fire_and_forget.h"
-#include "platform/clock.h"
 #include "platform/widgets/svg_icon.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quelmo {
 namespace {
-
-// The day each client's latest begun, uncancelled stay started.
-QHash<QString, QDateTime> lastStaysOf(const state::AsyncValue<QList<ReservationModel>> &reservations)
-{
-    QHash<QString, QDateTime> last;
-    if (!reservations.hasValue() || reservations.hasError())
-        return last;
-    const QDateTime now = currentDateTime();
-    for (const ReservationModel &reservation : reservations.value()) {
-        if (reservation.isCancelled || !reservation.clientId || !reservation.checkIn ||
-            *reservation.checkIn > now)
-            continue;
-        QDateTime &held = last[*reservation.clientId];
-        if (!held.isValid() || held < *reservation.checkIn)
-            held = *reservation.checkIn;
-    }
-    return last;
-}
 
 QCoro::Task<void> deleteClient(QString clientId)
 {
@@ -60,20 +37,71 @@ QCoro::Task<void> deleteClient(QString clientId)
     displayToast(loc.pick(u"Suppression effectuée avec succès", u"Delete successful"));
 }
 
-QToolButton *iconButton(const QString &name, const QIcon &icon, int size, QWidget *parent)
+QString lastStayText(const std::optional<QDateTime> &lastStay)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(icon);
-    button->setIconSize(QSize(size, size));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
+    return lastStay ? lastStay->toLocalTime().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+// The seven cells: name, type, phone over e-mail, last stay, preferences, fidelity badge, actions.
+RowCells clientCells(const RegisterClient &entry)
+{
+    const AppLocalizations &loc = AppLocalizations::of();
+    const UIData::Colors &colors = UIData::colors();
+    const ClientModel &client = entry.client;
+    const QColor fidelity = getColor(client.fidelityStatus);
+    return {
+        Cell::text({.text = client.name.value_or(QString()), .lines = 2}),
+        Cell::text({.text = client.type ? toTranslate(*client.type, loc) : QString()}),
+        Cell{.texts = {{.text = client.phone.value_or(QString()), .whole = true},
+                       {.text = client.email.value_or(QString()),
+                        .color = colors.grey,
+                        .size = UIData::sizes().small,
+                        .lines = 2}}},
+        Cell::text({.text = lastStayText(entry.lastStay), .whole = true}),
+        Cell::text({.text = client.preferences.value_or(QString()), .lines = 2}),
+        Cell::badge({.label = toTranslate(client.fidelityStatus, loc),
+                     .foreColor = fidelity,
+                     .backColor = UIData::withOpacity(fidelity, 0.1),
+                     .border = true,
+                     .padding = QMargins(8, 5, 8, 5)}),
+        Cell{.buttons = {{.action = ClientList::editAction,
+                          .icon = QStringLiteral(":/assets/images/edit.svg"),
+                          .size = 20,
+                          .toolTip = loc.pick(u"Modifier", u"Edit")},
+                         {.action = ClientList::deleteAction,
+                          .icon = QStringLiteral(":/assets/images/icons/trash.svg"),
+                          .tint = colors.danger,
+                          .size = 18,
+                          .toolTip = loc.pick(u"Supprimer", u"Delete")}}},
+    };
+}
+
+RowStyle clientRows(const QFont &base)
+{
+    QFont font = base;
+    font.setPixelSize(UIData::sizes().small);
+    // The phone number and the day of the last stay show whole; the actions need their buttons.
+    return RowStyle{
+        .columns = {ListColumn{}, ListColumn{},
+                    ListColumn{.share = 1,
+                               .minimumWidth = widthOf(font, {QStringLiteral("+000 000 000 000")})},
+                    ListColumn{.share = 1, .minimumWidth = widthOf(font, {QStringLiteral("00/00/0000")})},
+                    ListColumn{}, ListColumn{}, ListColumn{.share = 1, .minimumWidth = 24 + 5 + 22}},
+        .padding = QMargins(10, 10, 10, 10),
+        .spacing = 10,
+        .textSize = 14,
+        .height =
+            rowHeightFor(base, 14, 1, QMargins(0, 10, 0, 10)) + 2 * QFontMetrics(font).lineSpacing() + 2,
+        .separators = true,
+        .separatorInset = QMargins(10, 0, 10, 0),
+    };
 }
 
 } // namespace
 
 ClientList::ClientList(QWidget *parent)
     : QWidget(parent)
+    , m_rows(new RecordRows<RegisterClient>(&clientCells, this))
 {
     setObjectName(QStringLiteral("clientList"));
     const AppLocalizations &loc = AppLocalizations::of();
@@ -81,121 +109,40 @@ ClientList::ClientList(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto *card = new CustomContainer(std::nullopt, true, this);
     outer->addWidget(card);
-    card->addWidget(customListHeader(
+    m_table = new RecordTable(
+        m_rows, clientRows(font()),
         {loc.pick(u"Nom", u"Name") + QStringLiteral(" / ") + loc.pick(u"Entreprise", u"Company"),
          QStringLiteral("Type"), loc.pick(u"Coordonnées", u"Coordinates"),
          loc.pick(u"Dernier séjour", u"Last stay"), loc.pick(u"Préférences", u"Preferences"),
-         loc.pick(u"Statut fidélité", u"Fidelity status"), QStringLiteral("Actions")}));
-    card->column()->addSpacing(10);
+         loc.pick(u"Statut fidélité", u"Fidelity status"), QStringLiteral("Actions")},
+        RecordTable::blueHeader(), card);
+    card->addWidget(m_table, 1);
+    connect(m_table, &RecordTable::actionClicked, this,
+            [this](int row, const QString &action) { act(row, action); });
 
-    m_body = new ListBody(card);
-    card->addWidget(m_body, 1);
-
-    const state::Container &container = appContainer();
-    const auto followClients = [this](const state::AsyncValue<QList<ClientModel>> &clients) {
-        m_clients = clients;
-        showClients();
-    };
-    m_clients = container.watch(clientsProvider, this, followClients)->value();
-    const auto followStays = [this](const state::AsyncValue<QList<ReservationModel>> &reservations) {
-        m_lastStays = lastStaysOf(reservations);
-        showClients();
-    };
-    m_lastStays =
-        lastStaysOf(container.watch(reservationsProvider(std::nullopt), this, followStays)->value());
-    showClients();
+    auto *search = appContainer().watch(filterClientProvider, this,
+                                        [this](const std::optional<QString> &text) { follow(text); });
+    follow(search->value());
 }
 
-void ClientList::showClients()
+void ClientList::follow(const std::optional<QString> &search)
 {
-    if (!m_body->showsData(m_clients))
+    const QString text = search.value_or(QString());
+    if (m_search == text)
         return;
-    m_rowTexts.clear();
-    m_editButtons.clear();
-    m_deleteButtons.clear();
-    QList<QWidget *> rows;
-    for (const ClientModel &client : m_clients.value())
-        rows.append(clientRow(client));
-    m_body->setRows(rows, [] {
-        auto *gap = new QWidget;
-        auto *line = new QVBoxLayout(gap);
-        line->setContentsMargins(10, 10, 10, 10);
-        line->addWidget(new CustomLine);
-        return gap;
-    });
+    m_search = text;
+    m_rows->follow(clientPagesProvider(text));
 }
 
-QWidget *ClientList::clientRow(const ClientModel &client)
+void ClientList::act(int row, const QString &action)
 {
-    const AppLocalizations &loc = AppLocalizations::of();
-    const UIData::Colors &colors = UIData::colors();
-    const QDateTime lastStay = client.id ? m_lastStays.value(*client.id) : QDateTime();
-    const QStringList texts{
-        client.name.value_or(QString()),
-        client.type ? toTranslate(*client.type, loc) : QString(),
-        client.phone.value_or(QString()),
-        client.email.value_or(QString()),
-        lastStay.isValid() ? lastStay.toLocalTime().toString(QStringLiteral("dd/MM/yyyy")) : QString(),
-        client.preferences.value_or(QString()),
-        toTranslate(client.fidelityStatus, loc),
-    };
-    m_rowTexts.append(texts);
-
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("clientRow"));
-    auto *cells = new QHBoxLayout(row);
-    cells->setContentsMargins(10, 0, 10, 0);
-    cells->setSpacing(10);
-    cells->addWidget(rowCell(texts[0], row), 1);
-    cells->addWidget(rowCell(texts[1], row), 1);
-
-    auto *contact = new QWidget(row);
-    contact->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *contactColumn = new QVBoxLayout(contact);
-    contactColumn->setContentsMargins(0, 0, 0, 0);
-    contactColumn->setSpacing(2);
-    contactColumn->addWidget(rowCell(texts[2], contact));
-    auto *email = new ClampedLabel(texts[3], 2, contact);
-    setTextStyle(email, {.color = colors.grey, .size = UIData::sizes().small});
-    contactColumn->addWidget(email);
-    cells->addWidget(contact, 1);
-
-    cells->addWidget(rowCell(texts[4], row), 1);
-    cells->addWidget(new ClampedLabel(texts[5], 2, row), 1);
-
-    auto *badgeCell = new QWidget(row);
-    badgeCell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *badgeBox = new QHBoxLayout(badgeCell);
-    badgeBox->setContentsMargins(0, 0, 0, 0);
-    const QColor color = getColor(client.fidelityStatus);
-    badgeBox->addWidget(customBadge({.label = texts[6],
-                                     .backColor = UIData::withOpacity(color, 0.1),
-                                     .foreColor = color,
-                                     .padding = QMargins(8, 5, 8, 5)}));
-    badgeBox->addStretch(1);
-    cells->addWidget(badgeCell, 1);
-
-    auto *actions = new QWidget(row);
-    actions->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(5);
-    QToolButton *edit = iconButton(QStringLiteral("editClient"),
-                                   widgets::svgIcon(QStringLiteral(":/assets/images/edit.svg")), 20, actions);
-    QToolButton *remove = iconButton(
-        QStringLiteral("deleteClient"),
-        widgets::svgIcon(QStringLiteral(":/assets/images/icons/trash.svg"), colors.danger), 18, actions);
-    actionRow->addWidget(edit);
-    actionRow->addWidget(remove);
-    actionRow->addStretch(1);
-    cells->addWidget(actions, 1);
-    m_editButtons.append(edit);
-    m_deleteButtons.append(remove);
-
-    connect(edit, &QToolButton::clicked, this, [this, client] { showClientForm(window(), client); });
-    const QString id = client.id.value_or(QString());
-    connect(remove, &QToolButton::clicked, this, [this, id] { confirmDeletion(id); });
-    return row;
+    const RegisterClient *entry = m_rows->at(row);
+    if (!entry)
+        return;
+    if (action == editAction)
+        showClientForm(window(), entry->client);
+    else if (action == deleteAction)
+        confirmDeletion(entry->client.id.value_or(QString()));
 }
 
 void ClientList::confirmDeletion(const QString &clientId)
@@ -206,19 +153,32 @@ void ClientList::confirmDeletion(const QString &clientId)
                         [clientId] { fireAndForget(deleteClient(clientId)); });
 }
 
+bool ClientList::isLoading() const
+{
+    return m_table->isLoading();
+}
+
+QString ClientList::errorText() const
+{
+    return m_table->errorText();
+}
+
 QList<QStringList> ClientList::rowTexts() const
 {
-    return m_rowTexts;
-}
-
-QAbstractButton *ClientList::editButton(qsizetype row) const
-{
-    return m_editButtons.value(row);
-}
-
-QAbstractButton *ClientList::deleteButton(qsizetype row) const
-{
-    return m_deleteButtons.value(row);
+    const AppLocalizations &loc = AppLocalizations::of();
+    QList<QStringList> rows;
+    for (int row = 0; row < m_rows->rowCount(); ++row) {
+        const RegisterClient *entry = m_rows->at(row);
+        if (!entry)
+            continue;
+        const ClientModel &client = entry->client;
+        rows.append({client.name.value_or(QString()),
+                     client.type ? toTranslate(*client.type, loc) : QString(),
+                     client.phone.value_or(QString()), client.email.value_or(QString()),
+                     lastStayText(entry->lastStay), client.preferences.value_or(QString()),
+                     toTranslate(client.fidelityStatus, loc)});
+    }
+    return rows;
 }
 
 ClientsPage::ClientsPage(QWidget *parent)

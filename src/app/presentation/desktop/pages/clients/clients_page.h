@@ -1,54 +1,55 @@
 #pragma once
 
-#include "app/data/models/client_model.h"
-#include "app/data/models/reservation_model.h"
-#include "app/presentation/desktop/pages/tasks/list_body.h"
-#include "platform/state/state.h"
+#include "app/data/dao/client_dao.h"
+#include "app/presentation/desktop/common/records_model.h"
 
-#include <QCoro/QCoroTask>
-#include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
 
-class QAbstractButton;
+#include <optional>
+
 class QLineEdit;
 class QPushButton;
 
 namespace quelmo {
 
-// The table of the client register: one row per client of clientsProvider (already narrowed by
-// the register's search text), each with an edit button (the client form) and a delete button
-// (asks first, then deletes and says so). The last-stay column shows the day of the client's
-// latest stay at this hotel that has begun and was not cancelled.
+class RecordTable;
+
+// The table of the client register: the clients of clientPagesProvider for the register's search
+// text (filterClientProvider), by name, painted rows read a page at a time, each with an edit
+// button (the client form) and a delete button (asks first, then deletes and says so). The
+// last-stay column shows the day of the client's latest stay at this hotel that has begun and was
+// not cancelled. It follows the database: a client written elsewhere (the synchronisation's pull)
+// shows at once.
 class ClientList final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ClientList)
 
 public:
+    // The rows' actions (RecordTable::actionClicked).
+    static inline const QString editAction = QStringLiteral("edit");
+    static inline const QString deleteAction = QStringLiteral("delete");
+
     explicit ClientList(QWidget *parent = nullptr);
 
-    using Showing = ListBody::Showing;
-    Showing showing() const { return m_body->showing(); }
-    QString errorText() const { return m_body->errorText(); }
-    // What each row shows: name, type, phone, e-mail, last stay, preferences, fidelity status.
+    bool isLoading() const;
+    QString errorText() const;
+    // What each row known shows: name, type, phone, e-mail, last stay, preferences, fidelity status
+    // (rows whose page is being read are left out).
     QList<QStringList> rowTexts() const;
-    QAbstractButton *editButton(qsizetype row) const;
-    QAbstractButton *deleteButton(qsizetype row) const;
+    RecordTable *table() const { return m_table; }
+    const RecordRows<RegisterClient> &rows() const { return *m_rows; }
 
 private:
-    void showClients();
-    QWidget *clientRow(const ClientModel &client);
+    void follow(const std::optional<QString> &search);
+    void act(int row, const QString &action);
     void confirmDeletion(const QString &clientId);
 
-    state::AsyncValue<QList<ClientModel>> m_clients;
-    QHash<QString, QDateTime> m_lastStays;
-    ListBody *m_body;
-    QList<QStringList> m_rowTexts;
-    QList<QAbstractButton *> m_editButtons;
-    QList<QAbstractButton *> m_deleteButtons;
+    RecordRows<RegisterClient> *m_rows;
+    RecordTable *m_table;
+    std::optional<QString> m_search;
 };
 
 // The "/clients" page: the name search (it sets filterClientProvider), "New Customer" (the client

@@ -8,7 +8,6 @@
 #include "app/presentation/desktop/common/custom_main_container.h"
 #include "app/presentation/desktop/common/decorated_box.h"
 #include "app/presentation/desktop/common/dot.h"
-#include "app/presentation/desktop/common/list_header.h"
 #include "app/presentation/desktop/common/loading.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/pages/finance/payment_list_view.h"
@@ -24,10 +23,13 @@
 #include "utils/ex_to_string.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 namespace quelmo {
 
@@ -61,6 +63,58 @@ protected:
     }
 };
 
+// A text that identifies (the e-mail) and must show whole: where it is wider than its place it goes
+// on further lines, broken anywhere since an address has no spaces, right-aligned as the block.
+class WholeTextLabel final : public QLabel
+{
+public:
+    WholeTextLabel()
+    {
+        setTextFormat(Qt::PlainText);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return int(linesAt(width).size()) * QFontMetrics(font()).lineSpacing();
+    }
+    QSize sizeHint() const override
+    {
+        return {QFontMetrics(font()).horizontalAdvance(text()), heightForWidth(width())};
+    }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QFontMetrics metrics(font());
+        int y = 0;
+        for (const QString &line : linesAt(width())) {
+            painter.drawText(QRect(0, y, width(), metrics.lineSpacing()), Qt::AlignRight | Qt::AlignVCenter,
+                             line);
+            y += metrics.lineSpacing();
+        }
+    }
+
+private:
+    QStringList linesAt(int width) const
+    {
+        const QFontMetrics metrics(font());
+        QStringList lines{QString()};
+        for (const QChar c : text()) {
+            if (!lines.back().isEmpty() && metrics.horizontalAdvance(lines.back() + c) > std::max(1, width))
+                lines.append(QString());
+            lines.back() += c;
+        }
+        return lines;
+    }
+};
+
 QLabel *styledLabel(const QString &text, const TextStyle &style)
 {
     auto *label = new QLabel(text);
@@ -79,20 +133,28 @@ CashTransactionsList::CashTransactionsList(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto *card = new CustomContainer;
     layout->addWidget(card);
-    card->addWidget(
-        customListHeader({loc.pick(u"Heure", u"Hour"), QStringLiteral("Type"), QStringLiteral("Mode"),
-                          loc.pick(u"Montant", u"Amount"), loc.pick(u"Statut", u"Status")}));
-    m_list = new PaymentListView([](const PaymentModel &payment) {
-        const AppLocalizations &loc = AppLocalizations::of();
-        const QDateTime created = payment.createdAt.value_or(payment.date.value_or(QDateTime()));
-        return tableRow({
-            tableCell(formatDate(created.toLocalTime(), DatePattern::time, loc)),
-            tableCell(loc.pick(u"Entrée", u"Income")),
-            tableCell(payment.paymentMethod ? payment.paymentMethod->label.value_or(QString()) : QString()),
-            tableCell(priceText(payment.amount)),
-            tableCell(loc.pick(u"Payé", u"Paid")),
-        });
-    });
+    // The time and the amount show whole.
+    const RowStyle rows = paymentRows(
+        {ListColumn{.share = 1, .minimumWidth = widthOf(sizedFont(font(), 14), {QStringLiteral("00:00")})},
+         ListColumn{}, ListColumn{}, amountColumn(font()), ListColumn{}},
+        font());
+    m_list = new PaymentListView(
+        [](const PaymentModel &payment) {
+            const AppLocalizations &loc = AppLocalizations::of();
+            const QDateTime created = payment.createdAt.value_or(payment.date.value_or(QDateTime()));
+            return RowCells{
+                Cell::text(
+                    {.text = formatDate(created.toLocalTime(), DatePattern::time, loc), .whole = true}),
+                Cell::text({.text = loc.pick(u"Entrée", u"Income")}),
+                Cell::text({.text = payment.paymentMethod ? payment.paymentMethod->label.value_or(QString())
+                                                          : QString()}),
+                Cell::text({.text = priceText(payment.amount), .lines = 2, .whole = true}),
+                Cell::text({.text = loc.pick(u"Payé", u"Paid")}),
+            };
+        },
+        rows,
+        {loc.pick(u"Heure", u"Hour"), QStringLiteral("Type"), QStringLiteral("Mode"),
+         loc.pick(u"Montant", u"Amount"), loc.pick(u"Statut", u"Status")});
     card->addWidget(m_list, 1);
 }
 
@@ -194,12 +256,14 @@ QWidget *CashAndTreasuryPage::buildUserBlock()
     column->setSpacing(2);
     m_role = styledLabel(QString(), {.color = white, .size = 20});
     m_name = styledLabel(QString(), {.color = white, .size = 16});
-    m_email = styledLabel(QString(), {.color = white});
-    for (QLabel *label : {m_role, m_name, m_email}) {
+    m_email = new WholeTextLabel;
+    setTextStyle(m_email, {.color = white});
+    for (QLabel *label : {m_role, m_name}) {
         label->setAlignment(Qt::AlignRight);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         column->addWidget(label);
     }
+    column->addWidget(m_email);
     column->addStretch(1);
     m_user->addWidget(block);
 
@@ -235,27 +299,41 @@ QWidget *CashAndTreasuryPage::buildHistory()
                                            .showBorder = false}),
                               0, Qt::AlignLeft);
     card->column()->addSpacing(10);
-    m_history = new PaymentListView([](const PaymentModel &payment) {
-        const AppLocalizations &loc = AppLocalizations::of();
-        const UIData::Colors &colors = UIData::colors();
-        const QDateTime created = payment.createdAt.value_or(payment.date.value_or(QDateTime()));
-        auto *row = new QWidget;
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(5, 0, 5, 0);
-        auto *column = new QVBoxLayout;
-        column->setSpacing(2);
-        column->addWidget(styledLabel(formatDate(created.toLocalTime(), DatePattern::shortDate, loc), {}));
-        column->addWidget(
-            styledLabel(loc.pick(u"Réception", u"Reception"), {.color = colors.grey, .size = 12}));
-        column->addWidget(styledLabel(QStringLiteral("Total: ") + priceText(payment.amount),
-                                      {.color = colors.primary, .size = 16}));
-        line->addLayout(column, 1);
-        line->addWidget(customBadge({.label = QStringLiteral("OK"),
-                                     .backColor = UIData::withOpacity(colors.success, 0.1),
-                                     .foreColor = colors.success}),
-                        0, Qt::AlignRight | Qt::AlignVCenter);
-        return row;
-    });
+    QFont font = this->font();
+    font.setPixelSize(16);
+    // The date and the total over "Reception", and the badge at the end of the row.
+    const RowStyle rows{
+        .columns = {ListColumn{.share = 1,
+                               .minimumWidth = longestWordWidth(font, {QStringLiteral("999999999 FCFA")})},
+                    ListColumn{.share = 0, .minimumWidth = 40}},
+        .padding = QMargins(5, 10, 5, 10),
+        .textSize = 14,
+        .height = rowHeightFor(font, 14, 1, QMargins(0, 10, 0, 10)) + rowHeightFor(font, 12, 1, {}) +
+                  rowHeightFor(font, 16, 2, {}) + 4,
+    };
+    m_history = new PaymentListView(
+        [](const PaymentModel &payment) {
+            const AppLocalizations &loc = AppLocalizations::of();
+            const UIData::Colors &colors = UIData::colors();
+            const QDateTime created = payment.createdAt.value_or(payment.date.value_or(QDateTime()));
+            return RowCells{
+                Cell{.texts = {{.text = formatDate(created.toLocalTime(), DatePattern::shortDate, loc),
+                                .whole = true},
+                               {.text = loc.pick(u"Réception", u"Reception"),
+                                .color = colors.grey,
+                                .size = 12},
+                               {.text = QStringLiteral("Total: ") + priceText(payment.amount),
+                                .color = colors.primary,
+                                .size = 16,
+                                .lines = 2,
+                                .whole = true}}},
+                Cell::badge({.label = QStringLiteral("OK"),
+                             .foreColor = colors.success,
+                             .backColor = UIData::withOpacity(colors.success, 0.1),
+                             .border = true}),
+            };
+        },
+        rows, {});
     m_history->setPeriod(Period{});
     card->addWidget(m_history, 1);
     return card;

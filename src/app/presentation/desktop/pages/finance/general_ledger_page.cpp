@@ -5,7 +5,6 @@
 #include "app/presentation/desktop/common/custom_container.h"
 #include "app/presentation/desktop/common/custom_main_container.h"
 #include "app/presentation/desktop/common/decorated_box.h"
-#include "app/presentation/desktop/common/list_header.h"
 #include "app/presentation/desktop/common/select_button.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/pages/finance/payment_list_view.h"
@@ -62,27 +61,40 @@ GeneralLedgerList::GeneralLedgerList(QWidget *parent)
     bar->addWidget(m_newTransaction);
     card->column()->addLayout(bar);
     card->column()->addSpacing(15);
-    card->addWidget(customListHeader({QStringLiteral("Date"), loc.pick(u"Référence", u"Reference"),
-                                      loc.pick(u"Statut", u"Status"), loc.pick(u"Catégorie", u"Category"),
-                                      loc.pick(u"Moyen de paiement", u"Payment method"),
-                                      loc.pick(u"Montant", u"Amount")}));
-    m_list = new PaymentListView([](const PaymentModel &payment) {
-        const AppLocalizations &loc = AppLocalizations::of();
-        const QDateTime created =
-            payment.createdAt.value_or(payment.date.value_or(QDateTime())).toLocalTime();
-        const QString when = created.isValid()
-                                 ? formatDate(created, DatePattern::dayMonth, loc) + QStringLiteral(" - ") +
-                                       formatDate(created, DatePattern::time, loc)
-                                 : QString();
-        return tableRow({
-            tableCell(when),
-            tableCell(payment.reservation ? payment.reservation->reference.value_or(QString()) : QString()),
-            tableCell(loc.pick(u"Entrée", u"Income")),
-            tableCell(loc.pick(u"Réservation", u"Booking")),
-            tableCell(payment.paymentMethod ? payment.paymentMethod->label.value_or(QString()) : QString()),
-            tableCell(priceText(payment.amount)),
-        });
-    });
+    // The date, the reference and the amount show whole.
+    const QFont font = sizedFont(this->font(), 14);
+    const RowStyle rows = paymentRows(
+        {ListColumn{.share = 1, .minimumWidth = longestWordWidth(font, {QStringLiteral("00/00 - 00:00")})},
+         ListColumn{.share = 1, .minimumWidth = longestWordWidth(font, {QStringLiteral("00-WWWW-0")})},
+         ListColumn{}, ListColumn{}, ListColumn{}, amountColumn(this->font())},
+        this->font());
+    m_list = new PaymentListView(
+        [](const PaymentModel &payment) {
+            const AppLocalizations &loc = AppLocalizations::of();
+            const QDateTime created =
+                payment.createdAt.value_or(payment.date.value_or(QDateTime())).toLocalTime();
+            const QString when = created.isValid()
+                                     ? formatDate(created, DatePattern::dayMonth, loc) +
+                                           QStringLiteral(" - ") + formatDate(created, DatePattern::time, loc)
+                                     : QString();
+            return RowCells{
+                Cell::text({.text = when, .lines = 2, .whole = true}),
+                Cell::text({.text = payment.reservation ? payment.reservation->reference.value_or(QString())
+                                                        : QString(),
+                            .lines = 2,
+                            .whole = true}),
+                Cell::text({.text = loc.pick(u"Entrée", u"Income")}),
+                Cell::text({.text = loc.pick(u"Réservation", u"Booking")}),
+                Cell::text({.text = payment.paymentMethod ? payment.paymentMethod->label.value_or(QString())
+                                                          : QString(),
+                            .lines = 2}),
+                Cell::text({.text = priceText(payment.amount), .lines = 2, .whole = true}),
+            };
+        },
+        rows,
+        {QStringLiteral("Date"), loc.pick(u"Référence", u"Reference"), loc.pick(u"Statut", u"Status"),
+         loc.pick(u"Catégorie", u"Category"), loc.pick(u"Moyen de paiement", u"Payment method"),
+         loc.pick(u"Montant", u"Amount")});
     card->addWidget(m_list, 1);
     m_list->setPeriod(Period{});
 }

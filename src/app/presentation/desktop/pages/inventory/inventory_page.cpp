@@ -1,36 +1,63 @@
 #include "app/presentation/desktop/pages/inventory/inventory_page.h"
 
+#include "app/presentation/desktop/common/confirm_dialog.h"
 #include "app/presentation/desktop/common/custom_line.h"
-#include "app/presentation/desktop/common/plain_scroll_area.h"
+#include "app/presentation/desktop/common/record_table.h"
 #include "app/presentation/desktop/common/select_button.h"
 #include "app/presentation/desktop/common/text_style.h"
-#include "app/presentation/desktop/pages/hotel_info/status_stack.h"
-#include "app/presentation/desktop/pages/inventory/room_card.h"
+#include "app/presentation/desktop/common/toasts.h"
+#include "app/presentation/desktop/pages/inventory/images_gallery.h"
 #include "app/presentation/desktop/pages/inventory/room_form.h"
 #include "app/providers/app_container.h"
+#include "app/providers/list_provider.h"
 #include "app/providers/room_category_provider.h"
 #include "app/providers/room_provider.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
+#include "platform/async/fire_and_forget.h"
 #include "platform/widgets/flow_layout.h"
 
-#include <QGridLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace quelmo {
 namespace {
 
-constexpr int columns = 3;
-constexpr int cardHeight = 310;
+QCoro::Task<void> deleteRoom(QString roomId)
+{
+    std::exception_ptr failure;
+    try {
+        // Named first: the notifier stays alive through the deletion.
+        const auto rooms = appContainer().notifier(roomsProvider(std::nullopt));
+        co_await rooms->deleteRoom(roomId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        displayErrorToast(failure);
+        co_return;
+    }
+    displayToast(AppLocalizations::of().pick(u"Suppression effectuée avec succès", u"Delete successful"));
+}
+
+// What a card says to the model's readers (its number and type); the card itself is painted.
+RowCells cardWords(const RoomModel &room)
+{
+    return {Cell::text({.text = QStringLiteral("No ") + room.number.value_or(QString())}),
+            Cell::text({.text = room.roomType ? room.roomType->label.value_or(QString()) : QString()})};
+}
 
 } // namespace
 
 InventoryPage::InventoryPage(QWidget *parent)
     : QWidget(parent)
+    , m_rooms(new RecordRows<RoomModel>(&cardWords, this))
+    , m_pictures(new RoomPictures(RoomCard::pictureSize, this))
 {
     setObjectName(QStringLiteral("inventoryPage"));
     auto *column = new QVBoxLayout(this);
@@ -46,23 +73,40 @@ InventoryPage::InventoryPage(QWidget *parent)
     column->addWidget(new CustomLine);
     column->addSpacing(20);
 
-    m_gridBox = new QWidget;
-    auto *gridColumn = new QVBoxLayout(m_gridBox);
-    gridColumn->setContentsMargins(0, 0, 10, 0);
-    m_grid = new QGridLayout;
-    m_grid->setSpacing(10);
-    for (int i = 0; i < columns; ++i)
-        m_grid->setColumnStretch(i, 1);
-    gridColumn->addLayout(m_grid);
-    gridColumn->addStretch(1);
-    m_stack = new StatusStack(plainScrollArea(m_gridBox), this);
-    column->addWidget(m_stack, 1);
+    RowStyle cards;
+    cards.separators = false;
+    m_table = new RecordTable(m_rooms, cards, {}, {}, this);
+    RecordView *view = m_table->view();
+    view->setObjectName(QStringLiteral("inventoryGrid"));
+    view->setViewMode(QListView::IconMode);
+    view->setFlow(QListView::LeftToRight);
+    view->setWrapping(true);
+    view->setMovement(QListView::Static);
+    view->setResizeMode(QListView::Adjust);
+    view->setSpacing(0);
+    view->setRecordLayout([this](QPainter *painter, const QRect &cell, int row, std::optional<QPoint> hover) {
+        const RoomModel *room = m_rooms->at(row);
+        if (!room)
+            return RowGeometry();
+        const QString id = room->id.value_or(QString());
+        const RoomCard card(*room, m_pictures->state(id), cardRect(cell), font());
+        if (painter)
+            card.paint(*painter, m_pictures->picture(id), hover);
+        return card.geometry();
+    });
+    view->installEventFilter(this);
+    column->addWidget(m_table, 1);
+    connect(m_table, &RecordTable::actionClicked, this,
+            [this](int row, const QString &action) { act(row, action); });
+    connect(m_pictures, &RoomPictures::changed, view->viewport(), qOverload<>(&QWidget::update));
 
     const state::Container &container = appContainer();
-    container.watch(roomCatsProvider, this, [this] { showCategories(); });
-    container.watch(roomsProvider(std::nullopt), this, [this] { showRooms(); });
+    container.watch(roomCatsProvider, this, [this] {
+        showCategories();
+        followCategory();
+    });
     showCategories();
-    showRooms();
+    followCategory();
 }
 
 QWidget *InventoryPage::buildHeader()
@@ -96,7 +140,8 @@ void InventoryPage::selectCategory(const std::optional<QString> &categoryId)
         return;
     m_category = categoryId;
     showCategories();
-    showRooms();
+    delete std::exchange(m_watch, nullptr);
+    followCategory();
 }
 
 void InventoryPage::showCategories()
@@ -121,49 +166,105 @@ void InventoryPage::showCategories()
             add(category.label.value_or(QString()), category.id);
 }
 
-void InventoryPage::showRooms()
+void InventoryPage::followCategory()
 {
-    const auto rooms = appContainer().read(roomsProvider(std::nullopt));
-    const auto categories = appContainer().read(roomCatsProvider);
-    for (RoomCard *card : std::as_const(m_cards)) {
-        m_grid->removeWidget(card);
-        card->hide();
-        card->deleteLater();
+    // Only "All" says that there is nothing: a chosen category without rooms is an empty grid.
+    m_table->setEmptyText(
+        m_category ? QString() : AppLocalizations::of().pick(u"Aucune donnée trouvée", u"No data found"));
+    const auto show = [this] {
+        // A failure of the categories shows in place of the grid too.
+        const auto categories = appContainer().read(roomCatsProvider);
+        if (categories.hasError() && !categories.isLoading()) {
+            m_rooms->show(state::AsyncValue<Paged<RoomModel>>::error(categories.error()));
+            return;
+        }
+        m_rooms->show(appContainer().read(roomCardsProvider(m_category)));
+    };
+    if (!m_watch) {
+        m_rooms->replaceWithNextLook();
+        m_watch = appContainer().watch(roomCardsProvider(m_category), this, show);
     }
-    m_cards.clear();
-    const AppLocalizations &loc = AppLocalizations::of();
-    // A failure of the rooms, or of the categories, shows in place of the grid.
-    if (categories.hasError() && !categories.isLoading() && !rooms.hasError()) {
-        m_stack->showState(categories);
+    show();
+}
+
+int InventoryPage::cardCount() const
+{
+    return m_rooms->rowCount();
+}
+
+QRect InventoryPage::cardRect(const QRect &cell) const
+{
+    return cell.adjusted(0, 0, -spacing, -spacing);
+}
+
+std::optional<RoomCard> InventoryPage::card(int index) const
+{
+    const RoomModel *room = m_rooms->at(index);
+    if (!room)
+        return std::nullopt;
+    const QRect cell = grid()->visualRect(m_rooms->index(index));
+    return RoomCard(*room, m_pictures->state(room->id.value_or(QString())), cardRect(cell), font());
+}
+
+RecordView *InventoryPage::grid() const
+{
+    return m_table->view();
+}
+
+bool InventoryPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grid() && event->type() == QEvent::Resize) {
+        // Three cards a row across the grid's width, each 310 high, 10 apart; the scroll bar's room
+        // is kept whether it shows or not, so that its coming never moves the cards.
+        const int width =
+            std::max(3 * 120, grid()->width() - grid()->verticalScrollBar()->sizeHint().width());
+        const QSize cell(width / columns, cardHeight + spacing);
+        grid()->setGridSize(cell);
+        grid()->setRecordSize(cell);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InventoryPage::act(int index, const QString &action)
+{
+    const RoomModel *room = m_rooms->at(index);
+    if (!room)
         return;
-    }
-    if (!m_stack->showState(rooms))
-        return;
-    if (rooms.value().isEmpty()) {
-        m_stack->showMessage(loc.pick(u"Aucune donnée trouvée", u"No data found"));
-        return;
-    }
-    int index = 0;
-    for (const RoomModel &room : rooms.value()) {
-        if (m_category && !(room.roomType && room.roomType->categoryId == m_category))
-            continue;
-        auto *card = new RoomCard(room, m_gridBox);
-        card->setFixedHeight(cardHeight);
-        m_grid->addWidget(card, index / columns, index % columns);
-        m_cards.append(card);
-        ++index;
-    }
-    m_stack->showContent();
+    if (action == RoomCard::deleteAction)
+        confirmDelete(*room);
+    else if (action == RoomCard::editAction)
+        edit(*room);
+    else if (action == RoomCard::pictureAction)
+        ImagesGallery::open(room->id.value_or(QString()), window());
+}
+
+void InventoryPage::confirmDelete(const RoomModel &room)
+{
+    const QString id = room.id.value_or(QString());
+    customConfirmDialog(window(),
+                        AppLocalizations::of().pick(u"Voulez-vous supprimer cet élément ?",
+                                                    u"Do you want to delete this element ?"),
+                        [id] { fireAndForget(deleteRoom(id)); });
+}
+
+void InventoryPage::edit(const RoomModel &room)
+{
+    // The card's amenities are those the form ticks.
+    RoomForm::open(room, window());
 }
 
 QString InventoryPage::messageText() const
 {
-    return m_stack->message();
+    if (const QString message = m_table->messageText(); !message.isEmpty())
+        return message;
+    if (const QString error = m_table->errorText(); !error.isEmpty())
+        return error;
+    return {};
 }
 
 bool InventoryPage::isLoading() const
 {
-    return m_stack->isLoading();
+    return m_table->isLoading();
 }
 
 } // namespace quelmo

@@ -4,10 +4,11 @@
 #include "app/presentation/desktop/common/asset_images.h"
 #include "app/presentation/desktop/common/decorated_box.h"
 #include "app/presentation/desktop/common/text_style.h"
-#include "app/presentation/desktop/pages/hotel_info/status_stack.h"
+#include "app/presentation/desktop/common/record_table.h"
 #include "app/presentation/desktop/pages/journal/user_activity.h"
 #include "app/providers/activity_provider.h"
 #include "app/providers/app_container.h"
+#include "app/providers/list_provider.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/clock.h"
@@ -19,15 +20,11 @@
 #include <QLabel>
 #include <QListView>
 #include <QLocale>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace quelmo {
 namespace {
 
-constexpr int cellMargin = 10;
-constexpr int cellSpacing = 10;
 // The three cells' shares of the row: user, action, date.
 constexpr int shares[3] = {2, 2, 1};
 
@@ -39,77 +36,32 @@ QString journalDate(const std::optional<QDateTime> &date, const AppLocalizations
     return loc.locale().toString(date->toLocalTime(), loc.pick(u"dd/MM/yyyy HH:mm", u"M/d/yyyy HH:mm"));
 }
 
-// The x range of each cell inside `row` (the row without its margins).
-QList<QRect> cellRects(const QRect &row)
+RowCells journalCells(const ActivityModel &entry)
 {
-    const int total = shares[0] + shares[1] + shares[2];
-    const int free = row.width() - 2 * cellSpacing;
-    QList<QRect> cells;
-    int x = row.left();
-    for (int i = 0; i < 3; ++i) {
-        const int width = i == 2 ? row.right() + 1 - x : free * shares[i] / total;
-        cells.append(QRect(x, row.top(), width, row.height()));
-        x += width + cellSpacing;
-    }
-    return cells;
+    const JournalRow row = JournalRow::of(entry, AppLocalizations::of());
+    return {
+        Cell{
+            .texts = {{.text = row.userName},
+                      {.text = row.userRole, .color = UIData::colors().grey, .size = UIData::sizes().small}}},
+        Cell::text({.text = row.action, .lines = 2}),
+        Cell::text({.text = row.date, .lines = 2, .whole = true}),
+    };
 }
 
-// Paints a journal row: the user's name over the role in grey, the action, the date; the
-// separating line under every row but the last.
-class JournalDelegate final : public QStyledItemDelegate
+RowStyle journalRows(const QFont &base)
 {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
-    {
-        const QFontMetrics main(option.font);
-        return QSize(0, 2 * cellMargin + main.height() + roleFont(option.font).pixelSize() + 6);
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const auto row = index.data(JournalModel::rowRole).value<JournalRow>();
-        const UIData::Colors &colors = UIData::colors();
-        painter->save();
-        const QRect inner = option.rect.adjusted(cellMargin, cellMargin, -cellMargin, -cellMargin);
-        const QList<QRect> cells = cellRects(inner);
-        const QFontMetrics main(option.font);
-        painter->setFont(option.font);
-        painter->setPen(colors.black);
-
-        const QRect nameRect(cells[0].left(), inner.top(), cells[0].width(), main.height());
-        painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                          main.elidedText(row.userName, Qt::ElideRight, nameRect.width()));
-        const QFont small = roleFont(option.font);
-        const QFontMetrics smallMetrics(small);
-        painter->setFont(small);
-        painter->setPen(colors.grey);
-        const QRect roleRect(cells[0].left(), nameRect.bottom() + 3, cells[0].width(), smallMetrics.height());
-        painter->drawText(roleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                          smallMetrics.elidedText(row.userRole, Qt::ElideRight, roleRect.width()));
-
-        painter->setFont(option.font);
-        painter->setPen(colors.black);
-        for (int i = 1; i < 3; ++i) {
-            const QString &text = i == 1 ? row.action : row.date;
-            painter->drawText(cells[i], Qt::AlignLeft | Qt::AlignVCenter,
-                              main.elidedText(text, Qt::ElideRight, cells[i].width()));
-        }
-        if (index.row() + 1 < index.model()->rowCount()) {
-            painter->setPen(QPen(UIData::withOpacity(colors.black, 0.1), 1));
-            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        }
-        painter->restore();
-    }
-
-private:
-    static QFont roleFont(QFont font)
-    {
-        font.setPixelSize(UIData::sizes().small);
-        return font;
-    }
-};
+    QFont font = base;
+    font.setPixelSize(14);
+    return RowStyle{
+        .columns = {ListColumn{.share = shares[0]}, ListColumn{.share = shares[1]},
+                    ListColumn{.share = shares[2],
+                               .minimumWidth = widthOf(font, {QStringLiteral("00/00/0000")})}},
+        .padding = QMargins(10, 10, 10, 10),
+        .textSize = 14,
+        .height = rowHeightFor(base, 14, 1, QMargins(0, 10, 0, 10)) +
+                  rowHeightFor(base, UIData::sizes().small, 1, {}) + 2,
+    };
+}
 
 // A figure: the blue square with its icon, then the label over the value.
 QWidget *figureBox(const QString &icon, const QString &label, QLabel *value)
@@ -149,28 +101,6 @@ QWidget *figureBox(const QString &icon, const QString &label, QLabel *value)
     return box;
 }
 
-// The list header: the three titles at the rows' shares, in blue on the texture.
-QWidget *journalHeader(const AppLocalizations &loc)
-{
-    auto *header = new DecoratedBox;
-    header->setObjectName(QStringLiteral("journalHeader"));
-    header->setRadius(10);
-    header->setPadding(QMargins(10, 10, 10, 10));
-    header->setBackgroundImage(assetImage(u"header_texture_primary.png"));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(cellSpacing);
-    const QString titles[3] = {loc.pick(u"Utilisateur", u"User"), QStringLiteral("Action"),
-                               QStringLiteral("Date")};
-    for (int i = 0; i < 3; ++i) {
-        auto *title = new QLabel(titles[i], header);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setTextStyle(title, {.color = UIData::colors().primary, .weight = QFont::Medium});
-        row->addWidget(title, shares[i]);
-    }
-    return header;
-}
-
 } // namespace
 
 JournalRow JournalRow::of(const ActivityModel &entry, const AppLocalizations &loc)
@@ -186,37 +116,9 @@ JournalRow JournalRow::of(const ActivityModel &entry, const AppLocalizations &lo
     return row;
 }
 
-JournalModel::JournalModel(QObject *parent)
-    : QAbstractListModel(parent)
-{}
-
-void JournalModel::setRows(QList<JournalRow> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int JournalModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant JournalModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return {};
-    const JournalRow &row = m_rows.at(index.row());
-    if (role == rowRole)
-        return QVariant::fromValue(row);
-    if (role == Qt::DisplayRole)
-        return row.action;
-    return {};
-}
-
 AuditAndLogsPage::AuditAndLogsPage(QWidget *parent)
     : QWidget(parent)
-    , m_model(new JournalModel(this))
+    , m_entries(new RecordRows<ActivityModel>(&journalCells, this))
 {
     setObjectName(QStringLiteral("auditAndLogsPage"));
     const AppLocalizations &loc = AppLocalizations::of();
@@ -236,27 +138,14 @@ AuditAndLogsPage::AuditAndLogsPage(QWidget *parent)
     column->addSpacing(15);
     column->addWidget(buildFigures());
     column->addSpacing(15);
-    column->addWidget(journalHeader(loc));
+    m_table =
+        new RecordTable(m_entries, journalRows(font()),
+                        {loc.pick(u"Utilisateur", u"User"), QStringLiteral("Action"), QStringLiteral("Date")},
+                        RecordTable::blueHeader(), this);
+    m_table->view()->setObjectName(QStringLiteral("journalList"));
+    column->addWidget(m_table, 1);
 
-    m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("journalList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new JournalDelegate(m_list));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setUniformItemSizes(true);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    m_stack = new StatusStack(m_list, this);
-    column->addWidget(m_stack, 1);
-
-    const state::Container &container = appContainer();
-    auto *all = container.watch(activitiesProvider(std::nullopt), this,
-                                [this](const auto &entries) { showEntries(entries); });
-    showEntries(all->value());
+    m_entries->follow(activityPagesProvider(std::nullopt));
     watchToday();
     followDay(this, [this] { watchToday(); });
 }
@@ -295,19 +184,6 @@ QWidget *AuditAndLogsPage::buildFigures()
     return figures;
 }
 
-void AuditAndLogsPage::showEntries(const state::AsyncValue<QList<ActivityModel>> &entries)
-{
-    if (!m_stack->showState(entries))
-        return;
-    const AppLocalizations &loc = AppLocalizations::of();
-    QList<JournalRow> rows;
-    rows.reserve(entries.value().size());
-    for (const ActivityModel &entry : entries.value())
-        rows.append(JournalRow::of(entry, loc));
-    m_model->setRows(std::move(rows));
-    m_stack->showContent();
-}
-
 void AuditAndLogsPage::showTodayCount(const state::AsyncValue<QList<ActivityModel>> &entries)
 {
     // While the count is unknown (loading, or the read failed) the figure shows a dash.
@@ -334,12 +210,26 @@ QString AuditAndLogsPage::lastBackupText() const
 
 bool AuditAndLogsPage::isLoading() const
 {
-    return m_stack->isLoading();
+    return m_table->isLoading();
 }
 
 QString AuditAndLogsPage::errorText() const
 {
-    return m_stack->message();
+    return m_table->errorText();
+}
+
+QList<JournalRow> AuditAndLogsPage::rows() const
+{
+    QList<JournalRow> rows;
+    for (int row = 0; row < m_entries->rowCount(); ++row)
+        if (const ActivityModel *entry = m_entries->at(row))
+            rows.append(JournalRow::of(*entry, AppLocalizations::of()));
+    return rows;
+}
+
+QListView *AuditAndLogsPage::listView() const
+{
+    return m_table->view();
 }
 
 } // namespace quelmo

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/data/models/activity_model.h"
+#include "app/presentation/desktop/common/records_model.h"
 #include "platform/state/async_value.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -14,7 +14,7 @@ class QListView;
 namespace quelmo {
 
 class AppLocalizations;
-class StatusStack;
+class RecordTable;
 
 // One line of the journal as it shows: who (name and role), what (the code in words) and when.
 struct JournalRow
@@ -30,32 +30,11 @@ struct JournalRow
     static JournalRow of(const ActivityModel &entry, const AppLocalizations &loc);
 };
 
-// The journal's rows for the list view: Qt::DisplayRole gives the action, JournalModel::rowRole
-// the whole JournalRow. Painting a row costs the same for ten entries or ten thousand.
-class JournalModel final : public QAbstractListModel
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(JournalModel)
-
-public:
-    static constexpr int rowRole = Qt::UserRole + 1;
-
-    explicit JournalModel(QObject *parent = nullptr);
-
-    void setRows(QList<JournalRow> rows);
-    const QList<JournalRow> &rows() const { return m_rows; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<JournalRow> m_rows;
-};
-
 // "/audit_and_logs": the activity journal of the signed-in user's hotel. Three figures (the
-// entries of today, the active users, the time the page was drawn), then the entries in the
-// provider's order: who, what in words, when. Loading shows the spinner, a failure its message.
-// Both lists follow the journal: every new entry shows while the page is open.
+// entries of today, the active users, the time the page was drawn), then the entries, the latest
+// first, as painted rows read a page at a time: who, what in words, when. Loading shows the
+// spinner, a failure its message. Both follow the journal: every new entry shows while the page is
+// open.
 class AuditAndLogsPage final : public QWidget
 {
     Q_OBJECT
@@ -68,15 +47,15 @@ public:
     QString actionsTodayText() const;
     QString activeUsersText() const;
     QString lastBackupText() const;
-    const QList<JournalRow> &rows() const { return m_model->rows(); }
+    // The rows known, as they show (rows whose page is being read are left out).
+    QList<JournalRow> rows() const;
     bool isLoading() const;
     // The message shown in place of the list, or a null text.
     QString errorText() const;
-    QListView *listView() const { return m_list; }
+    QListView *listView() const;
 
 private:
     QWidget *buildFigures();
-    void showEntries(const state::AsyncValue<QList<ActivityModel>> &entries);
     void showTodayCount(const state::AsyncValue<QList<ActivityModel>> &entries);
     // Counts the entries of the current day (again after midnight).
     void watchToday();
@@ -85,9 +64,8 @@ private:
     QLabel *m_actionsToday = nullptr;
     QLabel *m_activeUsers = nullptr;
     QLabel *m_lastBackup = nullptr;
-    StatusStack *m_stack = nullptr;
-    QListView *m_list = nullptr;
-    JournalModel *m_model = nullptr;
+    RecordRows<ActivityModel> *m_entries = nullptr;
+    RecordTable *m_table = nullptr;
 };
 
 } // namespace quelmo

@@ -1,11 +1,6 @@
 #include "app/presentation/desktop/pages/reception/reception_support.h"
 
-#include "app/presentation/desktop/common/asset_images.h"
-#include "app/presentation/desktop/common/custom_line.h"
-#include "app/presentation/desktop/common/decorated_box.h"
 #include "app/presentation/desktop/common/elided_label.h"
-#include "app/presentation/desktop/common/loading.h"
-#include "app/presentation/desktop/common/plain_scroll_area.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
@@ -13,15 +8,11 @@
 #include "utils/helpers.h"
 
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
-#include <QScrollArea>
-#include <QStackedLayout>
 #include <QTextLayout>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -137,28 +128,6 @@ QColor stayStatusColor(StayStatus status)
     return colors.black;
 }
 
-DecoratedBox *greyListHeader(const QStringList &titles)
-{
-    auto *header = new DecoratedBox;
-    header->setObjectName(QStringLiteral("tableHeader"));
-    header->setRadius(10);
-    header->setPadding(QMargins(tableSideMargin, 12, tableSideMargin, 12));
-    header->setBackgroundImage(assetImage(u"header_texture_grey.png"), DecoratedBox::ImageFit::cover);
-    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(tableSpacing);
-    for (const QString &title : titles) {
-        auto *cell = new ElidedLabel(title, header);
-        setTextStyle(
-            cell,
-            {.color = UIData::colors().black, .size = UIData::sizes().small, .weight = QFont::DemiBold});
-        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        row->addWidget(cell, 1);
-    }
-    return header;
-}
-
 QWidget *tableCell(const QString &text, int lines, const std::optional<QColor> &color)
 {
     QLabel *cell = nullptr;
@@ -184,104 +153,6 @@ QLineEdit *tableSearchField(QWidget *parent)
     search->setPalette(palette);
     search->setMinimumWidth(220);
     return search;
-}
-
-DecoratedBox *tableRow(const QString &name, QHBoxLayout *&cells)
-{
-    auto *row = new DecoratedBox;
-    row->setObjectName(name);
-    row->setPadding(QMargins(tableSideMargin, 10, tableSideMargin, 10));
-    cells = new QHBoxLayout(row);
-    cells->setContentsMargins(0, 0, 0, 0);
-    cells->setSpacing(tableSpacing);
-    return row;
-}
-
-QWidget *badgeCell(QWidget *badge)
-{
-    auto *cell = new QWidget;
-    cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *row = new QHBoxLayout(cell);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(badge);
-    row->addStretch(1);
-    return cell;
-}
-
-QStringList rowCellTexts(const QWidget *row)
-{
-    QStringList texts;
-    if (!row)
-        return texts;
-    for (QObject *child : row->children()) {
-        if (auto *label = qobject_cast<QLabel *>(child))
-            texts.append(label->text());
-        else if (auto *holder = qobject_cast<QWidget *>(child))
-            if (auto *badge = holder->findChild<QLabel *>(QStringLiteral("badgeLabel")))
-                texts.append(badge->text());
-    }
-    return texts;
-}
-
-TableBody::TableBody(QWidget *parent)
-    : QWidget(parent)
-{
-    m_stack = new QStackedLayout(this);
-    m_loading = customLoading();
-    m_stack->addWidget(m_loading);
-    m_error = new QLabel;
-    m_error->setObjectName(QStringLiteral("tableError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_stack->addWidget(m_error);
-    auto *rows = new QWidget;
-    m_rows = new QVBoxLayout(rows);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    m_rows->addStretch(1);
-    m_rowsPage = plainScrollArea(rows);
-    m_stack->addWidget(m_rowsPage);
-}
-
-void TableBody::showLoading()
-{
-    m_stack->setCurrentWidget(m_loading);
-}
-
-void TableBody::showError(const QString &text)
-{
-    m_error->setText(text);
-    m_stack->setCurrentWidget(m_error);
-}
-
-void TableBody::clearRows()
-{
-    while (m_rows->count() > 1) {
-        QLayoutItem *item = m_rows->takeAt(0);
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-    m_stack->setCurrentWidget(m_rowsPage);
-}
-
-void TableBody::appendRow(QWidget *row)
-{
-    const int end = m_rows->count() - 1;
-    if (end > 0)
-        m_rows->insertWidget(end, new CustomLine);
-    m_rows->insertWidget(m_rows->count() - 1, row);
-}
-
-bool TableBody::isLoading() const
-{
-    return m_stack->currentWidget() == m_loading;
-}
-
-QString TableBody::errorText() const
-{
-    return m_stack->currentWidget() == m_error ? m_error->text() : QString();
 }
 
 } // namespace quelmo

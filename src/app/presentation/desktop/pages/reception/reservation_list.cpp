@@ -1,16 +1,12 @@
 #include "app/presentation/desktop/pages/reception/reservation_list.h"
 
-#include "app/presentation/desktop/common/badge.h"
 #include "app/presentation/desktop/common/custom_container.h"
-#include "app/presentation/desktop/common/custom_line.h"
-#include "app/presentation/desktop/common/decorated_box.h"
-#include "app/presentation/desktop/common/loading.h"
-#include "app/presentation/desktop/common/plain_scroll_area.h"
+#include "app/presentation/desktop/common/record_table.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/pages/reception/reception_support.h"
 #include "app/presentation/desktop/pages/reception/reservation_modal.h"
 #include "app/providers/app_container.h"
-#include "app/providers/reservation_provider.h"
+#include "app/providers/list_provider.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/clock.h"
@@ -66,6 +62,75 @@ void calendarPicker(QWidget *parent, QDate initial, QDate first, QDate last,
 QString statusLabel(const std::optional<PaymentStatus> &status, const AppLocalizations &loc)
 {
     return status ? toTranslate(*status, loc) : loc.pick(u"Tout", u"All");
+}
+
+template<class E>
+QStringList labelsOf(const AppLocalizations &loc)
+{
+    QStringList labels;
+    for (E value : enumValues<E>())
+        labels.append(toTranslate(value, loc));
+    return labels;
+}
+
+// The ten columns: what identifies or counts (reference, room number, dates, nights, statuses,
+// amount) is never cut, so each of those columns is at least as wide as its longest word; the
+// guest's name and the room type wrap onto two lines, then end with an ellipsis and a tooltip.
+RowStyle reservationRows(const QFont &base)
+{
+    const AppLocalizations &loc = AppLocalizations::of();
+    QFont font = base;
+    font.setPixelSize(UIData::sizes().small);
+    const auto whole = [&](const QStringList &samples, int share = 1) {
+        return ListColumn{.share = share, .minimumWidth = longestWordWidth(font, samples)};
+    };
+    // A badge's label and its padding, 8 px on each side.
+    const int badgePadding = 16;
+    return RowStyle{
+        // The guest's name has the widest share: it is the longest text of a row.
+        .columns = {whole({QStringLiteral("00-WWWW-0")}), ListColumn{.share = 2, .minimumWidth = 0},
+                    ListColumn{}, whole({QStringLiteral("0000")}),
+                    whole({QStringLiteral("Sep 30"), QStringLiteral("30 sept.")}),
+                    whole({QStringLiteral("99 ") + loc.pick(u"Nuits", u"Nights")}),
+                    whole(labelsOf<StayStatus>(loc)),
+                    whole({loc.pick(u"Annulé", u"Canceled"), loc.pick(u"Actif", u"Active")}),
+                    whole({QStringLiteral("999999999 FCFA")}),
+                    ListColumn{.share = 1,
+                               .minimumWidth = widthOf(font, labelsOf<PaymentStatus>(loc)) + badgePadding}},
+        .padding = QMargins(tableSideMargin, 8, tableSideMargin, 8),
+        // Ten columns on the dashboard's narrow card: a little closer than the other tables.
+        .spacing = 8,
+        .textSize = UIData::sizes().small,
+        .height = rowHeightFor(base, UIData::sizes().small, 2, QMargins(0, 8, 0, 8)),
+    };
+}
+
+RowCells reservationCells(const ReservationModel &r)
+{
+    const AppLocalizations &loc = AppLocalizations::of();
+    const auto &colors = UIData::colors();
+    const std::optional<RoomModel> &room = r.room;
+    const StayStatus stay = r.stayStatus.value_or(StayStatus::expected);
+    const PaymentStatus paid = r.paymentStatus.value_or(PaymentStatus::pending);
+    const auto whole = [](QString text, std::optional<QColor> color = std::nullopt) {
+        return Cell::text({.text = std::move(text), .color = color, .lines = 2, .whole = true});
+    };
+    const auto longText = [](QString text) { return Cell::text({.text = std::move(text), .lines = 2}); };
+    return {
+        whole(r.reference.value_or(QString())),
+        longText(r.client ? r.client->name.value_or(QString()) : QString()),
+        longText(room && room->roomType ? room->roomType->label.value_or(QString()) : QString()),
+        whole(room ? room->number.value_or(QString()) : QString()),
+        whole(r.getCheckIn(loc)),
+        whole(QString::number(r.getNights().value_or(0)) + QLatin1Char(' ') + loc.pick(u"Nuits", u"Nights")),
+        whole(toTranslate(stay, loc), stayStatusColor(stay)),
+        whole(r.isCancelled ? loc.pick(u"Annulé", u"Canceled") : loc.pick(u"Actif", u"Active"),
+              r.isCancelled ? colors.danger : colors.success),
+        whole(fcfaText(r.totalTTC())),
+        Cell::badge({.label = toTranslate(paid, loc),
+                     .foreColor = toColor(paid),
+                     .backColor = UIData::withOpacity(toColor(paid), 0.1)}),
+    };
 }
 
 } // namespace
@@ -125,15 +190,21 @@ ReservationList::ReservationList(bool showFilters, const ReservationFilterProvid
     filters->addWidget(m_paymentStatus);
     card->column()->addLayout(filters);
 
-    card->addWidget(greyListHeader(
+    m_rows = new RecordRows<ReservationModel>(&reservationCells, this);
+    m_table = new RecordTable(
+        m_rows, reservationRows(font()),
         {loc.pick(u"Référence", u"Reference"), loc.pick(u"Invité", u"Guest"),
          loc.pick(u"Type de chambre", u"Room type"), loc.pick(u"N° de chambre", u"Room number"),
          loc.pick(u"Arrivée", u"Arrival"), loc.pick(u"Durée", u"Duration"),
          loc.pick(u"Statut séjour", u"Stay status"), loc.pick(u"Statut réservation", u"Reservation status"),
-         loc.pick(u"Montant", u"Amount"), loc.pick(u"Statut paiement", u"Payment status")}));
-
-    m_body = new TableBody(card);
-    card->addWidget(m_body, 1);
+         loc.pick(u"Montant", u"Amount"), loc.pick(u"Statut paiement", u"Payment status")},
+        RecordTable::greyHeader(), card);
+    card->addWidget(m_table, 1);
+    connect(m_table, &RecordTable::rowClicked, this, [this](int row) {
+        const ReservationModel *reservation = m_rows->at(row);
+        if (reservation && reservation->id)
+            showReservationModal(this, *reservation->id);
+    });
 
     auto *filterWatch = appContainer().watch(
         m_filterProvider, this, [this](const ReservationFilter &filter) { followFilter(filter); });
@@ -250,86 +321,41 @@ void ReservationList::followFilter(const ReservationFilter &filter)
         checkout->setText(shortDateTimeText(filter.checkout, loc));
     refreshDateAction(DateFilter::checkin);
     refreshDateAction(DateFilter::checkout);
-    if (m_watchedFilter == filter && m_listWatch)
+    if (m_watchedFilter == filter)
         return;
     m_watchedFilter = filter;
-    delete m_listWatch;
-    auto *watch = appContainer().watch(
-        reservationsProvider(std::optional<ReservationFilter>(filter)), this,
-        [this](const state::AsyncValue<QList<ReservationModel>> &value) { showList(value); });
-    m_listWatch = watch;
-    showList(watch->value());
-}
-
-void ReservationList::showList(const state::AsyncValue<QList<ReservationModel>> &value)
-{
-    const QList<ReservationModel> *list = m_body->show(value);
-    if (!list)
-        return;
-    m_rows.clear();
-
-    const AppLocalizations &loc = AppLocalizations::of();
-    const auto &colors = UIData::colors();
-    for (const ReservationModel &r : *list) {
-        QHBoxLayout *cells = nullptr;
-        DecoratedBox *row = tableRow(QStringLiteral("reservationRow"), cells);
-        row->setTappable(true);
-        const std::optional<RoomModel> &room = r.room;
-        const StayStatus stay = r.stayStatus.value_or(StayStatus::expected);
-        cells->addWidget(tableCell(r.reference.value_or(QString())), 1);
-        cells->addWidget(tableCell(r.client ? r.client->name.value_or(QString()) : QString()), 1);
-        cells->addWidget(
-            tableCell(room && room->roomType ? room->roomType->label.value_or(QString()) : QString(), 2), 1);
-        cells->addWidget(tableCell(room ? room->number.value_or(QString()) : QString()), 1);
-        cells->addWidget(tableCell(r.getCheckIn(loc)), 1);
-        cells->addWidget(tableCell(QString::number(r.getNights().value_or(0)) + QLatin1Char(' ') +
-                                   loc.pick(u"Nuits", u"Nights")),
-                         1);
-        cells->addWidget(tableCell(toTranslate(stay, loc), 1, stayStatusColor(stay)), 1);
-        cells->addWidget(
-            tableCell(r.isCancelled ? loc.pick(u"Annulé", u"Canceled") : loc.pick(u"Actif", u"Active"), 1,
-                      r.isCancelled ? colors.danger : colors.success),
-            1);
-        cells->addWidget(tableCell(fcfaText(r.totalTTC())), 1);
-        const PaymentStatus paid = r.paymentStatus.value_or(PaymentStatus::pending);
-        cells->addWidget(badgeCell(customBadge({.label = toTranslate(paid, loc),
-                                                .backColor = UIData::withOpacity(toColor(paid), 0.1),
-                                                .foreColor = toColor(paid),
-                                                .isOutline = false,
-                                                .showBorder = false})),
-                         1);
-        const QString id = r.id.value_or(QString());
-        connect(row, &DecoratedBox::tapped, this, [this, id] {
-            if (!id.isEmpty())
-                showReservationModal(this, id);
-        });
-        m_body->appendRow(row);
-        m_rows.append(row);
-    }
+    m_rows->follow(reservationPagesProvider(filter));
 }
 
 bool ReservationList::isLoading() const
 {
-    return m_body->isLoading();
+    return m_table->isLoading();
 }
 
 QString ReservationList::errorText() const
 {
-    return m_body->errorText();
+    return m_table->errorText();
+}
+
+int ReservationList::rowCount() const
+{
+    return m_rows->rowCount();
 }
 
 QStringList ReservationList::rowTexts(int index) const
 {
-    return rowCellTexts(row(index));
+    QStringList texts;
+    for (const Cell &cell : m_rows->cells(index))
+        texts.append(cell.words().join(QLatin1Char(' ')));
+    return texts;
 }
 
 QColor ReservationList::cellColor(int rowIndex, int column) const
 {
-    const DecoratedBox *r = row(rowIndex);
-    if (!r)
+    const RowCells cells = m_rows->cells(rowIndex);
+    if (column >= cells.size() || cells[column].texts.isEmpty())
         return {};
-    const QList<QLabel *> labels = r->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
-    return column < labels.size() ? labels.at(column)->palette().color(QPalette::WindowText) : QColor();
+    return cells[column].texts.front().color.value_or(UIData::colors().black);
 }
 
 } // namespace quelmo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/reservation_model.h"
+#include "app/presentation/desktop/common/records_model.h"
 #include "platform/state/state.h"
 
 #include <QDate>
@@ -21,8 +22,7 @@ class QVBoxLayout;
 
 namespace quelmo {
 
-class DecoratedBox;
-class TableBody;
+class RecordTable;
 
 // The reservation filter a host screen owns and hands to its ReservationList, which reads,
 // watches and replaces it. Make it auto-disposing and keep it watched while the host lives, so the
@@ -31,9 +31,10 @@ class TableBody;
 //         ReservationFilter{}, state::AutoDispose);
 using ReservationFilterProvider = state::StateProvider<ReservationFilter>;
 
-// The table of the reservations that reservationsProvider gives for the host's filter, with the
-// filters that narrow it (check-in day and check-out day when `showFilters`, the reference search
-// and the payment status) and, on a tapped row, the reservation's detail dialog.
+// The table of the host's filter's reservations (reservationPagesProvider), the latest made
+// first, with the filters that narrow it (check-in day and check-out day when `showFilters`, the
+// reference search and the payment status) and, on a tapped row, the reservation's detail dialog.
+// Rows are painted, and read a page at a time as the table is scrolled.
 class ReservationList final : public QWidget
 {
     Q_OBJECT
@@ -67,12 +68,14 @@ public:
     bool isLoading() const;
     // The error's text while the list failed, else empty.
     QString errorText() const;
-    int rowCount() const { return static_cast<int>(m_rows.size()); }
-    DecoratedBox *row(int index) const { return m_rows.value(index); }
-    // The ten cells' texts of a row, the payment badge's label last.
+    // The rows known so far (the model's: more come as the table is scrolled).
+    int rowCount() const;
+    // The ten cells' texts of a row, the payment badge's label last; empty while its page loads.
     QStringList rowTexts(int index) const;
     // The colour of a row's cell text (the stay and reservation statuses are coloured).
     QColor cellColor(int row, int column) const;
+    RecordTable *table() const { return m_table; }
+    const RecordRows<ReservationModel> &rows() const { return *m_rows; }
 
 protected:
     // A press on a date field opens the picker.
@@ -82,7 +85,6 @@ private:
     QWidget *buildDateFilter(DateFilter which);
     void openPicker(DateFilter which);
     void followFilter(const ReservationFilter &filter);
-    void showList(const state::AsyncValue<QList<ReservationModel>> &value);
     void setFilter(const ReservationFilterCopy &changes);
     void refreshDateAction(DateFilter which);
 
@@ -94,9 +96,8 @@ private:
     QAction *m_dateActions[2] = {nullptr, nullptr};
     QLineEdit *m_search = nullptr;
     QComboBox *m_paymentStatus = nullptr;
-    TableBody *m_body = nullptr;
-    QList<DecoratedBox *> m_rows;
-    QObject *m_listWatch = nullptr;
+    RecordRows<ReservationModel> *m_rows = nullptr;
+    RecordTable *m_table = nullptr;
     std::optional<ReservationFilter> m_watchedFilter;
 };
 

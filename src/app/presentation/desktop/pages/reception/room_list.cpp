@@ -1,11 +1,7 @@
 #include "app/presentation/desktop/pages/reception/room_list.h"
 
-#include "app/presentation/desktop/common/badge.h"
 #include "app/presentation/desktop/common/custom_container.h"
-#include "app/presentation/desktop/common/custom_line.h"
-#include "app/presentation/desktop/common/decorated_box.h"
-#include "app/presentation/desktop/common/loading.h"
-#include "app/presentation/desktop/common/plain_scroll_area.h"
+#include "app/presentation/desktop/common/record_table.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/pages/reception/reception_support.h"
 #include "app/providers/app_container.h"
@@ -21,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace quelmo {
@@ -42,6 +37,42 @@ QCoro::Task<void> openReservationForm()
         throw;
     }
     appContainer().invalidate(newReservationProvider);
+}
+
+RowCells roomCells(const RoomModel &room)
+{
+    const AppLocalizations &loc = AppLocalizations::of();
+    const UIData::Colors &colors = UIData::colors();
+    return {
+        Cell::text({.text = room.number.value_or(QString()), .lines = 2, .whole = true}),
+        Cell::text(
+            {.text = room.roomType ? room.roomType->label.value_or(QString()) : QString(), .lines = 2}),
+        Cell::text({.text = room.floor ? QString::number(*room.floor) : QString(), .lines = 2}),
+        Cell::text({.text = room.capacity ? QString::number(*room.capacity) : QString(), .whole = true}),
+        Cell::text({.text = plainPriceText(room.price), .lines = 2, .whole = true}),
+        Cell::badge({.label = loc.pick(u"Réserver", u"Book"),
+                     .foreColor = colors.white,
+                     .backColor = colors.primary,
+                     .border = true,
+                     .action = RoomList::bookAction}),
+    };
+}
+
+RowStyle roomRows(const QFont &base)
+{
+    QFont font = base;
+    font.setPixelSize(UIData::sizes().small);
+    const auto whole = [&](const QString &sample) {
+        return ListColumn{.share = 1, .minimumWidth = longestWordWidth(font, {sample})};
+    };
+    return RowStyle{
+        .columns = {whole(QStringLiteral("0000")), ListColumn{}, ListColumn{}, whole(QStringLiteral("00")),
+                    whole(QStringLiteral("999999999.0 XAF")), ListColumn{}},
+        .padding = QMargins(tableSideMargin, 8, tableSideMargin, 8),
+        .spacing = tableSpacing,
+        .textSize = UIData::sizes().small,
+        .height = rowHeightFor(base, UIData::sizes().small, 2, QMargins(0, 8, 0, 8)),
+    };
 }
 
 } // namespace
@@ -68,13 +99,19 @@ RoomList::RoomList(QWidget *parent)
     top->addWidget(m_search);
     card->column()->addLayout(top);
 
-    card->addWidget(greyListHeader({loc.pick(u"N° de chambre", u"Room number"),
-                                    loc.pick(u"Type de chambre", u"Room type"), loc.floor(),
-                                    loc.pick(u"Capacité", u"Capacity"),
-                                    loc.pick(u"Prix de base", u"Base price"), QStringLiteral("Actions")}));
-
-    m_body = new TableBody(card);
-    card->addWidget(m_body, 1);
+    m_rooms = new RecordRows<RoomModel>(&roomCells, this);
+    m_table = new RecordTable(m_rooms, roomRows(font()),
+                              {loc.pick(u"N° de chambre", u"Room number"),
+                               loc.pick(u"Type de chambre", u"Room type"), loc.floor(),
+                               loc.pick(u"Capacité", u"Capacity"), loc.pick(u"Prix de base", u"Base price"),
+                               QStringLiteral("Actions")},
+                              RecordTable::greyHeader(), card);
+    card->addWidget(m_table, 1);
+    // The row itself has no action; only its badge has.
+    connect(m_table, &RecordTable::actionClicked, this, [this](int row, const QString &action) {
+        if (const RoomModel *room = m_rooms->at(row); room && action == bookAction)
+            book(*room);
+    });
 
     watchNight();
     followDay(this, [this] { watchNight(); });
@@ -88,41 +125,8 @@ Period RoomList::comingNight()
 
 void RoomList::watchNight()
 {
-    delete m_watch;
     m_period = comingNight();
-    auto *watch =
-        appContainer().watch(availableRoomsProvider(m_period), this,
-                             [this](const state::AsyncValue<QList<RoomModel>> &value) { showRooms(value); });
-    m_watch = watch;
-    showRooms(watch->value());
-}
-
-void RoomList::showRooms(const state::AsyncValue<QList<RoomModel>> &value)
-{
-    const QList<RoomModel> *list = m_body->show(value);
-    if (!list)
-        return;
-    m_rows.clear();
-    m_badges.clear();
-
-    const AppLocalizations &loc = AppLocalizations::of();
-    for (const RoomModel &room : *list) {
-        QHBoxLayout *cells = nullptr;
-        DecoratedBox *row = tableRow(QStringLiteral("roomRow"), cells);
-        cells->addWidget(tableCell(room.number.value_or(QString())), 1);
-        cells->addWidget(tableCell(room.roomType ? room.roomType->label.value_or(QString()) : QString()), 1);
-        cells->addWidget(tableCell(room.floor ? QString::number(*room.floor) : QString(), 2), 1);
-        cells->addWidget(tableCell(room.capacity ? QString::number(*room.capacity) : QString()), 1);
-        cells->addWidget(tableCell(plainPriceText(room.price)), 1);
-        DecoratedBox *badge = customBadge({.label = loc.pick(u"Réserver", u"Book"), .isOutline = false});
-        badge->setObjectName(QStringLiteral("bookBadge"));
-        badge->setTappable(true);
-        connect(badge, &DecoratedBox::tapped, this, [this, room] { book(room); });
-        cells->addWidget(badgeCell(badge), 1);
-        m_body->appendRow(row);
-        m_rows.append(row);
-        m_badges.append(badge);
-    }
+    m_rooms->follow(availableRoomsProvider(m_period));
 }
 
 void RoomList::book(const RoomModel &room)
@@ -137,17 +141,20 @@ void RoomList::book(const RoomModel &room)
 
 bool RoomList::isLoading() const
 {
-    return m_body->isLoading();
+    return m_table->isLoading();
 }
 
 QString RoomList::errorText() const
 {
-    return m_body->errorText();
+    return m_table->errorText();
 }
 
 QStringList RoomList::rowTexts(int index) const
 {
-    return rowCellTexts(row(index));
+    QStringList texts;
+    for (const Cell &cell : m_rooms->cells(index))
+        texts.append(cell.words().join(QLatin1Char(' ')));
+    return texts;
 }
 
 } // namespace quelmo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/room_model.h"
+#include "app/presentation/desktop/common/records_model.h"
 #include "platform/state/state.h"
 #include "utils/helpers.h"
 
@@ -16,12 +17,11 @@ class QVBoxLayout;
 
 namespace quelmo {
 
-class DecoratedBox;
-class TableBody;
+class RecordTable;
 
 // The rooms of the current hotel free for the coming night (today 12:00 to tomorrow 12:00; the next
-// night once midnight has passed), each with "Book", which starts the reservation form with that
-// room.
+// night once midnight has passed), as painted rows, each with "Book", which starts the reservation
+// form with that room.
 //     body->addWidget(new RoomList);
 class RoomList final : public QWidget
 {
@@ -40,12 +40,12 @@ public:
     bool isLoading() const;
     // The error's text while the list failed, else empty.
     QString errorText() const;
-    int rowCount() const { return static_cast<int>(m_rows.size()); }
-    DecoratedBox *row(int index) const { return m_rows.value(index); }
+    int rowCount() const { return m_rooms->rowCount(); }
     // The six cells' texts of a row, the badge's label last.
     QStringList rowTexts(int index) const;
-    // The row's "Book" badge.
-    DecoratedBox *bookBadge(int index) const { return m_badges.value(index); }
+    RecordTable *table() const { return m_table; }
+    // The action of a row's "Book" badge.
+    static inline const QString bookAction = QStringLiteral("book");
 
     // What "Book" does: the room into a new reservation in newReservationProvider, then the
     // reservation form; once the form is left, the reservation being entered is reset.
@@ -53,14 +53,11 @@ public:
 
 private:
     void watchNight();
-    void showRooms(const state::AsyncValue<QList<RoomModel>> &value);
 
     Period m_period;
-    QObject *m_watch = nullptr;
     QLineEdit *m_search = nullptr;
-    TableBody *m_body = nullptr;
-    QList<DecoratedBox *> m_rows;
-    QList<DecoratedBox *> m_badges;
+    RecordRows<RoomModel> *m_rooms = nullptr;
+    RecordTable *m_table = nullptr;
 };
 
 } // namespace quelmo

@@ -12,10 +12,8 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyle>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace quelmo {
@@ -45,13 +43,6 @@ void setErrorLook(QWidget *widget, bool error)
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
-}
-
-QString flattened(QString text)
-{
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QChar::LineSeparator, QLatin1Char(' '));
-    return text;
 }
 
 } // namespace
@@ -143,80 +134,6 @@ void TextAreaField::setText(const QString &text)
     m_edit->setPlainText(text);
 }
 
-ClampedLabel::ClampedLabel(const QString &text, int maxLines, QWidget *parent)
-    : QLabel(text, parent)
-    , m_maxLines(qMax(1, maxLines))
-{
-    setTextFormat(Qt::PlainText);
-    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-QStringList ClampedLabel::displayedLines(std::optional<int> width) const
-{
-    const int available = qMax(1, width.value_or(contentsRect().width()));
-    const QString whole = flattened(text());
-    QStringList lines;
-    if (whole.isEmpty())
-        return lines;
-    QTextLayout layout(whole, font());
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(available);
-        if (lines.size() == m_maxLines - 1) {
-            lines.append(fontMetrics().elidedText(whole.mid(line.textStart()), Qt::ElideRight, available));
-            break;
-        }
-        // A word longer than the width (an e-mail address) is cut too.
-        lines.append(fontMetrics().elidedText(whole.mid(line.textStart(), line.textLength()).trimmed(),
-                                              Qt::ElideRight, available));
-    }
-    layout.endLayout();
-    return lines;
-}
-
-QSize ClampedLabel::sizeHint() const
-{
-    const int width = fontMetrics().horizontalAdvance(flattened(text()));
-    return QSize(width, heightForWidth(width));
-}
-
-QSize ClampedLabel::minimumSizeHint() const
-{
-    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")), fontMetrics().height());
-}
-
-int ClampedLabel::heightForWidth(int width) const
-{
-    const QMargins margins = contentsMargins();
-    const qsizetype lines =
-        qMax<qsizetype>(1, displayedLines(width - margins.left() - margins.right()).size());
-    return int(lines) * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
-}
-
-void ClampedLabel::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    // Not every layout asks for the height at a width: the label claims the lines it needs itself.
-    const int needed = heightForWidth(width());
-    if (minimumHeight() != needed)
-        setMinimumHeight(needed);
-}
-
-void ClampedLabel::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setPen(palette().color(foregroundRole()));
-    painter.setFont(font());
-    const QRect area = contentsRect();
-    int y = area.top() + fontMetrics().ascent();
-    for (const QString &line : displayedLines()) {
-        painter.drawText(area.left(), y, line);
-        y += fontMetrics().lineSpacing();
-    }
-}
-
 QLineEdit *searchField(const AppLocalizations &loc, QWidget *parent)
 {
     const UIData::Colors &colors = UIData::colors();
@@ -241,13 +158,6 @@ QString formatShortDate(const std::optional<QDateTime> &date, const AppLocalizat
         return QString();
     const QDate day = date->toLocalTime().date();
     return day.toString(loc.isFrench() ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("M/d/yyyy"));
-}
-
-ElidedLabel *rowCell(const QString &text, QWidget *parent)
-{
-    auto *cell = new ElidedLabel(text, parent);
-    cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return cell;
 }
 
 } // namespace quelmo

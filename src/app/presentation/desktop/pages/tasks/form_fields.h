@@ -87,32 +87,6 @@ private:
     QPlainTextEdit *m_edit;
 };
 
-// A plain text on at most `maxLines` lines, the last one cut with an ellipsis. Line breaks in the
-// text count as spaces. It takes its share of a row whatever the length of its text.
-class ClampedLabel final : public QLabel
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ClampedLabel)
-
-public:
-    ClampedLabel(const QString &text, int maxLines, QWidget *parent = nullptr);
-
-    // The lines drawn at `width` (the current width by default).
-    QStringList displayedLines(std::optional<int> width = std::nullopt) const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    int m_maxLines;
-};
-
 // The search field of the lists: the hint "Search..." / "Recherche...", a grey search icon at its
 // start, white, with a pale blue outline.
 QLineEdit *searchField(const AppLocalizations &loc, QWidget *parent = nullptr);
@@ -120,8 +94,5 @@ QLineEdit *searchField(const AppLocalizations &loc, QWidget *parent = nullptr);
 // A date in the short numeric form of the language: 3/5/2026 in English, 05/03/2026 in French;
 // empty for none.
 QString formatShortDate(const std::optional<QDateTime> &date, const AppLocalizations &loc);
-
-// A one-line cell of a table row, in its equal share of the row.
-ElidedLabel *rowCell(const QString &text, QWidget *parent = nullptr);
 
 } // namespace quelmo

@@ -1,17 +1,12 @@
 #include "app/presentation/desktop/pages/tasks/task_list.h"
 
-#include "app/presentation/desktop/common/asset_images.h"
-#include "app/presentation/desktop/common/badge.h"
 #include "app/presentation/desktop/common/custom_container.h"
-#include "app/presentation/desktop/common/custom_line.h"
-#include "app/presentation/desktop/common/decorated_box.h"
-#include "app/presentation/desktop/common/elided_label.h"
-#include "app/presentation/desktop/common/list_header.h"
+#include "app/presentation/desktop/common/record_table.h"
 #include "app/presentation/desktop/common/text_style.h"
 #include "app/presentation/desktop/pages/tasks/form_fields.h"
 #include "app/presentation/desktop/pages/tasks/task_form.h"
 #include "app/providers/app_container.h"
-#include "app/providers/task_provider.h"
+#include "app/providers/list_provider.h"
 #include "core/ui_data.h"
 #include "l10n/app_localizations.h"
 #include "platform/widgets/svg_icon.h"
@@ -24,6 +19,60 @@
 #include <QVBoxLayout>
 
 namespace quelmo {
+namespace {
+
+QStringList taskTexts(const TaskModel &task)
+{
+    const AppLocalizations &loc = AppLocalizations::of();
+    return {
+        task.assignee ? task.assignee->name.value_or(QString()) : QString(),
+        task.label.value_or(QString()),
+        task.description.value_or(QString()),
+        formatShortDate(task.dueDate, loc),
+        task.status ? toTranslate(*task.status, loc) : QString(),
+        task.priority ? toTranslate(*task.priority, loc) : QString(),
+    };
+}
+
+RowCells taskCells(const TaskModel &task)
+{
+    const QStringList texts = taskTexts(task);
+    RowCells cells{
+        Cell::text({.text = texts[0], .lines = 2}),
+        Cell::text({.text = texts[1], .lines = 2}),
+        Cell::text({.text = texts[2], .lines = 2}),
+        Cell::text({.text = texts[3], .whole = true}),
+        Cell::text({.text = texts[4], .lines = 2, .whole = true}),
+        Cell{},
+    };
+    if (task.priority) {
+        const QColor color = toColor(*task.priority);
+        cells.back() = Cell::badge({.label = texts[5],
+                                    .foreColor = color,
+                                    .backColor = UIData::withOpacity(color, 0.1),
+                                    .border = true});
+    }
+    return cells;
+}
+
+RowStyle taskRows(const QFont &base)
+{
+    QFont font = base;
+    font.setPixelSize(UIData::sizes().small);
+    QStringList priorities;
+    for (TaskPriority priority : enumValues<TaskPriority>())
+        priorities.append(toTranslate(priority, AppLocalizations::of()));
+    return RowStyle{
+        .columns = {ListColumn{}, ListColumn{}, ListColumn{},
+                    ListColumn{.share = 1, .minimumWidth = widthOf(font, {QStringLiteral("00/00/0000")})},
+                    ListColumn{}, ListColumn{.share = 1, .minimumWidth = widthOf(font, priorities) + 16}},
+        .padding = QMargins(10, 10, 10, 10),
+        .textSize = UIData::sizes().small,
+        .height = rowHeightFor(base, UIData::sizes().small, 2, QMargins(0, 10, 0, 10)),
+    };
+}
+
+} // namespace
 
 TaskList::TaskList(const FilterProvider &filterProvider, QWidget *parent)
     : QWidget(parent)
@@ -56,15 +105,13 @@ TaskList::TaskList(const FilterProvider &filterProvider, QWidget *parent)
     top->addWidget(m_newTask);
     card->column()->addLayout(top);
 
-    DecoratedBox *header =
-        customListHeader({QStringLiteral("Staff"), loc.pick(u"Titre", u"Label"),
-                          QStringLiteral("Description"), loc.pick(u"Date d'échéance", u"Due date"),
-                          loc.pick(u"Statut", u"Status"), loc.pick(u"Priorité", u"Priority")});
-    header->setBackgroundImage(assetImage(u"header_texture_grey.png"), DecoratedBox::ImageFit::cover);
-    card->addWidget(header);
-
-    m_body = new ListBody(card);
-    card->addWidget(m_body, 1);
+    m_rows = new RecordRows<TaskModel>(&taskCells, this);
+    m_table = new RecordTable(m_rows, taskRows(font()),
+                              {QStringLiteral("Staff"), loc.pick(u"Titre", u"Label"),
+                               QStringLiteral("Description"), loc.pick(u"Date d'échéance", u"Due date"),
+                               loc.pick(u"Statut", u"Status"), loc.pick(u"Priorité", u"Priority")},
+                              RecordTable::greyHeader(), card);
+    card->addWidget(m_table, 1);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         const state::Container &container = appContainer();
@@ -86,65 +133,26 @@ void TaskList::follow(const TaskFilter &filter)
     if (m_followed == filter)
         return;
     m_followed = filter;
-    // The new member is watched before the previous one is let go.
-    QObject *previous = m_tasksWatch;
-    const auto show = [this](const state::AsyncValue<QList<TaskModel>> &tasks) { showTasks(tasks); };
-    auto *watch = appContainer().watch(taskListProvider(filter), this, show);
-    m_tasksWatch = watch;
-    delete previous;
-    showTasks(watch->value());
+    m_rows->follow(taskPagesProvider(filter));
 }
 
-void TaskList::showTasks(const state::AsyncValue<QList<TaskModel>> &tasks)
+bool TaskList::isLoading() const
 {
-    if (!m_body->showsData(tasks))
-        return;
-    m_rowTexts.clear();
-    QList<QWidget *> rows;
-    for (const TaskModel &task : tasks.value())
-        rows.append(taskRow(task));
-    m_body->setRows(rows, [] { return new CustomLine; });
+    return m_table->isLoading();
 }
 
-QWidget *TaskList::taskRow(const TaskModel &task)
+QString TaskList::errorText() const
 {
-    const AppLocalizations &loc = AppLocalizations::of();
-    QStringList texts{
-        task.assignee ? task.assignee->name.value_or(QString()) : QString(),
-        task.label.value_or(QString()),
-        task.description.value_or(QString()),
-        formatShortDate(task.dueDate, loc),
-        task.status ? toTranslate(*task.status, loc) : QString(),
-        task.priority ? toTranslate(*task.priority, loc) : QString(),
-    };
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("taskRow"));
-    auto *cells = new QHBoxLayout(row);
-    cells->setContentsMargins(10, 10, 10, 10);
-    cells->setSpacing(10);
-    cells->addWidget(rowCell(texts[0], row), 1);
-    cells->addWidget(rowCell(texts[1], row), 1);
-    cells->addWidget(new ClampedLabel(texts[2], 2, row), 1);
-    cells->addWidget(rowCell(texts[3], row), 1);
-    cells->addWidget(rowCell(texts[4], row), 1);
-    auto *priorityCell = new QWidget(row);
-    priorityCell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *badgeBox = new QHBoxLayout(priorityCell);
-    badgeBox->setContentsMargins(0, 0, 0, 0);
-    if (task.priority) {
-        const QColor color = toColor(*task.priority);
-        badgeBox->addWidget(customBadge(
-            {.label = texts[5], .backColor = UIData::withOpacity(color, 0.1), .foreColor = color}));
-    }
-    badgeBox->addStretch(1);
-    cells->addWidget(priorityCell, 1);
-    m_rowTexts.append(texts);
-    return row;
+    return m_table->errorText();
 }
 
 QList<QStringList> TaskList::rowTexts() const
 {
-    return m_rowTexts;
+    QList<QStringList> rows;
+    for (int row = 0; row < m_rows->rowCount(); ++row)
+        if (const TaskModel *task = m_rows->at(row))
+            rows.append(taskTexts(*task));
+    return rows;
 }
 
 } // namespace quelmo

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/models/task_model.h"
-#include "app/presentation/desktop/pages/tasks/list_body.h"
+#include "app/presentation/desktop/common/records_model.h"
 #include "platform/state/state.h"
 
 #include <QList>
@@ -15,12 +15,15 @@ class QPushButton;
 
 namespace quelmo {
 
+class RecordTable;
+
 // The tasks of the current hotel that match a filter the host owns, in a card: the title, a search
 // field and "New task" (which opens a TaskForm, not waited for), the column titles (staff, label,
-// description, due date, status, priority) and one row per task. The list keeps nothing of its
-// own: it shows taskListProvider for the filter's current value, and the search field writes the
-// filter's search text (its other fields stay as the host set them). A task saved from the form
-// shows up by itself, since creating a task refreshes every task list.
+// description, due date, status, priority) and one painted row per task, the latest made first,
+// read a page at a time. The list keeps nothing of its own: it shows taskPagesProvider for the
+// filter's current value, and the search field writes the filter's search text (its other fields
+// stay as the host set them). It follows the database: a task saved from the form, or brought by
+// the synchronisation, shows up by itself.
 //
 //     // in the host (the reception page), which outlives the list:
 //     const state::StateProvider<TaskFilter> m_taskFilter{TaskFilter{}, state::AutoDispose};
@@ -42,25 +45,24 @@ public:
     QLineEdit *searchInput() const { return m_search; }
     QPushButton *newTaskButton() const { return m_newTask; }
 
-    using Showing = ListBody::Showing;
-    Showing showing() const { return m_body->showing(); }
-    // The text of the failure shown, when showing() is error.
-    QString errorText() const { return m_body->errorText(); }
-    // What each row shows, cell by cell (the priority badge's label last).
+    bool isLoading() const;
+    // The text of the failure shown, else empty.
+    QString errorText() const;
+    // What each row known shows, cell by cell (the priority badge's label last); rows whose page is
+    // being read are left out.
     QList<QStringList> rowTexts() const;
+    RecordTable *table() const { return m_table; }
+    const RecordRows<TaskModel> &rows() const { return *m_rows; }
 
 private:
     void follow(const TaskFilter &filter);
-    void showTasks(const state::AsyncValue<QList<TaskModel>> &tasks);
-    QWidget *taskRow(const TaskModel &task);
 
     const FilterProvider &m_filterProvider;
     std::optional<TaskFilter> m_followed;
-    QObject *m_tasksWatch = nullptr;
     QLineEdit *m_search;
     QPushButton *m_newTask;
-    ListBody *m_body;
-    QList<QStringList> m_rowTexts;
+    RecordRows<TaskModel> *m_rows;
+    RecordTable *m_table;
 };
 
 } // namespace quelmo

@@ -9,6 +9,7 @@
 #include "app/providers/client_provider.h"
 #include "utils/helpers.h"
 #include "app/presentation/desktop/pages/tasks/desk_fixture.h"
+#include "support/record_clicks.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -72,7 +73,8 @@ protected:
     QStringList namesWhen(qsizetype count) const
     {
         EXPECT_TRUE(test::spinUntil([&] {
-            return list()->showing() == ClientList::Showing::rows && list()->rowTexts().size() == count;
+            return !list()->isLoading() && list()->errorText().isEmpty() &&
+                   list()->rowTexts().size() == count;
         }));
         QStringList names;
         for (const QStringList &row : list()->rowTexts())
@@ -217,7 +219,7 @@ TEST_F(ClientsPageTest, aTakenIdNumberIsNamedUnderItsFieldAndTheDialogKeepsItsIn
 TEST_F(ClientsPageTest, editingUpdatesTheClientAndKeepsItsIdNumber)
 {
     namesWhen(3);
-    press(list()->editButton(0));
+    ASSERT_TRUE(test::clickAction(list()->table()->view(), 0, ClientList::editAction));
     QPointer<ClientForm> form = find<ClientForm>();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->nameInput()->text(), u"Awa Ndiaye"_qs);
@@ -242,24 +244,74 @@ TEST_F(ClientsPageTest, deletionAsksFirstAndAClientWithReservationsIsKept)
 {
     namesWhen(3);
     // Cancel deletes nothing.
-    press(list()->deleteButton(1));
+    ASSERT_TRUE(test::clickAction(list()->table()->view(), 1, ClientList::deleteAction));
     ASSERT_NE(confirmation(), nullptr);
     EXPECT_EQ(confirmation()->message(), u"Do you want to delete this Customer ?"_qs);
     press(confirmation()->cancelButton());
     test::drainEvents();
     EXPECT_EQ(storedClients().size(), 3);
 
-    press(list()->deleteButton(1));
+    ASSERT_TRUE(test::clickAction(list()->table()->view(), 1, ClientList::deleteAction));
     press(confirmation()->confirmButton());
     EXPECT_EQ(namesWhen(2), (QStringList{u"Awa Ndiaye"_qs, u"Société Kawa"_qs}));
     EXPECT_EQ(toastMessages(), QStringList{u"Delete successful"_qs});
 
     // Awa still has reservations: refused, and said so.
-    press(list()->deleteButton(0));
+    ASSERT_TRUE(test::clickAction(list()->table()->view(), 0, ClientList::deleteAction));
     press(confirmation()->confirmButton());
     ASSERT_TRUE(test::spinUntil([&] { return toastMessages().size() == 2; }));
     EXPECT_TRUE(toastMessages().contains(u"This client still has reservations and cannot be deleted"_qs));
     EXPECT_EQ(namesWhen(2).size(), 2);
+}
+
+// The register follows the database: a client that the synchronisation writes (as its pull does,
+// straight into the table) shows in the open register at once, in its place by name.
+TEST_F(ClientsPageTest, aClientThatASynchronisationBringsShowsInTheOpenRegister)
+{
+    namesWhen(3);
+    const QString groupId = group;
+    job([=](sql::Connection &c) {
+        return upsert(c, ClientsCompanion{.id = Value(generateUuid()),
+                                          .synced = Value(true),
+                                          .idNumber = Value(u"SRV-1"_qs),
+                                          .name = Value(u"Bella Mbarga"_qs),
+                                          .type = Value(ClientType::individual),
+                                          .phone = Value(u"699000000"_qs),
+                                          .email = Value(u"bella@example.org"_qs),
+                                          .fidelityStatus = Value(FidelityStatus::newClient),
+                                          .preferences = Value(QString()),
+                                          .groupId = Value(groupId)});
+    });
+    EXPECT_EQ(namesWhen(4),
+              (QStringList{u"Awa Ndiaye"_qs, u"Bella Mbarga"_qs, u"Jean Dupont"_qs, u"Société Kawa"_qs}));
+}
+
+// The register is painted a page at a time: a thousand clients found by a search cost the first
+// page, and scrolling holds a few pages at most.
+TEST_F(ClientsPageTest, aLongSearchResultIsReadAPageAtATime)
+{
+    const QString groupId = group;
+    job([=](sql::Connection &c) {
+        for (int i = 0; i < 1200; ++i)
+            insert(c, ClientsCompanion{.idNumber = Value(u"BULK-%1"_qs.arg(i)),
+                                       .name = Value(u"Guest %1"_qs.arg(i, 4, 10, QLatin1Char('0'))),
+                                       .type = Value(ClientType::individual),
+                                       .phone = Value(u"677000000"_qs),
+                                       .email = Value(u"guest@example.org"_qs),
+                                       .fidelityStatus = Value(FidelityStatus::newClient),
+                                       .preferences = Value(QString()),
+                                       .groupId = Value(groupId)});
+        return 0;
+    });
+    screen()->searchInput()->setText(u"guest"_qs);
+    ASSERT_EQ(namesWhen(50).first(), u"Guest 0000"_qs);
+    EXPECT_EQ(list()->rows().pagesRead(), 0);
+    RecordView *view = list()->table()->view();
+    EXPECT_TRUE(view->viewport()->findChildren<QWidget *>().isEmpty());
+    EXPECT_EQ(test::scrollToEnd(view), 1200);
+    EXPECT_LE(list()->rows().pagesHeld(), RecordsModel::keptPages);
+    ASSERT_TRUE(test::spinUntil([&] { return list()->rows().at(1199) != nullptr; }));
+    EXPECT_EQ(list()->rows().at(1199)->client.name, u"Guest 1199"_qs);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
+#include "app/presentation/desktop/common/record_table.h"
 #include "app/presentation/desktop/common/select_button.h"
 #include "app/presentation/desktop/pages/finance/cash_and_treasury_page.h"
 #include "app/presentation/desktop/pages/finance/general_ledger_page.h"
 #include "app/presentation/desktop/pages/finance/payment_list_view.h"
 #include "hotel_screens_fixture.h"
+#include "support/record_clicks.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,17 +30,17 @@ protected:
 
     static bool settled(const PaymentListView *list, qsizetype rows)
     {
-        return list->view() == PaymentListView::View::rows && list->rows().size() == rows;
+        return list->view() == PaymentListView::View::rows && list->rowCount() == rows;
     }
 
     QString booking;
 };
 
-// The header titles of a list: the labels of its customListHeader.
+// The header titles of a list.
 QStringList headerTitles(const QWidget *list)
 {
-    const auto *header = list->findChild<QWidget *>(QStringLiteral("listHeader"));
-    return header ? test::HotelScreensTest::textsOf(header) : QStringList();
+    const auto *header = list->findChild<TableHeader *>();
+    return header ? header->titles() : QStringList();
 }
 
 TEST_F(FinanceTest, cashDeskListsTodaysPaymentsSumsThemAndKeepsOlderOnesInTheHistory)
@@ -76,19 +78,29 @@ TEST_F(FinanceTest, cashDeskListsTodaysPaymentsSumsThemAndKeepsOlderOnesInTheHis
         EXPECT_EQ(page->dateLabel()->text(), c.date);
         EXPECT_EQ(headerTitles(page->transactions()), c.header);
         const auto rowOf = [](PaymentListView *list, double amount) {
-            for (int i = 0; i < list->payments().size(); ++i)
-                if (list->payments()[i].amount == amount)
-                    return list->rows()[i];
-            return static_cast<QWidget *>(nullptr);
+            for (int i = 0; i < list->rowCount(); ++i)
+                if (const PaymentModel *payment = list->rows().at(i); payment && payment->amount == amount)
+                    return list->rowTexts(i);
+            return QStringList();
         };
-        ASSERT_TRUE(rowOf(today, 15000));
-        EXPECT_EQ(textsOf(rowOf(today, 15000)), c.row);
-        EXPECT_EQ(textsOf(rowOf(today, 250.5))[3], u"250.5 FCFA"_s);
-        const QStringList history = textsOf(rowOf(page->history(), 250.0));
+        EXPECT_EQ(rowOf(today, 15000), c.row);
+        EXPECT_EQ(rowOf(today, 250.5).value(3), u"250.5 FCFA"_s);
+        const QStringList history = rowOf(page->history(), 250.0);
         EXPECT_EQ(history.mid(1, 3), (QStringList{c.historyLabel, u"Total: 250 FCFA"_s, u"OK"_s}));
         EXPECT_EQ(page->userNameLabel()->text(), u"Awa Ndiaye"_s);
         EXPECT_EQ(page->userRoleLabel()->text(), c.french ? u"Réception"_s : u"Reception"_s);
         EXPECT_EQ(page->userEmailLabel()->text(), awaEmail);
+        // An address wider than its place goes on further lines, whole, within the card.
+        const QString longAddress = u"reception.principale.nuit@hotel-teranga-dakar-plateau.sn"_s;
+        page->userEmailLabel()->setText(longAddress);
+        page->userEmailLabel()->updateGeometry();
+        test::drainEvents();
+        const QFontMetrics metrics(page->userEmailLabel()->font());
+        EXPECT_GT(metrics.horizontalAdvance(longAddress), page->userEmailLabel()->width());
+        EXPECT_GE(page->userEmailLabel()->height(),
+                  page->userEmailLabel()->heightForWidth(page->userEmailLabel()->width()));
+        EXPECT_GE(page->userEmailLabel()->heightForWidth(page->userEmailLabel()->width()),
+                  2 * metrics.lineSpacing());
 
         page->reportButton()->click();
         test::drainEvents();
@@ -134,8 +146,8 @@ TEST_F(FinanceTest, ledgerSumsEveryPaymentAsRevenueAndItsExpensesTabIsEmpty)
     EXPECT_EQ(headerTitles(ledger), (QStringList{u"Date"_s, u"Reference"_s, u"Status"_s, u"Category"_s,
                                                  u"Payment method"_s, u"Amount"_s}));
     QStringList rows;
-    for (QWidget *row : ledger->list()->rows())
-        rows.append(textsOf(row).join(u'|'));
+    for (int i = 0; i < ledger->list()->rowCount(); ++i)
+        rows.append(ledger->list()->rowTexts(i).join(u'|'));
     rows.sort();
     EXPECT_EQ(rows, (QStringList{u"12/16 - 14:05|RES-0042|Income|Booking|Cash|120 FCFA"_s,
                                  u"3/2 - 09:07|RES-0042|Income|Booking|Cash|30.5 FCFA"_s}));
@@ -152,7 +164,7 @@ TEST_F(FinanceTest, ledgerSumsEveryPaymentAsRevenueAndItsExpensesTabIsEmpty)
     for (const auto &t : tabs) {
         QTest::mouseClick(ledger->tabButtons()[t.tab], Qt::LeftButton);
         ASSERT_TRUE(test::spinUntil([&] { return ledger->list()->view() == t.view; })) << t.tab;
-        EXPECT_EQ(ledger->list()->rows().size(), t.rows) << t.tab;
+        EXPECT_EQ(ledger->list()->rowCount(), t.rows) << t.tab;
         EXPECT_EQ(ledger->tab(), t.tab);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(ledger->tabButtons()[i]->isSelected(), i == t.tab);
@@ -163,13 +175,13 @@ TEST_F(FinanceTest, ledgerSumsEveryPaymentAsRevenueAndItsExpensesTabIsEmpty)
     ledger->exportButton()->click();
     ledger->newTransactionButton()->click();
     test::drainEvents();
-    EXPECT_EQ(ledger->list()->rows().size(), 2);
+    EXPECT_EQ(ledger->list()->rowCount(), 2);
     EXPECT_EQ(page->totalLabel()->text(), u"150.5 FCFA"_s);
 }
 
-TEST_F(FinanceTest, aLongHistoryBuildsItsRowsAPageAtATimeAsItIsScrolledAndLosesNone)
+TEST_F(FinanceTest, aLongHistoryIsReadAPageAtATimeAsItIsScrolledAndLosesNone)
 {
-    const int count = PaymentListView::rowsPerPage + 30;
+    const int count = int(pageRows) * 4 + 30;
     const QString method = m_method;
     const QString reservation = booking;
     job([=](sql::Connection &c) {
@@ -185,14 +197,28 @@ TEST_F(FinanceTest, aLongHistoryBuildsItsRowsAPageAtATimeAsItIsScrolledAndLosesN
     signIn();
     auto *page = show(new GeneralLedgerPage);
     PaymentListView *list = page->ledger()->list();
-    ASSERT_TRUE(test::spinUntil([&] { return settled(list, PaymentListView::rowsPerPage); }));
-    EXPECT_EQ(list->payments().size(), count);
-    auto *scroll = list->findChild<QScrollArea *>();
-    ASSERT_TRUE(scroll);
-    ASSERT_TRUE(test::spinUntil([&] {
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        return list->rows().size() == count;
-    }));
+    ASSERT_TRUE(test::spinUntil([&] { return settled(list, pageRows); })) << list->rowCount();
+    EXPECT_EQ(list->rows().pagesRead(), 0) << "the first page only";
+    RecordView *view = list->table()->view();
+    EXPECT_TRUE(view->viewport()->findChildren<QWidget *>().isEmpty()) << "no widget per row";
+    EXPECT_EQ(test::scrollToEnd(view), count);
+    EXPECT_LE(list->rows().pagesHeld(), RecordsModel::keptPages);
+    // Every payment, once, the latest first, as each part of the list shows.
+    QSet<double> amounts;
+    std::optional<QDateTime> previous;
+    for (int i = count - 1; i >= 0; --i) {
+        if (!list->rows().at(i)) {
+            ASSERT_TRUE(test::showRow(view, i));
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return list->rows().at(i) != nullptr; })) << i;
+        const PaymentModel &payment = *list->rows().at(i);
+        amounts.insert(*payment.amount);
+        if (previous) {
+            EXPECT_GE(*payment.date, *previous) << i;
+        }
+        previous = payment.date;
+    }
+    EXPECT_EQ(amounts.size(), count);
 }
 
 TEST_F(FinanceTest, ledgerWithoutPaymentsReadsZeroEverywhereInFrench)

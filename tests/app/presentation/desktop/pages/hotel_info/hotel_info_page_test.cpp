@@ -63,9 +63,12 @@ TEST_F(HotelInfoPageTest, choosingAnotherPropertyMovesTheScreensToItAndWritesNot
     auto *page = show(new HotelInfoPage);
     auto *inventory = new InventoryPage;
     window->layout()->addWidget(inventory);
-    ASSERT_TRUE(
-        until([&] { return inventory->cards().size() == 1 && page->propertyChoice()->count() == 2; }));
-    EXPECT_EQ(inventory->cards().front()->numberText(), QStringLiteral("No 101"));
+    const auto firstNumber = [inventory] {
+        const std::optional<RoomCard> card = inventory->card(0);
+        return card ? card->numberText() : QString();
+    };
+    ASSERT_TRUE(until([&] { return inventory->cardCount() == 1 && page->propertyChoice()->count() == 2; }));
+    EXPECT_EQ(firstNumber(), QStringLiteral("No 101"));
 
     QComboBox *choice = page->propertyChoice();
     const int plage = choice->findData(QStringLiteral("h2"));
@@ -74,15 +77,14 @@ TEST_F(HotelInfoPageTest, choosingAnotherPropertyMovesTheScreensToItAndWritesNot
     Q_EMIT choice->activated(plage);
     ASSERT_TRUE(until([&] {
         return page->fieldText(HotelInfoField::name) == QStringLiteral("Hôtel de la Plage") &&
-               inventory->cards().size() == 1 &&
-               inventory->cards().front()->numberText() == QStringLiteral("No 201");
+               inventory->cardCount() == 1 && firstNumber() == QStringLiteral("No 201");
     }));
     EXPECT_EQ(appContainer().read(hotelIdProvider), std::optional<QString>(QStringLiteral("h2")));
     EXPECT_EQ(page->fieldText(HotelInfoField::name), QStringLiteral("Hôtel de la Plage"));
     EXPECT_EQ(page->fieldText(HotelInfoField::type), QStringLiteral("hotel"));
     EXPECT_EQ(choice->currentData().toString(), QStringLiteral("h2"));
-    ASSERT_EQ(inventory->cards().size(), 1);
-    EXPECT_EQ(inventory->cards().front()->numberText(), QStringLiteral("No 201"));
+    ASSERT_EQ(inventory->cardCount(), 1);
+    EXPECT_EQ(firstNumber(), QStringLiteral("No 201"));
     EXPECT_EQ(stored(QStringLiteral("h1"))->name, QStringLiteral("Hôtel du Lac"));
 }
 

@@ -1,3 +1,4 @@
+#include "app/presentation/desktop/common/record_table.h"
 #include "app/presentation/desktop/common/select_button.h"
 #include "app/presentation/desktop/pages/inventory/images_gallery.h"
 #include "app/presentation/desktop/pages/inventory/inventory_page.h"
@@ -25,9 +26,17 @@ using InventoryPageTest = test::InventoryTest;
 QStringList numbers(const InventoryPage *page)
 {
     QStringList shown;
-    for (const RoomCard *card : page->cards())
-        shown.append(card->numberText());
+    for (int i = 0; i < page->cardCount(); ++i)
+        if (const std::optional<RoomCard> card = page->card(i))
+            shown.append(card->numberText());
     return shown;
+}
+
+// A press on the grid where a card shows `place`.
+void press(InventoryPage *page, const QRect &place)
+{
+    QTest::mouseClick(page->grid()->viewport(), Qt::LeftButton, {}, place.center());
+    test::drainEvents();
 }
 
 // Large prices are written out in full, on the card and in the form, never in exponent form.
@@ -36,10 +45,10 @@ TEST_F(InventoryPageTest, largePricesReadAsDecimalsOnTheCardAndInTheForm)
     room(QStringLiteral("101"), doubleType, QStringLiteral("h1"), 100000.0);
     room(QStringLiteral("102"), doubleType, QStringLiteral("h1"), 1250000.5);
     auto *page = show(new InventoryPage);
-    ASSERT_TRUE(until([&] { return page->cards().size() == 2; }));
-    EXPECT_EQ(page->cards().at(0)->priceText(), QStringLiteral("100000.0"));
-    EXPECT_EQ(page->cards().at(1)->priceText(), QStringLiteral("1250000.5"));
-    QTest::mouseClick(page->cards().front()->editButton(), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return page->cardCount() == 2 && page->card(0) && page->card(1); }));
+    EXPECT_EQ(page->card(0)->priceText(), QStringLiteral("100000.0"));
+    EXPECT_EQ(page->card(1)->priceText(), QStringLiteral("1250000.5"));
+    press(page, page->card(0)->actionRect(RoomCard::editAction));
     settle();
     auto *form = openDialog<RoomForm>();
     ASSERT_NE(form, nullptr);
@@ -96,10 +105,10 @@ TEST_F(InventoryPageTest, cardsShowEachRoomAndTheChipsNarrowThemByCategory)
         SCOPED_TRACE(loc->localeName().toStdString());
         AppLocalizations::setCurrent(*loc);
         auto *page = show(new InventoryPage);
-        ASSERT_TRUE(until([&] { return page->cards().size() == 2 && page->chips().size() == 3; }));
+        ASSERT_TRUE(until([&] { return page->cardCount() == 2 && page->chips().size() == 3; }));
         EXPECT_EQ(numbers(page), (QStringList{QStringLiteral("No 101"), QStringLiteral("No 102")}));
-        const RoomCard *card = page->cards().front();
-        ASSERT_TRUE(until([&] { return card->amenityLabels().size() == 2; }));
+        const std::optional<RoomCard> card = page->card(0);
+        ASSERT_TRUE(card);
         EXPECT_EQ(card->typeText(), QStringLiteral("Double"));
         EXPECT_EQ(card->amenityLabels().size(), 2);
         EXPECT_TRUE(card->amenityLabels().contains(QStringLiteral("Wi-Fi")));
@@ -114,23 +123,23 @@ TEST_F(InventoryPageTest, cardsShowEachRoomAndTheChipsNarrowThemByCategory)
         QTest::mouseClick(page->chips().at(2), Qt::LeftButton);
         settle();
         EXPECT_EQ(page->selectedCategory(), std::optional<QString>(halls));
-        EXPECT_TRUE(page->cards().isEmpty());
+        EXPECT_EQ(page->cardCount(), 0);
         EXPECT_TRUE(page->messageText().isNull());
         EXPECT_TRUE(page->chips().at(2)->isSelected());
         EXPECT_FALSE(page->chips().front()->isSelected());
         page->selectCategory(rooms);
         settle();
-        EXPECT_EQ(page->cards().size(), 2);
+        EXPECT_EQ(page->cardCount(), 2);
         QTest::mouseClick(page->chips().front(), Qt::LeftButton);
         settle();
-        EXPECT_EQ(page->cards().size(), 2);
+        EXPECT_EQ(page->cardCount(), 2);
         page->selectCategory(halls);
         window.reset();
     }
     // A new page starts from "All" again.
     auto *page = show(new InventoryPage);
     EXPECT_EQ(page->selectedCategory(), std::nullopt);
-    EXPECT_TRUE(until([&] { return page->cards().size() == 2; }));
+    EXPECT_TRUE(until([&] { return page->cardCount() == 2; }));
 }
 
 TEST_F(InventoryPageTest, withoutACurrentHotelThePageSaysNoDataFound)
@@ -141,7 +150,7 @@ TEST_F(InventoryPageTest, withoutACurrentHotelThePageSaysNoDataFound)
     auto *page = show(new InventoryPage);
     ASSERT_TRUE(until([&] { return !page->isLoading(); }));
     EXPECT_EQ(page->messageText(), QStringLiteral("Aucune donnée trouvée"));
-    EXPECT_TRUE(page->cards().isEmpty());
+    EXPECT_EQ(page->cardCount(), 0);
 }
 
 TEST_F(InventoryPageTest, onlyACardWithAPictureOpensTheGalleryWhichSelectsTheTappedThumbnail)
@@ -152,20 +161,18 @@ TEST_F(InventoryPageTest, onlyACardWithAPictureOpensTheGalleryWhichSelectsTheTap
     room(QStringLiteral("102"), doubleType);
     auto *page = show(new InventoryPage);
     ASSERT_TRUE(until([&] {
-        return page->cards().size() == 2 && !page->cards().at(0)->isPictureLoading() &&
-               !page->cards().at(1)->isPictureLoading();
+        return page->cardCount() == 2 && page->card(0) && !page->card(0)->isPictureLoading() &&
+               page->card(1) && !page->card(1)->isPictureLoading();
     }));
-    RoomCard *bare = page->cards().at(1);
-    EXPECT_FALSE(bare->hasPicture());
-    EXPECT_FALSE(bare->picture()->isShowingPicture());
-    QTest::mouseClick(bare->picture(), Qt::LeftButton);
-    settle();
+    const RoomCard bare = *page->card(1);
+    EXPECT_FALSE(bare.hasPicture());
+    EXPECT_TRUE(bare.actionRect(RoomCard::pictureAction).isNull());
+    press(page, bare.pictureRect());
     EXPECT_EQ(openDialog<ImagesGallery>(), nullptr);
 
-    RoomCard *card = page->cards().at(0);
-    ASSERT_TRUE(card->hasPicture());
-    EXPECT_TRUE(card->picture()->isShowingPicture());
-    QTest::mouseClick(card->picture(), Qt::LeftButton);
+    const RoomCard card = *page->card(0);
+    ASSERT_TRUE(card.hasPicture());
+    press(page, card.actionRect(RoomCard::pictureAction));
     settle();
     auto *gallery = openDialog<ImagesGallery>();
     ASSERT_NE(gallery, nullptr);
@@ -180,7 +187,7 @@ TEST_F(InventoryPageTest, onlyACardWithAPictureOpensTheGalleryWhichSelectsTheTap
     gallery->reject();
     settle();
     // Each opening starts at the first picture.
-    QTest::mouseClick(card->picture(), Qt::LeftButton);
+    press(page, card.actionRect(RoomCard::pictureAction));
     settle();
     ASSERT_NE(openDialog<ImagesGallery>(), nullptr);
     EXPECT_EQ(openDialog<ImagesGallery>()->selectedIndex(), 0);
@@ -190,17 +197,17 @@ TEST_F(InventoryPageTest, deletingAsksFirstThenRemovesTheRoom)
 {
     const QString id = room(QStringLiteral("101"), doubleType);
     auto *page = show(new InventoryPage);
-    ASSERT_TRUE(until([&] { return page->cards().size() == 1; }));
-    QTest::mouseClick(page->cards().front()->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return page->cardCount() == 1 && page->card(0); }));
+    press(page, page->card(0)->actionRect(RoomCard::deleteAction));
     ASSERT_NE(openDialog<ConfirmDialog>(), nullptr);
     EXPECT_EQ(openDialog<ConfirmDialog>()->message(), QStringLiteral("Do you want to delete this element ?"));
     answerConfirmation(false);
-    EXPECT_EQ(page->cards().size(), 1);
+    EXPECT_EQ(page->cardCount(), 1);
     EXPECT_FALSE(storedRoom(QStringLiteral("101"))->deletedAt.has_value());
 
-    QTest::mouseClick(page->cards().front()->deleteButton(), Qt::LeftButton);
+    press(page, page->card(0)->actionRect(RoomCard::deleteAction));
     answerConfirmation(true);
-    ASSERT_TRUE(until([&] { return page->cards().isEmpty(); }));
+    ASSERT_TRUE(until([&] { return page->cardCount() == 0; }));
     EXPECT_TRUE(storedRoom(QStringLiteral("101"))->deletedAt.has_value());
     EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Delete successful")});
     EXPECT_EQ(page->messageText(), QStringLiteral("No data found"));
@@ -222,14 +229,14 @@ TEST_F(InventoryPageTest, aRoomWithReservationsIsNotDeletedAndTheCardSaysWhy)
     for (const AppLocalizations *loc : {&english, &french}) {
         AppLocalizations::setCurrent(*loc);
         auto *page = show(new InventoryPage);
-        ASSERT_TRUE(until([&] { return page->cards().size() == 1; }));
-        QTest::mouseClick(page->cards().front()->deleteButton(), Qt::LeftButton);
+        ASSERT_TRUE(until([&] { return page->cardCount() == 1 && page->card(0); }));
+        press(page, page->card(0)->actionRect(RoomCard::deleteAction));
         answerConfirmation(true);
         const QString why = loc->pick(u"Cet espace a encore des réservations : il ne peut pas être supprimé",
                                       u"This room still has reservations and cannot be deleted");
         ASSERT_TRUE(until([&] { return toastShown(why); }));
         EXPECT_FALSE(storedRoom(QStringLiteral("101"))->deletedAt.has_value());
-        EXPECT_EQ(page->cards().size(), 1);
+        EXPECT_EQ(page->cardCount(), 1);
     }
 }
 
@@ -238,9 +245,9 @@ TEST_F(InventoryPageTest, editOpensTheFormWithTheRoomsValuesAndAmenitiesTicked)
     const QString id = room(QStringLiteral("101"), suiteType);
     link(id, tv);
     auto *page = show(new InventoryPage);
-    ASSERT_TRUE(until(
-        [&] { return page->cards().size() == 1 && page->cards().front()->amenityLabels().size() == 1; }));
-    QTest::mouseClick(page->cards().front()->editButton(), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return page->cardCount() == 1 && page->card(0); }));
+    EXPECT_EQ(page->card(0)->amenityLabels(), QStringList{QStringLiteral("TV")});
+    press(page, page->card(0)->actionRect(RoomCard::editAction));
     settle();
     auto *form = openDialog<RoomForm>();
     ASSERT_NE(form, nullptr);
@@ -255,6 +262,52 @@ TEST_F(InventoryPageTest, editOpensTheFormWithTheRoomsValuesAndAmenitiesTicked)
         if (chip->isSelected())
             ticked.append(chip->text());
     EXPECT_EQ(ticked, QStringList{QStringLiteral("TV")});
+}
+
+// At 1366 x 768 and 1920 x 1080, in both languages, a card holds in its cell without a scroll bar
+// of its own: the number shows whole, and amenities that do not fit are told by "+N", which lists
+// them as its tooltip. No widget is made per card.
+TEST_F(InventoryPageTest, aCardHoldsInItsCellWithItsNumberWholeAndTheOtherAmenitiesInATooltip)
+{
+    const QString crowded = room(QStringLiteral("1208"), doubleType);
+    QStringList labels;
+    for (int i = 0; i < 14; ++i) {
+        labels.append(QStringLiteral("Equipement numéro %1").arg(i));
+        link(crowded, amenity(labels.back()));
+    }
+    room(QStringLiteral("12B-Annexe"), suiteType);
+    for (const AppLocalizations *loc : {&english, &french})
+        for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+            SCOPED_TRACE(loc->localeName().toStdString() + " " + std::to_string(size.width()));
+            AppLocalizations::setCurrent(*loc);
+            auto *page = show(new InventoryPage);
+            window->resize(size);
+            settle();
+            ASSERT_TRUE(until([&] { return page->cardCount() == 2 && page->card(0) && page->card(1); }));
+            EXPECT_TRUE(page->grid()->viewport()->findChildren<QWidget *>().isEmpty());
+            const QFontMetrics metrics([&] {
+                QFont font = page->font();
+                font.setPixelSize(12);
+                return font;
+            }());
+            for (int i = 0; i < 2; ++i) {
+                const RoomCard card = *page->card(i);
+                EXPECT_LE(card.contentBottom(), card.rect().bottom()) << "no scrolling inside a card";
+                const QString number = card.room().number.value_or(QString());
+                EXPECT_LE(metrics.horizontalAdvance(number) + 16, card.numberRect().width())
+                    << number.toStdString();
+                EXPECT_TRUE(card.rect().contains(card.actionRect(RoomCard::deleteAction)));
+                EXPECT_FALSE(card.numberRect().intersects(card.actionRect(RoomCard::editAction)));
+            }
+            const RoomCard full = *page->card(0);
+            ASSERT_EQ(full.numberText(), QStringLiteral("No 1208"));
+            ASSERT_LT(full.shownAmenities().size(), labels.size());
+            QStringList told;
+            for (const RowTarget &tip : full.geometry().tips)
+                told += tip.toolTip.split(QLatin1Char('\n'));
+            EXPECT_EQ(full.shownAmenities() + told, full.amenityLabels());
+            window.reset();
+        }
 }
 
 } // namespace

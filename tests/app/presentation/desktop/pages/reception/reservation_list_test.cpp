@@ -1,7 +1,9 @@
-#include "app/presentation/desktop/common/decorated_box.h"
+#include "app/presentation/desktop/common/record_table.h"
 #include "app/presentation/desktop/pages/reception/reservation_list.h"
 #include "app/presentation/desktop/pages/reception/reservation_modal.h"
+#include "core/ui_data.h"
 #include "reception_fixture.h"
+#include "support/record_clicks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -105,7 +107,7 @@ TEST_F(ReservationListTest, eachRowShowsTheTenCellsWithTheirColours)
     EXPECT_EQ(widget->cellColor(cancelledRow, 7), QColor(0xFF, 0x57, 0x4E));
 
     // A cancelled reservation still opens its dialog.
-    QTest::mouseClick(widget->row(cancelledRow), Qt::LeftButton);
+    ASSERT_TRUE(test::clickRow(widget->table()->view(), cancelledRow));
     ASSERT_TRUE(test::spinUntil([] {
         auto *dialog = openDialog<ReservationDialog>();
         return dialog && dialog->modal();
@@ -177,6 +179,136 @@ TEST_F(ReservationListTest, withoutFiltersTheTitleTakesTheirPlaceAndSearchStillN
     // No match: the header and no row, no message.
     EXPECT_TRUE(widget->errorText().isEmpty());
     EXPECT_FALSE(widget->isLoading());
+}
+
+// The rows are painted from a page of the list at a time: no widget per row, the first page
+// alone at first, more as the table is scrolled, and never more than a few pages held.
+TEST_F(ReservationListTest, rowsArePaintedAndReadAPageAtATime)
+{
+    const QString room30 = room(QStringLiteral("30"));
+    const QString guest = client(QStringLiteral("CNI-2"));
+    constexpr int more = 397;
+    job([=](sql::Connection &c) {
+        for (int i = 0; i < more; ++i)
+            insert(c, ReservationsCompanion{.reference =
+                                                Value(QStringLiteral("P-%1").arg(i, 3, 10, QLatin1Char('0'))),
+                                            .checkIn = Value(at(8, 1).addDays(i)),
+                                            .checkOut = Value(at(8, 2).addDays(i)),
+                                            .stayStatus = Value(StayStatus::expected),
+                                            .paymentStatus = Value(PaymentStatus::pending),
+                                            .isCancelled = Value(false),
+                                            .clientId = Value(guest),
+                                            .roomId = Value(room30)});
+        return 0;
+    });
+    ReservationList *widget = list();
+    RecordView *view = widget->table()->view();
+    EXPECT_EQ(widget->rowCount(), 50) << "the first page only";
+    EXPECT_EQ(widget->rows().pagesRead(), 0);
+    EXPECT_TRUE(view->viewport()->findChildren<QWidget *>().isEmpty()) << "no widget per row";
+    // The latest made first.
+    EXPECT_EQ(widget->rowTexts(0).value(0), QStringLiteral("P-396"));
+
+    EXPECT_EQ(test::scrollToEnd(view), more + 3);
+    EXPECT_LE(widget->rows().pagesHeld(), RecordsModel::keptPages);
+    EXPECT_GE(widget->rows().pagesRead(), 7);
+    ASSERT_TRUE(test::spinUntil([&] { return !widget->rowTexts(more + 2).isEmpty(); }));
+    EXPECT_EQ(widget->rowTexts(more).value(0), *stored(cancelled).reference);
+
+    // A row of a page let go is read again when it shows.
+    ASSERT_TRUE(test::showRow(view, 60));
+    ASSERT_TRUE(test::spinUntil([&] { return !widget->rowTexts(60).isEmpty(); }));
+    EXPECT_EQ(widget->rowTexts(60).value(0), QStringLiteral("P-336"));
+    EXPECT_LE(widget->rows().pagesHeld(), RecordsModel::keptPages);
+}
+
+// A reservation that another screen or the synchronisation writes shows in the open list by
+// itself, first, as the latest made.
+TEST_F(ReservationListTest, aReservationWrittenElsewhereShowsAtOnce)
+{
+    ReservationList *widget = list();
+    ASSERT_EQ(references(widget, 3).size(), 3);
+    const QString pulled =
+        stay(room(QStringLiteral("16")), client(QStringLiteral("CNI-9")), at(7, 20), at(7, 22));
+    ASSERT_TRUE(test::spinUntil([&] { return widget->rowCount() == 4; }));
+    EXPECT_EQ(widget->rowTexts(0).value(0), *stored(pulled).reference);
+}
+
+// The search finds its text as typed: "_" and "%" are characters, not wildcards.
+TEST_F(ReservationListTest, theSearchTakesItsTextAsTyped)
+{
+    const QString room18 = room(QStringLiteral("18"));
+    const QString guest = client(QStringLiteral("CNI-3"));
+    for (const QString &reference : {QStringLiteral("AB_1"), QStringLiteral("ABX1")})
+        job([=](sql::Connection &c) {
+            return insert(c, ReservationsCompanion{.reference = Value(reference),
+                                                   .checkIn = Value(at(9, reference.size())),
+                                                   .checkOut = Value(at(9, reference.size() + 1)),
+                                                   .stayStatus = Value(StayStatus::expected),
+                                                   .paymentStatus = Value(PaymentStatus::pending),
+                                                   .isCancelled = Value(reference == u"ABX1"),
+                                                   .clientId = Value(guest),
+                                                   .roomId = Value(room18)});
+        });
+    ReservationList *widget = list();
+    QTest::keyClicks(widget->searchField(), QStringLiteral("b_1"));
+    EXPECT_EQ(references(widget, 1), QStringList{QStringLiteral("AB_1")});
+    widget->searchField()->setText(QStringLiteral("%"));
+    EXPECT_TRUE(test::spinUntil([widget] { return widget->rowCount() == 0; }));
+}
+
+// At 1366 x 768 nothing that identifies or counts is cut: references, numbers, amounts and the
+// column titles show whole; a long guest name ends with an ellipsis and shows whole as a tooltip.
+TEST_F(ReservationListTest, referencesAndAmountsShowWholeAndLongNamesAsTooltips)
+{
+    const QString longName = QStringLiteral("Marie-Christine Abena Nkoulou Ebolowa de la Sanaga Maritime, "
+                                            "Société Camerounaise des Hôtels et du Tourisme de Kribi Centre");
+    const QString group = m_group;
+    const QString guest = job([=](sql::Connection &c) {
+        return insert(c, ClientsCompanion{.idNumber = Value(QStringLiteral("CNI-77")),
+                                          .name = Value(longName),
+                                          .type = Value(ClientType::individual),
+                                          .phone = Value(QStringLiteral("690000000")),
+                                          .email = Value(QStringLiteral("m@example.org")),
+                                          .fidelityStatus = Value(FidelityStatus::gold),
+                                          .preferences = Value(QString()),
+                                          .groupId = Value(group)});
+    });
+    const QString long1 = stay(room(QStringLiteral("1208")), guest, at(7, 2), at(7, 30));
+    payment(long1, 12345678, at(7, 2));
+    for (bool french : {false, true}) {
+        AppLocalizations::setCurrent(french ? this->french : english);
+        ReservationList *widget = list();
+        widget->window()->resize(1366, 768);
+        test::drainEvents();
+        ASSERT_EQ(references(widget, 4).size(), 4);
+        RecordView *view = widget->table()->view();
+        const RowGeometry row = view->rowGeometry(0);
+        const QStringList texts = widget->rowTexts(0);
+        const QFontMetrics metrics([&] {
+            QFont font = view->font();
+            font.setPixelSize(UIData::sizes().small);
+            return font;
+        }());
+        ASSERT_EQ(row.cells.size(), 10);
+        for (int column : {0, 3, 8}) {
+            for (const QString &word : texts.value(column).split(QLatin1Char(' ')))
+                EXPECT_LE(metrics.horizontalAdvance(word), row.cells[column].width()) << word.toStdString();
+        }
+        bool nameTip = false;
+        for (const RowTarget &tip : row.tips) {
+            nameTip = nameTip || tip.toolTip == longName;
+            EXPECT_FALSE(tip.toolTip == texts.value(0) || tip.toolTip == texts.value(8)) << "never cut";
+        }
+        EXPECT_TRUE(nameTip);
+        TableHeader *header = widget->table()->header();
+        const QFontMetrics titleMetrics(header->titleFont());
+        const QList<QRect> titles = header->titleRects();
+        for (qsizetype i = 0; i < header->titles().size(); ++i)
+            for (const QString &word : header->titles()[i].split(QLatin1Char(' ')))
+                EXPECT_LE(titleMetrics.horizontalAdvance(word), titles[i].width()) << word.toStdString();
+        delete widget;
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
-#include "app/presentation/desktop/common/decorated_box.h"
+#include "app/presentation/desktop/common/record_table.h"
 #include "app/presentation/desktop/pages/reception/reception_support.h"
 #include "app/presentation/desktop/pages/reception/room_list.h"
 #include "app/providers/reservation_provider.h"
 #include "reception_fixture.h"
+#include "support/record_clicks.h"
 
 #include <QLineEdit>
 
@@ -57,12 +58,10 @@ TEST_F(RoomListTest, bookStartsTheFormWithTheRoomAndLeavingItResetsTheReservatio
     RoomList *widget = list();
     ASSERT_EQ(widget->rowCount(), 1);
     // The row itself has no action.
-    QTest::mouseClick(widget->row(0), Qt::LeftButton, {}, QPoint(5, 5));
-    test::drainEvents();
+    ASSERT_TRUE(test::clickRow(widget->table()->view(), 0));
     EXPECT_EQ(appRouter().location(), QStringLiteral("/reception"));
 
-    QTest::mouseClick(widget->bookBadge(0), Qt::LeftButton);
-    test::drainEvents();
+    ASSERT_TRUE(test::clickAction(widget->table()->view(), 0, RoomList::bookAction));
     EXPECT_EQ(appRouter().location(), QStringLiteral("/reservation_form"));
     const ReservationModel entered = appContainer().read(newReservationProvider);
     EXPECT_EQ(entered.roomId, id);

@@ -10,10 +10,67 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintDevice>
+#include <QPaintEngine>
 
 using namespace quelmo;
 
 namespace {
+
+// A paint device that keeps the texts drawn on it and nothing else: what the lists, cards and
+// headers paint without a widget of their own.
+class PaintedTexts final : public QPaintDevice
+{
+public:
+    explicit PaintedTexts(QSize size)
+        : m_size(size)
+    {}
+
+    QStringList texts() const { return m_engine.texts; }
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 1;
+        }
+    }
+
+private:
+    struct Engine final : QPaintEngine
+    {
+        Engine()
+            : QPaintEngine(AllFeatures)
+        {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { texts.append(item.text()); }
+        Type type() const override { return User; }
+        QStringList texts;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
 
 // Every screen of the application, in French and in English, over the desk's hotel: what the
 // user reads there holds none of the misspellings the texts used to have.
@@ -48,7 +105,9 @@ protected:
                 for (int i = 0; i < box->count(); ++i)
                     texts.append(box->itemText(i));
         }
-        return texts;
+        PaintedTexts painted(window->size());
+        window->render(&painted);
+        return texts + painted.texts();
     }
 
     // Each screen in turn, with the texts it shows.
@@ -134,6 +193,11 @@ TEST_F(ScreenTextsTest, noScreenShowsAMisspeltText)
         };
         EXPECT_TRUE(shows(QStringLiteral("/home"), loc->pick(u"Recette du jour", u"Today's takings")));
         EXPECT_TRUE(shows(QStringLiteral("/house_keeper"), loc->pick(u"Étage: ", u"Floor: ")));
+        // Painted lists and cards included: the free rooms' header and badge, the inventory card.
+        EXPECT_TRUE(shows(QStringLiteral("/reception tile 4"), loc->floor()));
+        EXPECT_TRUE(shows(QStringLiteral("/reception tile 4"), loc->pick(u"Réserver", u"Book")));
+        EXPECT_TRUE(shows(QStringLiteral("/inventory"), loc->floor()));
+        EXPECT_TRUE(shows(QStringLiteral("/inventory"), loc->pick(u"Équipements", u"Amenities")));
         EXPECT_TRUE(shows(QStringLiteral("/reservation_form"),
                           loc->pick(u"Créez et confirmez une réservation client en 4 étapes",
                                     u"Create and confirm a customer reservation in 4 steps")));

@@ -1,4 +1,5 @@
 #include "app/presentation/desktop/common/busy_button.h"
+#include "app/presentation/desktop/common/record_table.h"
 #include "app/presentation/desktop/common/custom_input.h"
 #include "app/presentation/desktop/pages/tasks/date_picker.h"
 #include "app/presentation/desktop/pages/tasks/form_fields.h"
@@ -53,8 +54,9 @@ protected:
     // The labels shown once the list has settled on `count` rows.
     static QStringList labelsWhen(TaskList *list, qsizetype count)
     {
-        EXPECT_TRUE(test::spinUntil(
-            [&] { return list->showing() == TaskList::Showing::rows && list->rowTexts().size() == count; }));
+        EXPECT_TRUE(test::spinUntil([&] {
+            return !list->isLoading() && list->errorText().isEmpty() && list->rowTexts().size() == count;
+        }));
         QStringList labels;
         for (const QStringList &row : list->rowTexts())
             labels.append(row.value(1));
@@ -136,7 +138,8 @@ TEST_F(TaskListTest, showsEachTaskOfTheFilterAndTheSearchNarrowsItKeepingTheHost
     EXPECT_EQ(list->searchInput()->text(), u"N_t"_qs);
     list->searchInput()->setText(u"%"_qs);
     EXPECT_EQ(labelsWhen(list, 0), QStringList());
-    EXPECT_EQ(list->showing(), TaskList::Showing::rows);
+    EXPECT_FALSE(list->isLoading());
+    EXPECT_TRUE(list->errorText().isEmpty());
 }
 
 TEST_F(TaskListTest, aTaskSavedFromNewTaskJoinsTheListAndTheFormCloses)
@@ -225,6 +228,20 @@ TEST_F(TaskListTest, saveIgnoresPressesWhileATaskIsBeingSaved)
     appContainer().set(savingTaskProvider, false);
     EXPECT_FALSE(form->saveButton()->isBusy());
     EXPECT_EQ(storedTasks().size(), 3);
+}
+
+// The list follows the database: a task that the synchronisation brings (written straight into
+// the table, as its pull does) shows in the open list at once, first, as the latest made.
+TEST_F(TaskListTest, aTaskThatASynchronisationBringsShowsInTheOpenList)
+{
+    TaskList *list = showList();
+    labelsWhen(list, 3);
+    task(QStringLiteral("Climatisation"), QStringLiteral("Ne refroidit plus"), TaskPriority::medium, 6);
+    EXPECT_EQ(labelsWhen(list, 4),
+              (QStringList{u"Ampoule"_qs, u"Climatisation"_qs, u"Fuite"_qs, u"Nettoyage"_qs}));
+    EXPECT_EQ(list->rowTexts().first().value(1), u"Climatisation"_qs);
+    EXPECT_TRUE(list->table()->view()->viewport()->findChildren<QWidget *>().isEmpty())
+        << "no widget per row";
 }
 
 } // namespace
