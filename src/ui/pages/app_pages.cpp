@@ -14,7 +14,6 @@
 #include "ui/pages/finance/general_ledger_page.h"
 #include "ui/pages/clients/clients_page.h"
 #include "ui/pages/front_desk/reception_page.h"
-#include "ui/pages/placeholder_page.h"
 #include "ui/pages/planning/planning_page.h"
 #include "ui/pages/reception/reservation_list.h"
 #include "ui/pages/reception/reservation_modal.h"
@@ -29,8 +28,6 @@ namespace quelmo {
 widgets::RouterHost::Factories appPageFactories()
 {
     widgets::RouterHost::Factories factories;
-    for (const QString &path : appPagePaths())
-        factories.pages.insert(path, [path] { return new PlaceholderPage(path); });
     factories.pages.insert(QStringLiteral("/login"), [] { return new LoginPage; });
     factories.pages.insert(QStringLiteral("/login_profile"), [] { return new LoginProfilePage; });
     factories.pages.insert(QStringLiteral("/my_profile"), [] { return new MyProfilePage; });

@@ -1,6 +1,5 @@
 #include "ui/pages/app_pages.h"
 
-#include "ui/pages/placeholder_page.h"
 #include "state/providers/app_container.h"
 #include "state/app_router.h"
 #include "platform/routing/router.h"
@@ -28,7 +27,7 @@ QStringList shellsAround(const QWidget *page)
     return shells;
 }
 
-// The screens built so far, by path; the others are placeholders.
+// The screen of each path.
 const QHash<QString, QString> builtPages{
     {QStringLiteral("/login"), QStringLiteral("quelmo::LoginPage")},
     {QStringLiteral("/login_profile"), QStringLiteral("quelmo::LoginProfilePage")},
@@ -65,15 +64,10 @@ TEST(AppPages, everyPathShowsItsPageInsideItsShells)
             QWidget *page = host.currentPage();
             ASSERT_NE(page, nullptr) << path.toStdString();
             EXPECT_TRUE(page->isVisible()) << path.toStdString();
-            // A built page is of its class; every other path shows a placeholder of that path.
+            // Every path of the route table shows its own screen.
             const QString built = builtPages.value(path);
-            if (built.isEmpty()) {
-                const auto *placeholder = qobject_cast<const PlaceholderPage *>(page);
-                ASSERT_NE(placeholder, nullptr) << path.toStdString();
-                EXPECT_EQ(placeholder->path(), path);
-            } else {
-                EXPECT_EQ(QString::fromLatin1(page->metaObject()->className()), built) << path.toStdString();
-            }
+            ASSERT_FALSE(built.isEmpty()) << path.toStdString() << " has no screen";
+            EXPECT_EQ(QString::fromLatin1(page->metaObject()->className()), built) << path.toStdString();
             QStringList expected;
             if (path == QStringLiteral("/reservation_form"))
                 expected = {QStringLiteral("appPage")};

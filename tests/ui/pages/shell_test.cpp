@@ -9,7 +9,6 @@
 #include "ui/pages/auth/login_profile_page.h"
 #include "ui/pages/dashboard/dashboard_page.h"
 #include "ui/pages/my_profile/my_profile_page.h"
-#include "ui/pages/placeholder_page.h"
 #include "ui/pages/settings/settings_page.h"
 #include "state/providers/nav_provider.h"
 #include "base/ui_data.h"
@@ -39,11 +38,9 @@ protected:
         test::drainEvents();
     }
 
-    // The path of the page shown: a placeholder's own, else the router's (a built page).
+    // The path of the page shown.
     QString shownPath() const
     {
-        if (const auto *placeholder = page<PlaceholderPage>())
-            return placeholder->path();
         return host->currentPage() ? appRouter().location() : QString();
     }
 
