@@ -15,7 +15,6 @@
 #include "ui/pages/clients/clients_page.h"
 #include "ui/pages/front_desk/reception_page.h"
 #include "ui/pages/planning/planning_page.h"
-#include "ui/pages/reception/reservation_list.h"
 #include "ui/pages/reception/reservation_modal.h"
 #include "ui/pages/tasks/task_form.h"
 #include "ui/pages/reservation_form/reservation_form.h"
@@ -35,11 +34,7 @@ widgets::RouterHost::Factories appPageFactories()
     factories.pages.insert(QStringLiteral("/hotel_info"), [] { return new HotelInfoPage; });
     factories.pages.insert(QStringLiteral("/house_keeper"), [] { return new HouseKeeperPage; });
     factories.pages.insert(QStringLiteral("/home"), [] {
-        return new DashboardPage(
-            {.reservationList = [](const ReservationFilterProvider &filter) -> QWidget * {
-                 return new ReservationList(false, filter);
-             },
-             .openTaskForm = [](QWidget *parent) { showTaskForm(parent); }});
+        return new DashboardPage({.openTaskForm = [](QWidget *parent) { showTaskForm(parent); }});
     });
     factories.pages.insert(QStringLiteral("/planning"), [] {
         // The dialog reads the stored reservation again, with its payments and extras.

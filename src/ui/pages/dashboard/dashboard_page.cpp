@@ -1,6 +1,5 @@
 #include "ui/pages/dashboard/dashboard_page.h"
 
-#include "ui/common/custom_container.h"
 #include "ui/common/custom_main_container.h"
 #include "ui/common/plain_scroll_area.h"
 #include "ui/pages/dashboard/dashboard_widgets.h"
@@ -9,6 +8,7 @@
 #include "ui/pages/dashboard/revenue_card.h"
 #include "ui/pages/dashboard/room_availability_card.h"
 #include "ui/pages/dashboard/summary_card.h"
+#include "ui/pages/reception/reservation_list.h"
 #include "state/providers/app_container.h"
 #include "state/app_router.h"
 #include "base/ui_data.h"
@@ -50,17 +50,6 @@ QHBoxLayout *pairRow(QWidget *first, QWidget *second)
     row->addWidget(first, 1);
     row->addWidget(second, 1);
     return row;
-}
-
-// The frame that stands where the reservation list goes until one is given.
-QWidget *listStandIn()
-{
-    auto *frame = new CustomContainer;
-    frame->setObjectName(QStringLiteral("reservationListStandIn"));
-    frame->addWidget(
-        cardTitle(AppLocalizations::of().pick(u"Liste de réservation", u"Reservation list"), QFont::Bold));
-    frame->column()->addStretch(1);
-    return frame;
 }
 
 } // namespace
@@ -105,7 +94,7 @@ DashboardPage::DashboardPage(DashboardOptions options, QWidget *parent)
     auto *slotLayout = new QVBoxLayout(m_listSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     slotLayout->addWidget(options.reservationList ? options.reservationList(*m_filterProvider)
-                                                  : listStandIn());
+                                                  : new ReservationList(false, *m_filterProvider));
     left->addWidget(m_listSlot);
     left->addStretch(1);
 

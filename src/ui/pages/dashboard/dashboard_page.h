@@ -30,7 +30,7 @@ using ReservationListFactory = std::function<QWidget *(const ReservationFilterPr
 
 struct DashboardOptions
 {
-    // Null: a plain frame stands in the list's place.
+    // Null: the reservation list of the reception, without its date filters.
     ReservationListFactory reservationList{};
     // Null: the tasks card's add button does nothing.
     TaskFormOpener openTaskForm{};

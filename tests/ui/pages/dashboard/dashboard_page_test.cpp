@@ -2,6 +2,7 @@
 #include "ui/pages/dashboard/dashboard_page.h"
 #include "ui/pages/dashboard/reservation_cards.h"
 #include "ui/pages/dashboard/summary_card.h"
+#include "ui/pages/reception/reservation_list.h"
 #include "state/app_router.h"
 #include "platform/day_clock.h"
 #include "dashboard_fixture.h"
@@ -44,6 +45,8 @@ TEST_F(DashboardPageTest, TheReservationListGetsThePagesOwnFilterWithOnlyALimitO
     EXPECT_EQ(appContainer().read(page->filterProvider()).ref, QStringLiteral("R-1"));
     auto *next = show(new DashboardPage, QSize(1200, 700));
     EXPECT_EQ(appContainer().read(next->filterProvider()), ReservationFilter{.limit = 10});
+    // Given none, the page shows the reception's list over its own filter.
+    EXPECT_NE(next->reservationListSlot()->findChild<ReservationList *>(), nullptr);
 }
 
 TEST_F(DashboardPageTest, TheRoundButtonOpensTheReservationForm)
