@@ -1,6 +1,7 @@
 #include "ui/pages/inventory/room_form.h"
 
 #include "data/dao/room_image_dao.h"
+#include "ui/common/choice_field.h"
 #include "ui/common/busy_button.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/custom_input.h"
@@ -26,7 +27,7 @@
 #include "base/l10n/app_localizations.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/widgets/flow_layout.h"
-#include "platform/widgets/spinner.h"
+
 #include "platform/widgets/svg_icon.h"
 #include "base/custom_exception.h"
 #include "base/ex_to_string.h"
@@ -64,6 +65,12 @@ InputValidator validatorOf(std::optional<QString> (*check)(const QString &, cons
     return [check](const QString &text) { return check(text, AppLocalizations::of()); };
 }
 
+// The value of a drop-down for a chosen id: none when nothing is chosen.
+QVariant chosenId(const std::optional<QString> &id)
+{
+    return id ? QVariant(*id) : QVariant();
+}
+
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -93,81 +100,6 @@ QWidget *pictureTile(const RoomImageModel &picture, QAbstractButton **deleteButt
 }
 
 } // namespace
-
-RoomFormChoice::RoomFormChoice(const QString &label, QWidget *parent)
-    : QWidget(parent)
-{
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(5);
-    column->addWidget(fieldLabel(label, this));
-    m_stack = new QStackedWidget(this);
-    m_combo = new QComboBox(m_stack);
-    m_stack->addWidget(m_combo);
-    auto *spinnerBox = new QWidget(m_stack);
-    auto *spinnerRow = new QHBoxLayout(spinnerBox);
-    spinnerRow->setContentsMargins(0, 0, 0, 0);
-    spinnerRow->addWidget(customBtnLoading(UIData::colors().primary, spinnerBox));
-    spinnerRow->addStretch(1);
-    m_stack->addWidget(spinnerBox);
-    m_loadError = new QLabel(m_stack);
-    m_loadError->setTextFormat(Qt::PlainText);
-    m_loadError->setWordWrap(true);
-    m_stack->addWidget(m_loadError);
-    m_stack->setFixedHeight(m_combo->sizeHint().height());
-    column->addWidget(m_stack);
-    m_error = new FieldMessage(this);
-    column->addWidget(m_error);
-    column->addStretch(1);
-    connect(m_combo, &QComboBox::activated, this, [this](int index) {
-        const QString id = m_combo->itemData(index).toString();
-        if (m_checked)
-            validate();
-        Q_EMIT chosen(id);
-    });
-}
-
-void RoomFormChoice::setItems(const QList<std::pair<QString, QString>> &items,
-                              const std::optional<QString> &chosen)
-{
-    const QSignalBlocker blocker(m_combo);
-    m_combo->clear();
-    for (const auto &[id, text] : items)
-        m_combo->addItem(text, id);
-    m_combo->setCurrentIndex(chosen ? m_combo->findData(*chosen) : -1);
-    m_stack->setCurrentIndex(0);
-}
-
-void RoomFormChoice::showLoading()
-{
-    m_stack->setCurrentIndex(1);
-}
-
-void RoomFormChoice::showError(const QString &message)
-{
-    m_loadError->setText(message);
-    m_stack->setCurrentIndex(2);
-}
-
-bool RoomFormChoice::validate()
-{
-    const QString id = m_combo->currentIndex() >= 0 ? m_combo->currentData().toString() : QString();
-    const std::optional<QString> message = strValidator(id, AppLocalizations::of());
-    m_checked = m_checked || message.has_value();
-    m_error->setText(message.value_or(QString()));
-    m_error->setVisible(message.has_value());
-    m_combo->setProperty("error", message.has_value());
-    m_combo->style()->unpolish(m_combo);
-    m_combo->style()->polish(m_combo);
-    return !message;
-}
-
-std::optional<QString> RoomFormChoice::errorText() const
-{
-    if (m_error->isHidden())
-        return std::nullopt;
-    return m_error->text();
-}
 
 RoomForm::RoomForm(std::optional<RoomModel> room, QWidget *parent)
     : QDialog(parent)
@@ -253,9 +185,11 @@ QWidget *RoomForm::buildBody()
     // The fields' message lines (kept whether a message shows or not) part the rows too.
     column->setSpacing(10);
 
-    m_category = new RoomFormChoice(loc.pick(u"Catégorie d'espace", u"Space category"), body);
+    m_category = new ChoiceField(loc.pick(u"Catégorie d'espace", u"Space category"), body);
     m_category->setObjectName(QStringLiteral("categoryField"));
-    connect(m_category, &RoomFormChoice::chosen, this, [](const QString &id) {
+    m_category->setRequired(true);
+    connect(m_category, &ChoiceField::valueChanged, this, [](const QVariant &value) {
+        const QString id = value.toString();
         const state::Container &container = appContainer();
         if (container.read(selectedRoomCatProvider) == std::optional<QString>(id))
             return;
@@ -275,10 +209,11 @@ QWidget *RoomForm::buildBody()
             m_number->setErrorText(std::nullopt);
     });
     numberRow->addWidget(m_number, 1);
-    m_type = new RoomFormChoice(QStringLiteral("Type"), body);
+    m_type = new ChoiceField(QStringLiteral("Type"), body);
     m_type->setObjectName(QStringLiteral("typeField"));
-    connect(m_type, &RoomFormChoice::chosen, this, [](const QString &id) {
-        appContainer().set(selectedRoomTypeProvider, std::optional<QString>(id));
+    m_type->setRequired(true);
+    connect(m_type, &ChoiceField::valueChanged, this, [](const QVariant &value) {
+        appContainer().set(selectedRoomTypeProvider, std::optional<QString>(value.toString()));
     });
     numberRow->addWidget(m_type, 1);
     column->addLayout(numberRow);
@@ -353,17 +288,17 @@ void RoomForm::showCategories()
     const state::Container &container = appContainer();
     const auto categories = container.read(roomCatsProvider);
     if (categories.hasError() && !categories.isLoading()) {
-        m_category->showError(exToString(AppLocalizations::of(), categories.error()));
+        m_category->showLoadError(exToString(AppLocalizations::of(), categories.error()));
         return;
     }
     if (!categories.hasValue()) {
         m_category->showLoading();
         return;
     }
-    QList<std::pair<QString, QString>> items;
+    QList<Choice> choices;
     for (const RoomCategoryModel &category : categories.value())
-        items.append({category.id.value_or(QString()), category.label.value_or(QString())});
-    m_category->setItems(items, container.read(selectedRoomCatProvider));
+        choices.append({category.label.value_or(QString()), category.id.value_or(QString())});
+    m_category->setChoices(choices, chosenId(container.read(selectedRoomCatProvider)));
 }
 
 void RoomForm::showTypes()
@@ -371,17 +306,17 @@ void RoomForm::showTypes()
     const state::Container &container = appContainer();
     const auto types = container.read(roomTypesProvider);
     if (types.hasError() && !types.isLoading()) {
-        m_type->showError(exToString(AppLocalizations::of(), types.error()));
+        m_type->showLoadError(exToString(AppLocalizations::of(), types.error()));
         return;
     }
     if (!types.hasValue()) {
         m_type->showLoading();
         return;
     }
-    QList<std::pair<QString, QString>> items;
+    QList<Choice> choices;
     for (const RoomTypeModel &type : types.value())
-        items.append({type.id.value_or(QString()), type.label.value_or(QString())});
-    m_type->setItems(items, container.read(selectedRoomTypeProvider));
+        choices.append({type.label.value_or(QString()), type.id.value_or(QString())});
+    m_type->setChoices(choices, chosenId(container.read(selectedRoomTypeProvider)));
 }
 
 void RoomForm::showAmenities()

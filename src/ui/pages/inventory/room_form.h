@@ -19,6 +19,7 @@ class QStackedWidget;
 namespace quelmo {
 
 class BusyButton;
+class ChoiceField;
 class CustomInput;
 class SelectButton;
 class StatusStack;
@@ -26,37 +27,6 @@ class StatusStack;
 namespace widgets {
 class FlowLayout;
 }
-
-// A labelled drop-down list of ids and texts with the form's required check: the spinner while
-// its list loads, the error's message when it failed, and the check's message under it.
-class RoomFormChoice final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(RoomFormChoice)
-
-public:
-    explicit RoomFormChoice(const QString &label, QWidget *parent = nullptr);
-
-    QComboBox *comboBox() const { return m_combo; }
-    // The items (id, text) and the chosen id (none, or one not among them: nothing shows).
-    void setItems(const QList<std::pair<QString, QString>> &items, const std::optional<QString> &chosen);
-    void showLoading();
-    void showError(const QString &message);
-    // Required: true when an id is chosen; otherwise the message shows until the next check.
-    bool validate();
-    std::optional<QString> errorText() const;
-
-Q_SIGNALS:
-    // The user chose this id.
-    void chosen(const QString &id);
-
-private:
-    QStackedWidget *m_stack;
-    QComboBox *m_combo;
-    QLabel *m_loadError;
-    QLabel *m_error;
-    bool m_checked = false;
-};
 
 // The dialog in which a space of the current hotel is created (no room) or edited: category and
 // type, number, capacity, floor, amenities, base price and pictures. The choice of category, type
@@ -80,8 +50,8 @@ public:
     CustomInput *capacityInput() const { return m_capacity; }
     CustomInput *floorInput() const { return m_floor; }
     CustomInput *priceInput() const { return m_price; }
-    RoomFormChoice *categoryField() const { return m_category; }
-    RoomFormChoice *typeField() const { return m_type; }
+    ChoiceField *categoryField() const { return m_category; }
+    ChoiceField *typeField() const { return m_type; }
     QList<SelectButton *> amenityChips() const;
     // The message shown in place of the amenities (none, an error), or a null text.
     QString amenitiesMessage() const;
@@ -121,8 +91,8 @@ private:
     bool m_saving = false;
     bool m_roomSaving = false;
 
-    RoomFormChoice *m_category = nullptr;
-    RoomFormChoice *m_type = nullptr;
+    ChoiceField *m_category = nullptr;
+    ChoiceField *m_type = nullptr;
     CustomInput *m_number = nullptr;
     CustomInput *m_capacity = nullptr;
     CustomInput *m_floor = nullptr;

@@ -34,7 +34,7 @@ QWidget *scrolling(QWidget *content, QWidget *parent)
     return plainScrollArea(content, parent);
 }
 
-QList<std::pair<QString, QVariant>> clientTypeEntries(const AppLocalizations &loc)
+QList<Choice> clientTypeEntries(const AppLocalizations &loc)
 {
     return {{toTranslate(ClientType::individual, loc), int(ClientType::individual)},
             {toTranslate(ClientType::company, loc), int(ClientType::company)}};
@@ -74,12 +74,10 @@ QWidget *ReservationForm::buildCustomerStep(const AppLocalizations &loc)
     fields->addSpacing(10);
     auto *identity = new QHBoxLayout;
     identity->setSpacing(10);
-    m_clientTypeField = new DropdownField(loc.pick(u"Type de client", u"Customer type"), form);
-    m_clientTypeField->setEntries(clientTypeEntries(loc));
-    m_clientTypeField->setValidator([](const QVariant &value) {
-        return strValidator(value.isValid() ? value.toString() : QString(), AppLocalizations::of());
-    });
-    connect(m_clientTypeField, &DropdownField::chosen, this,
+    m_clientTypeField = new ChoiceField(loc.pick(u"Type de client", u"Customer type"), form);
+    m_clientTypeField->setChoices(clientTypeEntries(loc));
+    m_clientTypeField->setRequired(true);
+    connect(m_clientTypeField, &ChoiceField::valueChanged, this,
             [this](const QVariant &value) { m_clientType = ClientType(value.toInt()); });
     m_idNumber =
         buildInput(loc.pick(u"N° de Pièce d'Identité", u"ID Number"), {.validator = required()}, form);
@@ -106,7 +104,7 @@ void ReservationForm::setClient(const ClientModel &client)
     m_email->setText(client.email.value_or(QString()));
     m_idNumber->setText(client.idNumber.value_or(QString()));
     m_clientType = client.type;
-    m_clientTypeField->setEntries(clientTypeEntries(AppLocalizations::of()),
+    m_clientTypeField->setChoices(clientTypeEntries(AppLocalizations::of()),
                                   client.type ? QVariant(int(*client.type)) : QVariant());
     goTo(container.read(activeStepProvider) + 1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/client_model.h"
+#include "ui/common/choice_field.h"
 #include "ui/common/custom_input.h"
 
 #include <QCoro/QCoroTask>
@@ -27,42 +28,6 @@ class FieldMessage;
 
 // The day as the stay step writes it: "M/d/yyyy" in English, "dd/MM/yyyy" in French.
 QString stayDateText(const QDate &date, const AppLocalizations &loc);
-
-// A label above a dropdown of (text, value) entries, none chosen at first, with the message of a
-// failed check under it (the field's border in red). Checked only by validate(); once a check
-// failed, each choice checks again.
-class DropdownField final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(DropdownField)
-
-public:
-    DropdownField(const QString &label, QWidget *parent = nullptr);
-
-    QComboBox *comboBox() const { return m_combo; }
-    // Replaces the entries; nothing is chosen afterwards unless `current` names an entry's value.
-    void setEntries(const QList<std::pair<QString, QVariant>> &entries, const QVariant &current = {});
-    // The chosen entry's value; invalid when none is chosen.
-    QVariant value() const;
-    void choose(const QVariant &value);
-
-    // Null when the choice is acceptable, else the message (the form's check).
-    void setValidator(std::function<std::optional<QString>(const QVariant &value)> validator);
-    bool validate();
-    std::optional<QString> errorText() const { return m_message; }
-
-Q_SIGNALS:
-    void chosen(const QVariant &value);
-
-private:
-    void showError();
-
-    QComboBox *m_combo;
-    FieldMessage *m_error;
-    std::function<std::optional<QString>(const QVariant &)> m_validator;
-    std::optional<QString> m_message;
-    bool m_checked = false;
-};
 
 // The type-ahead search of the client register: for each typed text it asks
 // filteredClientsProvider and lists the clients found under the field, by name (an empty entry for

@@ -26,7 +26,7 @@ class CustomInput;
 class CustomNavigation;
 class CustomStepper;
 class DatePickerDialog;
-class DropdownField;
+class ChoiceField;
 class SpaceGrid;
 
 // The screen that creates a reservation ("/reservation_form"): four steps (customer, stay, room,
@@ -64,7 +64,7 @@ public:
     CustomInput *emailInput() const { return m_email; }
     CustomInput *phoneInput() const { return m_phone; }
     CustomInput *idNumberInput() const { return m_idNumber; }
-    DropdownField *clientTypeField() const { return m_clientTypeField; }
+    ChoiceField *clientTypeField() const { return m_clientTypeField; }
     CustomInput *checkInInput() const { return m_checkInInput; }
     CustomInput *checkOutInput() const { return m_checkOutInput; }
     QPushButton *checkInButton() const { return m_checkInButton; }
@@ -74,7 +74,7 @@ public:
     CustomInput *amountInput() const { return m_amount; }
     CustomInput *discountInput() const { return m_discount; }
     QPushButton *applyButton() const { return m_apply; }
-    DropdownField *paymentMethodField() const { return m_paymentMethodField; }
+    ChoiceField *paymentMethodField() const { return m_paymentMethodField; }
     QWidget *extrasChips() const { return m_extras; }
     CustomStepper *stepper() const { return m_stepper; }
     CustomNavigation *navigation() const { return m_navigation; }
@@ -126,7 +126,7 @@ private:
     CustomInput *m_email = nullptr;
     CustomInput *m_phone = nullptr;
     CustomInput *m_idNumber = nullptr;
-    DropdownField *m_clientTypeField = nullptr;
+    ChoiceField *m_clientTypeField = nullptr;
     CustomInput *m_checkInInput = nullptr;
     CustomInput *m_checkOutInput = nullptr;
     QPushButton *m_checkInButton = nullptr;
@@ -136,7 +136,7 @@ private:
     CustomInput *m_amount = nullptr;
     CustomInput *m_discount = nullptr;
     QPushButton *m_apply = nullptr;
-    DropdownField *m_paymentMethodField = nullptr;
+    ChoiceField *m_paymentMethodField = nullptr;
     QWidget *m_extras = nullptr;
     QVBoxLayout *m_extrasColumn = nullptr;
     QWidget *m_totals = nullptr;

@@ -151,20 +151,20 @@ QWidget *ReservationForm::buildPricingStep(const AppLocalizations &loc)
 
     auto *methods = new QHBoxLayout;
     methods->setSpacing(10);
-    m_paymentMethodField = new DropdownField(loc.pick(u"Moyen de paiement", u"Payment method"), pricing);
-    m_paymentMethodField->setValidator([this](const QVariant &value) -> std::optional<QString> {
+    m_paymentMethodField = new ChoiceField(loc.pick(u"Moyen de paiement", u"Payment method"), pricing);
+    m_paymentMethodField->setCheck([this](const QVariant &value) -> std::optional<QString> {
         if (m_amount->text().isEmpty())
             return std::nullopt;
         return strValidator(value.isValid() ? value.toString() : QString(), AppLocalizations::of());
     });
-    connect(m_paymentMethodField, &DropdownField::chosen, this,
+    connect(m_paymentMethodField, &ChoiceField::valueChanged, this,
             [this](const QVariant &value) { m_paymentMethodId = value.toString(); });
     const auto listMethods = [this](const state::AsyncValue<QList<PaymentMethodModel>> &value) {
-        QList<std::pair<QString, QVariant>> entries;
+        QList<Choice> entries;
         if (const auto *list = value.valueOrNull(); list && !value.hasError())
             for (const PaymentMethodModel &method : *list)
                 entries.append({method.label.value_or(QString()), method.id.value_or(QString())});
-        m_paymentMethodField->setEntries(entries, m_paymentMethodField->value());
+        m_paymentMethodField->setChoices(entries);
     };
     appContainer().watch(paymentMethodProvider, m_paymentMethodField, listMethods);
     listMethods(appContainer().read(paymentMethodProvider));

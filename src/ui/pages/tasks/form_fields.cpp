@@ -9,11 +9,9 @@
 #include "platform/widgets/svg_icon.h"
 #include "base/validators.h"
 
-#include <QComboBox>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace quelmo {
@@ -35,80 +33,7 @@ QVBoxLayout *fieldColumn(QWidget *field)
     return column;
 }
 
-void setErrorLook(QWidget *widget, bool error)
-{
-    if (widget->property(CustomTheme::errorProperty).toBool() == error)
-        return;
-    widget->setProperty(CustomTheme::errorProperty, error);
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
-}
-
 } // namespace
-
-ChoiceField::ChoiceField(const QString &label, QWidget *parent)
-    : QWidget(parent)
-    , m_combo(new QComboBox(this))
-    , m_error(new FieldMessage(this))
-{
-    QVBoxLayout *column = fieldColumn(this);
-    column->addWidget(fieldLabel(label, this));
-    column->addSpacing(5);
-    m_combo->setCurrentIndex(-1);
-    column->addWidget(m_combo);
-    m_error->setKeepsSpace(false);
-    column->addWidget(m_error);
-    column->addStretch(1);
-    connect(m_combo, &QComboBox::currentIndexChanged, this, [this] {
-        if (m_checked)
-            validate();
-        Q_EMIT chosen(value());
-    });
-}
-
-void ChoiceField::setChoices(const QList<Choice> &choices)
-{
-    const QVariant kept = value();
-    const QSignalBlocker blocker(m_combo);
-    m_combo->clear();
-    for (const Choice &choice : choices)
-        m_combo->addItem(choice.text, choice.value);
-    setValue(kept);
-}
-
-QVariant ChoiceField::value() const
-{
-    return m_combo->currentIndex() < 0 ? QVariant() : m_combo->currentData();
-}
-
-void ChoiceField::setValue(const QVariant &value)
-{
-    m_combo->setCurrentIndex(value.isValid() ? m_combo->findData(value) : -1);
-}
-
-void ChoiceField::setRequired(bool required)
-{
-    m_required = required;
-    m_error->setKeepsSpace(required);
-}
-
-bool ChoiceField::validate()
-{
-    m_message = m_required && !value().isValid() ? std::optional(AppLocalizations::of().fieldRequired())
-                                                 : std::nullopt;
-    if (m_message)
-        m_checked = true;
-    showError();
-    return !m_message;
-}
-
-void ChoiceField::showError()
-{
-    m_error->setText(m_message.value_or(QString()));
-    m_error->setVisible(m_message.has_value());
-    setErrorLook(m_combo, m_message.has_value());
-}
 
 TextAreaField::TextAreaField(const QString &label, int lines, QWidget *parent)
     : QWidget(parent)

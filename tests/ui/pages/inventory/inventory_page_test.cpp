@@ -1,3 +1,4 @@
+#include "ui/common/choice_field.h"
 #include "ui/common/record_table.h"
 #include "ui/common/select_button.h"
 #include "ui/pages/inventory/images_gallery.h"

@@ -1,4 +1,5 @@
 #include "ui/common/busy_button.h"
+#include "ui/common/choice_field.h"
 #include "ui/common/custom_input.h"
 #include "ui/common/select_button.h"
 #include "ui/pages/inventory/room_form.h"
@@ -31,7 +32,7 @@ protected:
         return form;
     }
 
-    static void choose(RoomFormChoice *field, const QString &id)
+    static void choose(ChoiceField *field, const QString &id)
     {
         QComboBox *combo = field->comboBox();
         const int index = combo->findData(id);

@@ -119,7 +119,7 @@ protected:
         form->emailInput()->setText(QStringLiteral("binta@example.org"));
         form->phoneInput()->setText(QStringLiteral("690000001"));
         form->idNumberInput()->setText(idNumber);
-        form->clientTypeField()->choose(int(ClientType::individual));
+        form->clientTypeField()->setValue(int(ClientType::individual));
     }
 
     // Picks `day` in the date picker of the check-in or check-out field.
@@ -166,7 +166,7 @@ protected:
     void chooseMethod(ReservationForm *form, const QString &id)
     {
         ASSERT_TRUE(spinUntil([&] { return form->paymentMethodField()->comboBox()->count() == 2; }));
-        form->paymentMethodField()->choose(id);
+        form->paymentMethodField()->setValue(id);
     }
 
     void next(ReservationForm *form)
