@@ -15,7 +15,7 @@
 #include "ui/pages/clients/clients_page.h"
 #include "ui/pages/front_desk/reception_page.h"
 #include "ui/pages/planning/planning_page.h"
-#include "ui/pages/reception/reservation_modal.h"
+#include "ui/pages/reception/reservation_dialog.h"
 #include "ui/pages/tasks/task_form.h"
 #include "ui/pages/reservation_form/reservation_form.h"
 #include "ui/pages/settings/settings_page.h"

@@ -4,7 +4,7 @@
 #include "ui/common/record_table.h"
 #include "ui/common/text_style.h"
 #include "ui/pages/reception/reception_support.h"
-#include "ui/pages/reception/reservation_modal.h"
+#include "ui/pages/reception/reservation_dialog.h"
 #include "state/providers/app_container.h"
 #include "state/providers/list_provider.h"
 #include "base/ui_data.h"

@@ -1,6 +1,6 @@
 #include "ui/common/record_table.h"
 #include "ui/pages/reception/reservation_list.h"
-#include "ui/pages/reception/reservation_modal.h"
+#include "ui/pages/reception/reservation_dialog.h"
 #include "base/ui_data.h"
 #include "reception_fixture.h"
 #include "support/record_clicks.h"

@@ -2,7 +2,7 @@
 #include "ui/common/busy_button.h"
 #include "ui/common/custom_input.h"
 #include "ui/pages/reception/reception_support.h"
-#include "ui/pages/reception/reservation_modal.h"
+#include "ui/pages/reception/reservation_dialog.h"
 #include "data/dao/payment_dao.h"
 #include "reception_fixture.h"
 
