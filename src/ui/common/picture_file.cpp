@@ -1,5 +1,6 @@
 #include "ui/common/picture_file.h"
 
+#include "ui/common/toasts.h"
 #include "base/l10n/app_localizations.h"
 
 #include <QBuffer>
@@ -103,6 +104,18 @@ std::optional<PictureFile> pickPicture(QWidget *parent, qint64 maxBytes)
     if (!path)
         return std::nullopt;
     return readPictureFile(*path, maxBytes, AppLocalizations::of());
+}
+
+std::optional<QByteArray> pickAcceptedPicture(QWidget *parent, qint64 maxBytes)
+{
+    std::optional<PictureFile> picked = pickPicture(parent, maxBytes);
+    if (!picked)
+        return std::nullopt;
+    if (picked->error) {
+        displayToast(*picked->error, ToastKind::error);
+        return std::nullopt;
+    }
+    return std::move(picked->bytes);
 }
 
 } // namespace quelmo

@@ -64,4 +64,9 @@ PictureFile readPictureFile(const QString &path, qint64 maxBytes, const AppLocal
 //     const std::optional<PictureFile> picked = pickPicture(this, maxPictureBytes);
 std::optional<PictureFile> pickPicture(QWidget *parent, qint64 maxBytes);
 
+// The same, for the screens that take a new picture: the bytes of an accepted file; nothing when
+// the user cancelled or the file was refused, whose reason then shows in a toast.
+//     if (const std::optional<QByteArray> bytes = pickAcceptedPicture(this, maxPictureBytes)) ...
+std::optional<QByteArray> pickAcceptedPicture(QWidget *parent, qint64 maxBytes);
+
 } // namespace quelmo

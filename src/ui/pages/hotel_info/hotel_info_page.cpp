@@ -277,17 +277,13 @@ void HotelInfoPage::openPreview()
 
 void HotelInfoPage::changeLogo()
 {
-    const std::optional<PictureFile> picked = pickPicture(this, maxPictureBytes);
+    const std::optional<QByteArray> picked = pickAcceptedPicture(this, maxPictureBytes);
     if (!picked)
         return;
-    if (picked->error) {
-        displayToast(*picked->error, ToastKind::error);
-        return;
-    }
     if (!m_hotel)
         return;
     HotelCopy change;
-    change.bytes = std::optional<QByteArray>(picked->bytes);
+    change.bytes = picked;
     fireAndForget(storeLogo(m_hotel->copyWith(change)));
 }
 

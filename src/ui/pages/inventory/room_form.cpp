@@ -49,17 +49,6 @@
 namespace quelmo {
 namespace {
 
-QString deleteQuestion()
-{
-    return AppLocalizations::of().pick(u"Voulez-vous supprimer cet élément ?",
-                                       u"Do you want to delete this element ?");
-}
-
-QString deleteSuccess()
-{
-    return AppLocalizations::of().pick(u"Suppression effectuée avec succès", u"Delete successful");
-}
-
 InputValidator validatorOf(std::optional<QString> (*check)(const QString &, const AppLocalizations &))
 {
     return [check](const QString &text) { return check(text, AppLocalizations::of()); };
@@ -79,26 +68,6 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
 }
 
 // A picture of the form: the picture 100 x 100 and its red delete button at the top right.
-QWidget *pictureTile(const RoomImageModel &picture, QAbstractButton **deleteButton)
-{
-    auto *tile = new QWidget;
-    tile->setFixedSize(100, 100);
-    auto *image = new RoomPicture(QSize(100, 100), false, tile);
-    image->setPicture(picture);
-    auto *remove = new QToolButton(tile);
-    remove->setObjectName(QStringLiteral("removePicture"));
-    remove->setCursor(Qt::PointingHandCursor);
-    remove->setIcon(widgets::svgIcon(QStringLiteral(":/assets/images/icons/close.svg"), Qt::white));
-    remove->setIconSize(QSize(12, 12));
-    remove->setFixedSize(22, 22);
-    remove->setStyleSheet(
-        QStringLiteral("QToolButton { background-color: %1; border: none; border-radius: 11px; }")
-            .arg(UIData::css(UIData::colors().danger)));
-    remove->move(100 - 22 - 4, 4);
-    *deleteButton = remove;
-    return tile;
-}
-
 } // namespace
 
 RoomForm::RoomForm(std::optional<RoomModel> room, QWidget *parent)
@@ -259,30 +228,6 @@ QWidget *RoomForm::buildAmenities()
     return box;
 }
 
-QWidget *RoomForm::buildPictures()
-{
-    const AppLocalizations &loc = AppLocalizations::of();
-    const UIData::Colors &colors = UIData::colors();
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    m_addImage = new QPushButton(loc.pick(u"Ajouter image", u"Add image"), box);
-    m_addImage->setObjectName(QStringLiteral("addImageButton"));
-    m_addImage->setCursor(Qt::PointingHandCursor);
-    m_addImage->setStyleSheet(
-        QStringLiteral("QPushButton#addImageButton { background-color: white; color: %1;"
-                       " border: 1px solid %1; border-radius: 5px; padding: 8px 15px; }")
-            .arg(UIData::css(colors.primary)));
-    connect(m_addImage, &QPushButton::clicked, this, [this] { addPicture(); });
-    column->addWidget(m_addImage, 0, Qt::AlignRight);
-    m_tilesBox = new QWidget(box);
-    m_tiles = new widgets::FlowLayout(m_tilesBox, 10, 10);
-    m_tiles->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_tilesBox);
-    return box;
-}
-
 void RoomForm::showCategories()
 {
     const state::Container &container = appContainer();
@@ -353,26 +298,6 @@ void RoomForm::showChosenAmenities()
         chip->setSelected(chosen.contains(chip->property("amenityId").toString()));
 }
 
-void RoomForm::showPictures()
-{
-    while (QLayoutItem *item = m_tiles->takeAt(0)) {
-        if (QWidget *tile = item->widget()) {
-            tile->hide();
-            tile->deleteLater();
-        }
-        delete item;
-    }
-    m_tileDeletes.clear();
-    for (int i = 0; i < m_pictures.size(); ++i) {
-        QAbstractButton *remove = nullptr;
-        QWidget *tile = pictureTile(m_pictures.at(i), &remove);
-        connect(remove, &QAbstractButton::clicked, this, [this, i] { removePicture(i); });
-        m_tileDeletes.append(remove);
-        m_tiles->addWidget(tile);
-    }
-    m_tilesBox->setVisible(!m_pictures.isEmpty());
-}
-
 QList<SelectButton *> RoomForm::amenityChips() const
 {
     return m_chipButtons;
@@ -381,11 +306,6 @@ QList<SelectButton *> RoomForm::amenityChips() const
 QString RoomForm::amenitiesMessage() const
 {
     return m_amenityStack->message();
-}
-
-QList<QAbstractButton *> RoomForm::pictureDeleteButtons() const
-{
-    return m_tileDeletes;
 }
 
 void RoomForm::applyRoom()
@@ -399,77 +319,6 @@ void RoomForm::applyRoom()
         chosen->toggle(amenity.id);
     if (m_room->id)
         fireAndForget(loadStoredPictures(QPointer<RoomForm>(this), *m_room->id));
-}
-
-QCoro::Task<void> RoomForm::loadStoredPictures(QPointer<RoomForm> form, QString roomId)
-{
-    const auto provider = roomImagesProvider(roomId);
-    const QList<RoomImageModel> stored = co_await appContainer().future(provider);
-    if (form)
-        form->appendPictures(stored);
-}
-
-void RoomForm::appendPictures(const QList<RoomImageModel> &pictures)
-{
-    m_pictures.append(pictures);
-    showPictures();
-}
-
-void RoomForm::addPicture()
-{
-    const std::optional<PictureFile> picked = pickPicture(this, maxPictureBytes);
-    if (!picked)
-        return;
-    if (picked->error) {
-        displayToast(*picked->error, ToastKind::error);
-        return;
-    }
-    RoomImageModel picture;
-    picture.image = picked->bytes;
-    picture.roomId = m_room ? m_room->id : std::nullopt;
-    m_pictures.append(picture);
-    showPictures();
-}
-
-void RoomForm::removePicture(int index)
-{
-    if (index < 0 || index >= m_pictures.size())
-        return;
-    const std::optional<QString> id = m_pictures.at(index).id;
-    if (!id) {
-        // Added here and not stored yet: it simply goes.
-        m_pictures.removeAt(index);
-        showPictures();
-        return;
-    }
-    customConfirmDialog(this, deleteQuestion(), [form = QPointer<RoomForm>(this), pictureId = *id] {
-        fireAndForget(deleteStoredPicture(form, pictureId));
-    });
-}
-
-QCoro::Task<void> RoomForm::deleteStoredPicture(QPointer<RoomForm> form, QString pictureId)
-{
-    std::exception_ptr failure;
-    try {
-        co_await RoomImageDao::deleteRoomImage(pictureId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        displayErrorToast(failure);
-        co_return;
-    }
-    // The cards show their new first picture.
-    appContainer().invalidate(roomImageProvider);
-    if (form)
-        form->forgetPicture(pictureId);
-    displayToast(deleteSuccess());
-}
-
-void RoomForm::forgetPicture(const QString &id)
-{
-    m_pictures.removeIf([&id](const RoomImageModel &picture) { return picture.id == id; });
-    showPictures();
 }
 
 void RoomForm::setSaving(bool saving)

@@ -302,14 +302,9 @@ void MyProfilePage::changePicture()
 {
     if (!m_user || m_save->isBusy())
         return;
-    std::optional<PictureFile> picture = pickPicture(this, maxUserPictureBytes);
-    if (!picture)
-        return;
-    if (picture->error) {
-        displayToast(*picture->error, ToastKind::warning);
-        return;
-    }
-    fireAndForget(storePicture(std::move(picture->bytes)));
+    std::optional<QByteArray> picture = pickAcceptedPicture(this, maxUserPictureBytes);
+    if (picture)
+        fireAndForget(storePicture(std::move(*picture)));
 }
 
 QCoro::Task<void> MyProfilePage::storePicture(QByteArray bytes)
