@@ -17,10 +17,15 @@ QVariant RecordsModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
         return {};
-    QStringList cellsWords;
-    for (const Cell &cell : cells(index.row()))
-        cellsWords.append(cell.words().join(QLatin1Char(' ')));
-    return cellsWords.join(QStringLiteral(" | "));
+    return cellTexts(index.row()).join(QStringLiteral(" | "));
+}
+
+QStringList RecordsModel::cellTexts(int row) const
+{
+    QStringList texts;
+    for (const Cell &cell : cells(row))
+        texts.append(cell.words().join(QLatin1Char(' ')));
+    return texts;
 }
 
 bool RecordsModel::canFetchMore(const QModelIndex &parent) const

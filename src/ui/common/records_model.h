@@ -54,6 +54,8 @@ public:
 
     // The cells of a row; empty while its page is being read.
     virtual RowCells cells(int row) const = 0;
+    // The text of each cell of a row, its words joined by spaces.
+    QStringList cellTexts(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     // DisplayRole: the words of the row's cells, " | " between cells.

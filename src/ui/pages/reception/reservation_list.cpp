@@ -344,10 +344,7 @@ int ReservationList::rowCount() const
 
 QStringList ReservationList::rowTexts(int index) const
 {
-    QStringList texts;
-    for (const Cell &cell : m_rows->cells(index))
-        texts.append(cell.words().join(QLatin1Char(' ')));
-    return texts;
+    return m_rows->cellTexts(index);
 }
 
 QColor ReservationList::cellColor(int rowIndex, int column) const

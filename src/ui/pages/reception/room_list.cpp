@@ -151,10 +151,7 @@ QString RoomList::errorText() const
 
 QStringList RoomList::rowTexts(int index) const
 {
-    QStringList texts;
-    for (const Cell &cell : m_rooms->cells(index))
-        texts.append(cell.words().join(QLatin1Char(' ')));
-    return texts;
+    return m_rooms->cellTexts(index);
 }
 
 } // namespace quelmo
