@@ -3,9 +3,9 @@
 // The bare side of the benchmarks: prepared sqlite3 statements and the models built from them by
 // hand, with nothing of the project's SQL layer in between.
 
-#include "app/data/models/enums.h"
-#include "app/data/models/reservation_model.h"
-#include "app/data/models/room_model.h"
+#include "data/models/enums.h"
+#include "data/models/reservation_model.h"
+#include "data/models/room_model.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,8 +2,8 @@
 // change, a synchronisation pull): the cost of one such rebuild for a large hotel, beside a bare
 // grid of plain labelled frames with the same number of texts.
 
-#include "app/data/models/room_model.h"
-#include "app/presentation/desktop/pages/house_keeper/house_keeper_page.h"
+#include "data/models/room_model.h"
+#include "ui/pages/house_keeper/house_keeper_page.h"
 #include "ratio_reporter.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // same texts bare. The list reads a page at a time and paints only the rows it shows, making each
 // as it paints it: this is the cost per row, ten thousand times.
 
-#include "app/presentation/desktop/pages/journal/audit_and_logs_page.h"
-#include "l10n/app_localizations.h"
+#include "ui/pages/journal/audit_and_logs_page.h"
+#include "base/l10n/app_localizations.h"
 #include "ratio_reporter.h"
 
 #include <QCoreApplication>

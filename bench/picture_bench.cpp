@@ -6,14 +6,14 @@
 // Peak resident memory is read from /proc/self/status and reset through /proc/self/clear_refs
 // (Linux); elsewhere the memory counters read 0 and only the decoded pixels are counted.
 
-#include "app/data/database/app_database.h"
-#include "app/data/database/table_access.h"
-#include "app/data/database/tables.h"
-#include "app/data/local_storage/storage_service.h"
-#include "app/presentation/desktop/pages/inventory/inventory_page.h"
-#include "app/presentation/desktop/pages/inventory/room_card.h"
-#include "app/providers/app_container.h"
-#include "app/providers/hotel_provider.h"
+#include "data/database/app_database.h"
+#include "data/database/table_access.h"
+#include "data/database/tables.h"
+#include "data/local_storage/storage_service.h"
+#include "ui/pages/inventory/inventory_page.h"
+#include "ui/pages/inventory/room_card.h"
+#include "state/providers/app_container.h"
+#include "state/providers/hotel_provider.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/widgets/picture_loader.h"
 #include "bench_support.h"

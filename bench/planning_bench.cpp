@@ -3,8 +3,8 @@
 // scrolled to the month's middle), beside a bare painter that draws only the visible tiles' boxes
 // and names on the same image.
 
-#include "app/data/models/reservation_model.h"
-#include "app/presentation/desktop/pages/planning/planning_timeline.h"
+#include "data/models/reservation_model.h"
+#include "ui/pages/planning/planning_timeline.h"
 #include "ratio_reporter.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 // check, client-side defaults, statement text) vs. execute(sql, params) with the same values.
 // Both sides run on one sql::Connection on this thread, so the worker's trip is not measured.
 
-#include "app/data/database/app_database.h"
-#include "app/data/database/table_access.h"
-#include "app/data/database/tables/room_table.h"
+#include "data/database/app_database.h"
+#include "data/database/table_access.h"
+#include "data/database/tables/room_table.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

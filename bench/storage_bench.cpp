@@ -9,7 +9,7 @@
 // Everything here runs on the UI thread in the application, so each time is how long the window
 // would not answer. A summary of the ratios is printed at the end.
 
-#include "app/data/local_storage/storage_service.h"
+#include "data/local_storage/storage_service.h"
 #include "platform/crypto/bytes.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/storage/preferences_store.h"

@@ -11,10 +11,10 @@
 // ticks: the longest time the window would not have been repainted. A summary of the ratios and
 // the stalls is printed at the end.
 
-#include "app/data/database/app_database.h"
-#include "app/data/local_storage/storage_service.h"
-#include "app/data/services/sync_service.h"
-#include "core/http.h"
+#include "data/database/app_database.h"
+#include "data/local_storage/storage_service.h"
+#include "state/services/sync_service.h"
+#include "state/http.h"
 #include "platform/storage/memory_secure_store.h"
 
 #include "support/loopback_server.h"

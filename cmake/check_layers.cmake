@@ -1,5 +1,6 @@
-# Fails when a source includes a header of a layer above its own, or when a layer below the
-# presentation includes a Qt Widgets (or Charts / SvgWidgets) header.
+# Fails when a source lies outside the folder of its layer, when it includes a header of a layer
+# above its own, or when a layer below the presentation includes a Qt Widgets (or Charts /
+# SvgWidgets) header.
 #   cmake -DSRC_DIR=<src> -DLAYER_MAP=<build>/layer_map.txt -DWIDGET_HEADER_DIRS=<dirs> -P check_layers.cmake
 
 set(rank_quelmo_platform 0)
@@ -69,6 +70,27 @@ foreach(dir IN LISTS WIDGET_HEADER_DIRS)
 endforeach()
 list(APPEND widget_headers QtWidgets QtCharts QtSvgWidgets)
 
+# The folder that holds each layer's sources; the program's own files stand at the top.
+function(folder_layer_of path out)
+    if(path MATCHES "^platform/widgets/")
+        set(${out} quelmo_widgets_kit PARENT_SCOPE)
+    elseif(path MATCHES "^platform/")
+        set(${out} quelmo_platform PARENT_SCOPE)
+    elseif(path MATCHES "^base/")
+        set(${out} quelmo_base PARENT_SCOPE)
+    elseif(path MATCHES "^data/")
+        set(${out} quelmo_data PARENT_SCOPE)
+    elseif(path MATCHES "^state/")
+        set(${out} quelmo_app_state PARENT_SCOPE)
+    elseif(path MATCHES "^ui/")
+        set(${out} quelmo_ui PARENT_SCOPE)
+    elseif(NOT path MATCHES "/")
+        set(${out} quelmo PARENT_SCOPE)
+    else()
+        set(${out} "" PARENT_SCOPE)
+    endif()
+endfunction()
+
 set(failures "")
 file(GLOB_RECURSE sources RELATIVE ${SRC_DIR} ${SRC_DIR}/*.h ${SRC_DIR}/*.cpp)
 foreach(src IN LISTS sources)
@@ -76,6 +98,10 @@ foreach(src IN LISTS sources)
     if(layer STREQUAL "")
         string(APPEND failures "  ${src}: belongs to no layer (add it to its folder's CMakeLists.txt)\n")
         continue()
+    endif()
+    folder_layer_of("${src}" folder_layer)
+    if(NOT folder_layer STREQUAL layer)
+        string(APPEND failures "  ${src}: built in ${layer}, but its folder is not that layer's\n")
     endif()
     file(STRINGS ${SRC_DIR}/${src} includes REGEX "^#[ \t]*include")
     foreach(line IN LISTS includes)

@@ -3,16 +3,16 @@
 // The application's own reading of the server's records, for the tests that check the server
 // against the client: each collection's model read from a record and written back.
 
-#include "app/data/models/activity_model.h"
-#include "app/data/models/client_model.h"
-#include "app/data/models/extra_model.h"
-#include "app/data/models/hotel_model.h"
-#include "app/data/models/labelled_model.h"
-#include "app/data/models/payment_model.h"
-#include "app/data/models/reservation_model.h"
-#include "app/data/models/room_model.h"
-#include "app/data/models/task_model.h"
-#include "app/data/models/user_model.h"
+#include "data/models/activity_model.h"
+#include "data/models/client_model.h"
+#include "data/models/extra_model.h"
+#include "data/models/hotel_model.h"
+#include "data/models/labelled_model.h"
+#include "data/models/payment_model.h"
+#include "data/models/reservation_model.h"
+#include "data/models/room_model.h"
+#include "data/models/task_model.h"
+#include "data/models/user_model.h"
 
 #include <QHash>
 #include <QJsonObject>

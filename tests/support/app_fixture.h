@@ -5,13 +5,13 @@
 // folder, the HTTP client pointed at the loopback server, and connectivity set by hand.
 // Header-only: the test executables that include it link quelmo_app_state.
 
-#include "app/data/database/app_database.h"
-#include "app/data/database/table_access.h"
-#include "app/data/database/tables/user_table.h"
-#include "app/data/local_storage/storage_service.h"
-#include "core/app_connectivity.h"
-#include "core/config.h"
-#include "core/http.h"
+#include "data/database/app_database.h"
+#include "data/database/table_access.h"
+#include "data/database/tables/user_table.h"
+#include "data/local_storage/storage_service.h"
+#include "state/app_connectivity.h"
+#include "state/config.h"
+#include "state/http.h"
 #include "platform/net/connectivity.h"
 #include "platform/storage/memory_secure_store.h"
 #include "support/async_test.h"

@@ -3,8 +3,8 @@
 // Presses on the painted rows of a list of records (RecordView), as a user would: on a row, or on
 // the place of one of its buttons. Header-only, for the screen tests (they link quelmo_ui).
 
-#include "app/presentation/desktop/common/record_table.h"
-#include "app/presentation/desktop/common/records_model.h"
+#include "ui/common/record_table.h"
+#include "ui/common/records_model.h"
 #include "support/async_test.h"
 
 #include <QScrollBar>

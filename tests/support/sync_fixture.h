@@ -6,11 +6,11 @@
 // method, extra) to hang reservations on. Header-only; link quelmo_app_state and
 // quelmo_loopback_server.
 
-#include "app/data/database/app_database.h"
-#include "app/data/database/table_access.h"
-#include "app/data/database/tables.h"
-#include "app/data/local_storage/storage_service.h"
-#include "app/data/services/sync_service.h"
+#include "data/database/app_database.h"
+#include "data/database/table_access.h"
+#include "data/database/tables.h"
+#include "data/local_storage/storage_service.h"
+#include "state/services/sync_service.h"
 #include "platform/clock.h"
 #include "support/app_fixture.h"
 

@@ -1,8 +1,8 @@
 #include "hotel_dataset.h"
 
-#include "app/data/database/app_database.h"
+#include "data/database/app_database.h"
 #include "platform/crypto/bcrypt.h"
-#include "utils/helpers.h"
+#include "base/helpers.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>

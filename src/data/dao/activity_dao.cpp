@@ -1,0 +1,93 @@
+#include "data/dao/activity_dao.h"
+
+#include "data/dao/paged_reads.h"
+#include "data/dao/sync_pairs.h"
+#include "data/database/tables/activity_table.h"
+#include "data/database/tables/user_table.h"
+#include "platform/clock.h"
+
+namespace quelmo {
+
+void ActivityDao::insertActivity(sql::Connection &connection, const ActivityModel &entry)
+{
+    insert(connection, ActivitiesCompanion{.label = absentIfNull(entry.label),
+                                           .description = absentIfNull(entry.description),
+                                           .date = absentIfNull(entry.date),
+                                           .userId = absentIfNull(entry.userId)});
+}
+
+QCoro::Task<void> ActivityDao::insertActivity(ActivityModel entry)
+{
+    auto job = [entry = std::move(entry)](sql::Connection &connection) { insertActivity(connection, entry); };
+    return db().run(std::move(job));
+}
+
+void ActivityDao::insertActivity(sql::Connection &connection, QStringView code,
+                                 const std::optional<QString> &userId)
+{
+    insertActivity(connection,
+                   ActivityModel{.label = code.toString(), .date = currentDateTime(), .userId = userId});
+}
+
+namespace {
+
+// The live entries of the hotel's live users, within the filter's period when one is given.
+JoinedSelect entriesOf(const QString &hotelId, const std::optional<ActivityFilter> &filter)
+{
+    JoinedSelect query(ActivitiesTable{});
+    query.join(UsersTable(), col(&User::id).eq(col(&Activity::userId)))
+        .where(col(&User::hotelId).eq(hotelId) && col(&Activity::deletedAt).isNull() &&
+               col(&User::deletedAt).isNull());
+    if (filter)
+        query.where(col(&Activity::date).ge(filter->from) && col(&Activity::date).lt(filter->to));
+    return query;
+}
+
+ActivityModel entryOf(const JoinedRow &row)
+{
+    return ActivityModel::fromData(row.read(ActivitiesTable()), row.read(UsersTable()));
+}
+
+} // namespace
+
+Stream<QList<ActivityModel>> ActivityDao::watchByHotelId(const QString &hotelId,
+                                                         const std::optional<ActivityFilter> &filter)
+{
+    const JoinedSelect query = entriesOf(hotelId, filter);
+    return db().watch(query.tables(), [query](sql::Connection &connection) {
+        QList<ActivityModel> entries;
+        for (const JoinedRow &row : query.read(connection))
+            entries.append(entryOf(row));
+        return entries;
+    });
+}
+
+Stream<Paged<ActivityModel>> ActivityDao::watchPages(QString hotelId, std::optional<ActivityFilter> filter)
+{
+    // The entries drive the scan, in the order of their index on the date.
+    JoinedSelect query = entriesOf(hotelId, filter);
+    query.keepJoinOrder();
+    const QStringList tables = query.tables();
+    auto pages = dao::modelPages<ActivityModel>(
+        dao::ListQuery(std::move(query), {col(&Activity::date), dao::rowidOf(ActivitiesTable())},
+                       sql::Order::Descending),
+        &entryOf);
+    return dao::watchPaged<ActivityModel>(tables, std::move(pages));
+}
+
+QCoro::Task<QList<ActivityModel>> ActivityDao::getUnsyncedActivities()
+{
+    return readUnsynced<ActivityModel>(db().activities());
+}
+
+QCoro::Task<QStringList> ActivityDao::markActivitySynced(QList<ActivityModel> pushed)
+{
+    return markSyncedIfUnchanged(db().activities(), std::move(pushed));
+}
+
+QStringList ActivityDao::markActivitySynced(sql::Connection &connection, const QList<ActivityModel> &pushed)
+{
+    return detail::markSyncedIfUnchanged(connection, db().activities(), pushed);
+}
+
+} // namespace quelmo

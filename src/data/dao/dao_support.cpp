@@ -1,0 +1,67 @@
+#include "data/dao/dao_support.h"
+
+#include "data/database/table_access.h"
+#include "data/database/tables/reservation_table.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace quelmo::dao {
+
+const QString &requireId(const std::optional<QString> &id, const char *operation)
+{
+    if (!id)
+        throw std::invalid_argument(std::string(operation) + ": the model has no id");
+    return *id;
+}
+
+sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to)
+{
+    const sql::Expr stillToBeUsed =
+        col(&Reservation::stayStatus).isIn({StayStatus::expected, StayStatus::checkedIn});
+    // Found through the room's stays by departure: those leaving after `from` are the few coming
+    // ones, where its stays arriving before `to` are its whole history.
+    return col(&Reservation::deletedAt).isNull() && col(&Reservation::isCancelled).eq(false) &&
+           stillToBeUsed && notIndexed(col(&Reservation::checkIn)).lt(to) &&
+           col(&Reservation::checkOut).gt(from);
+}
+
+sql::Expr occupiesItsRoom()
+{
+    return col(&Reservation::deletedAt).isNull() && col(&Reservation::isCancelled).eq(false) &&
+           col(&Reservation::stayStatus).eq(StayStatus::checkedIn);
+}
+
+sql::Expr containsText(const sql::Expr &column, const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (!ascii)
+        return sql::Expr::call(QStringLiteral("contains"), {column, text}).eq(1);
+    return column.likeContaining(text);
+}
+
+sql::Expr notIndexed(const sql::Expr &term)
+{
+    return sql::Expr::raw(QStringLiteral("+") + term.sql(), term.params());
+}
+
+QString freeReference(sql::Connection &connection, const QString &table, QString (*generate)())
+{
+    const QString holder = sql::Select(table)
+                               .column(sql::Expr::raw(QStringLiteral("1")))
+                               .where(sql::Expr::column(table, QStringLiteral("reference")).eq(QString()))
+                               .limit(1)
+                               .build()
+                               .sql;
+    for (;;) {
+        QString reference = generate();
+        if (!connection.selectOne(holder, {reference, 1}))
+            return reference;
+    }
+}
+
+} // namespace quelmo::dao

@@ -1,0 +1,83 @@
+#pragma once
+
+// Small helpers shared by the data-access objects' sources.
+
+#include "data/database/column_value.h"
+#include "platform/sql/error.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace quelmo::sql {
+class Connection;
+class Expr;
+} // namespace quelmo::sql
+
+namespace quelmo::dao {
+
+// The id of a model that an update names its row by; std::invalid_argument naming `operation`
+// when the model has none, so that nothing is written.
+const QString &requireId(const std::optional<QString> &id, const char *operation);
+
+// A change made on a user's behalf: the row becomes unsynchronised and changed now.
+template<class C>
+C changed(C row, const QDateTime &now)
+{
+    row.synced = Value(false);
+    row.updatedAt = Value(now);
+    return row;
+}
+
+// A soft deletion: deleted and changed now, unsynchronised; nothing else is written.
+template<class C>
+C softDeleted(const QDateTime &now)
+{
+    C row;
+    row.deletedAt = Value(std::optional<QDateTime>(now));
+    return changed(std::move(row), now);
+}
+
+// The reservations that hold their room over [from, to): those that hold it at all (live, not
+// cancelled, expected or checked in: holdsItsRoom() of stay_rules.h) and stay across part of the
+// period (checking in before `to` and out after `from`, so a guest leaving at noon frees the room
+// for one arriving at noon). The condition names "reservations" and says nothing of the room: the
+// caller adds which one.
+sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to);
+
+// The reservations whose guest is in the room: live, not cancelled, checked in
+// (occupiesItsRoom() of stay_rules.h). Names "reservations" only.
+sql::Expr occupiesItsRoom();
+
+// The same term, which no index may serve ("+x" in SQLite): so that a query begins from the rows
+// that its other terms select far fewer of (a period's dates rather than the hotel's rooms).
+sql::Expr notIndexed(const sql::Expr &term);
+
+// Runs write() and returns what it returns; a failure of a UNIQUE column (SQLite's extended code
+// SQLITE_CONSTRAINT_UNIQUE) becomes the application error `Taken`, so that the staff read which
+// value is taken instead of the generic message. Use it where one UNIQUE column alone can collide.
+template<class Taken, class F>
+decltype(auto) uniqueAs(F &&write)
+{
+    constexpr int constraintUnique = 2067;
+    try {
+        return write();
+    } catch (const sql::Error &error) {
+        if (error.extendedCode() == constraintUnique)
+            throw Taken();
+        throw;
+    }
+}
+
+// The rows whose `column` contains `text` as typed, letter case ignored: "%" and "_" are plain
+// characters. Text of ASCII letters alone goes through LIKE (SQLite's own case folding, which is
+// ASCII's); other text through contains(), which folds every letter. An empty text keeps every row.
+sql::Expr containsText(const sql::Expr &column, const QString &text);
+
+// Draws references with `generate` until no row of `table` holds one, deleted rows included (the
+// column is unique over every row). Run it in the transaction of the insert, so that nothing can
+// take the reference in between.
+QString freeReference(sql::Connection &connection, const QString &table, QString (*generate)());
+
+} // namespace quelmo::dao

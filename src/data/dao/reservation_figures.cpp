@@ -1,0 +1,91 @@
+// ReservationDao's figures: counts of the same rows that its lists read, computed by SQL so that
+// no stay is read into memory for a number.
+
+#include "data/dao/reservation_dao.h"
+
+#include "data/dao/reservation_queries.h"
+#include "data/database/app_database.h"
+#include "data/database/table_access.h"
+#include "data/database/tables/reservation_table.h"
+
+#include <algorithm>
+
+namespace quelmo {
+namespace {
+
+// Runs a one-row select of figures and reads its columns as whole numbers (0 for none).
+Stream<QList<qint64>> watchFigures(const QStringList &tables, sql::Statement statement)
+{
+    return db().watch(tables, [statement = std::move(statement)](sql::Connection &c) {
+        QList<qint64> figures;
+        if (const std::optional<sql::Row> row = c.selectOne(statement))
+            for (const sql::Value &value : row->values())
+                figures.append(value.isNull() ? 0 : value.toInt64());
+        return figures;
+    });
+}
+
+} // namespace
+
+Stream<qint64> ReservationDao::watchCountByHotelId(std::optional<ReservationFilter> filter, QString hotelId)
+{
+    sql::Select select = dao::reservationJoins();
+    select.column(sql::countAll()).where(dao::hotelReservations(hotelId));
+    if (filter)
+        dao::narrowByFilter(select, *filter);
+    const std::optional<qint64> limit = filter ? filter->limit : std::nullopt;
+    return db().watch(select.tables(), [statement = select.build(), limit](sql::Connection &c) {
+        const qint64 count = c.selectValue(statement.sql, statement.params).toInt64();
+        return limit ? std::min(count, std::max<qint64>(*limit, 0)) : count;
+    });
+}
+
+Stream<QList<qint64>> ReservationDao::watchInHouseCounts(QString hotelId, std::optional<QDateTime> from,
+                                                         std::optional<QDateTime> to,
+                                                         QList<QDateTime> instants)
+{
+    if (instants.isEmpty())
+        return Stream<QList<qint64>>::fromValue({});
+    const QString checkIn = col(&Reservation::checkIn).sql();
+    const QString checkOut = col(&Reservation::checkOut).sql();
+    sql::Select select = dao::reservationJoins();
+    for (const QDateTime &instant : instants)
+        select.column(sql::Expr::raw(
+            QStringLiteral("COUNT(CASE WHEN %1 <= ? AND ? < %2 THEN 1 END)").arg(checkIn, checkOut),
+            {sql::Value(instant), sql::Value(instant)}));
+    dao::narrowToActive(select, hotelId, from, to);
+    return watchFigures(select.tables(), select.build());
+}
+
+Stream<QList<qint64>> ReservationDao::watchNightsWithin(QString hotelId, std::optional<QDateTime> from,
+                                                        std::optional<QDateTime> to,
+                                                        QList<std::pair<QDate, QDate>> ranges)
+{
+    if (ranges.isEmpty())
+        return Stream<QList<qint64>>::fromValue({});
+    // The local dates of each stay, as day numbers, once per stay: the sums below take them.
+    sql::Select stays = dao::reservationJoins();
+    stays
+        .column(sql::Expr::call(QStringLiteral("local_day"), {col(&Reservation::checkIn)}),
+                QStringLiteral("ci"))
+        .column(sql::Expr::call(QStringLiteral("local_day"), {col(&Reservation::checkOut)}),
+                QStringLiteral("co"));
+    dao::narrowToActive(stays, hotelId, from, to);
+    const sql::Statement inner = stays.build();
+
+    const QDate epoch(1970, 1, 1);
+    QStringList sums;
+    std::vector<sql::Value> params;
+    for (const auto &[first, last] : ranges) {
+        sums.append(QStringLiteral("TOTAL(MAX(MIN(\"co\", ?) - MAX(\"ci\", ?), 0))"));
+        params.emplace_back(epoch.daysTo(last) + 1);
+        params.emplace_back(epoch.daysTo(first));
+    }
+    params.insert(params.end(), inner.params.begin(), inner.params.end());
+    sql::Statement statement{QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" FROM (") + inner.sql + QLatin1Char(')'),
+                             std::move(params)};
+    return watchFigures(stays.tables(), std::move(statement));
+}
+
+} // namespace quelmo

@@ -1,0 +1,117 @@
+#include "data/dao/reservation_queries.h"
+
+#include "data/dao/dao_support.h"
+#include "data/database/table_access.h"
+#include "data/database/tables/client_table.h"
+#include "data/database/tables/reservation_table.h"
+#include "data/database/tables/room_table.h"
+#include "platform/local_zone.h"
+#include "base/helpers.h"
+
+#include <QHash>
+
+namespace quelmo::dao {
+
+sql::Select reservationJoins()
+{
+    sql::Select select(ReservationsTable().sqlName());
+    select
+        .join(RoomsTable().sqlName(),
+              col(&Room::id).eq(col(&Reservation::roomId)) && col(&Room::deletedAt).isNull())
+        .join(RoomTypesTable().sqlName(),
+              col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
+        .join(ClientsTable().sqlName(),
+              col(&Client::id).eq(col(&Reservation::clientId)) && col(&Client::deletedAt).isNull());
+    return select;
+}
+
+sql::Select joinedReservations(bool withRelations)
+{
+    sql::Select select = reservationJoins();
+    select.columns(ReservationsTable().statementName(), ReservationsTable().info().sqlNames());
+    if (withRelations) {
+        select.columns(RoomsTable().statementName(), RoomsTable().info().sqlNames())
+            .columns(RoomTypesTable().statementName(), RoomTypesTable().info().sqlNames())
+            .columns(ClientsTable().statementName(), ClientsTable().info().sqlNames());
+    }
+    return select;
+}
+
+sql::Expr hotelReservations(const QString &hotelId)
+{
+    return col(&Room::hotelId).eq(hotelId) && col(&Reservation::deletedAt).isNull();
+}
+
+// A room or client met again is not read again: the reservations share one model of it, and its
+// ids (texts are shared, not copied), which keeps long lists small.
+QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statement &statement,
+                                         bool withRelations)
+{
+    ReservationsTable::RowReader reservation(ReservationsTable().statementName());
+    RoomsTable::RowReader room(RoomsTable().statementName());
+    RoomTypesTable::RowReader type(RoomTypesTable().statementName());
+    ClientsTable::RowReader client(ClientsTable().statementName());
+    QHash<QString, RoomModel> rooms;
+    QHash<QString, ClientModel> clients;
+    QList<ReservationModel> models;
+    c.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
+        const Reservation stored = reservation(row);
+        ReservationModel &model = models.emplace_back(ReservationModel::fromData(stored));
+        if (!withRelations)
+            return;
+        auto knownRoom = rooms.constFind(stored.roomId);
+        if (knownRoom == rooms.cend())
+            knownRoom = rooms.insert(stored.roomId, RoomModel::fromData(room(row), type(row), std::nullopt));
+        model.room = *knownRoom;
+        model.roomId = knownRoom->id;
+        auto knownClient = clients.constFind(stored.clientId);
+        if (knownClient == clients.cend())
+            knownClient = clients.insert(stored.clientId, ClientModel::fromData(client(row)));
+        model.client = *knownClient;
+        model.clientId = knownClient->id;
+    });
+    return models;
+}
+
+void narrowToActive(sql::Select &select, const QString &hotelId, const std::optional<QDateTime> &from,
+                    const std::optional<QDateTime> &to)
+{
+    // Begun from the stays leaving after `from`: the recent and coming ones, not the hotel's
+    // whole history (its rooms, or everything that arrived before `to`).
+    select.where(dao::notIndexed(col(&Room::hotelId)).eq(hotelId) && col(&Reservation::deletedAt).isNull() &&
+                 col(&Reservation::isCancelled).eq(false));
+    if (from)
+        select.where(col(&Reservation::checkOut).gt(*from));
+    if (to)
+        select.where(
+            (from ? dao::notIndexed(col(&Reservation::checkIn)) : col(&Reservation::checkIn)).lt(*to));
+}
+
+sql::Expr filterConditions(const ReservationFilter &filter)
+{
+    sql::Expr where;
+    if (filter.checkin)
+        where = where &&
+                col(&Reservation::checkIn).between(startOfDay(*filter.checkin), getEndDay(*filter.checkin));
+    if (filter.checkout)
+        where =
+            where &&
+            col(&Reservation::checkOut).between(startOfDay(*filter.checkout), getEndDay(*filter.checkout));
+    if (filter.paymentStatus)
+        where = where && col(&Reservation::paymentStatus).eq(*filter.paymentStatus);
+    if (filter.ref)
+        where = where && col(&Reservation::reference).likeContaining(*filter.ref);
+    return where;
+}
+
+void narrowByFilter(sql::Select &select, const ReservationFilter &filter)
+{
+    select.where(filterConditions(filter));
+}
+
+QDateTime startOfDay(const QDateTime &time)
+{
+    return QDateTime(LocalZone::toLocal(time).date(), QTime(0, 0));
+}
+
+} // namespace quelmo::dao

@@ -1,0 +1,50 @@
+#pragma once
+
+// What the reservation reads share (internal to data/dao): the select of the reservations
+// whose room, room type and client are live, and the conditions of a list's filter. The lists
+// and the figures built on them (counts, occupancy) read the same rows this way.
+
+#include "data/models/reservation_model.h"
+#include "platform/sql/builders.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace quelmo::sql {
+class Connection;
+}
+
+namespace quelmo::dao {
+
+// Reservations through their three inner joins (room, room type, client), each joined row live.
+// With relations, every column of the four tables; without, the reservation's columns alone.
+sql::Select joinedReservations(bool withRelations);
+// The same joins without any column, for the figures' own.
+sql::Select reservationJoins();
+
+// The rows of a joinedReservations() select as models. A room or client met again is not read
+// again: the reservations share one model of it.
+QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statement &statement,
+                                         bool withRelations);
+
+// The hotel's live reservations (on a joinedReservations() select).
+sql::Expr hotelReservations(const QString &hotelId);
+
+// The hotel's live, uncancelled stays overlapping [from, to) (check-out after `from`, check-in
+// before `to`, each bound only when given), on a joinedReservations() or reservationJoins() select.
+void narrowToActive(sql::Select &select, const QString &hotelId, const std::optional<QDateTime> &from,
+                    const std::optional<QDateTime> &to);
+
+// The filter's conditions, its limit aside: arriving on the local day of `checkin`, leaving on
+// that of `checkout`, of `paymentStatus`, with a reference containing `ref` as typed (SQL LIKE,
+// ASCII case ignored).
+sql::Expr filterConditions(const ReservationFilter &filter);
+// Those conditions on a select.
+void narrowByFilter(sql::Select &select, const ReservationFilter &filter);
+
+// 00:00 of the local day of `time`.
+QDateTime startOfDay(const QDateTime &time);
+
+} // namespace quelmo::dao

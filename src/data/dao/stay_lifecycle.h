@@ -1,0 +1,66 @@
+#pragma once
+
+// The changes of a stored stay, inside a caller's transaction. Every write of a reservation goes
+// through them, so that whatever the desk or the automatic run does, in whatever order, a room is
+// occupied exactly while one of its stays is checked in, and is free for booking exactly where no
+// stay holds it (the rules are those of data/models/stay_rules.h).
+
+#include "data/database/tables/reservation_table.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace quelmo::sql {
+class Connection;
+}
+
+namespace quelmo::stays {
+
+// The stored reservation with that id, deleted or not; nothing when no row has it.
+std::optional<Reservation> stored(sql::Connection &connection, const QString &id);
+
+// StayDatesException unless the check-out comes after the check-in (compared in whole seconds, as
+// they are stored).
+void ensureDatesInOrder(const QDateTime &checkIn, const QDateTime &checkOut);
+
+// RoomAlreadyBookedException when a reservation other than `except` holds the room over
+// [checkIn, checkOut).
+void ensureRoomFree(sql::Connection &connection, const QString &roomId, const QDateTime &checkIn,
+                    const QDateTime &checkOut, const std::optional<QString> &except = std::nullopt);
+
+// A guest of the room has come: the room becomes occupied; its housekeeping state stays.
+void occupyRoom(sql::Connection &connection, const QString &roomId, const QDateTime &now);
+// The stay `stayId` no longer occupies the room: it becomes available and dirty, unless another
+// stay still occupies it (it then stays occupied, as it is).
+void releaseRoom(sql::Connection &connection, const QString &roomId, const QString &stayId,
+                 const QDateTime &now);
+
+// What a change of a stored stay may set; an empty field keeps the stored value.
+struct Change
+{
+    std::optional<QDateTime> checkIn{};
+    std::optional<QDateTime> checkOut{};
+    std::optional<StayStatus> stayStatus{};
+    std::optional<double> discount{};
+    std::optional<bool> isCancelled{};
+    std::optional<QString> clientId{};
+    std::optional<QString> roomId{};
+};
+
+// Writes the change onto the stored stay `before` and returns the row as it is then stored. Only
+// the columns that change are written (with `synced` false and `updated_at` now); a change that
+// changes nothing writes nothing. On the way:
+//   - a check-out not after the check-in is refused (StayDatesException);
+//   - a stay that holds its room after the change may not start holding it again (a cancellation
+//     taken back, a no-show or check-out undone), or move (dates, room), over another stay that
+//     holds it (RoomAlreadyBookedException);
+//   - the room of a stay that stops occupying it is released, the room of one that starts
+//     occupying it becomes occupied (releaseRoom, occupyRoom);
+//   - the payment status is recomputed when the total may have changed (dates, room, discount).
+// The new stay status is taken as it is: callers check it against the lifecycle first.
+Reservation apply(sql::Connection &connection, const Reservation &before, const Change &change,
+                  const QDateTime &now);
+
+} // namespace quelmo::stays

@@ -1,0 +1,214 @@
+#include "data/database/app_database.h"
+
+#include "data/database/tables.h"
+
+namespace quelmo {
+namespace {
+
+// The table descriptors of the schema, in creation order: every table after those its REFERENCES
+// name.
+struct AppTables
+{
+    GroupsTable groups;
+    HotelsTable hotels;
+    UsersTable users;
+    ActivitiesTable activities;
+    AmenitiesTable amenities;
+    ClientsTable clients;
+    ExtrasTable extras;
+    RoomCategoriesTable roomCategories;
+    RoomTypesTable roomTypes;
+    RoomsTable rooms;
+    ReservationsTable reservations;
+    PaymentMethodsTable paymentMethods;
+    PaymentsTable payments;
+    ReservationExtrasTable reservationExtras;
+    RoomAmenitiesTable roomAmenities;
+    TasksTable tasks;
+    SyncMetaTable syncMeta;
+    RoomImagesTable roomImages;
+
+    std::array<const Table *, 18> inOrder() const
+    {
+        return {&groups,       &hotels,         &users,          &activities,        &amenities,
+                &clients,      &extras,         &roomCategories, &roomTypes,         &rooms,
+                &reservations, &paymentMethods, &payments,       &reservationExtras, &roomAmenities,
+                &tasks,        &syncMeta,       &roomImages};
+    }
+};
+
+const AppTables &appTables()
+{
+    static const AppTables s_tables;
+    return s_tables;
+}
+
+// A plain index on one column.
+IndexDefinition index(const char *name, const char *table, const char *column)
+{
+    return {QString::fromLatin1(name),
+            QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                .arg(QLatin1String(name), QLatin1String(table), QLatin1String(column))};
+}
+
+} // namespace
+
+const std::array<IndexDefinition, 18> &appIndexes()
+{
+    static const std::array<IndexDefinition, 18> s_indexes{
+        index("activity_user_id", "activities", "user_id"),
+        index("client_group_id", "clients", "group_id"),
+        index("extra_hotel_id", "extras", "hotel_id"),
+        index("hotel_group_id", "hotels", "group_id"),
+        index("pay_res_id", "payments", "reservation_id"),
+        index("pay_pm_id", "payments", "payment_method_id"),
+        index("res_client_id", "reservations", "client_id"),
+        index("res_room_id", "reservations", "room_id"),
+        index("resextra_extra_id", "reservation_extras", "extra_id"),
+        index("resextra_res_id", "reservation_extras", "reservation_id"),
+        index("room_hotel_id", "rooms", "hotel_id"),
+        index("room_type_id", "rooms", "type_id"),
+        index("ra_room_id", "room_amenities", "room_id"),
+        index("task_assigner_id", "tasks", "assigner_id"),
+        index("task_assignee_id", "tasks", "assignee_id"),
+        index("task_room_id", "tasks", "room_id"),
+        index("user_hotel_id", "users", "hotel_id"),
+        index("room_image_id", "room_images", "room_id"),
+    };
+    return s_indexes;
+}
+
+const IndexDefinition &roomNumberPerHotelIndex()
+{
+    static const IndexDefinition s_index{
+        QStringLiteral("room_hotel_number"),
+        QStringLiteral("CREATE UNIQUE INDEX room_hotel_number ON rooms (hotel_id, number)")};
+    return s_index;
+}
+
+const std::array<IndexDefinition, 9> &lookupIndexes()
+{
+    static const std::array<IndexDefinition, 9> s_indexes{
+        // The cash desk's and the ledger's payments, latest first, the day's, the figures' periods.
+        IndexDefinition{QStringLiteral("pay_date"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS pay_date ON payments (date)")},
+        // Stays by arrival, by departure, and a room's stays by each.
+        IndexDefinition{QStringLiteral("res_check_in"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)")},
+        IndexDefinition{
+            QStringLiteral("res_check_out"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS res_check_out ON reservations (check_out, check_in)")},
+        IndexDefinition{
+            QStringLiteral("res_room_check_in"),
+            QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS res_room_check_in ON reservations (room_id, check_in)")},
+        IndexDefinition{
+            QStringLiteral("res_room_check_out"),
+            QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS res_room_check_out ON reservations (room_id, check_out)")},
+        // The reservation lists, latest made first.
+        IndexDefinition{
+            QStringLiteral("res_created_at"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS res_created_at ON reservations (created_at)")},
+        // The journal, latest first, and the day's entries.
+        IndexDefinition{QStringLiteral("activity_date"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS activity_date ON activities (date)")},
+        // The task list, latest made first.
+        IndexDefinition{QStringLiteral("task_created_at"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)")},
+        // The client register of a group, in the order of the names.
+        IndexDefinition{QStringLiteral("client_group_name"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS client_group_name ON clients "
+                                       "(group_id, name COLLATE NOCASE)")},
+    };
+    return s_indexes;
+}
+
+std::vector<SchemaEntity> appSchemaEntities()
+{
+    std::vector<SchemaEntity> entities;
+    for (const Table *table : appTables().inOrder())
+        entities.push_back({SchemaEntity::Kind::Table, table->sqlName(), table->createStatement()});
+    for (const IndexDefinition &index : appIndexes())
+        entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    const IndexDefinition &perHotel = roomNumberPerHotelIndex();
+    entities.push_back({SchemaEntity::Kind::Index, perHotel.name, perHotel.createStatement});
+    for (const IndexDefinition &index : lookupIndexes())
+        entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    return entities;
+}
+
+const GroupsTable &AppDatabase::groups() const
+{
+    return appTables().groups;
+}
+const HotelsTable &AppDatabase::hotels() const
+{
+    return appTables().hotels;
+}
+const UsersTable &AppDatabase::users() const
+{
+    return appTables().users;
+}
+const ActivitiesTable &AppDatabase::activities() const
+{
+    return appTables().activities;
+}
+const AmenitiesTable &AppDatabase::amenities() const
+{
+    return appTables().amenities;
+}
+const ClientsTable &AppDatabase::clients() const
+{
+    return appTables().clients;
+}
+const ExtrasTable &AppDatabase::extras() const
+{
+    return appTables().extras;
+}
+const RoomCategoriesTable &AppDatabase::roomCategories() const
+{
+    return appTables().roomCategories;
+}
+const RoomTypesTable &AppDatabase::roomTypes() const
+{
+    return appTables().roomTypes;
+}
+const RoomsTable &AppDatabase::rooms() const
+{
+    return appTables().rooms;
+}
+const ReservationsTable &AppDatabase::reservations() const
+{
+    return appTables().reservations;
+}
+const PaymentMethodsTable &AppDatabase::paymentMethods() const
+{
+    return appTables().paymentMethods;
+}
+const PaymentsTable &AppDatabase::payments() const
+{
+    return appTables().payments;
+}
+const ReservationExtrasTable &AppDatabase::reservationExtras() const
+{
+    return appTables().reservationExtras;
+}
+const RoomAmenitiesTable &AppDatabase::roomAmenities() const
+{
+    return appTables().roomAmenities;
+}
+const TasksTable &AppDatabase::tasks() const
+{
+    return appTables().tasks;
+}
+const SyncMetaTable &AppDatabase::syncMeta() const
+{
+    return appTables().syncMeta;
+}
+const RoomImagesTable &AppDatabase::roomImages() const
+{
+    return appTables().roomImages;
+}
+
+} // namespace quelmo

@@ -1,0 +1,136 @@
+#include "data/database/table.h"
+
+#include <QHashFunctions>
+
+namespace quelmo {
+
+QString TableInfo::createStatement() const
+{
+    QString text = QStringLiteral("CREATE TABLE IF NOT EXISTS ");
+    text += sql::quoteIdentifier(sqlName);
+    text += QStringLiteral(" (");
+    for (const ColumnInfo &column : columns) {
+        text += column.definition();
+        text += QStringLiteral(", ");
+    }
+    text += QStringLiteral("PRIMARY KEY (");
+    text += sql::quoteIdentifier(columns.front().sqlName);
+    text += QStringLiteral("));");
+    return text;
+}
+
+QStringList TableInfo::sqlNames() const
+{
+    QStringList names;
+    names.reserve(qsizetype(columns.size()));
+    for (const ColumnInfo &column : columns)
+        names.append(column.sqlName);
+    return names;
+}
+
+std::vector<int> TableInfo::resultIndexes(const sql::ColumnNames &names, const QString *prefix) const
+{
+    std::vector<int> indexes;
+    indexes.reserve(columns.size());
+    for (const ColumnInfo &column : columns)
+        indexes.push_back(
+            names.indexOf(prefix ? *prefix + QLatin1Char('.') + column.sqlName : column.sqlName));
+    return indexes;
+}
+
+Table::Table(const TableInfo &info, std::optional<QString> alias)
+    : m_info(&info)
+    , m_alias(std::move(alias))
+    , m_statementName(m_alias.value_or(info.sqlName))
+{}
+
+std::vector<TableColumn> Table::columns() const
+{
+    std::vector<TableColumn> list;
+    list.reserve(m_info->columns.size());
+    for (const ColumnInfo &column : m_info->columns)
+        list.emplace_back(column, m_statementName);
+    return list;
+}
+
+std::vector<TableColumn> Table::primaryKey() const
+{
+    return {TableColumn(m_info->columns.front(), m_statementName)};
+}
+
+TableColumn Table::column(const QString &sqlName) const
+{
+    for (const ColumnInfo &column : m_info->columns) {
+        if (column.sqlName == sqlName)
+            return TableColumn(column, m_statementName);
+    }
+    throw std::invalid_argument(
+        QStringLiteral("the table \"%1\" has no column \"%2\"").arg(m_info->sqlName, sqlName).toStdString());
+}
+
+size_t Table::hash(size_t seed) const
+{
+    return qHashMulti(seed, m_statementName, m_info->sqlName);
+}
+
+namespace detail {
+
+sql::Statement insertStatement(const Table &table, sql::ColumnValues values, bool returning)
+{
+    sql::Insert insert(table.sqlName());
+    insert.values(std::move(values));
+    if (returning)
+        insert.returning();
+    return std::move(insert).build();
+}
+
+sql::Statement upsertStatement(const Table &table, const Table &excluded, sql::ColumnValues values,
+                               const sql::ColumnValues &carried)
+{
+    sql::Statement statement = sql::Insert(table.sqlName()).values(std::move(values)).build();
+    const TableColumn key = table.primaryKey().front();
+    statement.sql +=
+        QStringLiteral(" ON CONFLICT (") + sql::quoteIdentifier(key.sqlName()) + QLatin1Char(')');
+    bool first = true;
+    for (const sql::ColumnValue &entry : carried) {
+        if (entry.column == key.sqlName())
+            continue;
+        statement.sql += first ? QStringLiteral(" DO UPDATE SET ") : QStringLiteral(", ");
+        first = false;
+        statement.sql += sql::quoteIdentifier(entry.column) + QStringLiteral(" = ") +
+                         excluded.column(entry.column).expr().sql();
+    }
+    if (first)
+        statement.sql += QStringLiteral(" DO NOTHING");
+    return statement;
+}
+
+sql::Statement updateStatement(const Table &table, const sql::ColumnValues &values, const sql::Expr &where)
+{
+    if (values.empty())
+        return {};
+    sql::Update update(table.sqlName());
+    update.set(values);
+    update.where(where);
+    return update.build();
+}
+
+bool sameColumnMaps(const sql::ColumnValues &a, const sql::ColumnValues &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].column != b[i].column || !(a[i].value == b[i].value))
+            return false;
+    }
+    return true;
+}
+
+void throwNoSuchField(const TableInfo &info)
+{
+    throw std::invalid_argument(
+        QStringLiteral("the member is no column of the table \"%1\"").arg(info.sqlName).toStdString());
+}
+
+} // namespace detail
+} // namespace quelmo

@@ -1,0 +1,34 @@
+#include "data/models/labelled_model.h"
+
+#include "data/database/tables/amenity_table.h"
+#include "data/database/tables/payment_table.h"
+#include "data/database/tables/room_table.h"
+#include "data/models/model_support.h"
+
+namespace quelmo {
+
+template<class Row>
+LabelledModel<Row> LabelledModel<Row>::fromJson(const QJsonObject &json)
+{
+    return detail::withCommonJson(LabelledModel{.label = readJsonText(json, u"label")}, json);
+}
+
+template<class Row>
+QJsonObject LabelledModel<Row>::toJson() const
+{
+    return detail::withCommonTimesJson(QJsonObject{{QStringLiteral("id"), optionalToJson(id)},
+                                                   {QStringLiteral("label"), optionalToJson(label)}},
+                                       *this);
+}
+
+template<class Row>
+LabelledModel<Row> LabelledModel<Row>::fromData(const Row &row)
+{
+    return detail::withCommonRow(LabelledModel{.label = row.label}, row);
+}
+
+template struct LabelledModel<Amenity>;
+template struct LabelledModel<RoomCategory>;
+template struct LabelledModel<PaymentMethod>;
+
+} // namespace quelmo

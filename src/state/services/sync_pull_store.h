@@ -1,0 +1,210 @@
+#pragma once
+
+// Storing one pull's records on the database worker: which record goes where (the rules of
+// detail::decidePull), the records held back to be tried again, and the collection's bookmark.
+// Used by sync_service.cpp (and its benchmark). Nothing here needs the UI thread.
+
+#include "data/dao/sync_dao.h"
+#include "state/services/sync_records.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace quelmo {
+
+// One pull's answer on its way to the database worker.
+struct PullInput
+{
+    QString collection;                  // "rooms"
+    QString bookmarkKey;                 // "rooms_last_sync"
+    QString since;                       // the "since" the pull asked for
+    QJsonArray records;                  // the answer's "result"
+    std::optional<QDateTime> serverTime; // the answer's "Date", when it has a readable one
+};
+
+// How far before the server's time of an answer the next pull of the collection asks from. The
+// server answers "since" by its own change stamps, which this machine never sees: the overlap
+// covers changes stamped before the answer's time but listed only after it (a write still being
+// committed, the server's machines' clocks a little apart). Records pulled twice are harmless.
+inline constexpr std::chrono::minutes pullOverlap{5};
+
+// The bookmark an answer dated `serverTime` leaves: that time less pullOverlap, never later.
+QString bookmarkAfter(const QDateTime &serverTime);
+
+// What storing one pull did. Labels name records by id ("#<position>" without one), never by
+// content.
+struct PulledRecords
+{
+    int received = 0;  // records in the answer
+    int stored = 0;    // written into the table
+    int unchanged = 0; // the local row holds them already (a record pulled twice)
+    int keptLocal = 0; // the local row has a change not pushed yet: it goes up with the next push
+    int older = 0;     // older than the local row, which stays
+    // The server's copy is older than, or differs from, this machine's synchronised row: the row
+    // is marked unsynchronised, so that it goes up again and every side ends with the same one.
+    int resent = 0;
+    int released = 0;      // held records stored (or settled) at last
+    QStringList newlyHeld; // "<id>: <reason>", records held now, or held again for a new reason
+    int held = 0;          // this collection's records held back after the pull
+    struct Unkeepable
+    {
+        QString label; // "#3: not an object"
+        QByteArray fingerprint;
+    };
+    QList<Unkeepable> unkeepable;    // records without an id: reported, but nothing can keep them
+    std::optional<QString> bookmark; // the bookmark written, when the answer was dated
+};
+
+// Stores one pull's records and its bookmark; runs on the database worker inside the caller's
+// transaction. Throws what the database throws beyond the refusal of one row (the pull of the
+// collection then fails as a whole and nothing of it is kept).
+using PulledRecordsStore = std::function<PulledRecords(sql::Connection &connection, const PullInput &input)>;
+
+namespace detail {
+
+// One record to store: from the answer, or held from an earlier pull (the newer of the two when
+// both have the id).
+struct PullCandidate
+{
+    QString id;
+    QJsonObject record;
+    bool fromAnswer = true;
+    std::optional<HeldRecord> held; // the entry held under this id, if any
+};
+
+struct PullPlan
+{
+    std::vector<PullCandidate> candidates; // one per id
+    QList<PulledRecords::Unkeepable> unkeepable;
+};
+PullPlan planPull(const QJsonArray &records, const QList<HeldRecord> &held);
+
+// Whether the answer is later than the one the stored bookmark came from, so that what it says of
+// the server's copies is current. A repeated or cached older answer keeps its old "Date": it
+// stores what is newer and corrects nothing.
+bool isCurrentAnswer(const QString &since, const std::optional<QDateTime> &serverTime);
+
+// What one pulled row does to the local row of the same id. Rules, in this order:
+//   - no local row: the record is stored;
+//   - a local row not synchronised: it is left for the next push (last writer wins there);
+//   - a record not older than the local row (by "updatedAt", in whole seconds, as stored) is
+//     written over it; one the same as the row is not written again;
+//   - an older one never rolls the row back, with one exception: a deletion is final, so an older
+//     deletion still deletes the row (its other columns stay);
+//   - from a current answer, when the server's copy then still differs from the local row (older
+//     content, or a live copy of a row deleted here: a pulled record never clears a deletion), the
+//     row goes up again; when it is the same but older (a server that stamps records itself), the
+//     row takes the server's time, so that later comparisons are made on the server's clock.
+enum class PullEffect { stored, unchanged, keptLocal, older, resent };
+struct PullDecision
+{
+    PullEffect effect = PullEffect::stored;
+    bool upsert = false;                 // write the pulled row
+    std::optional<sql::Value> deletedAt; // set the local row's deletion to this
+    std::optional<sql::Value> updatedAt; // set the local row's change time to this
+    bool resend = false;                 // mark the local row unsynchronised
+};
+// `pulled`: the present slots of the pulled row; `local`: every column of the local row, or none.
+PullDecision decidePull(const sql::ColumnValues &pulled, const std::optional<sql::ColumnValues> &local,
+                        bool localSynced, bool current);
+// The partial writes of a decision (deletion, change time, re-sending) on one row of the table.
+void applyToRow(sql::Connection &connection, const QString &table, const QString &id,
+                const PullDecision &decision);
+void count(PulledRecords &result, PullEffect effect);
+
+// Holds the candidate when it was refused, releases its held entry when it was not.
+void settleHeld(sql::Connection &connection, const QString &collection, const PullCandidate &candidate,
+                const std::optional<QString> &refusal, PulledRecords &result);
+// Writes the bookmark of a dated answer.
+void storeBookmark(sql::Connection &connection, const PullInput &input, PulledRecords &result);
+
+// The fields an integrity check refused, without their values.
+QString integrityReason(const IntegrityReport &report);
+// A refusal of this one row by the table (a constraint, a value of the wrong type): the record is
+// held. Anything else fails the whole pull of the collection.
+bool isRecordRefusal(const sql::Error &error);
+
+template<class R, class C>
+QHash<QString, R> localRows(sql::Connection &connection, const TableDescriptor<R, C> &table,
+                            const std::vector<PullCandidate> &candidates)
+{
+    QHash<QString, R> rows;
+    constexpr size_t slice = 500; // SQLite limits the parameters of one statement
+    for (size_t start = 0; start < candidates.size(); start += slice) {
+        QList<QString> ids;
+        for (size_t i = start; i < std::min(candidates.size(), start + slice); ++i)
+            ids.append(candidates[i].id);
+        for (R &row : readRecords(connection, table, col(&R::id).isIn(ids)))
+            rows.insert(row.id, std::move(row));
+    }
+    return rows;
+}
+
+template<class Model, class C>
+PulledRecords storePulledRecords(sql::Connection &connection, const PullInput &input,
+                                 C (*pulledRow)(const Model &))
+{
+    using R = typename C::Record;
+    const DescriptorOfCompanion<C> table;
+    const PullPlan plan = planPull(input.records, SyncMetaDao::heldRecords(connection, input.collection));
+    const bool current = isCurrentAnswer(input.since, input.serverTime);
+    const QHash<QString, R> local = localRows(connection, table, plan.candidates);
+    PulledRecords result;
+    result.received = int(input.records.size());
+    result.unkeepable = plan.unkeepable;
+    for (const PullCandidate &candidate : plan.candidates) {
+        std::optional<QString> refusal;
+        std::optional<C> row;
+        try {
+            row = pulledRow(Model::fromJson(candidate.record));
+            const auto found = local.constFind(candidate.id);
+            const bool exists = found != local.cend();
+            const PullDecision decision =
+                decidePull(columnMap(*row), exists ? std::optional(columnMap(*found, false)) : std::nullopt,
+                           !exists || found->synced, current && candidate.fromAnswer);
+            // An existing row is updated: a column the record leaves out keeps its value, required
+            // or not; a new one is inserted and must carry every required column.
+            if (decision.upsert && exists)
+                connection.execute(table.updateStatement(*row, col(&R::id).eq(candidate.id)));
+            else if (decision.upsert)
+                connection.execute(table.upsertStatement(*row));
+            applyToRow(connection, table.sqlName(), candidate.id, decision);
+            count(result, decision.effect);
+        } catch (const InvalidDataException &) {
+            refusal = row ? integrityReason(table.checkIntegrity(*row, !local.contains(candidate.id)))
+                          : QStringLiteral("refused by the table's rules");
+        } catch (const JsonConversionError &error) {
+            refusal = QString::fromUtf8(error.what());
+        } catch (const sql::Error &error) {
+            if (!isRecordRefusal(error))
+                throw;
+            refusal = error.message();
+        }
+        settleHeld(connection, input.collection, candidate, refusal, result);
+    }
+    storeBookmark(connection, input, result);
+    return result;
+}
+
+} // namespace detail
+
+template<class Model, class C>
+PulledRecordsStore pulledRecordsStore(C (*pulledRow)(const Model &))
+{
+    return [pulledRow](sql::Connection &connection, const PullInput &input) {
+        return detail::storePulledRecords<Model, C>(connection, input, pulledRow);
+    };
+}
+
+} // namespace quelmo

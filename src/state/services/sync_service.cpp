@@ -1,0 +1,591 @@
+#include "state/services/sync_service.h"
+
+#include "data/dao/activity_dao.h"
+#include "data/dao/amenity_dao.h"
+#include "data/dao/client_dao.h"
+#include "data/dao/extra_dao.h"
+#include "data/dao/group_dao.h"
+#include "data/dao/hotel_dao.h"
+#include "data/dao/payment_dao.h"
+#include "data/dao/payment_method_dao.h"
+#include "data/dao/reservation_dao.h"
+#include "data/dao/room_amenity_dao.h"
+#include "data/dao/room_category_dao.h"
+#include "data/dao/room_dao.h"
+#include "data/dao/room_image_dao.h"
+#include "data/dao/room_type_dao.h"
+#include "data/dao/sync_dao.h"
+#include "data/dao/task_dao.h"
+#include "data/dao/user_dao.h"
+#include "data/database/app_database.h"
+#include "data/database/table_access.h"
+#include "data/database/tables.h"
+#include "data/models/json_helpers.h"
+#include "base/log_service.h"
+#include "state/services/sync_pull_store.h"
+#include "state/services/sync_records.h"
+#include "state/http.h"
+#include "platform/clock.h"
+#include "platform/net/http_error.h"
+#include "platform/sql/error.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace quelmo {
+namespace {
+
+// ---- logging ----
+
+// Writes to the log; a log that is not open (a test without one) loses the entry, never the run.
+void logSafely(const QString &text)
+{
+    try {
+        printError(text);
+    } catch (...) {
+    }
+}
+
+// Remembers the last failure logged under each key, so that a collection failing the same way
+// at every run is logged once; a success of that collection (clear()) lets the next one through.
+class FailureLog
+{
+public:
+    void report(const QString &key, const QString &text)
+    {
+        const auto found = m_last.constFind(key);
+        if (found != m_last.cend() && *found == text)
+            return;
+        m_last.insert(key, text);
+        logSafely(text);
+    }
+    void clear(const QString &key) { m_last.remove(key); }
+    void clearAll() { m_last.clear(); }
+
+private:
+    QHash<QString, QString> m_last;
+};
+
+FailureLog &failureLog()
+{
+    static FailureLog log;
+    return log;
+}
+
+// A failure's text for the log. HTTP failures name method, path and status, never a header or a
+// body; an integrity failure's own text quotes the row (a user row holds its password hash), so
+// it is not used.
+QString describe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const InvalidDataException &) {
+        return QStringLiteral("a row was refused by the table's rules");
+    } catch (const sql::Error &failure) {
+        return QStringLiteral("database error %1: %2").arg(failure.extendedCode()).arg(failure.message());
+    } catch (const std::exception &failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+// Failures after which every later request of the run would fail the same way: no connection, no
+// answer in time, a refusal before sending (offline, no token), or 401 once the refresh is done.
+// An answer over the size cap is its collection's alone.
+bool endsTheRun(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const net::HttpError &failure) {
+        if (failure.kind() == net::HttpErrorKind::answerTooLarge)
+            return false;
+        if (failure.kind() != net::HttpErrorKind::badResponse)
+            return true;
+        return failure.response() && failure.response()->statusCode == 401;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- the collections ----
+
+struct Collection
+{
+    QString name;
+    QString bookmarkKey;
+    std::function<QCoro::Task<int>()> push;
+    PulledRecordsStore store;
+    QStringList parents; // the collections its table's REFERENCES name
+};
+
+// The collections a table refers to: "REFERENCES room_types (id)" names "room-types".
+QStringList referencedCollections(const TableInfo &table)
+{
+    static const QRegularExpression reference(QStringLiteral(R"re(REFERENCES\s+"?(\w+)"?)re"));
+    QStringList parents;
+    for (const ColumnInfo &column : table.columns) {
+        const QRegularExpressionMatch match = reference.match(column.constraint);
+        if (!match.hasMatch())
+            continue;
+        const QString parent = match.captured(1).replace(QLatin1Char('_'), QLatin1Char('-'));
+        if (!parents.contains(parent))
+            parents.append(parent);
+    }
+    return parents;
+}
+
+// One collection of the push: its pair of reads and marks, and for the multipart collections the
+// image bytes that travel as file parts.
+template<class Model>
+struct PushSide
+{
+    QString name;
+    QCoro::Task<QList<Model>> (*read)();
+    QCoro::Task<QStringList> (*mark)(QList<Model>);
+    MultipartImages<Model> images = {};
+};
+
+template<class Model>
+QCoro::Task<int> pushRows(PushSide<Model> side)
+{
+    const QList<Model> rows = co_await side.read();
+    if (rows.isEmpty())
+        co_return 0;
+    const QString path = QStringLiteral("/") + side.name + QStringLiteral("/createSync");
+    if (side.images.bytes) {
+        const net::MultipartForm form = multipartPushForm(rows, side.images, currentDateTime());
+        co_await http().postMultipart(path, form);
+    } else {
+        QJsonArray records;
+        for (const Model &row : rows)
+            records.append(row.toJson());
+        const QJsonValue body(records);
+        co_await http().post(path, body);
+    }
+    co_await side.mark(rows);
+    co_return int(rows.size());
+}
+
+template<class Model, class C>
+Collection collection(PushSide<Model> push, C (*pulledRow)(const Model &), QString bookmarkKey = {})
+{
+    const QString name = push.name;
+    if (bookmarkKey.isEmpty())
+        bookmarkKey =
+            QString(name).replace(QLatin1Char('-'), QLatin1Char('_')) + QStringLiteral("_last_sync");
+    return {name, bookmarkKey, [push] { return pushRows(push); }, pulledRecordsStore<Model, C>(pulledRow),
+            referencedCollections(DescriptorOfCompanion<C>().info())};
+}
+
+const std::vector<Collection> &registry()
+{
+    static const std::vector<Collection> table = [] {
+        std::vector<Collection> c;
+        c.push_back(collection(PushSide<GroupModel>{QStringLiteral("groups"), &GroupDao::getUnsyncedGroups,
+                                                    [](QList<GroupModel> rows) {
+                                                        return GroupDao::markGroupSynced(std::move(rows));
+                                                    }},
+                               &pulledGroup));
+        c.push_back(collection(PushSide<HotelModel>{QStringLiteral("hotels"),
+                                                    &HotelDao::getUnsyncedHotels,
+                                                    [](QList<HotelModel> rows) {
+                                                        return HotelDao::markHotelSynced(std::move(rows));
+                                                    },
+                                                    {&hotelLogo, QStringLiteral("hotel_logo_")}},
+                               &pulledHotel));
+        c.push_back(collection(PushSide<UserModel>{QStringLiteral("users"),
+                                                   &UserDao::getUnsyncedUsers,
+                                                   [](QList<UserModel> rows) {
+                                                       return UserDao::markUserSynced(std::move(rows));
+                                                   },
+                                                   {&userPicture, QStringLiteral("user_image_")}},
+                               &pulledUser));
+        c.push_back(
+            collection(PushSide<ClientModel>{QStringLiteral("clients"), &ClientDao::getUnsyncedClients,
+                                             [](QList<ClientModel> rows) {
+                                                 return ClientDao::markClientSynced(std::move(rows));
+                                             }},
+                       &pulledClient));
+        c.push_back(
+            collection(PushSide<AmenityModel>{QStringLiteral("amenities"), &AmenityDao::getUnsyncedAmenities,
+                                              [](QList<AmenityModel> rows) {
+                                                  return AmenityDao::markAmenitySynced(std::move(rows));
+                                              }},
+                       &pulledLabelled<Amenity>));
+        c.push_back(collection(PushSide<RoomCategoryModel>{QStringLiteral("room-categories"),
+                                                           &RoomCategoryDao::getUnsyncedRoomCategories,
+                                                           [](QList<RoomCategoryModel> rows) {
+                                                               return RoomCategoryDao::markRoomCategorySynced(
+                                                                   std::move(rows));
+                                                           }},
+                               &pulledLabelled<RoomCategory>));
+        c.push_back(collection(
+            PushSide<RoomTypeModel>{
+                QStringLiteral("room-types"), &RoomTypeDao::getUnsyncedRoomTypes,
+                [](QList<RoomTypeModel> rows) { return RoomTypeDao::markRoomTypeSynced(std::move(rows)); }},
+            &pulledRoomType));
+        c.push_back(collection(PushSide<RoomModel>{QStringLiteral("rooms"), &RoomDao::getUnsyncedRooms,
+                                                   [](QList<RoomModel> rows) {
+                                                       return RoomDao::markRoomSynced(std::move(rows));
+                                                   }},
+                               &pulledRoom));
+        c.push_back(collection(PushSide<RoomAmenityModel>{QStringLiteral("room-amenities"),
+                                                          &RoomAmenityDao::getUnsyncedRoomAmenities,
+                                                          [](QList<RoomAmenityModel> rows) {
+                                                              return RoomAmenityDao::markRoomAmenitySynced(
+                                                                  std::move(rows));
+                                                          }},
+                               &pulledRoomAmenity));
+        c.push_back(collection(PushSide<ExtraModel>{QStringLiteral("extras"), &ExtraDao::getUnsyncedExtras,
+                                                    [](QList<ExtraModel> rows) {
+                                                        return ExtraDao::markExtraSynced(std::move(rows));
+                                                    }},
+                               &pulledExtra));
+        c.push_back(collection(
+            PushSide<PaymentMethodModel>{
+                QStringLiteral("payment-methods"), &PaymentMethodDao::getUnsyncedPaymentMethods,
+                [](QList<PaymentMethodModel> rows) {
+                    return PaymentMethodDao::markPaymentMethodSynced(std::move(rows));
+                }},
+            &pulledLabelled<PaymentMethod>));
+        c.push_back(collection(PushSide<ReservationModel>{QStringLiteral("reservations"),
+                                                          &ReservationDao::getUnsyncedReservations,
+                                                          [](QList<ReservationModel> rows) {
+                                                              return ReservationDao::markReservationSynced(
+                                                                  std::move(rows));
+                                                          }},
+                               &pulledReservation));
+        c.push_back(collection(PushSide<ReservationExtraModel>{QStringLiteral("reservation-extras"),
+                                                               &ReservationDao::getUnsyncedResExtra,
+                                                               [](QList<ReservationExtraModel> rows) {
+                                                                   return ReservationDao::markResExtraSynced(
+                                                                       std::move(rows));
+                                                               }},
+                               &pulledReservationExtra, QStringLiteral("res_extra_last_sync")));
+        c.push_back(
+            collection(PushSide<PaymentModel>{QStringLiteral("payments"), &PaymentDao::getUnsyncedPayments,
+                                              [](QList<PaymentModel> rows) {
+                                                  return PaymentDao::markPaymentSynced(std::move(rows));
+                                              }},
+                       &pulledPayment));
+        c.push_back(collection(
+            PushSide<ActivityModel>{
+                QStringLiteral("activities"), &ActivityDao::getUnsyncedActivities,
+                [](QList<ActivityModel> rows) { return ActivityDao::markActivitySynced(std::move(rows)); }},
+            &pulledActivity));
+        c.push_back(collection(PushSide<TaskModel>{QStringLiteral("tasks"), &TaskDao::getUnsyncedTasks,
+                                                   [](QList<TaskModel> rows) {
+                                                       return TaskDao::markTaskSynced(std::move(rows));
+                                                   }},
+                               &pulledTask));
+        c.push_back(collection(PushSide<RoomImageModel>{QStringLiteral("room-images"),
+                                                        &RoomImageDao::getUnsyncedRoomImages,
+                                                        [](QList<RoomImageModel> rows) {
+                                                            return RoomImageDao::markRoomImageSynced(
+                                                                std::move(rows));
+                                                        },
+                                                        {&roomImageBytes, QStringLiteral("room_image_")}},
+                               &pulledRoomImage));
+        return c;
+    }();
+    return table;
+}
+
+const Collection &collectionNamed(const QString &name)
+{
+    for (const Collection &c : registry()) {
+        if (c.name == name)
+            return c;
+    }
+    throw std::invalid_argument("not a synchronised collection: " + name.toStdString());
+}
+
+// The list under "result" of a pull answer's body, decoded here. Any thread.
+QJsonArray resultOf(const QByteArray &body, const QString &collection)
+{
+    const QJsonValue result = QJsonDocument::fromJson(body).object().value(QStringLiteral("result"));
+    if (!result.isArray())
+        throw SyncAnswerError(collection);
+    return result.toArray();
+}
+
+// One log entry for what a pull could not store: ids and reasons, never contents.
+void logWaiting(const QString &collection, const QStringList &held, const QStringList &unkeepable)
+{
+    constexpr qsizetype shown = 20;
+    auto list = [](const QStringList &labels) {
+        QString text;
+        for (qsizetype i = 0; i < labels.size() && i < shown; ++i)
+            text += QStringLiteral("\n• ") + labels[i];
+        if (labels.size() > shown)
+            text += QStringLiteral("\n• ... and %1 more").arg(labels.size() - shown);
+        return text;
+    };
+    if (!held.isEmpty())
+        logSafely(QStringLiteral("Synchronisation: %1 record(s) of \"%2\" could not be stored; they are kept "
+                                 "and tried again at each run:")
+                      .arg(held.size())
+                      .arg(collection) +
+                  list(held));
+    if (!unkeepable.isEmpty())
+        logSafely(QStringLiteral("Synchronisation: %1 record(s) of \"%2\" could not be read and cannot be "
+                                 "kept:")
+                      .arg(unkeepable.size())
+                      .arg(collection) +
+                  list(unkeepable));
+}
+
+// The records without an id logged already (by collection and content), so that one the server
+// lists again is not logged again.
+QSet<QByteArray> &loggedUnkeepable()
+{
+    static QSet<QByteArray> s_logged;
+    return s_logged;
+}
+
+QString failureText(const QString &what, const QString &collection, const std::exception_ptr &error)
+{
+    return QStringLiteral("Synchronisation: %1 of \"%2\" failed: %3").arg(what, collection, describe(error));
+}
+
+// After a collection's push or pull failed: a run-ending failure is logged and thrown; any other is
+// logged and recorded, and the next collection goes on.
+void recordFailure(const QString &what, const QString &collection, const std::exception_ptr &failure,
+                   SyncOutcome &outcome)
+{
+    if (endsTheRun(failure)) {
+        failureLog().report(what, failureText(what, collection, failure));
+        std::rethrow_exception(failure);
+    }
+    failureLog().report(what + QLatin1Char(':') + collection, failureText(what, collection, failure));
+    outcome.addFailure(collection, failure);
+}
+
+// The "Date" of an answer, when it has one that can be read.
+std::optional<QDateTime> serverTimeOf(const net::HttpResponse &response)
+{
+    const std::optional<QByteArray> date = response.headers.value("Date");
+    return date ? net::parseHttpDate(*date) : std::nullopt;
+}
+
+} // namespace
+
+// ---- SyncOutcome ----
+
+void SyncOutcome::addFailure(QString collection, std::exception_ptr error)
+{
+    m_failures.append({std::move(collection), std::move(error)});
+}
+
+void SyncOutcome::merge(const SyncOutcome &other)
+{
+    m_failures.append(other.m_failures);
+    m_heldBack.append(other.m_heldBack);
+    m_waitingRecords += other.m_waitingRecords;
+    m_resentRows += other.m_resentRows;
+}
+
+QStringList SyncOutcome::failedCollections() const
+{
+    QStringList names;
+    for (const Failure &failure : m_failures)
+        names.append(failure.collection);
+    return names;
+}
+
+void SyncOutcome::throwIfIncomplete() const
+{
+    if (!m_failures.isEmpty())
+        std::rethrow_exception(m_failures.front().error);
+    if (m_waitingRecords > 0)
+        throw SyncIncompleteError(m_waitingRecords);
+}
+
+SyncIncompleteError::SyncIncompleteError(int waitingRecords)
+    : std::runtime_error(
+          QStringLiteral("%1 record(s) received from the server could not be stored yet (see the "
+                         "log); those with an id are tried again at each run")
+              .arg(waitingRecords)
+              .toStdString())
+    , m_waitingRecords(waitingRecords)
+{}
+
+SyncAnswerError::SyncAnswerError(const QString &collection)
+    : std::runtime_error(QStringLiteral("the server's answer for \"%1\" holds no list under \"result\"")
+                             .arg(collection)
+                             .toStdString())
+{}
+
+namespace {
+
+// The stored bookmark, or the first one when there is none. One that is no time (edited by hand,
+// written by another program) would fail this collection's pull at every run: it is reset to
+// the first bookmark, with a log line naming its key, and the collection is pulled whole again.
+QCoro::Task<QString> readableBookmark(std::optional<SyncMetaModel> stored, QString key)
+{
+    if (!stored || !stored->since || stored->since->isEmpty())
+        co_return SyncService::firstBookmark();
+    if (QDateTime::fromString(stored->since->trimmed(), Qt::ISODateWithMs).isValid())
+        co_return *stored->since;
+    auto reset = [key](sql::Connection &connection) {
+        connection.execute(QStringLiteral("UPDATE \"sync_meta\" SET \"value\" = ? WHERE \"key\" = ?"),
+                           {SyncService::firstBookmark(), key});
+    };
+    co_await db().run(std::move(reset));
+    try {
+        printError(
+            QStringLiteral("The synchronisation bookmark \"%1\" could not be read and was reset").arg(key));
+    } catch (...) {
+    }
+    co_return SyncService::firstBookmark();
+}
+
+// One collection's pull (SyncService::syncCollection), with the log of what it could not store.
+QCoro::Task<PulledRecords> pullCollection(const Collection &c)
+{
+    const std::optional<SyncMetaModel> stored = co_await SyncMetaDao::getSyncMetaByKey(c.bookmarkKey);
+    PullInput input{
+        .collection = c.name, .bookmarkKey = c.bookmarkKey, .since = {}, .records = {}, .serverTime = {}};
+    input.since = co_await readableBookmark(stored, c.bookmarkKey);
+
+    const QString path = QStringLiteral("/") + c.name + QStringLiteral("/sync");
+    const net::HttpQuery query{{QStringLiteral("since"), input.since}};
+    QByteArray answer;
+    {
+        // Left undecoded: a collection's whole history parsed here would hold the window.
+        net::HttpResponse response = co_await http().getUndecoded(path, query);
+        answer = std::move(response.body);
+        input.serverTime = serverTimeOf(response);
+    }
+    // Decoding, converting and storing run on the database worker; the answer leaves this thread
+    // with the job. It is decoded before the transaction begins, which then only stores.
+    auto job = [store = c.store, input = std::move(input),
+                answer = std::move(answer)](sql::Connection &connection) mutable {
+        input.records = resultOf(std::exchange(answer, {}), input.collection);
+        return connection.transaction([&](sql::Connection &c) { return store(c, input); });
+    };
+    PulledRecords pulled = co_await db().run(std::move(job));
+
+    QStringList unkeepable;
+    for (const PulledRecords::Unkeepable &record : std::as_const(pulled.unkeepable)) {
+        const QByteArray key = c.name.toUtf8() + '\0' + record.label.section(QLatin1Char(':'), 1).toUtf8() +
+                               '\0' + record.fingerprint;
+        if (!loggedUnkeepable().contains(key)) {
+            loggedUnkeepable().insert(key);
+            unkeepable.append(record.label);
+        }
+    }
+    logWaiting(c.name, pulled.newlyHeld, unkeepable);
+    co_return pulled;
+}
+
+} // namespace
+
+// ---- SyncService ----
+
+const QStringList &SyncService::collections()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const Collection &c : registry())
+            list.append(c.name);
+        return list;
+    }();
+    return names;
+}
+
+QString SyncService::bookmarkKey(const QString &collection)
+{
+    return collectionNamed(collection).bookmarkKey;
+}
+
+QCoro::Task<int> SyncService::uploadBatch(QString collection)
+{
+    const Collection &c = collectionNamed(collection);
+    co_return co_await c.push();
+}
+
+QCoro::Task<int> SyncService::syncCollection(QString collection)
+{
+    const PulledRecords pulled = co_await pullCollection(collectionNamed(collection));
+    co_return pulled.held + int(pulled.unkeepable.size());
+}
+
+QCoro::Task<SyncOutcome> SyncService::pushChanges()
+{
+    const QString what = QStringLiteral("push");
+    SyncOutcome outcome;
+    QStringList notPushed; // failed, or held back behind a collection that failed, in this run
+    for (const Collection &c : registry()) {
+        const QString key = what + QLatin1Char(':') + c.name;
+        QStringList blockedBy;
+        for (const QString &parent : c.parents) {
+            if (notPushed.contains(parent))
+                blockedBy.append(parent);
+        }
+        if (!blockedBy.isEmpty()) {
+            // Its rows may name rows that have not reached the server: they wait for the next run.
+            notPushed.append(c.name);
+            outcome.addHeldBack(c.name);
+            failureLog().report(key,
+                                QStringLiteral("Synchronisation: push of \"%1\" held back: \"%2\" did not "
+                                               "reach the server in this run")
+                                    .arg(c.name, blockedBy.join(QStringLiteral("\", \""))));
+            continue;
+        }
+        std::exception_ptr failure;
+        try {
+            co_await c.push();
+            failureLog().clear(key);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            notPushed.append(c.name);
+            recordFailure(what, c.name, failure, outcome);
+        }
+    }
+    failureLog().clear(what);
+    co_return outcome;
+}
+
+QCoro::Task<SyncOutcome> SyncService::pullChanges()
+{
+    const QString what = QStringLiteral("pull");
+    SyncOutcome outcome;
+    for (const Collection &c : registry()) {
+        std::exception_ptr failure;
+        try {
+            const PulledRecords pulled = co_await pullCollection(c);
+            outcome.addWaitingRecords(int(pulled.unkeepable.size()));
+            outcome.addResentRows(pulled.resent);
+            failureLog().clear(what + QLatin1Char(':') + c.name);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            recordFailure(what, c.name, failure, outcome);
+    }
+    failureLog().clear(what);
+    // Every collection's held records, those of a collection whose pull failed now included.
+    outcome.addWaitingRecords(int(co_await SyncMetaDao::heldRecordCount()));
+    co_return outcome;
+}
+
+void SyncService::resetForTesting()
+{
+    failureLog().clearAll();
+    loggedUnkeepable().clear();
+}
+
+} // namespace quelmo

@@ -1,0 +1,75 @@
+#include "ui/common/elided_label.h"
+
+#include <QPainter>
+#include <QStyle>
+
+namespace quelmo {
+
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+namespace {
+
+// Line breaks would make a second line; the text stands on one.
+QString oneLine(QString text)
+{
+    return text.replace(u'\n', u' ');
+}
+
+} // namespace
+
+QString ElidedLabel::displayedText() const
+{
+    return fontMetrics().elidedText(oneLine(text()), Qt::ElideRight, contentsRect().width());
+}
+
+bool ElidedLabel::isElided() const
+{
+    return displayedText() != oneLine(text());
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    // An empty label is still one line high, so that a text set later moves nothing.
+    const QMargins margins = contentsMargins();
+    const QSize text = QLabel::sizeHint();
+    return {text.width(), std::max(text.height(), fontMetrics().height() + margins.top() + margins.bottom())};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    const int width = fontMetrics().horizontalAdvance(QStringLiteral("…"));
+    return {width + margins.left() + margins.right(), sizeHint().height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
+    followCut();
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), displayedText(),
+                          foregroundRole());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    followCut();
+}
+
+void ElidedLabel::followCut()
+{
+    if (!m_ownToolTip && !toolTip().isEmpty())
+        return; // a tooltip of the caller's
+    const QString whole = isElided() ? oneLine(text()) : QString();
+    if (toolTip() != whole)
+        setToolTip(whole);
+    m_ownToolTip = !whole.isEmpty();
+}
+
+} // namespace quelmo

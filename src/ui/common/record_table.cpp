@@ -1,0 +1,436 @@
+#include "ui/common/record_table.h"
+
+#include "ui/common/asset_images.h"
+#include "ui/common/loading.h"
+#include "ui/common/records_model.h"
+#include "base/ui_data.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quelmo {
+namespace {
+
+// The lines of `text` wrapped at its spaces within `width`.
+QStringList wrapped(const QString &text, const QFont &font, int width)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// Paints a row from its cells, with the thin line under it.
+class RowDelegate final : public QStyledItemDelegate
+{
+public:
+    explicit RowDelegate(RecordView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {}
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return m_view->recordSize().value_or(QSize(0, m_view->rowStyle().height));
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const RecordsModel *model = m_view->records();
+        if (!model)
+            return;
+        const RowStyle &style = m_view->rowStyle();
+        m_view->layoutRecord(painter, option.rect, index.row());
+        if (style.separators && index.row() + 1 < model->rowCount()) {
+            painter->save();
+            painter->setPen(QPen(UIData::withOpacity(UIData::colors().black, 0.1), 1));
+            const QRect line = option.rect.marginsRemoved(style.separatorInset);
+            painter->drawLine(line.left(), option.rect.bottom(), line.right(), option.rect.bottom());
+            painter->restore();
+        }
+    }
+
+private:
+    RecordView *m_view;
+};
+
+} // namespace
+
+// ---- header ----
+
+TableHeader::TableHeader(QStringList titles, QList<ListColumn> columns, int spacing, HeaderStyle style,
+                         QWidget *parent)
+    : DecoratedBox(parent)
+    , m_titles(std::move(titles))
+    , m_columns(std::move(columns))
+    , m_spacing(spacing)
+    , m_style(std::move(style))
+{
+    setObjectName(QStringLiteral("tableHeader"));
+    setRadius(10);
+    setPadding(m_style.padding);
+    if (!m_style.texture.isEmpty())
+        setBackgroundImage(m_style.texture, ImageFit::cover);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QFont TableHeader::titleFont() const
+{
+    QFont title = font();
+    title.setPixelSize(m_style.textSize);
+    title.setWeight(m_style.weight);
+    return title;
+}
+
+void TableHeader::setTrailingSpace(int pixels)
+{
+    if (m_trailing == pixels)
+        return;
+    m_trailing = pixels;
+    updateGeometry();
+    update();
+}
+
+QList<QRect> TableHeader::titleRects(int width) const
+{
+    const QRect area(m_style.padding.left(), m_style.padding.top(),
+                     width - m_style.padding.left() - m_style.padding.right() - m_trailing, 0);
+    return columnRects(m_columns, area, m_spacing);
+}
+
+int TableHeader::linesAt(int width) const
+{
+    const QList<QRect> rects = titleRects(width);
+    qsizetype lines = 1;
+    for (qsizetype i = 0; i < m_titles.size() && i < rects.size(); ++i)
+        lines = std::max(lines, wrapped(m_titles[i], titleFont(), rects[i].width()).size());
+    return int(lines);
+}
+
+int TableHeader::titleLines() const
+{
+    return linesAt(width());
+}
+
+int TableHeader::heightForWidth(int width) const
+{
+    return QFontMetrics(titleFont()).lineSpacing() * linesAt(width) + m_style.padding.top() +
+           m_style.padding.bottom();
+}
+
+QSize TableHeader::sizeHint() const
+{
+    return QSize(200, heightForWidth(width() > 0 ? width() : 1000));
+}
+
+QSize TableHeader::minimumSizeHint() const
+{
+    return QSize(0, heightForWidth(width() > 0 ? width() : 1000));
+}
+
+void TableHeader::paintEvent(QPaintEvent *event)
+{
+    DecoratedBox::paintEvent(event);
+    QPainter painter(this);
+    const QFont font = titleFont();
+    const QFontMetrics metrics(font);
+    painter.setFont(font);
+    painter.setPen(m_style.color);
+    const QList<QRect> rects = titleRects(width());
+    for (qsizetype i = 0; i < m_titles.size() && i < rects.size(); ++i) {
+        const QStringList titleLines = wrapped(m_titles[i], font, rects[i].width());
+        // A title of fewer lines stands in the middle of the bar.
+        int y = (height() - int(titleLines.size()) * metrics.lineSpacing()) / 2;
+        for (const QString &line : titleLines) {
+            painter.drawText(QPoint(rects[i].left(), y + metrics.ascent()), line);
+            y += metrics.lineSpacing();
+        }
+    }
+}
+
+// ---- rows ----
+
+RecordView::RecordView(RowStyle style, QWidget *parent)
+    : QListView(parent)
+    , m_style(std::move(style))
+{
+    setObjectName(QStringLiteral("recordView"));
+    setItemDelegate(new RowDelegate(this));
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView#recordView { background: transparent; }"));
+}
+
+RecordsModel *RecordView::records() const
+{
+    return qobject_cast<RecordsModel *>(model());
+}
+
+void RecordView::setRecordLayout(RecordLayout layout)
+{
+    m_layout = std::move(layout);
+    viewport()->update();
+}
+
+void RecordView::setRecordSize(std::optional<QSize> size)
+{
+    m_recordSize = size;
+    scheduleDelayedItemsLayout();
+}
+
+RowGeometry RecordView::layoutRecord(QPainter *painter, const QRect &rect, int row) const
+{
+    if (m_layout)
+        return m_layout(painter, rect, row, m_hover);
+    const RecordsModel *model = records();
+    return model ? layoutRow(painter, rect, model->cells(row), m_style, font(), m_hover) : RowGeometry();
+}
+
+RowGeometry RecordView::rowGeometry(int row) const
+{
+    const RecordsModel *model = records();
+    if (!model || row < 0 || row >= model->rowCount())
+        return {};
+    return layoutRecord(nullptr, visualRect(model->index(row)), row);
+}
+
+QRect RecordView::actionRect(int row, const QString &action) const
+{
+    for (const RowTarget &target : rowGeometry(row).actions)
+        if (target.action == action)
+            return target.rect;
+    return {};
+}
+
+std::optional<RowTarget> RecordView::actionAt(const QPoint &point, int *row) const
+{
+    const QModelIndex index = indexAt(point);
+    if (row)
+        *row = index.isValid() ? index.row() : -1;
+    if (!index.isValid())
+        return std::nullopt;
+    for (const RowTarget &target : rowGeometry(index.row()).actions)
+        if (target.rect.contains(point))
+            return target;
+    return std::nullopt;
+}
+
+void RecordView::mouseMoveEvent(QMouseEvent *event)
+{
+    m_hover = event->position().toPoint();
+    viewport()->setCursor(actionAt(*m_hover) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    viewport()->update();
+    QListView::mouseMoveEvent(event);
+}
+
+void RecordView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_pressedRow = event->button() == Qt::LeftButton && index.isValid() ? index.row() : -1;
+    QListView::mousePressEvent(event);
+}
+
+void RecordView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    const int pressed = std::exchange(m_pressedRow, -1);
+    if (event->button() != Qt::LeftButton)
+        return;
+    int row = -1;
+    const std::optional<RowTarget> target = actionAt(event->position().toPoint(), &row);
+    if (row < 0 || row != pressed)
+        return;
+    if (target)
+        Q_EMIT actionClicked(row, target->action);
+    else
+        Q_EMIT rowClicked(row);
+}
+
+void RecordView::leaveEvent(QEvent *event)
+{
+    m_hover.reset();
+    viewport()->unsetCursor();
+    viewport()->update();
+    QListView::leaveEvent(event);
+}
+
+bool RecordView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        QString tip;
+        if (index.isValid()) {
+            const RowGeometry geometry = rowGeometry(index.row());
+            for (const RowTarget &target : geometry.actions)
+                if (target.rect.contains(help->pos()) && !target.toolTip.isEmpty())
+                    tip = target.toolTip;
+            for (const RowTarget &area : geometry.tips)
+                if (tip.isEmpty() && area.rect.contains(help->pos()))
+                    tip = area.toolTip;
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+// ---- the table ----
+
+RecordTable::RecordTable(RecordsModel *model, RowStyle rows, QStringList titles, HeaderStyle header,
+                         QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("recordTable"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    if (!titles.isEmpty()) {
+        // A title is never cut: its longest word widens its column when needed.
+        QFont titleFont = font();
+        titleFont.setPixelSize(header.textSize);
+        titleFont.setWeight(header.weight);
+        for (qsizetype i = 0; i < rows.columns.size() && i < titles.size(); ++i)
+            rows.columns[i].minimumWidth =
+                std::max(rows.columns[i].minimumWidth, longestWordWidth(titleFont, {titles[i]}));
+        // The header's sides line up with the rows' cells.
+        header.padding.setLeft(rows.padding.left());
+        header.padding.setRight(rows.padding.right());
+        m_header = new TableHeader(titles, rows.columns, rows.spacing, std::move(header), this);
+        column->addWidget(m_header);
+    }
+    m_stack = new QStackedWidget(this);
+    m_loading = customLoading(m_stack);
+    m_stack->addWidget(m_loading);
+    m_error = new QLabel(m_stack);
+    m_error->setObjectName(QStringLiteral("tableError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_stack->addWidget(m_error);
+    m_empty = new QLabel(m_stack);
+    m_empty->setObjectName(QStringLiteral("tableEmpty"));
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_stack->addWidget(m_empty);
+    m_view = new RecordView(std::move(rows), m_stack);
+    m_view->setModel(model);
+    m_stack->addWidget(m_view);
+    column->addWidget(m_stack, 1);
+
+    connect(m_view, &RecordView::rowClicked, this, &RecordTable::rowClicked);
+    connect(m_view, &RecordView::actionClicked, this, &RecordTable::actionClicked);
+    connect(model, &RecordsModel::stateChanged, this, [this] { follow(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { follow(); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { follow(); });
+    m_view->verticalScrollBar()->installEventFilter(this);
+    follow();
+}
+
+HeaderStyle RecordTable::greyHeader()
+{
+    return HeaderStyle{.texture = assetImage(u"header_texture_grey.png"),
+                       .color = UIData::colors().black,
+                       .textSize = UIData::sizes().small,
+                       .weight = QFont::DemiBold,
+                       .padding = QMargins(10, 12, 10, 12)};
+}
+
+HeaderStyle RecordTable::blueHeader()
+{
+    return HeaderStyle{.texture = assetImage(u"header_texture_primary.png"),
+                       .color = UIData::colors().primary,
+                       .textSize = 14,
+                       .weight = QFont::Medium,
+                       .padding = QMargins(10, 10, 10, 10)};
+}
+
+void RecordTable::setEmptyText(const QString &text)
+{
+    m_emptyText = text;
+    follow();
+}
+
+void RecordTable::follow()
+{
+    switch (m_model->state()) {
+    case RecordsModel::State::loading:
+        m_stack->setCurrentWidget(m_loading);
+        break;
+    case RecordsModel::State::error:
+        m_error->setText(m_model->errorText());
+        m_stack->setCurrentWidget(m_error);
+        break;
+    case RecordsModel::State::rows:
+        if (m_model->rowCount() == 0 && !m_emptyText.isEmpty()) {
+            m_empty->setText(m_emptyText);
+            m_stack->setCurrentWidget(m_empty);
+        } else {
+            m_stack->setCurrentWidget(m_view);
+        }
+        break;
+    }
+}
+
+bool RecordTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->verticalScrollBar() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        alignHeader();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RecordTable::alignHeader()
+{
+    if (m_header)
+        m_header->setTrailingSpace(
+            m_view->verticalScrollBar()->isVisible() ? m_view->verticalScrollBar()->width() : 0);
+}
+
+bool RecordTable::isLoading() const
+{
+    return m_stack->currentWidget() == m_loading;
+}
+
+QString RecordTable::errorText() const
+{
+    return m_stack->currentWidget() == m_error ? m_error->text() : QString();
+}
+
+QString RecordTable::messageText() const
+{
+    return m_stack->currentWidget() == m_empty ? m_empty->text() : QString();
+}
+
+} // namespace quelmo

@@ -1,0 +1,256 @@
+#pragma once
+
+#include "ui/common/row_cells.h"
+#include "state/providers/app_container.h"
+#include "base/l10n/app_localizations.h"
+#include "platform/async/fire_and_forget.h"
+#include "platform/async/paged.h"
+#include "platform/state/async_value.h"
+#include "base/ex_to_string.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <utility>
+
+namespace quelmo {
+
+// The rows of a list of records for a view, over the looks (Paged) of a watched list: the model
+// knows how many rows there are so far, keeps a few pages of them, and reads a page when the view
+// shows one of its rows and does not hold it. Its memory is that of those pages, however long the
+// list and however far it was scrolled. Nothing is read for rows nobody looks at: the view reads
+// data() for the rows it shows only, and asks for more (fetchMore) when it is scrolled to the end
+// of what is known.
+//
+// Each new look (after a write) brings the first page afresh; the other pages kept are read again
+// when they show, so a change costs the pages on screen. RecordsModel is the part that views and
+// delegates use; RecordRows<T> holds the rows.
+class RecordsModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RecordsModel)
+
+public:
+    enum class State { loading, error, rows };
+    // How many pages are kept at most (the first one, the head of the look, always).
+    static constexpr int keptPages = 6;
+
+    explicit RecordsModel(QObject *parent = nullptr);
+
+    State state() const { return m_state; }
+    QString errorText() const { return m_error; }
+    // Whether the rows known are the whole list.
+    bool atEnd() const { return m_atEnd; }
+    // How many pages were read beyond the looks' first pages (for tests).
+    int pagesRead() const { return m_pagesRead; }
+    // How many pages are held.
+    virtual int pagesHeld() const = 0;
+
+    // The cells of a row; empty while its page is being read.
+    virtual RowCells cells(int row) const = 0;
+    // The text of each cell of a row, its words joined by spaces.
+    QStringList cellTexts(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    // DisplayRole: the words of the row's cells, " | " between cells.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+Q_SIGNALS:
+    // The state changed (loading, error, rows), or the rows were replaced.
+    void stateChanged();
+
+protected:
+    void setLoading();
+    void setError(const QString &text);
+    // A new look: `headRows` rows from the top, the whole list when `complete`; the rows known
+    // beyond it stay (read again when they show).
+    void showLook(qsizetype headRows, bool complete);
+    // The first look of another list: its rows alone.
+    void resetRows(qsizetype headRows, bool complete);
+    // A page arrived with `rows` rows from `first`; fewer than a full page ends the list there.
+    void pageArrived(qint64 first, qsizetype rows);
+    virtual void readPage(qint64 page) const = 0;
+    void countRead() { ++m_pagesRead; }
+
+private:
+    void setRowCount(qint64 count);
+    void resetTo(State state, qint64 rows, bool atEnd, const QString &error);
+
+    State m_state = State::loading;
+    QString m_error;
+    qint64 m_rowCount = 0;
+    bool m_atEnd = true;
+    int m_pagesRead = 0;
+};
+
+template<class T>
+class RecordRows final : public RecordsModel
+{
+public:
+    using CellsOf = std::function<RowCells(const T &)>;
+
+    explicit RecordRows(CellsOf cellsOf, QObject *parent = nullptr)
+        : RecordsModel(parent)
+        , m_cellsOf(std::move(cellsOf))
+    {}
+
+    // Follows the provider's value: the spinner while it has no look yet, its error's text, or
+    // its rows.
+    void show(const state::AsyncValue<Paged<T>> &value)
+    {
+        if (value.hasError() && !value.isLoading()) {
+            m_replace = false;
+            setError(exToString(AppLocalizations::of(), value.error()));
+            return;
+        }
+        const Paged<T> *look = value.valueOrNull();
+        if (!look) {
+            // The rows of the list before stay until the first look of the new one.
+            if (!(m_replace && state() == State::rows))
+                setLoading();
+            return;
+        }
+        if (*look == m_look && state() == State::rows && !m_replace)
+            return;
+        m_look = *look;
+        // Every page kept is now of an older look: shown still, read again when it shows.
+        m_reading.clear();
+        for (auto it = m_pages.begin(); it != m_pages.end();)
+            it = m_replace || m_look.complete ? m_pages.erase(it) : std::next(it);
+        if (std::exchange(m_replace, false))
+            resetRows(m_look.head.rows.size(), m_look.complete);
+        else
+            showLook(m_look.head.rows.size(), m_look.complete);
+    }
+    // The next look is of another list (another filter): it replaces the rows, which stay shown
+    // until it comes, so that typing a search does not blink the table.
+    void replaceWithNextLook() { m_replace = true; }
+
+    // Shows the looks of `provider` (a member of a paged list's family, or of a list read whole)
+    // from now on, in place of those of the provider followed before.
+    template<class P>
+    void follow(const P &provider)
+    {
+        replaceWithNextLook();
+        QObject *previous = m_watch;
+        auto *watch =
+            appContainer().watch(provider, this, [this](const typename P::Value &value) { show(value); });
+        m_watch = watch;
+        delete previous;
+        show(watch->value());
+    }
+    // The same for a list read whole (a short one, such as the free rooms).
+    void show(const state::AsyncValue<QList<T>> &value)
+    {
+        if (const QList<T> *rows = value.valueOrNull(); rows && !(value.hasError() && !value.isLoading())) {
+            show(state::AsyncValue<Paged<T>>::data(Paged<T>::whole(*rows)));
+            return;
+        }
+        if (value.hasError())
+            setError(exToString(AppLocalizations::of(), value.error()));
+        else
+            setLoading();
+    }
+
+    // The record of a row, or null while its page is being read (asking for it).
+    const T *at(int row) const
+    {
+        if (row < 0 || row >= rowCount())
+            return nullptr;
+        if (m_look.complete)
+            return row < m_look.head.rows.size() ? &m_look.head.rows[row] : nullptr;
+        const qint64 page = row / pageRows;
+        const qsizetype inPage = row % pageRows;
+        if (page == 0)
+            return inPage < m_look.head.rows.size() ? &m_look.head.rows[inPage] : nullptr;
+        const auto it = m_pages.find(page);
+        if (it == m_pages.end() || it->second.revision != m_look.revision)
+            readPage(page);
+        if (it == m_pages.end())
+            return nullptr;
+        it->second.used = ++m_clock;
+        return inPage < it->second.page.rows.size() ? &it->second.page.rows[inPage] : nullptr;
+    }
+
+    RowCells cells(int row) const override
+    {
+        const T *record = at(row);
+        return record ? m_cellsOf(*record) : RowCells();
+    }
+
+    int pagesHeld() const override { return int(m_pages.size()) + 1; }
+
+protected:
+    void readPage(qint64 page) const override
+    {
+        if (m_look.complete || !m_look.reader || m_reading.contains(page))
+            return;
+        PageStart start{.offset = page * pageRows, .after = {}};
+        // From the key of the row above when that page is of this look: as cheap at any depth.
+        if (page == 1)
+            start.after = m_look.head.lastKey;
+        else if (const auto above = m_pages.find(page - 1);
+                 above != m_pages.end() && above->second.revision == m_look.revision)
+            start.after = above->second.page.lastKey;
+        m_reading.insert(page, m_look.revision);
+        auto *self = const_cast<RecordRows *>(this);
+        fireAndForget(read(QPointer<RecordRows>(self), m_look, page, std::move(start)));
+    }
+
+private:
+    struct Kept
+    {
+        Page<T> page;
+        quint64 revision = 0;
+        quint64 used = 0;
+    };
+
+    static QCoro::Task<void> read(QPointer<RecordRows> self, Paged<T> look, qint64 page, PageStart start)
+    {
+        // Named: g++ 12 destroys a temporary made inside co_await twice.
+        QCoro::Task<Page<T>> reading = look.page(std::move(start), pageRows);
+        Page<T> rows = co_await std::move(reading);
+        if (!self || self->m_look.revision != look.revision || self->m_reading.value(page) != look.revision)
+            co_return;
+        self->m_reading.remove(page);
+        self->countRead();
+        const qsizetype count = rows.rows.size();
+        self->m_pages[page] =
+            Kept{.page = std::move(rows), .revision = look.revision, .used = ++self->m_clock};
+        self->dropOldest();
+        self->pageArrived(page * pageRows, count);
+        // Pages past a shortened end show nothing any more.
+        const qint64 pastEnd = (self->rowCount() + pageRows - 1) / pageRows;
+        self->m_pages.erase(self->m_pages.lower_bound(std::max<qint64>(pastEnd, 1)), self->m_pages.end());
+    }
+
+    void dropOldest()
+    {
+        while (int(m_pages.size()) + 1 > keptPages) {
+            auto oldest = m_pages.begin();
+            for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
+                if (it->second.used < oldest->second.used)
+                    oldest = it;
+            m_pages.erase(oldest);
+        }
+    }
+
+    CellsOf m_cellsOf;
+    Paged<T> m_look;
+    mutable std::map<qint64, Kept> m_pages;
+    // The pages being read, with the revision of the look they are read for.
+    mutable QHash<qint64, quint64> m_reading;
+    mutable quint64 m_clock = 0;
+    bool m_replace = false;
+    QObject *m_watch = nullptr;
+};
+
+} // namespace quelmo

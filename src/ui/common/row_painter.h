@@ -1,0 +1,66 @@
+#pragma once
+
+// Lays out and paints the cells of one row of a list of records (row_cells.h) in columns
+// (table_columns.h), and tells where its buttons and badges that act lie, and which parts show a
+// tooltip (a text cut with an ellipsis shows its whole text).
+
+#include "ui/common/row_cells.h"
+#include "ui/common/table_columns.h"
+
+#include <QFont>
+#include <QList>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+
+namespace quelmo {
+
+// The look of a list's rows.
+struct RowStyle
+{
+    QList<ListColumn> columns;
+    // Inside the row, around its cells.
+    QMargins padding = QMargins(10, 10, 10, 10);
+    int spacing = 10;
+    // Pixel size of the texts that give none.
+    int textSize = 12;
+    // The row's whole height, padding included.
+    int height = 40;
+    // A thin line under every row but the last, inset by these margins.
+    bool separators = true;
+    QMargins separatorInset = QMargins(0, 0, 0, 0);
+};
+
+// A place of a row that acts (a button, a badge with an action) or shows a tooltip.
+struct RowTarget
+{
+    QRect rect;
+    QString action;
+    QString toolTip;
+};
+
+struct RowGeometry
+{
+    QList<QRect> cells;
+    QList<RowTarget> actions;
+    QList<RowTarget> tips;
+};
+
+// Lays the row's cells out in `rect` (the row's whole rectangle) and paints them when `painter` is
+// given; `hover` is where the pointer stands, for the button under it. `font` is the list's.
+RowGeometry layoutRow(QPainter *painter, const QRect &rect, const RowCells &cells, const RowStyle &style,
+                      const QFont &font, std::optional<QPoint> hover = std::nullopt);
+
+// `font` at `pixels` and `weight`.
+QFont sizedFont(QFont font, int pixels, QFont::Weight weight = QFont::Normal);
+
+// The height that `lines` lines of text of `size` pixels take in `font`, with the row's padding:
+// a list's row height.
+int rowHeightFor(const QFont &font, int size, int lines, const QMargins &padding);
+
+} // namespace quelmo

@@ -1,0 +1,84 @@
+#include "ui/common/startup_notices.h"
+
+#include "data/database/database_file.h"
+#include "ui/common/toasts.h"
+#include "base/l10n/app_localizations.h"
+#include "base/local_file_error.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quelmo {
+
+void showStartupProblem(QMainWindow &window, const LocalFileError &error)
+{
+    const AppLocalizations &loc = AppLocalizations::of();
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("startupProblem"));
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(48, 48, 48, 48);
+    layout->setSpacing(16);
+    auto *title = new QLabel(loc.pick(u"QUELMO ne peut pas démarrer", u"QUELMO cannot start"), view);
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    font.setBold(true);
+    title->setFont(font);
+    auto *message = new QLabel(localFileMessage(loc, error), view);
+    message->setObjectName(QStringLiteral("startupProblemMessage"));
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse); // the path can be copied
+    auto *close = new QPushButton(loc.pick(u"Fermer", u"Close"), view);
+    QObject::connect(close, &QPushButton::clicked, &window, &QMainWindow::close);
+    layout->addStretch();
+    layout->addWidget(title);
+    layout->addWidget(message);
+    layout->addWidget(close, 0, Qt::AlignLeft);
+    layout->addStretch();
+    window.setCentralWidget(view);
+}
+
+QMessageBox *showDamagedDatabaseNotice(QWidget *window, const DamagedDatabaseNotice &notice)
+{
+    const AppLocalizations &loc = AppLocalizations::of();
+    auto *box = new QMessageBox(QMessageBox::Warning,
+                                loc.pick(u"Base de données locale remplacée", u"Local database replaced"),
+                                damagedDatabaseMessage(loc, notice), QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->open();
+    return box;
+}
+
+QString alreadyRunningText(const AppLocalizations &loc)
+{
+    return loc.pick(u"QUELMO est déjà ouvert pour cet utilisateur : sa fenêtre a été mise au premier plan.",
+                    u"QUELMO is already open for this user: its window has been brought forward.");
+}
+
+QString notAnsweringText(const AppLocalizations &loc)
+{
+    return loc.pick(
+        u"QUELMO est déjà ouvert pour cet utilisateur mais ne répond pas. Fermez-le, ou attendez qu'il "
+        u"réponde, puis réessayez.",
+        u"QUELMO is already open for this user but does not answer. Close it, or wait until it answers, "
+        u"then try again.");
+}
+
+void bringForward(QMainWindow &window)
+{
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    if (toastOverlay()) {
+        const AppLocalizations &loc = AppLocalizations::of();
+        displayToast(loc.pick(u"QUELMO est déjà ouvert : voici sa fenêtre.",
+                              u"QUELMO is already open: here is its window."),
+                     ToastKind::warning);
+    }
+}
+
+} // namespace quelmo

@@ -1,0 +1,27 @@
+#include "ui/common/text_style.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace quelmo {
+
+void setTextStyle(QWidget *widget, const TextStyle &style)
+{
+    if (style.color) {
+        QPalette palette = widget->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(group, role, *style.color);
+        widget->setPalette(palette);
+    }
+    if (style.size || style.weight) {
+        QFont font = widget->font();
+        if (style.size)
+            font.setPixelSize(*style.size);
+        if (style.weight)
+            font.setWeight(*style.weight);
+        widget->setFont(font);
+    }
+}
+
+} // namespace quelmo

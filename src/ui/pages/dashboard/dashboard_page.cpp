@@ -1,0 +1,160 @@
+#include "ui/pages/dashboard/dashboard_page.h"
+
+#include "ui/common/custom_main_container.h"
+#include "ui/common/plain_scroll_area.h"
+#include "ui/pages/dashboard/dashboard_widgets.h"
+#include "ui/pages/dashboard/occupancy_rate_card.h"
+#include "ui/pages/dashboard/reservation_cards.h"
+#include "ui/pages/dashboard/revenue_card.h"
+#include "ui/pages/dashboard/room_availability_card.h"
+#include "ui/pages/dashboard/summary_card.h"
+#include "ui/pages/reception/reservation_list.h"
+#include "state/providers/app_container.h"
+#include "state/app_router.h"
+#include "base/ui_data.h"
+#include "base/l10n/app_localizations.h"
+#include "platform/async/fire_and_forget.h"
+#include "platform/day_clock.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quelmo {
+
+namespace {
+
+constexpr int gap = 15;
+constexpr int addButtonSize = 56;
+
+QWidget *scrollingColumn(QVBoxLayout *&column)
+{
+    auto *content = new QWidget;
+    column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(gap);
+    QScrollArea *area = plainScrollArea(content);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return area;
+}
+
+QHBoxLayout *pairRow(QWidget *first, QWidget *second)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(gap);
+    row->addWidget(first, 1);
+    row->addWidget(second, 1);
+    return row;
+}
+
+} // namespace
+
+DashboardPage::DashboardPage(DashboardOptions options, QWidget *parent)
+    : QWidget(parent)
+    , m_filterProvider(
+          std::make_unique<ReservationFilterProvider>(ReservationFilter{.limit = 10}, state::AutoDispose))
+{
+    setObjectName(QStringLiteral("dashboardPage"));
+    const state::Container &container = appContainer();
+    // A provider is known by its address: a state left by an earlier page at this address starts
+    // again from the initial filter. The page then keeps its filter alive as long as it lives.
+    container.invalidate(*m_filterProvider);
+    container.watch(*m_filterProvider, this, [] {});
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new CustomMainContainer(Qt::Horizontal);
+    panel->box()->setSpacing(gap);
+    outer->addWidget(panel);
+
+    QVBoxLayout *left = nullptr;
+    QVBoxLayout *right = nullptr;
+    panel->box()->addWidget(scrollingColumn(left), 5);
+    panel->box()->addWidget(scrollingColumn(right), 2);
+
+    m_summary = new SummaryCard;
+    left->addWidget(m_summary);
+    m_revenue = new RevenueCard;
+    m_occupancy = new OccupancyRateCard(UIData::colors().primary, Qt::white);
+    left->addLayout(pairRow(m_revenue, m_occupancy));
+    m_arrivals = new ArrivalsCard;
+    m_departures = new DeparturesCard;
+    m_arrivals->setFixedHeight(250);
+    m_departures->setFixedHeight(250);
+    left->addLayout(pairRow(m_arrivals, m_departures));
+
+    m_listSlot = new QWidget;
+    m_listSlot->setObjectName(QStringLiteral("reservationListSlot"));
+    m_listSlot->setFixedHeight(400);
+    auto *slotLayout = new QVBoxLayout(m_listSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    slotLayout->addWidget(options.reservationList ? options.reservationList(*m_filterProvider)
+                                                  : new ReservationList(false, *m_filterProvider));
+    left->addWidget(m_listSlot);
+    left->addStretch(1);
+
+    m_rooms = new RoomAvailabilityCard;
+    right->addWidget(m_rooms);
+    m_tasks = new TasksCard(std::move(options.openTaskForm));
+    right->addWidget(m_tasks);
+    right->addStretch(1);
+
+    m_add = new QToolButton(this);
+    m_add->setObjectName(QStringLiteral("addReservationButton"));
+    m_add->setFixedSize(addButtonSize, addButtonSize);
+    m_add->setIcon(plusIcon(30, std::nullopt, 3));
+    m_add->setIconSize(QSize(30, 30));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setToolTip(AppLocalizations::of().pick(u"Nouvelle réservation", u"New reservation"));
+    m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }"
+                                        "QToolButton:hover { background: %3; }")
+                             .arg(UIData::css(UIData::colors().primary))
+                             .arg(addButtonSize / 2)
+                             .arg(UIData::css(UIData::colors().primary.darker(110))));
+    connect(m_add, &QToolButton::clicked, this, [] {
+        // Not awaited; nothing is refreshed when the form closes (the lists follow their tables).
+        const QString form = QStringLiteral("/reservation_form");
+        if (appRouter().location() != form)
+            fireAndForget(appRouter().push(form));
+    });
+    m_add->raise();
+
+    followDay(this, [this] { refreshDay(); });
+}
+
+DashboardPage::~DashboardPage()
+{
+    // The list refers to the filter provider, a member that goes before the children do.
+    delete m_listSlot;
+}
+
+void DashboardPage::refreshDay()
+{
+    m_summary->rebind();
+    m_revenue->rebind();
+    m_occupancy->rebind();
+    m_arrivals->rebind();
+    m_departures->rebind();
+    m_rooms->rebind();
+}
+
+void DashboardPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeAddButton();
+}
+
+void DashboardPage::placeAddButton()
+{
+    // Over the panel's bottom-right corner, clear of its scroll bars.
+    const int inset = 25;
+    m_add->move(width() - addButtonSize - inset, height() - addButtonSize - inset);
+    m_add->raise();
+}
+
+} // namespace quelmo

@@ -1,0 +1,196 @@
+#include "ui/pages/dashboard/room_availability_card.h"
+
+#include "ui/common/busy_button.h"
+#include "ui/common/decorated_box.h"
+#include "ui/common/text_style.h"
+#include "ui/pages/dashboard/dashboard_widgets.h"
+#include "state/providers/app_container.h"
+#include "state/providers/room_provider.h"
+#include "base/ui_data.h"
+#include "base/l10n/app_localizations.h"
+#include "platform/widgets/flow_layout.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace quelmo {
+
+namespace {
+
+constexpr int stripeWidth = 3;
+
+QColor reservedColor()
+{
+    return UIData::colors().highlight;
+}
+
+// Rooms of a list with the given occupancy status; 0 while it has no list.
+int countWith(const state::AsyncValue<QList<RoomModel>> &rooms, std::optional<OccupancyStatus> status)
+{
+    const QList<RoomModel> *list = rooms.valueOrNull();
+    if (!list || rooms.hasError())
+        return 0;
+    if (!status)
+        return int(list->size());
+    return int(std::count_if(list->cbegin(), list->cend(),
+                             [&](const RoomModel &room) { return room.occStatus == status; }));
+}
+
+QWidget *legendEntry(const QColor &color, QLabel *text)
+{
+    auto *entry = new QWidget;
+    auto *row = new QHBoxLayout(entry);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    auto *square = new DecoratedBox;
+    square->setFixedSize(10, 10);
+    square->setFill(color);
+    square->setRadius(2);
+    row->addWidget(square);
+    text->setTextFormat(Qt::PlainText);
+    setTextStyle(text, {.color = UIData::colors().grey, .size = 12});
+    row->addWidget(text);
+    return entry;
+}
+
+} // namespace
+
+CustomStackedBar::CustomStackedBar(QList<int> values, QList<QColor> colors, QWidget *parent)
+    : QWidget(parent)
+    , m_values(std::move(values))
+    , m_colors(std::move(colors))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void CustomStackedBar::setValues(const QList<int> &values)
+{
+    if (values == m_values)
+        return;
+    m_values = values;
+    update();
+}
+
+QList<int> CustomStackedBar::stripes() const
+{
+    return stripeCounts(m_values, width());
+}
+
+void CustomStackedBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QList<int> counts = stripes();
+    int x = 0;
+    for (qsizetype i = 0; i < counts.size(); ++i) {
+        const QColor color = i < m_colors.size() ? m_colors.at(i) : UIData::colors().border;
+        for (int stripe = 0; stripe < counts.at(i); ++stripe, x += stripeWidth) {
+            painter.fillRect(QRect(x, 0, 2, height()), color);
+            painter.fillRect(QRect(x + 2, 0, 1, height()), Qt::white);
+        }
+    }
+}
+
+RoomAvailabilityCard::RoomAvailabilityCard(QWidget *parent)
+    : CardFrame(std::nullopt, parent)
+    , m_total(new QLabel)
+{
+    setObjectName(QStringLiteral("roomAvailabilityCard"));
+    const AppLocalizations &loc = AppLocalizations::of();
+    const UIData::Colors &colors = UIData::colors();
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(cardTitle(loc.pick(u"Disponibilité des chambres", u"Room availability"), QFont::Bold),
+                      1);
+    // "See" leads nowhere yet.
+    header->addWidget(textButton(loc.pick(u"Voir", u"See"), colors.grey));
+    column()->addLayout(header);
+    column()->addSpacing(10);
+
+    auto *totalRow = new QHBoxLayout;
+    totalRow->setContentsMargins(0, 0, 0, 0);
+    auto *totalLabel = new QLabel(loc.pick(u"Nombre total de chambres", u"Total number of rooms"));
+    totalLabel->setWordWrap(true);
+    setTextStyle(totalLabel, {.color = colors.grey});
+    totalRow->addWidget(totalLabel, 1);
+    m_total->setTextFormat(Qt::PlainText);
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTextStyle(m_total, {.color = colors.primary, .size = 18, .weight = QFont::Bold});
+    m_totalSection = new WatchedSection(m_total);
+    m_totalSection->setFixedHeight(40);
+    m_totalSection->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    totalRow->addWidget(m_totalSection);
+    column()->addLayout(totalRow);
+    column()->addSpacing(5);
+
+    m_bar = new CustomStackedBar({0, 0, 0}, {colors.primary, reservedColor(), colors.border});
+    m_bar->setFixedHeight(60);
+    addWidget(m_bar);
+    column()->addSpacing(10);
+
+    auto *legend = new QWidget;
+    auto *flow = new widgets::FlowLayout(legend, 10, 5);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const QList<QColor> legendColors{colors.primary, reservedColor(), colors.border};
+    for (const QColor &color : legendColors) {
+        auto *text = new QLabel;
+        m_legend.append(text);
+        flow->addWidget(legendEntry(color, text));
+    }
+    addWidget(legend);
+    rebind();
+}
+
+void RoomAvailabilityCard::rebind()
+{
+    delete m_watches;
+    m_watches = new QObject(this);
+    // Today at noon to tomorrow at noon, by the calendar (a daylight-saving change does not move it).
+    m_today = Period{.from = today(), .to = today(36)};
+    const state::Container &container = appContainer();
+    container.watch(roomsProvider(std::nullopt), m_watches, [this] { refreshTotal(); });
+    container.watch(availableRoomsProvider(m_today), m_watches, [this] { refreshCounts(); });
+    container.watch(reservedRoomsProvider(m_today), m_watches, [this] { refreshCounts(); });
+    refreshTotal();
+    refreshCounts();
+}
+
+QString RoomAvailabilityCard::totalText() const
+{
+    return m_total->text();
+}
+
+QStringList RoomAvailabilityCard::legendTexts() const
+{
+    QStringList texts;
+    for (const QLabel *label : m_legend)
+        texts.append(label->text());
+    return texts;
+}
+
+void RoomAvailabilityCard::refreshTotal()
+{
+    m_totalSection->show(
+        appContainer().read(roomsProvider(std::nullopt)),
+        [this](const QList<RoomModel> &rooms) { m_total->setText(QString::number(rooms.size())); });
+}
+
+void RoomAvailabilityCard::refreshCounts()
+{
+    const state::Container &container = appContainer();
+    const auto reserved = container.read(reservedRoomsProvider(m_today));
+    const int occupiedCount = countWith(reserved, OccupancyStatus::occupied);
+    const int reservedCount = countWith(reserved, OccupancyStatus::available);
+    const int availableCount = countWith(container.read(availableRoomsProvider(m_today)), std::nullopt);
+    m_bar->setValues({occupiedCount, reservedCount, availableCount});
+
+    const AppLocalizations &loc = AppLocalizations::of();
+    const QStringList labels{loc.pick(u"Occupé", u"Occupied"), loc.pick(u"Réservé", u"Reserved"),
+                             loc.pick(u"Disponible", u"Available")};
+    const QList<int> counts{occupiedCount, reservedCount, availableCount};
+    for (qsizetype i = 0; i < m_legend.size(); ++i)
+        m_legend.at(i)->setText(QString::number(counts.at(i)) + QLatin1Char(' ') + labels.at(i));
+}
+
+} // namespace quelmo

@@ -1,0 +1,165 @@
+#include "ui/pages/dashboard/summary_card.h"
+
+#include "ui/common/asset_images.h"
+#include "ui/common/dashboard_card.h"
+#include "ui/common/text_style.h"
+#include "state/providers/app_container.h"
+#include "state/providers/payment_provider.h"
+#include "state/providers/reservation_provider.h"
+#include "state/providers/room_provider.h"
+#include "base/ui_data.h"
+#include "base/l10n/app_localizations.h"
+#include "platform/clock.h"
+#include "platform/widgets/svg_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace quelmo {
+
+namespace {
+
+constexpr int decorationHeight = 230;
+
+ReservationFilter arrivalsToday()
+{
+    return ReservationFilter{.checkin = today()};
+}
+
+ReservationFilter departuresToday()
+{
+    return ReservationFilter{.checkout = today()};
+}
+
+// A count as text; absent while there is none.
+std::optional<QString> countOf(const state::AsyncValue<qint64> &value)
+{
+    const qint64 *count = value.valueOrNull();
+    if (!count || value.hasError())
+        return std::nullopt;
+    return QString::number(*count);
+}
+
+// The rooms of a list as text; absent while there is no list.
+std::optional<QString> countOf(const state::AsyncValue<QList<RoomModel>> &value)
+{
+    const QList<RoomModel> *list = value.valueOrNull();
+    if (!list || value.hasError())
+        return std::nullopt;
+    return QString::number(list->size());
+}
+
+} // namespace
+
+SummaryCard::SummaryCard(QWidget *parent)
+    : DecoratedBox(parent)
+    , m_date(new QLabel)
+{
+    setObjectName(QStringLiteral("summaryCard"));
+    const AppLocalizations &loc = AppLocalizations::of();
+    setFill(UIData::colors().primary);
+    setRadius(10);
+    setPadding(QMargins(15, 15, 15, 15));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *greeting = new QLabel(loc.pick(u"Bienvenue", u"Welcome") + QStringLiteral(", ") +
+                                loc.pick(u"Réception", u"Reception"));
+    setTextStyle(greeting, {.color = Qt::white, .size = 20, .weight = QFont::Bold});
+    column->addWidget(greeting);
+    setTextStyle(m_date, {.color = Qt::white, .size = 12, .weight = QFont::Light});
+    column->addWidget(m_date);
+    column->addSpacing(20);
+
+    auto *tiles = new QHBoxLayout;
+    tiles->setSpacing(10);
+    const QList<std::optional<QString>> backgrounds{QStringLiteral("stars.png"), std::nullopt, std::nullopt,
+                                                    std::nullopt};
+    for (const std::optional<QString> &background : backgrounds) {
+        DashboardCard *tile = dashboardCard(background, CardData{});
+        m_tiles.append(tile);
+        tiles->addWidget(tile);
+    }
+    column->addLayout(tiles);
+    rebind();
+}
+
+void SummaryCard::rebind()
+{
+    delete m_watches;
+    m_watches = new QObject(this);
+    // Today from 00:00 to tomorrow 00:00 (payments are counted up to, not at, the end), and the
+    // rooms from today noon to tomorrow noon: calendar days, whatever daylight saving does.
+    m_takings = Period{.from = today(0), .to = today(24)};
+    m_rooms = Period{.from = today(), .to = today(36)};
+    const state::Container &container = appContainer();
+    const auto onChange = [this] { refresh(); };
+    container.watch(totalRevenusProvider(m_takings), m_watches, onChange);
+    container.watch(reservationCountProvider(arrivalsToday()), m_watches, onChange);
+    container.watch(reservationCountProvider(departuresToday()), m_watches, onChange);
+    container.watch(availableRoomsProvider(m_rooms), m_watches, onChange);
+    refresh();
+}
+
+QList<CardData> SummaryCard::cards() const
+{
+    const AppLocalizations &loc = AppLocalizations::of();
+    const state::Container &container = appContainer();
+    const double takings = container.read(totalRevenusProvider(m_takings));
+    return {
+        CardData{.icon = QStringLiteral("daily_revenue.png"),
+                 .title = loc.pick(u"Recette du jour", u"Today's takings"),
+                 .value = formatPrice(takings).value_or(QStringLiteral("0")) + QStringLiteral(" FCFA"),
+                 .flex = 28},
+        CardData{.icon = QStringLiteral("arrival.png"),
+                 .title = loc.pick(u"Arrivées", u"Arrivals"),
+                 .value = countOf(container.read(reservationCountProvider(arrivalsToday()))),
+                 .flex = 24},
+        CardData{.icon = QStringLiteral("departure.png"),
+                 .title = loc.pick(u"Départ", u"Departure"),
+                 .value = countOf(container.read(reservationCountProvider(departuresToday()))),
+                 .flex = 24},
+        CardData{.icon = QStringLiteral("available_room.png"),
+                 .title = loc.pick(u"Chambres disponibles", u"Available rooms"),
+                 .value = countOf(container.read(availableRoomsProvider(m_rooms))),
+                 .flex = 24},
+    };
+}
+
+QString SummaryCard::dateText() const
+{
+    return m_date->text();
+}
+
+void SummaryCard::refresh()
+{
+    m_date->setText(formatDateTime(currentDateTime(), true, u"dddd, dd MMMM yyyy"));
+    const QList<CardData> data = cards();
+    for (qsizetype i = 0; i < data.size() && i < m_tiles.size(); ++i)
+        m_tiles.at(i)->setData(data.at(i));
+}
+
+void SummaryCard::paintEvent(QPaintEvent *event)
+{
+    DecoratedBox::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = boxRect();
+    QPainterPath shape;
+    shape.addRoundedRect(box, radius(), radius());
+    painter.setClipPath(shape);
+    const qreal ratio = devicePixelRatioF();
+    const QPixmap left =
+        widgets::renderSvg(assetImage(u"vector_1.png"), QSize(0, decorationHeight), {}, ratio);
+    const QPixmap right =
+        widgets::renderSvg(assetImage(u"vector_2.png"), QSize(0, decorationHeight), {}, ratio);
+    const qreal top = box.center().y() - decorationHeight / 2.0;
+    painter.drawPixmap(QPointF(box.left(), top), left);
+    painter.drawPixmap(QPointF(box.right() - right.width() / right.devicePixelRatio(), top), right);
+}
+
+} // namespace quelmo

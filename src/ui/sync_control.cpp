@@ -1,0 +1,23 @@
+#include "ui/sync_control.h"
+
+#include "state/providers/app_container.h"
+
+namespace quelmo {
+
+SyncControl appSyncControl()
+{
+    return SyncControl{
+        .status = [] { return appContainer().read(syncProvider); },
+        .watch =
+            [](QObject *owner, std::function<void()> onChange) {
+                appContainer().watch(syncProvider, owner, std::move(onChange));
+            },
+        .trySync = []() -> QCoro::Task<void> {
+            // Named first: the notifier stays alive through the run.
+            const auto sync = appContainer().notifier(syncProvider);
+            co_await sync->trySync();
+        },
+    };
+}
+
+} // namespace quelmo

@@ -1,0 +1,31 @@
+#pragma once
+
+// What the header's synchronisation button needs of the synchronisation: its status, a watch on
+// it and the action that starts a run. The application's binding is appSyncControl(), over the
+// synchronisation notifier of appContainer(); tests hand the header their own.
+
+#include "state/providers/sync_provider.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QObject;
+
+namespace quelmo {
+
+struct SyncControl
+{
+    // The status now.
+    std::function<SyncStatus()> status;
+    // Calls onChange after every change of the status, for as long as `owner` lives.
+    std::function<void(QObject *owner, std::function<void()> onChange)> watch;
+    // One synchronisation run; fails as the run fails (after the status shows the error).
+    std::function<QCoro::Task<void>()> trySync;
+};
+
+// The synchronisation of appContainer(). Reading the status makes the notifier, which then starts
+// its runs (at once when someone is signed in, and every two minutes).
+SyncControl appSyncControl();
+
+} // namespace quelmo

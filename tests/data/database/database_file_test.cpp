@@ -1,0 +1,265 @@
+#include "data/database/app_database.h"
+#include "data/database/database_file.h"
+#include "base/l10n/app_localizations.h"
+#include "platform/sql/error.h"
+#include "support/async_test.h"
+#include "support/temp_dir.h"
+#include "support/unwritable.h"
+#include "base/local_file_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace quelmo;
+using sql::Connection;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+class DatabaseFileTest : public ::testing::Test
+{
+public:
+    QString folder() const { return m_dir.filePath(QStringLiteral("data")); }
+    QString file() const { return QDir(folder()).filePath(AppDatabase::fileName()); }
+
+    std::unique_ptr<AppDatabase> start()
+    {
+        return std::make_unique<AppDatabase>(openConnection(folder()), appSchemaEntities());
+    }
+
+    // A file of the application holding `unsent` amenities not yet pushed and one pushed.
+    void makeFileWithUnsentRows(int unsent, const std::function<void(Connection &)> &then = {})
+    {
+        auto database = start();
+        test::await(database->run([unsent, then](Connection &c) {
+            for (int i = 0; i < unsent; ++i)
+                c.execute(QStringLiteral("INSERT INTO amenities (id, label) VALUES (?, 'Wi-Fi')"),
+                          {QStringLiteral("a%1").arg(i)});
+            c.execute(QStringLiteral("INSERT INTO amenities (id, synced, label) VALUES ('sent', 1, 'Pool')"));
+            if (then)
+                then(c);
+        }));
+    }
+
+    // The files beside the database that hold a damaged one.
+    QStringList keptFiles() const
+    {
+        return QDir(folder()).entryList({QStringLiteral("quelmo_db.damaged-*.sqlite")}, QDir::Files);
+    }
+
+    static qint64 amenities(AppDatabase &database)
+    {
+        return test::await(database.run(
+            // Reads every row of the table, not only its key's index.
+            [](Connection &c) {
+                return c
+                    .selectValue(QStringLiteral("SELECT COUNT(*) FROM amenities WHERE length(label) >= 0"))
+                    .toInt64();
+            }));
+    }
+
+    test::TempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(DatabaseFileTest, aDamagedFileIsKeptAsideUntouchedAndANewOneIsMadeTellingWhatWasLost)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(DatabaseFileTest &)> damage;
+        std::optional<qint64> unsent;
+        bool everyTableCounted;
+    };
+    const Case cases[] = {
+        {"not a database", [](DatabaseFileTest &t) { writeAll(t.file(), QByteArray(20000, '\x5a')); },
+         std::nullopt, false},
+        {"cut short",
+         [](DatabaseFileTest &t) {
+             t.makeFileWithUnsentRows(3);
+             QFile cut(t.file());
+             ASSERT_TRUE(cut.resize(cut.size() / 2));
+         },
+         std::nullopt, false},
+        {"a table of the application gone",
+         [](DatabaseFileTest &t) {
+             t.makeFileWithUnsentRows(
+                 3, [](Connection &c) { c.executeOnce(QStringLiteral("DROP TABLE tasks")); });
+         },
+         3, false},
+        {"new, with a table of another application",
+         [](DatabaseFileTest &t) {
+             t.makeFileWithUnsentRows(3, [](Connection &c) {
+                 c.setUserVersion(0);
+                 c.executeOnce(QStringLiteral("CREATE TABLE invoices (number INTEGER)"));
+             });
+         },
+         3, true},
+        {"another application's file",
+         [](DatabaseFileTest &t) {
+             auto other = Connection::open(t.file());
+             other->executeOnce(QStringLiteral("CREATE TABLE invoices (number INTEGER)"));
+         },
+         std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        c.damage(*this);
+        const QByteArray damaged = readAll(file());
+
+        auto database = start();
+        EXPECT_EQ(amenities(*database), 0); // a new, empty file of the application
+        const std::optional<DamagedDatabaseNotice> notice = database->takeDamagedNotice();
+        ASSERT_TRUE(notice.has_value());
+        EXPECT_FALSE(database->takeDamagedNotice().has_value()); // told once
+
+        const QStringList kept = keptFiles();
+        ASSERT_EQ(kept.size(), 1) << kept.join(u' ').toStdString();
+        EXPECT_EQ(notice->keptAs, QDir(folder()).filePath(kept.first()));
+        EXPECT_EQ(readAll(notice->keptAs).left(damaged.size()), damaged);
+        EXPECT_EQ(notice->unsentRows, c.unsent);
+        EXPECT_EQ(notice->everyTableCounted, c.everyTableCounted);
+        EXPECT_FALSE(notice->cause.isEmpty());
+        database.reset();
+        EXPECT_EQ(amenities(*start()), 0); // the new file stays: nothing is set aside twice
+        EXPECT_EQ(keptFiles().size(), 1);
+    }
+}
+
+TEST_F(DatabaseFileTest, theMessageSaysWhereTheFileIsKeptAndWhatIsLostInBothLanguages)
+{
+    const DamagedDatabaseNotice counted{.keptAs =
+                                            QStringLiteral("/data/quelmo_db.damaged-20250131-142501.sqlite"),
+                                        .cause = QStringLiteral("file is not a database"),
+                                        .unsentRows = 4,
+                                        .everyTableCounted = true};
+    const QString english = damagedDatabaseMessage(AppLocalizationsEn(), counted);
+    EXPECT_TRUE(english.contains(counted.keptAs));
+    EXPECT_TRUE(english.contains(QStringLiteral("Changes not yet sent to the server, lost with it: 4.")));
+    const QString french = damagedDatabaseMessage(AppLocalizationsFr(), counted);
+    EXPECT_TRUE(french.contains(
+        QStringLiteral("Modifications pas encore envoyées au serveur, perdues avec lui : 4.")));
+
+    DamagedDatabaseNotice unread = counted;
+    unread.unsentRows.reset();
+    unread.everyTableCounted = false;
+    EXPECT_TRUE(
+        damagedDatabaseMessage(AppLocalizationsEn(), unread).contains(QStringLiteral("could not be read")));
+    DamagedDatabaseNotice partly = counted;
+    partly.everyTableCounted = false;
+    EXPECT_TRUE(damagedDatabaseMessage(AppLocalizationsEn(), partly).contains(QStringLiteral("at least 4")));
+}
+
+TEST_F(DatabaseFileTest, damageFoundWhileRunningMakesTheNextStartCheckTheWholeFile)
+{
+    std::vector<qint64> leaves;
+    qint64 pageSize = 0;
+    makeFileWithUnsentRows(0, [&](Connection &c) {
+        for (int i = 0; i < 400; ++i)
+            c.execute(QStringLiteral("INSERT INTO amenities (id, label) VALUES (?, ?)"),
+                      {QStringLiteral("bulk%1").arg(i), QString(300, u'x')});
+        pageSize = c.selectValue(QStringLiteral("PRAGMA page_size")).toInt64();
+        c.forEach(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'amenities' AND pagetype = 'leaf'"),
+                  {}, [&](const sql::Row &row) { leaves.push_back(row[0].toInt64()); });
+    });
+    ASSERT_GT(leaves.size(), 2u);
+    // Leaves of one table are overwritten: the header and the schema still read.
+    {
+        QFile damaged(file());
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        for (const qint64 page : leaves) {
+            damaged.seek((page - 1) * pageSize);
+            damaged.write(QByteArray(pageSize, '\x7f'));
+        }
+    }
+    {
+        auto database = start(); // the cheap checks pass
+        EXPECT_THROW(amenities(*database), sql::Error);
+        EXPECT_FALSE(database->takeDamagedNotice().has_value());
+    }
+    EXPECT_TRUE(QFileInfo::exists(damageMarkPath(file())));
+
+    auto next = start();
+    EXPECT_EQ(amenities(*next), 0);
+    ASSERT_TRUE(next->takeDamagedNotice().has_value());
+    EXPECT_EQ(keptFiles().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(damageMarkPath(file())));
+}
+
+TEST_F(DatabaseFileTest, filesOfEveryVersionOfTheApplicationAreAccepted)
+{
+    for (const int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        QDir(folder()).removeRecursively();
+        makeFileWithUnsentRows(2, [version](Connection &c) { c.setUserVersion(version); });
+        auto database = start();
+        EXPECT_EQ(amenities(*database), 3);
+        EXPECT_FALSE(database->takeDamagedNotice().has_value());
+        EXPECT_TRUE(keptFiles().isEmpty());
+    }
+}
+
+TEST_F(DatabaseFileTest, aFileThatCanOnlyBeReadStopsTheOpeningAndIsLeftAsItIs)
+{
+    makeFileWithUnsentRows(2);
+    const QByteArray before = readAll(file());
+    test::ScopedUnwritable locked(file());
+    if (!locked.ok())
+        GTEST_SKIP() << "this machine cannot make a file read-only for this process";
+    AppDatabase::resetForTesting(folder());
+    try {
+        test::await(openLocalDatabase());
+        ADD_FAILURE() << "the opening succeeded";
+    } catch (const LocalFileError &error) {
+        EXPECT_EQ(error.item(), LocalFileError::Item::databaseFile);
+        EXPECT_EQ(error.problem(), LocalFileError::Problem::readOnly);
+        EXPECT_EQ(error.path(), file());
+    }
+    EXPECT_EQ(readAll(file()), before);
+    EXPECT_TRUE(keptFiles().isEmpty());
+}
+
+TEST_F(DatabaseFileTest, aDataFolderThatCannotBeMadeIsNamed)
+{
+    const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+    writeAll(blocker, "not a folder");
+    AppDatabase::resetForTesting(blocker + QStringLiteral("/Quelmo"));
+    try {
+        test::await(openLocalDatabase());
+        ADD_FAILURE() << "the opening succeeded";
+    } catch (const LocalFileError &error) {
+        EXPECT_EQ(error.item(), LocalFileError::Item::dataFolder);
+        EXPECT_EQ(error.problem(), LocalFileError::Problem::cannotCreate);
+        EXPECT_EQ(error.path(), blocker + QStringLiteral("/Quelmo"));
+    }
+}
+
+TEST_F(DatabaseFileTest, theFileAndItsFolderAreReadableByTheirOwnerOnly)
+{
+    if (test::unixMode(m_dir.path()) < 0)
+        GTEST_SKIP() << "no permission bits on this platform";
+    amenities(*start());
+    EXPECT_EQ(test::unixMode(folder()), 0700);
+    EXPECT_EQ(test::unixMode(file()), 0600);
+}

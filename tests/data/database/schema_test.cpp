@@ -1,0 +1,355 @@
+#include "data/database/app_database.h"
+#include "data/database/tables.h"
+#include "support/async_test.h"
+#include "platform/sql/connection.h"
+#include "platform/sql/error.h"
+#include "support/temp_dir.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
+
+using namespace quelmo;
+
+namespace {
+
+// The expected statements, written out from the schema's description (not from its declarations).
+const QString common = QStringLiteral(
+    "\"id\" TEXT NOT NULL, "
+    "\"synced\" INTEGER NOT NULL DEFAULT 0 CHECK (\"synced\" IN (0, 1)), "
+    "\"created_at\" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "
+    "\"updated_at\" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "
+    "\"deleted_at\" INTEGER NULL, ");
+const QString now = QStringLiteral("DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))");
+
+QString table(const QString &name, const QString &own)
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (").arg(name) + common + own +
+           QStringLiteral(", PRIMARY KEY (\"id\"));");
+}
+
+const std::vector<std::pair<QString, QString>> &expectedTables()
+{
+    static const std::vector<std::pair<QString, QString>> tables{
+        {"groups",
+         table("groups", "\"name\" TEXT NOT NULL UNIQUE, \"logo\" TEXT NULL, \"address\" TEXT NULL, "
+                         "\"website\" TEXT NULL")},
+        {"hotels",
+         table("hotels",
+               "\"name\" TEXT NOT NULL UNIQUE, \"logo\" TEXT NULL, \"bytes\" BLOB NULL, \"type\" TEXT NOT "
+               "NULL, \"description\" TEXT NULL, \"address\" TEXT NULL, \"city\" TEXT NULL, \"email\" "
+               "TEXT NULL, \"phone\" TEXT NULL, \"website\" TEXT NULL, \"currency\" TEXT NULL, "
+               "\"group_id\" TEXT NOT NULL REFERENCES \"groups\" (id)")},
+        {"users",
+         table("users", "\"name\" TEXT NOT NULL, \"phone\" TEXT NULL, \"role\" TEXT NOT NULL, \"email\" "
+                        "TEXT NOT NULL UNIQUE, \"picture\" TEXT NULL, \"bytes\" BLOB NULL, \"password\" "
+                        "TEXT NOT NULL, \"is_active\" INTEGER NOT NULL CHECK (\"is_active\" IN (0, 1)), "
+                        "\"hotel_id\" TEXT NOT NULL REFERENCES hotels (id)")},
+        {"activities",
+         table("activities", "\"label\" TEXT NOT NULL, \"description\" TEXT NULL, \"date\" INTEGER "
+                             "NOT NULL " +
+                                 now + ", \"user_id\" TEXT NOT NULL REFERENCES users (id)")},
+        {"amenities", table("amenities", "\"label\" TEXT NOT NULL")},
+        {"clients",
+         table("clients",
+               "\"id_number\" TEXT NOT NULL UNIQUE, \"name\" TEXT NOT NULL, \"type\" TEXT NOT NULL, "
+               "\"phone\" TEXT NOT NULL, \"email\" TEXT NOT NULL, \"fidelity_status\" TEXT NOT NULL, "
+               "\"preferences\" TEXT NOT NULL, \"group_id\" TEXT NOT NULL REFERENCES \"groups\" (id)")},
+        {"extras",
+         table("extras", "\"label\" TEXT NOT NULL, \"price\" REAL NOT NULL, \"hotel_id\" TEXT NOT NULL "
+                         "REFERENCES hotels (id)")},
+        {"room_categories", table("room_categories", "\"label\" TEXT NOT NULL")},
+        {"room_types",
+         table("room_types", "\"label\" TEXT NOT NULL, \"category_id\" TEXT NOT NULL REFERENCES "
+                             "room_categories (id)")},
+        {"rooms",
+         table("rooms", "\"number\" TEXT NOT NULL, \"price\" REAL NOT NULL, \"capacity\" INTEGER "
+                        "NOT NULL, \"floor\" INTEGER NOT NULL, \"hk_status\" TEXT NOT NULL, \"occ_status\" "
+                        "TEXT NOT NULL, \"type_id\" TEXT NOT NULL REFERENCES room_types (id), \"hotel_id\" "
+                        "TEXT NOT NULL REFERENCES hotels (id)")},
+        {"reservations",
+         table("reservations",
+               "\"reference\" TEXT NOT NULL UNIQUE, \"check_in\" INTEGER NOT NULL, \"check_out\" INTEGER NOT "
+               "NULL, "
+               "\"stay_status\" TEXT NOT NULL, \"discount\" REAL NOT NULL DEFAULT 0.0, \"payment_status\" "
+               "TEXT NOT "
+               "NULL, \"is_cancelled\" INTEGER NOT NULL CHECK (\"is_cancelled\" IN (0, 1)), \"client_id\" "
+               "TEXT NOT "
+               "NULL REFERENCES clients (id), \"room_id\" TEXT NOT NULL REFERENCES rooms (id)")},
+        {"payment_methods", table("payment_methods", "\"label\" TEXT NOT NULL")},
+        {"payments",
+         table("payments", "\"amount\" REAL NOT NULL, \"date\" INTEGER NOT NULL " + now +
+                               ", \"reservation_id\" TEXT NOT NULL REFERENCES reservations (id), "
+                               "\"payment_method_id\" TEXT NOT NULL REFERENCES payment_methods (id)")},
+        {"reservation_extras",
+         table("reservation_extras",
+               "\"date\" INTEGER NOT NULL " + now +
+                   ", \"extra_id\" TEXT NOT NULL REFERENCES extras (id), \"reservation_id\" "
+                   "TEXT NOT NULL REFERENCES reservations (id)")},
+        {"room_amenities", table("room_amenities", "\"amenity_id\" TEXT NOT NULL REFERENCES amenities (id), "
+                                                   "\"room_id\" TEXT NOT NULL REFERENCES rooms (id)")},
+        {"tasks",
+         table("tasks", "\"reference\" TEXT NOT NULL UNIQUE, \"label\" TEXT NOT NULL, \"description\" "
+                        "TEXT NOT NULL, \"status\" TEXT NOT NULL, \"priority\" TEXT NOT NULL, \"due_date\" "
+                        "INTEGER NOT NULL, \"room_id\" TEXT NOT NULL REFERENCES rooms (id), \"assigner_id\" "
+                        "TEXT NOT NULL REFERENCES users (id), \"assignee_id\" TEXT NOT NULL REFERENCES "
+                        "users (id)")},
+        {"sync_meta",
+         "CREATE TABLE IF NOT EXISTS \"sync_meta\" (\"key\" TEXT NOT NULL, \"value\" TEXT NOT NULL, "
+         "PRIMARY KEY (\"key\"));"},
+        {"room_images",
+         table("room_images", "\"link\" TEXT NULL, \"image\" BLOB NULL, \"room_id\" TEXT NOT NULL "
+                              "REFERENCES rooms (id)")},
+    };
+    return tables;
+}
+
+const std::vector<std::pair<QString, QString>> &expectedIndexes()
+{
+    static const std::vector<std::pair<QString, QString>> indexes{
+        {"activity_user_id", "CREATE INDEX activity_user_id ON activities (user_id)"},
+        {"client_group_id", "CREATE INDEX client_group_id ON clients (group_id)"},
+        {"extra_hotel_id", "CREATE INDEX extra_hotel_id ON extras (hotel_id)"},
+        {"hotel_group_id", "CREATE INDEX hotel_group_id ON hotels (group_id)"},
+        {"pay_res_id", "CREATE INDEX pay_res_id ON payments (reservation_id)"},
+        {"pay_pm_id", "CREATE INDEX pay_pm_id ON payments (payment_method_id)"},
+        {"res_client_id", "CREATE INDEX res_client_id ON reservations (client_id)"},
+        {"res_room_id", "CREATE INDEX res_room_id ON reservations (room_id)"},
+        {"resextra_extra_id", "CREATE INDEX resextra_extra_id ON reservation_extras (extra_id)"},
+        {"resextra_res_id", "CREATE INDEX resextra_res_id ON reservation_extras (reservation_id)"},
+        {"room_hotel_id", "CREATE INDEX room_hotel_id ON rooms (hotel_id)"},
+        {"room_type_id", "CREATE INDEX room_type_id ON rooms (type_id)"},
+        {"ra_room_id", "CREATE INDEX ra_room_id ON room_amenities (room_id)"},
+        {"task_assigner_id", "CREATE INDEX task_assigner_id ON tasks (assigner_id)"},
+        {"task_assignee_id", "CREATE INDEX task_assignee_id ON tasks (assignee_id)"},
+        {"task_room_id", "CREATE INDEX task_room_id ON tasks (room_id)"},
+        {"user_hotel_id", "CREATE INDEX user_hotel_id ON users (hotel_id)"},
+        {"room_image_id", "CREATE INDEX room_image_id ON room_images (room_id)"},
+        {"room_hotel_number", "CREATE UNIQUE INDEX room_hotel_number ON rooms (hotel_id, number)"},
+        // Version 3: the lookups of the front desk and of its lists at a hotel's volume.
+        {"pay_date", "CREATE INDEX IF NOT EXISTS pay_date ON payments (date)"},
+        {"res_check_in", "CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)"},
+        {"res_check_out", "CREATE INDEX IF NOT EXISTS res_check_out ON reservations (check_out, check_in)"},
+        {"res_room_check_in",
+         "CREATE INDEX IF NOT EXISTS res_room_check_in ON reservations (room_id, check_in)"},
+        {"res_room_check_out",
+         "CREATE INDEX IF NOT EXISTS res_room_check_out ON reservations (room_id, check_out)"},
+        {"res_created_at", "CREATE INDEX IF NOT EXISTS res_created_at ON reservations (created_at)"},
+        {"activity_date", "CREATE INDEX IF NOT EXISTS activity_date ON activities (date)"},
+        {"task_created_at", "CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)"},
+        {"client_group_name",
+         "CREATE INDEX IF NOT EXISTS client_group_name ON clients (group_id, name COLLATE NOCASE)"},
+    };
+    return indexes;
+}
+
+// SQLite keeps a CREATE TABLE or INDEX in its schema without "IF NOT EXISTS" and without the
+// semicolon.
+QString asStoredBySqlite(QString statement)
+{
+    statement.replace(QStringLiteral("CREATE TABLE IF NOT EXISTS "), QStringLiteral("CREATE TABLE "));
+    statement.replace(QStringLiteral("CREATE INDEX IF NOT EXISTS "), QStringLiteral("CREATE INDEX "));
+    if (statement.endsWith(QLatin1Char(';')))
+        statement.chop(1);
+    return statement;
+}
+
+struct StoredEntity
+{
+    QString type;
+    QString name;
+    QString sql;
+};
+
+} // namespace
+
+TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAtTheNewestVersion)
+{
+    test::TempDir dir;
+    AppDatabase &database = AppDatabase::resetForTesting(dir.path());
+    const auto [version, stored] = test::await(database.run([](sql::Connection &c) {
+        std::vector<StoredEntity> entities;
+        c.forEach(
+            QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"),
+            {}, [&](const sql::Row &row) {
+                entities.push_back({row[0].toText(), row[1].toText(), row[2].toText()});
+            });
+        return std::pair{c.userVersion(), entities};
+    }));
+    EXPECT_EQ(version, 3);
+
+    const auto &tables = expectedTables();
+    const auto &indexes = expectedIndexes();
+    ASSERT_EQ(stored.size(), tables.size() + indexes.size());
+    for (size_t i = 0; i < tables.size(); ++i) {
+        SCOPED_TRACE(tables[i].first.toStdString());
+        EXPECT_EQ(stored[i].type, "table");
+        EXPECT_EQ(stored[i].name, tables[i].first);
+        EXPECT_EQ(stored[i].sql, asStoredBySqlite(tables[i].second));
+    }
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        const StoredEntity &entity = stored[tables.size() + i];
+        EXPECT_EQ(entity.type, "index");
+        EXPECT_EQ(entity.name, indexes[i].first);
+        EXPECT_EQ(entity.sql, asStoredBySqlite(indexes[i].second));
+    }
+}
+
+TEST(Schema, entitiesCarryTheStatementsExactly)
+{
+    const std::vector<SchemaEntity> entities = appSchemaEntities();
+    const auto &tables = expectedTables();
+    const auto &indexes = expectedIndexes();
+    ASSERT_EQ(entities.size(), 46u);
+    for (size_t i = 0; i < entities.size(); ++i) {
+        const bool isTable = i < tables.size();
+        const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(entities[i].kind, isTable ? SchemaEntity::Kind::Table : SchemaEntity::Kind::Index);
+        EXPECT_EQ(entities[i].name, name);
+        EXPECT_EQ(entities[i].createStatement, statement);
+    }
+}
+
+TEST(Schema, gettersGiveOneDescriptorPerTableAndTheIndexDefinitions)
+{
+    test::TempDir dir;
+    AppDatabase &database = AppDatabase::resetForTesting(dir.path());
+    EXPECT_EQ(&database.rooms(), &database.rooms());
+    EXPECT_EQ(database.rooms().sqlName(), "rooms");
+    EXPECT_EQ(database.syncMeta().sqlName(), "sync_meta");
+    EXPECT_EQ(database.roomImages().sqlName(), "room_images");
+    EXPECT_EQ(database.payPmId().createStatement, "CREATE INDEX pay_pm_id ON payments (payment_method_id)");
+    EXPECT_EQ(database.roomImageId().name, "room_image_id");
+}
+
+namespace {
+
+// Every table and index of a file by name, with the statement SQLite keeps for it.
+std::map<QString, QString> storedSchema(AppDatabase &database)
+{
+    return test::await(database.run([](sql::Connection &c) {
+        std::map<QString, QString> entities;
+        c.forEach(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL"), {},
+                  [&](const sql::Row &row) {
+                      entities[row[0].toText() + QLatin1Char(' ') + row[1].toText()] = row[2].toText();
+                  });
+        return entities;
+    }));
+}
+
+bool isVersionThreeIndex(const QString &name)
+{
+    for (const IndexDefinition &index : lookupIndexes())
+        if (index.name == name)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A file of version 2 gets the indexes of version 3, and nothing else: its rows stay, and its
+// schema is then that of a new file.
+TEST(Schema, aVersionTwoFileGetsTheIndexesOfVersionThreeKeepingItsRows)
+{
+    test::TempDir dir;
+    {
+        auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
+        for (const SchemaEntity &entity : appSchemaEntities())
+            if (!isVersionThreeIndex(entity.name))
+                file->executeOnce(entity.createStatement);
+        file->execute(QStringLiteral("INSERT INTO \"groups\" (id, name) VALUES ('g1', 'kept')"));
+        file->setUserVersion(2);
+    }
+    AppDatabase &upgraded = AppDatabase::resetForTesting(dir.path());
+    const auto [version, kept] = test::await(upgraded.run([](sql::Connection &c) {
+        return std::pair{c.userVersion(),
+                         c.selectValue(QStringLiteral("SELECT name FROM \"groups\"")).toText()};
+    }));
+    EXPECT_EQ(version, 3);
+    EXPECT_EQ(kept, QStringLiteral("kept"));
+    // Read before the database is replaced by a new file's.
+    const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
+    test::TempDir fresh;
+    EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
+}
+
+TEST(Schema, aVersionOneFileMovesToTheNewestWithEveryRoomKeptAndNumbersUniquePerHotel)
+{
+    test::TempDir dir;
+    {
+        // Version 1 as its first release made it: "number" UNIQUE over every hotel, no per-hotel
+        // index, none of the lookups of version 3, one bookmark.
+        auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
+        for (const SchemaEntity &entity : appSchemaEntities()) {
+            if (entity.name == QLatin1String("room_hotel_number") || isVersionThreeIndex(entity.name))
+                continue;
+            QString statement = entity.createStatement;
+            if (entity.name == QLatin1String("rooms"))
+                statement.replace(QStringLiteral("\"number\" TEXT NOT NULL,"),
+                                  QStringLiteral("\"number\" TEXT NOT NULL UNIQUE,"));
+            file->executeOnce(statement);
+        }
+        const QString insertRoom = QStringLiteral(
+            "INSERT INTO rooms (id, synced, created_at, updated_at, deleted_at, number, price, capacity, "
+            "floor, hk_status, occ_status, type_id, hotel_id) VALUES (?, ?, 100, 200, ?, ?, 15000.5, 2, 1, "
+            "'dirty', 'occupied', 't1', 'h1')");
+        file->execute(insertRoom, {"r1", 1, sql::Value(), "101"});
+        file->execute(insertRoom, {"r2", 0, 300, "102"});
+        file->execute(
+            QStringLiteral("INSERT INTO reservations (id, reference, check_in, check_out, "
+                           "stay_status, payment_status, is_cancelled, client_id, room_id) VALUES ('res1', "
+                           "'26-AB12-3', 1, 2, 'expected', 'pending', 0, 'c1', 'r1')"));
+        file->execute(QStringLiteral("INSERT INTO sync_meta (key, value) VALUES ('rooms_last_sync', "
+                                     "'2031-03-11T12:00:00.000Z')"));
+        file->setUserVersion(1);
+    }
+
+    AppDatabase &upgraded = AppDatabase::resetForTesting(dir.path());
+    const auto rooms = test::await(upgraded.run([](sql::Connection &c) {
+        QStringList rows;
+        c.forEach(QStringLiteral("SELECT * FROM rooms ORDER BY id"), {}, [&](const sql::Row &row) {
+            QStringList values;
+            for (int i = 0; i < row.size(); ++i)
+                values.append(row[i].debugText());
+            rows.append(values.join(QStringLiteral(", ")));
+        });
+        return rows;
+    }));
+    EXPECT_EQ(rooms,
+              QStringList({"'r1', 1, 100, 200, NULL, '101', 15000.5, 2, 1, 'dirty', 'occupied', 't1', 'h1'",
+                           "'r2', 0, 100, 200, 300, '102', 15000.5, 2, 1, 'dirty', 'occupied', 't1', 'h1'"}));
+    const auto [version, bookmarks, reservations] = test::await(upgraded.run([](sql::Connection &c) {
+        return std::tuple{c.userVersion(),
+                          c.selectValue(QStringLiteral("SELECT COUNT(*) FROM sync_meta")).toInt64(),
+                          c.selectValue(QStringLiteral("SELECT room_id FROM reservations")).toText()};
+    }));
+    EXPECT_EQ(version, AppDatabase::schemaVersion);
+    EXPECT_EQ(bookmarks, 0) << "every collection is pulled whole once";
+    EXPECT_EQ(reservations, "r1");
+
+    // The same schema as a file made at the newest version directly.
+    test::TempDir fresh;
+    const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
+    EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
+
+    // Another hotel may hold "101"; the same hotel may not, a deleted room's number included.
+    AppDatabase &again = AppDatabase::resetForTesting(dir.path());
+    const QString insertRoom = QStringLiteral(
+        "INSERT INTO rooms (id, number, price, capacity, floor, hk_status, occ_status, type_id, hotel_id) "
+        "VALUES (?, ?, 1, 1, 1, 'clean', 'available', 't1', ?)");
+    EXPECT_EQ(test::await(again.run([&](sql::Connection &c) {
+                  return c.execute(insertRoom, {"r3", "101", "h2"});
+              })),
+              1);
+    for (const char *number : {"101", "102"}) {
+        SCOPED_TRACE(number);
+        EXPECT_THROW(test::await(again.run([&](sql::Connection &c) {
+                         return c.execute(insertRoom, {"r4", number, "h1"});
+                     })),
+                     sql::Error);
+    }
+}

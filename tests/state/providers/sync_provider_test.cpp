@@ -1,0 +1,321 @@
+#include "state/providers/sync_provider.h"
+
+#include "data/dao/reservation_dao.h"
+#include "base/log_service.h"
+#include "state/providers/auth_provider.h"
+#include "base/helpers.h"
+#include "platform/net/auth_interceptors.h"
+#include "platform/net/http_error.h"
+
+#include "support/sync_fixture.h"
+
+#include <QFile>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace quelmo;
+using namespace quelmo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString awaEmail = QStringLiteral("awa@hotel.test");
+const QString password = QStringLiteral("Tér@nga-2026");
+
+class SyncNotifierTest : public SyncFixture
+{
+protected:
+    void SetUp() override
+    {
+        SyncFixture::SetUp();
+        server.addUser(serverUserRecord(QStringLiteral("u1"), awaEmail), password);
+        seedInventory();
+    }
+
+    void TearDown() override
+    {
+        container.reset();
+        AppFixture::TearDown();
+    }
+
+    void signIn() { await(container->notifier(authUserProvider)->login(awaEmail, password)); }
+    void signOut() { await(container->notifier(authUserProvider)->logout()); }
+
+    std::shared_ptr<SyncNotifier> notifier() { return container->notifier(syncProvider); }
+    SyncStatus status() { return container->read(syncProvider); }
+
+    // Runs that pushed and pulled: each pulls "groups" first and once.
+    int runs() const { return int(server.requestsTo(QStringLiteral("groups/sync")).size()); }
+    bool waitForRuns(int count)
+    {
+        return spinUntil([&] { return runs() >= count && !notifier()->isSyncing(); });
+    }
+
+    QString stay(const QDateTime &checkIn, const QDateTime &checkOut, StayStatus status)
+    {
+        return job([=, this](sql::Connection &c) {
+            return insert(c, ReservationsCompanion{.synced = Value(true),
+                                                   .reference = Value(generateUuid().left(8)),
+                                                   .checkIn = Value(checkIn),
+                                                   .checkOut = Value(checkOut),
+                                                   .stayStatus = Value(status),
+                                                   .paymentStatus = Value(PaymentStatus::pending),
+                                                   .isCancelled = Value(false),
+                                                   .clientId = Value(QStringLiteral("client1")),
+                                                   .roomId = Value(roomId)});
+        });
+    }
+    static QString stayStatusOf(const QString &id)
+    {
+        return job([id](sql::Connection &c) {
+            return c
+                .selectValue(QStringLiteral("SELECT stay_status FROM reservations WHERE id = ?"),
+                             {sql::Value(id)})
+                .toText();
+        });
+    }
+    QString occupancy() const
+    {
+        return job([id = roomId](sql::Connection &c) {
+            return c
+                .selectValue(QStringLiteral("SELECT occ_status FROM rooms WHERE id = ?"), {sql::Value(id)})
+                .toText();
+        });
+    }
+
+    ScopedSyncInterval longInterval{1h};
+    std::unique_ptr<state::Container> container = std::make_unique<state::Container>();
+};
+
+TEST_F(SyncNotifierTest, theTimerTicksEvery120SecondsUnlessToldOtherwise)
+{
+    EXPECT_EQ(SyncNotifier::defaultInterval, 120s);
+    {
+        ScopedSyncInterval standard(SyncNotifier::defaultInterval);
+        EXPECT_EQ(notifier()->interval(), 120s);
+    }
+    EXPECT_EQ(status(), SyncStatus::pending);
+}
+
+TEST_F(SyncNotifierTest, aSignedInUserGetsARunAtOnceAndTheTimerRepeatsIt)
+{
+    signIn();
+    EXPECT_EQ(status(), SyncStatus::pending);
+    ASSERT_TRUE(waitForRuns(1));
+    EXPECT_EQ(status(), SyncStatus::success);
+    drainEvents();
+    EXPECT_EQ(runs(), 1) << "one run at start, the next one an interval later";
+
+    container = std::make_unique<state::Container>();
+    server.clearRequests();
+    ScopedSyncInterval fast(30ms);
+    notifier();
+    EXPECT_TRUE(waitForRuns(3)) << "ticks";
+}
+
+TEST_F(SyncNotifierTest, everyCompletedSignInStartsARunTheSameUsersAgainToo)
+{
+    EXPECT_EQ(status(), SyncStatus::pending);
+    drainEvents();
+    EXPECT_EQ(runs(), 0) << "nobody signed in: no run at start";
+
+    signIn();
+    ASSERT_TRUE(waitForRuns(1));
+    signOut();
+    drainEvents();
+    EXPECT_EQ(runs(), 1) << "signing out starts nothing";
+    signIn();
+    EXPECT_TRUE(waitForRuns(2));
+    EXPECT_EQ(status(), SyncStatus::success);
+}
+
+TEST_F(SyncNotifierTest, connectivityComingBackStartsARun)
+{
+    signIn();
+    notifier();
+    ASSERT_TRUE(waitForRuns(1));
+    connectivity.setOnline(false);
+    drainEvents();
+    connectivity.setOnline(true);
+    ASSERT_TRUE(waitForRuns(2));
+    connectivity.setOnline(true);
+    drainEvents();
+    EXPECT_EQ(runs(), 2) << "online to online is no change";
+}
+
+TEST_F(SyncNotifierTest, anOfflineRunChecksOutThenInSendsNothingAndEndsPending)
+{
+    // Room 101: a guest leaves at 11:00 and the next one is due from 12:00 (noon now).
+    const QString leaving = stay(localNoon(8), localNoon(10).addSecs(-3600), StayStatus::checkedIn);
+    const QString arriving = stay(localNoon(10), localNoon(12), StayStatus::expected);
+    connectivity.setOnline(false);
+
+    await(notifier()->trySync());
+    EXPECT_EQ(status(), SyncStatus::pending);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(stayStatusOf(leaving), "checkedOut");
+    EXPECT_EQ(stayStatusOf(arriving), "checkedIn");
+    EXPECT_EQ(occupancy(), "occupied") << "the arriving guest's room is not left available";
+}
+
+TEST_F(SyncNotifierTest, aRunStartedDuringAnotherChecksStaysAndLeavesPushAndPullToIt)
+{
+    server.addFault(QStringLiteral("groups/sync"), LoopbackFault{.delay = 300ms});
+    QCoro::Task<void> first = notifier()->trySync();
+    ASSERT_TRUE(spinUntil([&] { return runs() == 1; }));
+    const QString arriving = stay(localNoon(10), localNoon(12), StayStatus::expected);
+
+    await(notifier()->trySync());
+    EXPECT_EQ(stayStatusOf(arriving), "checkedIn");
+    EXPECT_EQ(status(), SyncStatus::syncing) << "the first run is still under way";
+    await(std::move(first));
+    EXPECT_EQ(status(), SyncStatus::success);
+    EXPECT_EQ(runs(), 1);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("rooms/sync")).size(), 1);
+}
+
+TEST_F(SyncNotifierTest, aFailingCollectionEndsInErrorAfterTheOthersRanAndTheNextRunIsNormal)
+{
+    job([](sql::Connection &c) { return c.execute(QStringLiteral("UPDATE rooms SET synced = 0")); });
+    server.addFault(QStringLiteral("rooms/createSync"), LoopbackFault::refusal(500, "BOOM"));
+
+    try {
+        await(notifier()->trySync());
+        ADD_FAILURE() << "the run succeeded";
+    } catch (const net::HttpError &error) {
+        ASSERT_TRUE(error.response());
+        EXPECT_EQ(error.response()->statusCode, 500);
+    }
+    EXPECT_EQ(status(), SyncStatus::error);
+    EXPECT_EQ(runs(), 1) << "the pull still ran";
+    EXPECT_EQ(unsyncedCount(QStringLiteral("rooms")), 1);
+
+    await(notifier()->trySync());
+    EXPECT_EQ(status(), SyncStatus::success);
+    EXPECT_EQ(unsyncedCount(QStringLiteral("rooms")), 0);
+}
+
+TEST_F(SyncNotifierTest, aRecordRefusedOnceKeepsTheIndicatorRedUntilItLandsAtALaterRun)
+{
+    // A client of the server whose identity-document number a local client holds, until the
+    // server's copy of that local client, renumbered elsewhere, comes too.
+    insertSyncedClient(QStringLiteral("local"), QStringLiteral("CNI-1"));
+    auto client = [](const QString &id, const QString &idNumber) {
+        return QJsonObject{
+            {"id", id},       {"idNumber", idNumber}, {"name", "Là-bas"},         {"type", "individual"},
+            {"phone", "2"},   {"email", "c@d"},       {"fidelityStatus", "gold"}, {"preferences", ""},
+            {"groupId", "g1"}};
+    };
+    server.putRecords("clients", QJsonArray{client("newcomer", "CNI-1")});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_THROW(await(notifier()->trySync()), SyncIncompleteError);
+        EXPECT_EQ(status(), SyncStatus::error);
+        serverTime = serverTime.addSecs(600);
+    }
+    server.putRecords("clients", QJsonArray{client("local", "CNI-7")});
+    await(notifier()->trySync());
+    EXPECT_EQ(status(), SyncStatus::success);
+    EXPECT_EQ(job([](sql::Connection &c) {
+                  return c.selectValue(QStringLiteral("SELECT COUNT(*) FROM clients")).toInt64();
+              }),
+              2);
+}
+
+TEST_F(SyncNotifierTest, aRefusedTokenEndsTheRunAtOnceWaitingForAnOnlineSignIn)
+{
+    await(StorageService::saveApiTokens(QStringLiteral("not-a-token"), QStringLiteral("nor-this")));
+    try {
+        await(notifier()->trySync());
+        ADD_FAILURE() << "the run succeeded";
+    } catch (const net::HttpError &error) {
+        ASSERT_TRUE(error.response());
+        EXPECT_EQ(error.response()->statusCode, 401);
+    }
+    EXPECT_EQ(status(), SyncStatus::signInRequired);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("groups/sync")).size(), 1);
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("hotels/sync")).isEmpty()) << "no request after it";
+}
+
+TEST_F(SyncNotifierTest, withoutServerTokensEachRunFailsAtOnceAndIsLoggedOnce)
+{
+    TempDir documents;
+    LogService::setDocumentsFolderOverride(documents.path());
+    await(LogService::init());
+    // As after an offline sign-in: no server tokens at all.
+    await(secure->remove(QStringLiteral("api_token_key")));
+    await(secure->remove(QStringLiteral("api_refresh_token_key")));
+
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        try {
+            await(notifier()->trySync());
+            ADD_FAILURE() << "the run succeeded";
+        } catch (const net::HttpError &error) {
+            EXPECT_EQ(error.kind(), net::HttpErrorKind::other);
+            EXPECT_THROW(std::rethrow_exception(error.cause()), net::MissingTokenError);
+        }
+        EXPECT_EQ(status(), SyncStatus::signInRequired);
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+    QFile log(LogService::instance().filePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("Synchronisation")), 1);
+    LogService::setDocumentsFolderOverride(QString());
+}
+
+// After an offline sign-in, and when the server refuses the refresh of an expired token, the runs
+// wait for an online sign-in; the sign-in starts a run that pushes what was kept meanwhile.
+TEST_F(SyncNotifierTest, anOnlineSignInResumesTheRunsThatWaitedForItWithNothingLost)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> lose;
+    };
+    const Case cases[] = {
+        {"no tokens after an offline sign-in",
+         [&] {
+             await(secure->remove(QStringLiteral("api_token_key")));
+             await(secure->remove(QStringLiteral("api_refresh_token_key")));
+         }},
+        {"the refresh refused",
+         [&] {
+             server.expireAccessTokens();
+             await(secure->write(QStringLiteral("api_refresh_token_key"), QStringLiteral("revoked")));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int first = runs();
+        signIn();
+        notifier(); // made once: its first run starts at once; later, the sign-in starts one
+        ASSERT_TRUE(waitForRuns(first + 1));
+        ASSERT_EQ(status(), SyncStatus::success);
+        c.lose();
+        const QString room = job([this](sql::Connection &conn) {
+            return insert(conn, RoomsCompanion{.number = Value(generateUuid().left(6)),
+                                               .price = Value(15000.0),
+                                               .capacity = Value(2),
+                                               .floor = Value(1),
+                                               .hkStatus = Value(HKStatus::clean),
+                                               .occStatus = Value(OccupancyStatus::available),
+                                               .typeId = Value(typeId),
+                                               .hotelId = Value(hotelId)});
+        });
+        EXPECT_THROW(await(notifier()->trySync()), net::HttpError);
+        EXPECT_EQ(status(), SyncStatus::signInRequired);
+        EXPECT_EQ(unsyncedCount(QStringLiteral("rooms")), 1);
+
+        const int before = runs();
+        signIn();
+        ASSERT_TRUE(waitForRuns(before + 1));
+        EXPECT_EQ(status(), SyncStatus::success);
+        EXPECT_EQ(unsyncedCount(QStringLiteral("rooms")), 0);
+        EXPECT_TRUE(server.record(QStringLiteral("rooms"), room).has_value());
+    }
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "data/database/app_database.h"
+#include "data/database/database_file.h"
+#include "support/async_test.h"
+#include "support/temp_dir.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace quelmo;
+
+namespace {
+
+// Runs the writer until it is half-way through its transaction, then kills it as a power cut or a
+// task manager would: no chance to roll back, the journal left as it is.
+bool killMidWrite(const QString &folder, const QString &mode, QByteArray *output)
+{
+    QProcess writer;
+    writer.start(QStringLiteral(QUELMO_CRASH_WRITER), {folder, mode});
+    if (!writer.waitForStarted())
+        return false;
+    const bool reached = test::spinUntil(
+        [&] {
+            writer.waitForReadyRead(50);
+            *output += writer.readAllStandardOutput() + writer.readAllStandardError();
+            return output->contains("mid-write") || writer.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(120));
+    writer.kill();
+    writer.waitForFinished();
+    return reached && output->contains("mid-write");
+}
+
+qint64 countOf(AppDatabase &database, const QString &table)
+{
+    return test::await(database.run([table](sql::Connection &c) {
+        return c.selectValue(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toInt64();
+    }));
+}
+
+} // namespace
+
+TEST(CrashRecovery, aWriteKilledHalfWayLeavesAWholeFileWithNothingOfIt)
+{
+    const struct
+    {
+        const char *mode;
+        QStringList empty;  // tables the killed write had begun to fill
+        QStringList seeded; // tables written before it, by earlier transactions
+    } cases[] = {
+        {"pull", {QStringLiteral("amenities"), QStringLiteral("sync_meta")}, {}},
+        {"reservation",
+         {QStringLiteral("clients"), QStringLiteral("reservations"), QStringLiteral("payments"),
+          QStringLiteral("activities")},
+         {QStringLiteral("rooms"), QStringLiteral("users")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        test::TempDir dir;
+        QByteArray output;
+        ASSERT_TRUE(killMidWrite(dir.path(), QString::fromLatin1(c.mode), &output)) << output.toStdString();
+
+        AppDatabase &restarted = AppDatabase::resetForTesting(dir.path());
+        EXPECT_EQ(test::await(restarted.run([](sql::Connection &conn) {
+                      return conn.selectValue(QStringLiteral("PRAGMA integrity_check")).toText();
+                  })),
+                  QStringLiteral("ok"));
+        EXPECT_FALSE(restarted.takeDamagedNotice().has_value());
+        for (const QString &table : c.empty)
+            EXPECT_EQ(countOf(restarted, table), 0) << table.toStdString();
+        for (const QString &table : c.seeded)
+            EXPECT_EQ(countOf(restarted, table), 1) << table.toStdString();
+    }
+}

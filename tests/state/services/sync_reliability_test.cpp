@@ -1,0 +1,643 @@
+// Two machines of one hotel (two databases, one server), random edits on both, machines that go
+// offline for a few rounds and push their edits later, one machine's clock a day ahead, and
+// synchronisation runs with random faults between and during them; then fault-free runs. At the
+// end both machines and the server must hold the same records, none lost and none duplicated, in
+// both of the server's ways of stamping records (its own change stamp; records kept as pushed).
+//
+// Bounded and seeded: QUELMO_SYNC_SEED and QUELMO_SYNC_ROUNDS choose the draw (the seed is printed,
+// so a failure can be replayed); QUELMO_SYNC_TRACE prints every step.
+//
+// The rule that decides the final value of a record (last writer wins):
+//   - a deletion is final: the record ends deleted everywhere once any machine deleted it;
+//   - a server that keeps records as pushed keeps each machine's "updatedAt": the final fields
+//     are those of the version written last by that time, whichever machine wrote it and
+//     whenever it reached the server (the machine a day ahead wins what it writes);
+//   - a server that stamps records itself orders them by arrival, which the faults shuffle: the
+//     final fields are those of the last version of one of the machines that wrote the record,
+//     never one that either machine had already replaced.
+// Any other final value is a lost change. Duplicated: a record on any side that no machine made,
+// or ids that differ between the sides.
+
+#include "state/services/sync_service.h"
+
+#include "state/providers/sync_provider.h"
+#include "state/http.h"
+
+#include "support/sync_fixture.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <map>
+#include <random>
+
+// For the messages of failed comparisons.
+inline void PrintTo(const QJsonObject &object, std::ostream *out)
+{
+    *out << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+inline void PrintTo(const QStringList &list, std::ostream *out)
+{
+    *out << "[" << list.join(QStringLiteral(", ")).toStdString() << "]";
+}
+
+using namespace quelmo;
+using namespace quelmo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The collections the test edits: plain lists, tables with unique columns, and one sent as
+// multipart with pictures.
+const QStringList kEdited = {"amenities", "room-categories", "payment-methods", "extras", "clients", "users"};
+
+// The compared field of each collection besides the deletion.
+QString fieldOf(const QString &collection)
+{
+    if (collection == "clients" || collection == "users")
+        return QStringLiteral("name");
+    return QStringLiteral("label");
+}
+
+QByteArray bytesOfIndexed(const QJsonValue &value)
+{
+    const QJsonObject object = value.toObject();
+    QByteArray bytes(object.size(), '\0');
+    for (auto it = object.begin(); it != object.end(); ++it)
+        bytes[it.key().toInt()] = char(it.value().toInt());
+    return bytes;
+}
+
+// One version of a record, as the machine that wrote it left it.
+struct Version
+{
+    int machine;
+    qint64 updatedAt;  // that machine's clock, in seconds
+    QJsonObject value; // the compared fields: {field, "deleted", "bytes"}
+};
+
+// One application instance: its database, its clock offset, its server tokens and its state.
+// While another machine runs, its database and tokens are parked here.
+struct Machine
+{
+    QString name;
+    qint64 offsetSecs = 0;
+    TempDir dir;
+    std::unique_ptr<AppDatabase> parked;
+    LoopbackServer::TokenPair tokens;
+    std::unique_ptr<state::Container> container = std::make_unique<state::Container>();
+    int offlineRounds = 0;
+    std::optional<QString> expiredToken; // its access token when the server expired it
+};
+
+// The machines' clock: the fixture's, plus the offset of the machine that runs.
+class MachineClock final : public Clock
+{
+public:
+    MachineClock(const Clock &base, const qint64 &offset)
+        : m_base(base)
+        , m_offset(offset)
+    {}
+    QDateTime now() const override { return m_base.now().addSecs(m_offset); }
+
+private:
+    const Clock &m_base;
+    const qint64 &m_offset;
+};
+
+struct Figures
+{
+    int rounds = 0, runs = 0, failedRuns = 0, inFlightRuns = 0, inFlightEdits = 0, offlinePeriods = 0,
+        convergenceRuns = 0;
+    std::array<int, 2> inserts{}, updates{}, deletes{}, offlineEdits{};
+    std::map<std::string, int> faults;
+};
+
+class SyncReliabilityTest : public SyncFixture, public ::testing::WithParamInterface<RecordStore::Stamping>
+{
+protected:
+    void SetUp() override
+    {
+        server.setStamping(GetParam());
+        SyncFixture::SetUp();
+        useTimeout(400ms);
+        machines[0].name = QStringLiteral("A");
+        machines[1].name = QStringLiteral("B");
+        machines[1].offsetSecs = 86'400; // a day ahead
+        machines[0].tokens = {await(StorageService::getApiToken()).value_or(QString()),
+                              await(StorageService::getApiRefreshToken()).value_or(QString())};
+        machines[1].tokens = server.issueTokens(userId);
+        machines[1].parked =
+            std::make_unique<AppDatabase>(openConnection(machines[1].dir.path()), appSchemaEntities());
+    }
+
+    void TearDown() override
+    {
+        for (Machine &m : machines)
+            m.container.reset();
+        for (Machine &m : machines)
+            m.parked.reset();
+        AppFixture::TearDown();
+    }
+
+    void useTimeout(std::chrono::milliseconds receive)
+    {
+        Http::resetForTesting();
+        await(Http::init({.baseUrl = server.baseUrl(), .connectTimeout = 2s, .receiveTimeout = receive}));
+    }
+
+    // Makes `m` the machine that db(), the tokens and the clock stand for.
+    void activate(int index)
+    {
+        if (index == active)
+            return;
+        Machine &from = machines[size_t(active)];
+        Machine &to = machines[size_t(index)];
+        from.parked = AppDatabase::swapForTesting(std::move(to.parked));
+        from.tokens = {await(StorageService::getApiToken()).value_or(QString()),
+                       await(StorageService::getApiRefreshToken()).value_or(QString())};
+        await(StorageService::saveApiTokens(to.tokens.accessToken, to.tokens.refreshToken));
+        offset = to.offsetSecs;
+        active = index;
+    }
+
+    int draw(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(random); }
+    QString pick(const QStringList &list) { return list[draw(0, int(list.size()) - 1)]; }
+    QString nextValue() { return QStringLiteral("v%1").arg(++valueCounter); }
+    // Ids from the seeded draw, so that a seed replays the same run.
+    QString newId()
+    {
+        return QStringLiteral("%1-%2").arg(draw(0, 0x7fffffff), 8, 16, QLatin1Char('0')).arg(++valueCounter);
+    }
+    QByteArray nextPicture()
+    {
+        QByteArray bytes(draw(1, 40), '\0');
+        for (char &b : bytes)
+            b = char(draw(0, 255));
+        return bytes;
+    }
+
+    void trace(const QString &what, const QString &collection = {}, const QString &id = {})
+    {
+        if (qEnvironmentVariableIsSet("QUELMO_SYNC_TRACE"))
+            std::cerr << "round " << figures.rounds << " " << machines[size_t(active)].name.toStdString()
+                      << " " << what.toStdString() << " " << collection.toStdString() << " "
+                      << id.toStdString() << std::endl;
+    }
+
+    // ---- the active machine's edits, written as the data access writes: unsynchronised, now ----
+
+    static QString table(const QString &collection) { return tableOf(collection); }
+
+    qint64 tick()
+    {
+        clock.advanceSecs(1);
+        return currentDateTime().toSecsSinceEpoch();
+    }
+
+    void localInsert(const QString &collection)
+    {
+        const QString id = newId();
+        const qint64 now = tick();
+        const QString value = nextValue();
+        QString sql;
+        std::vector<sql::Value> params{sql::Value(id), sql::Value(now), sql::Value(now), sql::Value(value)};
+        if (collection == "extras") {
+            sql = "INSERT INTO extras (id, synced, created_at, updated_at, label, price, hotel_id) "
+                  "VALUES (?, 0, ?, ?, ?, ?, 'h1')";
+            params.push_back(sql::Value(double(draw(1, 900) * 100)));
+        } else if (collection == "clients") {
+            sql = "INSERT INTO clients (id, synced, created_at, updated_at, name, id_number, type, phone, "
+                  "email, fidelity_status, preferences, group_id) "
+                  "VALUES (?, 0, ?, ?, ?, ?, 'individual', '600', 'c@x', 'newClient', '', 'g1')";
+            params.push_back(sql::Value(newId()));
+        } else if (collection == "users") {
+            sql =
+                "INSERT INTO users (id, synced, created_at, updated_at, name, email, bytes, role, password, "
+                "is_active, hotel_id) VALUES (?, 0, ?, ?, ?, ?, ?, 'reception', '$2a$04$x', 1, 'h1')";
+            params.push_back(sql::Value(newId() + "@hotel.test"));
+            params.push_back(sql::Value(nextPicture()));
+        } else {
+            sql = QStringLiteral(
+                      "INSERT INTO %1 (id, synced, created_at, updated_at, label) VALUES (?, 0, ?, ?, ?)")
+                      .arg(table(collection));
+        }
+        job([sql, params](sql::Connection &c) { return c.execute(sql, params); });
+        noteLocal(collection, id, now);
+        ++figures.inserts[size_t(active)];
+    }
+
+    QStringList liveLocalIds(const QString &collection)
+    {
+        const QString sql =
+            QStringLiteral("SELECT id FROM %1 WHERE deleted_at IS NULL ORDER BY id").arg(table(collection));
+        return job([sql](sql::Connection &c) {
+            QStringList ids;
+            for (const sql::Row &row : c.select(sql))
+                ids.append(row[0].toText());
+            return ids;
+        });
+    }
+
+    // An update or a soft deletion of a live local row; an insert when there is none.
+    void localEdit(const QString &collection)
+    {
+        const QStringList live = liveLocalIds(collection);
+        const int kind = draw(0, 9);
+        if (live.isEmpty() || kind < 4) {
+            localInsert(collection);
+            return;
+        }
+        const QString id = pick(live);
+        const qint64 now = tick();
+        QString sql;
+        sql::Value value;
+        if (kind < 8) {
+            const bool picture = collection == "users" && chance(0.5);
+            sql = QStringLiteral("UPDATE %1 SET %2 = ?, synced = 0, updated_at = ? WHERE id = ?")
+                      .arg(table(collection), picture ? QStringLiteral("bytes") : fieldOf(collection));
+            value = picture ? sql::Value(nextPicture()) : sql::Value(nextValue());
+            ++figures.updates[size_t(active)];
+        } else {
+            sql = QStringLiteral("UPDATE %1 SET deleted_at = ?, synced = 0, updated_at = ? WHERE id = ?")
+                      .arg(table(collection));
+            value = sql::Value(now);
+            ++figures.deletes[size_t(active)];
+        }
+        job([sql, value, now, id](sql::Connection &c) {
+            return c.execute(sql, {value, sql::Value(now), sql::Value(id)});
+        });
+        noteLocal(collection, id, now);
+    }
+
+    // The compared fields of the active machine's row, or nothing.
+    std::optional<QJsonObject> localValue(const QString &collection, const QString &id)
+    {
+        const QString field = fieldOf(collection);
+        const QString sql = QStringLiteral("SELECT %1, deleted_at IS NOT NULL, %2 FROM %3 WHERE id = ?")
+                                .arg(field, collection == "users" ? "hex(bytes)" : "''", table(collection));
+        const std::optional<sql::Row> row =
+            job([sql, id](sql::Connection &c) { return c.selectOne(sql, {sql::Value(id)}); });
+        if (!row)
+            return std::nullopt;
+        return QJsonObject{
+            {field, (*row)[0].toText()}, {"deleted", (*row)[1].toBool()}, {"bytes", (*row)[2].toText()}};
+    }
+
+    void noteLocal(const QString &collection, const QString &id, qint64 updatedAt)
+    {
+        trace("edit", collection, id);
+        versions[collection][id].append(Version{active, updatedAt, *localValue(collection, id)});
+        if (machines[size_t(active)].offlineRounds > 0)
+            ++figures.offlineEdits[size_t(active)];
+    }
+
+    std::optional<QJsonObject> serverValue(const QString &collection, const QString &id)
+    {
+        const std::optional<QJsonObject> record = server.record(collection, id);
+        if (!record)
+            return std::nullopt;
+        const QString field = fieldOf(collection);
+        const QString bytes =
+            collection == "users"
+                ? QString::fromLatin1(bytesOfIndexed(record->value("bytes")).toHex().toUpper())
+                : "";
+        return QJsonObject{{field, record->value(field).toString()},
+                           {"deleted", record->value("deletedAt").isString()},
+                           {"bytes", bytes}};
+    }
+
+    // ---- faults ----
+
+    // Faults for the next run, one to two of them. A repeated answer to a push is a stale 2xx for a
+    // request the server did carry out (the server stores it first), except when something else
+    // makes that request fail on the server: then the stale 2xx is a false acceptance, which no
+    // client that takes 2xx as acceptance can tell from a true one, and the rows it marks are
+    // lost. So a repeated answer goes to a push only when nothing else can refuse it in that run:
+    // no other fault on the path, the machine's token not expired and not yet refreshed (an expiry
+    // outlives a run that ends before any request was refused for it), no edits in flight;
+    // otherwise to the pull.
+    struct Fault
+    {
+        int kind;
+        QString path;
+        LoopbackFault fault;
+    };
+
+    Fault drawFault()
+    {
+        const QString collection = chance(0.9) ? pick(kEdited) : pick(SyncService::collections());
+        const QString path = collection + (chance(0.5) ? "/createSync" : "/sync");
+        const int skip = draw(0, 1);
+        const bool serve = chance(0.5);
+        switch (draw(0, 4)) {
+        case 0:
+            return {0, path, LoopbackFault{.skip = skip, .status = chance(0.5) ? 500 : 503, .serve = serve}};
+        case 1:
+            return {1, path, LoopbackFault{.skip = skip, .times = 0, .drop = true, .serve = serve}};
+        case 2:
+            return {2, path, LoopbackFault{.skip = skip, .delay = 900ms, .serve = serve}};
+        case 3:
+            return {3, path, LoopbackFault{.skip = skip, .replay = true}};
+        default:
+            return {4, path, LoopbackFault{}};
+        }
+    }
+
+    QString accessToken() { return await(StorageService::getApiToken()).value_or(QString()); }
+
+    void addFaults(QList<Fault> faults, bool editsInFlight)
+    {
+        static const char *names[] = {"error status", "dropped connection", "delay past the time-out",
+                                      "repeated answer", "expired token"};
+        Machine &m = machines[size_t(active)];
+        if (m.expiredToken && *m.expiredToken != accessToken())
+            m.expiredToken.reset(); // refreshed since
+        const bool expires = m.expiredToken || std::any_of(faults.begin(), faults.end(),
+                                                           [](const Fault &f) { return f.kind == 4; });
+        for (Fault &f : faults) {
+            const bool shared = std::count_if(faults.begin(), faults.end(),
+                                              [&](const Fault &g) { return g.path == f.path; }) > 1;
+            if (f.kind == 3 && f.path.endsWith("/createSync") && (expires || shared || editsInFlight))
+                f.path = f.path.section(QLatin1Char('/'), 0, 0) + "/sync";
+        }
+        for (const Fault &f : faults) {
+            trace(QStringLiteral("fault: %1").arg(QLatin1String(names[f.kind])), f.path);
+            ++figures.faults[names[f.kind]];
+            if (f.kind == 4) {
+                // Every token the server issued: the other machine's expires too.
+                server.expireAccessTokens();
+                for (size_t i = 0; i < machines.size(); ++i)
+                    machines[i].expiredToken =
+                        int(i) == active ? accessToken() : machines[i].tokens.accessToken;
+            } else {
+                server.addFault(f.path, f.fault);
+            }
+        }
+    }
+
+    // ---- runs ----
+
+    std::shared_ptr<SyncNotifier> notifier()
+    {
+        return machines[size_t(active)].container->notifier(syncProvider);
+    }
+
+    bool runOnce()
+    {
+        ++figures.runs;
+        serverTime = serverTime.addSecs(2); // every answer later than the one before
+        try {
+            await(notifier()->trySync());
+            trace("run ok");
+            return true;
+        } catch (const std::exception &e) {
+            trace(QStringLiteral("run failed: ") + QString::fromUtf8(e.what()));
+            ++figures.failedRuns;
+            return false;
+        }
+    }
+
+    // A run during which local rows of one collection change: its push or its pull answers late.
+    void runWithEditsInFlight()
+    {
+        const QString collection = pick(kEdited);
+        const bool duringPush = unsyncedCount(collection) > 0 && chance(0.7);
+        const QString path = collection + (duringPush ? "/createSync" : "/sync");
+        server.addFault(path, LoopbackFault{.delay = 150ms});
+        const qsizetype before = server.requestsTo(path).size();
+        ++figures.runs;
+        ++figures.inFlightRuns;
+        serverTime = serverTime.addSecs(2);
+        trace("run with edits in flight", path);
+        QCoro::Task<void> running = notifier()->trySync();
+        if (spinUntil([&] { return server.requestsTo(path).size() > before || !notifier()->isSyncing(); })) {
+            for (int i = draw(1, 3); i > 0; --i) {
+                localEdit(collection);
+                ++figures.inFlightEdits;
+            }
+        }
+        try {
+            await(std::move(running));
+        } catch (...) {
+            ++figures.failedRuns;
+        }
+    }
+
+    // One round of one machine: edits, then (unless it is offline) a run with random faults.
+    void round(int index)
+    {
+        activate(index);
+        Machine &m = machines[size_t(index)];
+        for (int i = draw(0, 3); i > 0; --i)
+            localEdit(pick(kEdited));
+        if (m.offlineRounds > 0) {
+            --m.offlineRounds;
+            trace("offline");
+            return;
+        }
+        if (chance(0.12)) {
+            // Offline for the next rounds: its edits wait and go up later.
+            m.offlineRounds = draw(1, 4);
+            ++figures.offlinePeriods;
+        }
+        QList<Fault> faults;
+        for (int i = chance(0.6) ? draw(1, 2) : 0; i > 0; --i)
+            faults.append(drawFault());
+        const bool inFlight = chance(0.25);
+        addFaults(faults, inFlight);
+        if (inFlight)
+            runWithEditsInFlight();
+        else
+            runOnce();
+        server.clearFaults();
+    }
+
+    // ---- the final comparison ----
+
+    QStringList localIds(const QString &collection)
+    {
+        const QString sql = QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(table(collection));
+        return job([sql](sql::Connection &c) {
+            QStringList ids;
+            for (const sql::Row &row : c.select(sql))
+                ids.append(row[0].toText());
+            return ids;
+        });
+    }
+
+    QStringList serverIds(const QString &collection)
+    {
+        QStringList ids;
+        for (const QJsonValue &record : server.records(collection))
+            ids.append(record.toObject().value("id").toString());
+        ids.sort();
+        return ids;
+    }
+
+    qsizetype pushCount() const
+    {
+        const QList<ReceivedRequest> all = server.requests();
+        return std::count_if(all.begin(), all.end(),
+                             [](const ReceivedRequest &r) { return r.path.endsWith("/createSync"); });
+    }
+
+    // The fields a version leaves, without the deletion (which the rule treats apart).
+    static QJsonObject fieldsOf(QJsonObject value)
+    {
+        value.remove("deleted");
+        return value;
+    }
+
+    std::mt19937 random;
+    int valueCounter = 0;
+    std::array<Machine, 2> machines;
+    int active = 0;
+    qint64 offset = 0;
+    MachineClock machineClock{clock, offset};
+    ScopedClockOverride useMachineClock{machineClock};
+    QHash<QString, QHash<QString, QList<Version>>> versions;
+    Figures figures;
+    ScopedSyncInterval noTicks{1h};
+};
+
+unsigned seedFromEnvironment()
+{
+    bool ok = false;
+    const unsigned seed = qEnvironmentVariable("QUELMO_SYNC_SEED").toUInt(&ok);
+    return ok ? seed : 20310310u;
+}
+
+int roundsFromEnvironment()
+{
+    bool ok = false;
+    const int rounds = qEnvironmentVariable("QUELMO_SYNC_ROUNDS").toInt(&ok);
+    return ok && rounds > 0 ? rounds : 30;
+}
+
+TEST_P(SyncReliabilityTest, twoMachinesWithFaultsOfflineEditsAndAClockADayAheadEndHoldingTheSameRecords)
+{
+    const bool asPushed = GetParam() == RecordStore::Stamping::asPushed;
+    const unsigned seed = seedFromEnvironment();
+    const int rounds = roundsFromEnvironment();
+    random.seed(seed);
+    std::cout << "sync reliability (" << (asPushed ? "records kept as pushed" : "server's own stamps")
+              << "): seed " << seed << ", " << rounds << " rounds" << std::endl;
+    RecordProperty("seed", int(seed));
+
+    for (int r = 0; r < rounds; ++r) {
+        ++figures.rounds;
+        const int first = draw(0, 1);
+        round(first);
+        round(1 - first);
+    }
+
+    // Fault-free runs, with the usual time-out, every machine online, until a round of both
+    // changes nothing: no row left to send and no request that sent one.
+    useTimeout(10s);
+    bool converged = false;
+    for (int attempt = 0; attempt < 6 && !converged; ++attempt) {
+        const qsizetype pushesBefore = pushCount();
+        bool allOk = true;
+        for (int index : {0, 1}) {
+            activate(index);
+            machines[size_t(index)].offlineRounds = 0;
+            ++figures.convergenceRuns;
+            allOk = runOnce() && allOk;
+        }
+        const qsizetype pushesAfter = pushCount();
+        int unsynced = 0;
+        for (int index : {0, 1}) {
+            activate(index);
+            unsynced += unsyncedEverywhere();
+        }
+        converged = allOk && unsynced == 0 && pushesAfter == pushesBefore;
+    }
+    ASSERT_TRUE(converged) << "seed " << seed;
+    for (int index : {0, 1})
+        EXPECT_EQ(machines[size_t(index)].container->read(syncProvider), SyncStatus::success) << index;
+
+    int compared = 0;
+    for (const QString &collection : kEdited) {
+        SCOPED_TRACE(collection.toStdString());
+        QStringList expectedIds = versions.value(collection).keys();
+        expectedIds.sort();
+        std::array<QStringList, 2> ids;
+        for (int index : {0, 1}) {
+            activate(index);
+            ids[size_t(index)] = localIds(collection);
+        }
+        ASSERT_EQ(ids[0], ids[1]) << "seed " << seed;
+        ASSERT_EQ(ids[0], serverIds(collection)) << "seed " << seed;
+        EXPECT_EQ(ids[0], expectedIds) << "a record no machine made, or one lost; seed " << seed;
+        for (const QString &id : expectedIds) {
+            const QList<Version> &written = versions.value(collection).value(id);
+            std::array<std::optional<QJsonObject>, 2> finals;
+            for (int index : {0, 1}) {
+                activate(index);
+                finals[size_t(index)] = localValue(collection, id);
+            }
+            const std::optional<QJsonObject> onServer = serverValue(collection, id);
+            ASSERT_TRUE(finals[0] && finals[1] && onServer) << id.toStdString() << " seed " << seed;
+            EXPECT_EQ(*finals[0], *finals[1]) << id.toStdString() << " seed " << seed;
+            EXPECT_EQ(*finals[0], *onServer) << id.toStdString() << " seed " << seed;
+
+            const bool deleted = std::any_of(written.begin(), written.end(), [](const Version &v) {
+                return v.value.value("deleted").toBool();
+            });
+            EXPECT_EQ(finals[0]->value("deleted").toBool(), deleted) << id.toStdString() << " seed " << seed;
+            if (asPushed) {
+                const Version &last =
+                    *std::max_element(written.begin(), written.end(), [](const Version &a, const Version &b) {
+                        return a.updatedAt < b.updatedAt;
+                    });
+                EXPECT_EQ(fieldsOf(*finals[0]), fieldsOf(last.value))
+                    << id.toStdString() << " (written last by "
+                    << machines[size_t(last.machine)].name.toStdString() << ") seed " << seed;
+            } else {
+                QList<QJsonObject> lastOfEach;
+                for (int index : {0, 1}) {
+                    for (auto v = written.rbegin(); v != written.rend(); ++v) {
+                        if (v->machine == index) {
+                            lastOfEach.append(fieldsOf(v->value));
+                            break;
+                        }
+                    }
+                }
+                EXPECT_TRUE(lastOfEach.contains(fieldsOf(*finals[0])))
+                    << id.toStdString() << ": "
+                    << QJsonDocument(*finals[0]).toJson(QJsonDocument::Compact).toStdString()
+                    << " is no machine's last version; seed " << seed;
+            }
+            ++compared;
+        }
+    }
+
+    std::cout << "sync reliability: seed " << seed << ": " << figures.rounds << " rounds, " << figures.runs
+              << " runs (" << figures.failedRuns << " failed, " << figures.inFlightRuns << " with "
+              << figures.inFlightEdits << " edits in flight, " << figures.convergenceRuns << " to converge); "
+              << figures.offlinePeriods << " offline periods;";
+    for (size_t i = 0; i < machines.size(); ++i)
+        std::cout << " " << machines[i].name.toStdString() << ": " << figures.inserts[i] << " inserts, "
+                  << figures.updates[i] << " updates, " << figures.deletes[i] << " deletions ("
+                  << figures.offlineEdits[i] << " while offline);";
+    std::cout << " faults:";
+    for (const auto &[name, count] : figures.faults)
+        std::cout << " " << name << " " << count << ";";
+    std::cout << " " << compared << " records compared" << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerStamping, SyncReliabilityTest,
+                         ::testing::Values(RecordStore::Stamping::server, RecordStore::Stamping::asPushed),
+                         [](const ::testing::TestParamInfo<RecordStore::Stamping> &info) {
+                             return info.param == RecordStore::Stamping::asPushed ? "recordsKeptAsPushed"
+                                                                                  : "serversOwnStamps";
+                         });
+
+} // namespace

@@ -1,0 +1,254 @@
+#include "ui/common/badge.h"
+#include "ui/common/custom_container.h"
+#include "ui/common/custom_line.h"
+#include "ui/common/dashboard_card.h"
+#include "ui/common/elided_label.h"
+#include "ui/common/form_header.h"
+#include "ui/common/lines_label.h"
+#include "ui/common/list_header.h"
+#include "ui/common/select_button.h"
+#include "ui/common/stats_card.h"
+#include "components_fixture.h"
+#include "support/async_test.h"
+#include "base/ui_data.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QToolButton>
+
+using namespace quelmo;
+
+namespace {
+
+using DisplayTest = test::ComponentsTest;
+
+const UIData::Colors &colors = UIData::colors();
+
+TEST_F(DisplayTest, badge_outlinedFilledAndBorderless)
+{
+    std::unique_ptr<DecoratedBox> outlined(customBadge({.label = QStringLiteral("Paid")}));
+    EXPECT_EQ(outlined->fill().color(), colors.white);
+    EXPECT_EQ(outlined->borderColor(), colors.primary);
+    EXPECT_EQ(outlined->borderWidth(), 1);
+    const auto *label = outlined->findChild<ElidedLabel *>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), colors.primary);
+    EXPECT_EQ(label->font().pixelSize(), 12);
+
+    std::unique_ptr<DecoratedBox> filled(
+        customBadge({.label = QStringLiteral("Gold"), .backColor = colors.gold, .isOutline = false}));
+    EXPECT_EQ(filled->fill().color(), colors.gold);
+    EXPECT_EQ(filled->borderColor(), colors.gold);
+    EXPECT_EQ(filled->findChild<ElidedLabel *>()->palette().color(QPalette::WindowText), colors.white);
+
+    for (bool isOutline : {true, false}) {
+        std::unique_ptr<DecoratedBox> plain(
+            customBadge({.label = QStringLiteral("x"), .isOutline = isOutline, .showBorder = false}));
+        EXPECT_EQ(plain->borderWidth(), 0);
+    }
+}
+
+TEST_F(DisplayTest, tiles_padTheirFiguresAndShowTheBadgeOnlyWhenGiven)
+{
+    std::unique_ptr<StatsCard> stats(customStatsCard({.icon = QStringLiteral("arrival.png"),
+                                                      .title = QStringLiteral("Arrivals"),
+                                                      .value = QStringLiteral("3"),
+                                                      .badge = QStringLiteral("0")}));
+    EXPECT_EQ(stats->valueText(), QStringLiteral("03"));
+    EXPECT_EQ(stats->badgeText(), QStringLiteral("00"));
+    stats->setData({.icon = QStringLiteral("arrival.png"),
+                    .title = QStringLiteral("Arrivals"),
+                    .value = QStringLiteral("15000 FCFA")});
+    EXPECT_EQ(stats->valueText(), QStringLiteral("15000 FCFA"));
+    EXPECT_EQ(stats->badgeText(), std::nullopt);
+    stats->setData({.icon = QStringLiteral("arrival.png"), .title = QStringLiteral("Arrivals")});
+    EXPECT_EQ(stats->valueText(), QStringLiteral("00"));
+
+    std::unique_ptr<DashboardCard> dashboard(dashboardCard(
+        std::nullopt, {.icon = QStringLiteral("users.png"), .title = QStringLiteral("Clients")}));
+    EXPECT_EQ(dashboard->valueText(), QStringLiteral("00"));
+}
+
+TEST_F(DisplayTest, statsCard_selectedTakesTheSelectedColourButKeepsItsThemeForTexts)
+{
+    int taps = 0;
+    auto *urgent = customStatsCard(
+        {.icon = QStringLiteral("task.png"), .title = QStringLiteral("Urgent"), .value = QStringLiteral("2")},
+        {.onTap = [&] { ++taps; }, .selectedColor = colors.primary, .themeColor = colors.danger});
+    urgent->setParent(&window);
+    urgent->setGeometry(10, 10, 220, 110);
+    urgent->show();
+    EXPECT_EQ(urgent->fill().color(), UIData::withOpacity(colors.danger, 0.1));
+    EXPECT_EQ(urgent->borderColor(), colors.lightGrey);
+
+    urgent->setSelected(true);
+    EXPECT_EQ(urgent->fill().color(), UIData::withOpacity(colors.primary, 0.1));
+    EXPECT_EQ(urgent->borderColor(), colors.primary);
+    const auto *value = urgent->findChild<QLabel *>(QStringLiteral("statsValue"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->palette().color(QPalette::WindowText), colors.danger);
+
+    QTest::mouseClick(urgent, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+
+    std::unique_ptr<StatsCard> inert(
+        customStatsCard({.icon = QStringLiteral("task.png"), .title = QStringLiteral("All")}));
+    EXPECT_FALSE(inert->isTappable());
+}
+
+// A text too long for its place is never lost: a one-line label cut with an ellipsis shows it whole
+// in its tooltip, a label of a few lines wraps first; a tooltip of the caller's own stays.
+TEST_F(DisplayTest, aCutTextReadsWholeInItsTooltip)
+{
+    const QString name = QStringLiteral("Jean-Baptiste Mbarga Nkoulou Essomba");
+    ElidedLabel one(name, &window);
+    LinesLabel two(name, 2, &window);
+    for (QWidget *label : std::initializer_list<QWidget *>{&one, &two}) {
+        label->setFixedWidth(90);
+        label->show();
+    }
+    test::drainEvents();
+    EXPECT_TRUE(one.isElided());
+    EXPECT_EQ(one.toolTip(), name);
+    EXPECT_EQ(two.lines().size(), 2);
+    EXPECT_TRUE(two.isCut());
+    EXPECT_EQ(two.toolTip(), name);
+
+    // Room enough: nothing is cut, no tooltip.
+    one.setFixedWidth(600);
+    two.setFixedWidth(200);
+    test::drainEvents();
+    EXPECT_FALSE(one.isElided());
+    EXPECT_EQ(one.toolTip(), QString());
+    EXPECT_FALSE(two.isCut());
+    EXPECT_EQ(two.lines().join(u' '), name);
+    EXPECT_EQ(two.toolTip(), QString());
+
+    ElidedLabel own(name, &window);
+    own.setToolTip(QStringLiteral("Guest"));
+    own.setFixedWidth(90);
+    own.show();
+    test::drainEvents();
+    EXPECT_EQ(own.toolTip(), QStringLiteral("Guest"));
+}
+
+// The tiles of the reception and the housekeeping board at the width they get at 1366 px in
+// French: the title wraps instead of being cut, and the figure is never shortened.
+TEST_F(DisplayTest, statsCard_wrapsItsTitleAndNeverCutsItsFigure)
+{
+    auto *tile = customStatsCard({.icon = QStringLiteral("bed.png"),
+                                  .title = QStringLiteral("Chambres disponibles"),
+                                  .value = QStringLiteral("1250000 FCFA")});
+    tile->setParent(&window);
+    // A layout never gives a tile less than its minimum, which holds the whole figure.
+    tile->setGeometry(10, 10, std::max(120, tile->minimumSizeHint().width()), 110);
+    tile->show();
+    test::drainEvents();
+    EXPECT_FALSE(tile->titleLabel()->isCut());
+    EXPECT_EQ(tile->titleLabel()->lines().join(u' '), QStringLiteral("Chambres disponibles"));
+    const QLabel *value = tile->valueLabel();
+    EXPECT_GE(value->width(), value->fontMetrics().horizontalAdvance(value->text()));
+
+    std::unique_ptr<DashboardCard> banner(dashboardCard(
+        std::nullopt, {.icon = QStringLiteral("bed.png"), .title = QStringLiteral("Chambres disponibles")}));
+    banner->setParent(&window);
+    banner->setGeometry(10, 130, 150, 70);
+    banner->show();
+    test::drainEvents();
+    EXPECT_FALSE(banner->titleLabel()->isCut());
+}
+
+// A number or a reference keeps its whole text in a badge that has too little room.
+TEST_F(DisplayTest, badge_withWholeTextIsNeverCut)
+{
+    QWidget row(&window);
+    auto *layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    DecoratedBox *number = customBadge({.label = QStringLiteral("No B-1408"), .wholeText = true});
+    DecoratedBox *status = customBadge({.label = QStringLiteral("Nettoyage en cours")});
+    layout->addWidget(number);
+    layout->addWidget(status);
+    row.setFixedWidth(120);
+    row.show();
+    test::drainEvents();
+    const auto *numberLabel = number->findChild<ElidedLabel *>();
+    const auto *statusLabel = status->findChild<ElidedLabel *>();
+    EXPECT_FALSE(numberLabel->isElided());
+    EXPECT_TRUE(statusLabel->isElided());
+    EXPECT_EQ(statusLabel->toolTip(), QStringLiteral("Nettoyage en cours"));
+}
+
+TEST_F(DisplayTest, tilesOfFlex28And24_shareTheirRowByFlex)
+{
+    QWidget row;
+    auto *layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(dashboardCard(
+        QStringLiteral("vector_1.png"),
+        {.icon = QStringLiteral("total_revenue.png"), .title = QStringLiteral("Revenue"), .flex = 28}));
+    layout->addWidget(dashboardCard(
+        std::nullopt, {.icon = QStringLiteral("users.png"), .title = QStringLiteral("Clients"), .flex = 24}));
+    row.resize(520, 90);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    EXPECT_EQ(layout->itemAt(0)->widget()->width(), 280);
+    EXPECT_EQ(layout->itemAt(1)->widget()->width(), 240);
+}
+
+TEST_F(DisplayTest, containersAndLine_takeTheirColours)
+{
+    const QColor tint = UIData::withOpacity(QColor(0xEE, 0xF3, 0xF9), 0.5);
+    CustomContainer card(tint);
+    EXPECT_EQ(card.fill().color(), tint);
+    ASSERT_EQ(card.shadows().size(), 1);
+    EXPECT_EQ(card.shadows().front().color, tint);        // the shadow follows the fill
+    EXPECT_EQ(card.contentsMargins().left(), 1 + 2 + 15); // shadow, border, padding
+    CustomContainer plain(std::nullopt, false);
+    EXPECT_EQ(plain.fill().color(), colors.white);
+    EXPECT_EQ(plain.shadows().front().color, colors.lightGrey);
+    EXPECT_EQ(plain.borderWidth(), 0);
+
+    QWidget row;
+    row.setFixedHeight(30);
+    auto *layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *rule = new CustomLine(std::nullopt, 1, true);
+    layout->addWidget(rule);
+    row.show();
+    EXPECT_EQ(rule->size(), QSize(1, 30));
+    EXPECT_EQ(rule->color(), UIData::withOpacity(colors.black, 0.1));
+}
+
+TEST_F(DisplayTest, selectButton_reactsInBothStates)
+{
+    int presses = 0;
+    std::unique_ptr<SelectButton> button(selectButton(QStringLiteral("Silver"), false, [&] { ++presses; }));
+    button->show();
+    QTest::mouseClick(button.get(), Qt::LeftButton);
+    button->setSelected(true);
+    QTest::mouseClick(button.get(), Qt::LeftButton);
+    EXPECT_EQ(presses, 2);
+    EXPECT_TRUE(button->isSelected());
+}
+
+TEST_F(DisplayTest, formHeaderCloseButton_closesItsDialog)
+{
+    QDialog dialog(&window);
+    auto *layout = new QHBoxLayout(&dialog);
+    layout->addWidget(customFormHeader(QStringLiteral("New user"), &dialog));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_FALSE(dialog.isVisible());
+
+    std::unique_ptr<DecoratedBox> list(
+        customListHeader({QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Actions")}));
+    EXPECT_EQ(list->findChildren<ElidedLabel *>().size(), 3);
+}
+
+} // namespace

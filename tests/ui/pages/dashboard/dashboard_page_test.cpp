@@ -1,0 +1,77 @@
+#include "ui/common/dashboard_card.h"
+#include "ui/pages/dashboard/dashboard_page.h"
+#include "ui/pages/dashboard/reservation_cards.h"
+#include "ui/pages/dashboard/summary_card.h"
+#include "ui/pages/reception/reservation_list.h"
+#include "state/app_router.h"
+#include "platform/day_clock.h"
+#include "dashboard_fixture.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+namespace quelmo::test {
+namespace {
+
+class DashboardPageTest : public DashboardTest
+{
+protected:
+    void TearDown() override
+    {
+        widget.reset();
+        drainEvents();
+        resetAppRouterForTesting();
+        DashboardTest::TearDown();
+    }
+};
+
+TEST_F(DashboardPageTest, TheReservationListGetsThePagesOwnFilterWithOnlyALimitOfTen)
+{
+    const ReservationFilterProvider *given = nullptr;
+    DashboardOptions options;
+    options.reservationList = [&given](const ReservationFilterProvider &provider) {
+        given = &provider;
+        return new QWidget;
+    };
+    auto *page = show(new DashboardPage(std::move(options)), QSize(1200, 700));
+    ASSERT_EQ(given, &page->filterProvider());
+    const ReservationFilter filter = appContainer().read(page->filterProvider());
+    EXPECT_EQ(filter, ReservationFilter{.limit = 10});
+
+    // The list replaces the value; the page keeps it while it lives. A new page starts afresh.
+    appContainer().set(page->filterProvider(), filter.copyWith({.ref = QStringLiteral("R-1")}));
+    drainEvents();
+    EXPECT_EQ(appContainer().read(page->filterProvider()).ref, QStringLiteral("R-1"));
+    auto *next = show(new DashboardPage, QSize(1200, 700));
+    EXPECT_EQ(appContainer().read(next->filterProvider()), ReservationFilter{.limit = 10});
+    // Given none, the page shows the reception's list over its own filter.
+    EXPECT_NE(next->reservationListSlot()->findChild<ReservationList *>(), nullptr);
+}
+
+TEST_F(DashboardPageTest, TheRoundButtonOpensTheReservationForm)
+{
+    createAppRouter(QStringLiteral("/home"));
+    auto *page = show(new DashboardPage, QSize(1200, 700));
+    ASSERT_TRUE(page->addButton()->isVisible());
+    QTest::mouseClick(page->addButton(), Qt::LeftButton);
+    settle([] { return appRouter().location() == QStringLiteral("/reservation_form"); });
+}
+
+TEST_F(DashboardPageTest, AfterMidnightTheCardsFollowTheNewDay)
+{
+    const QString guest = client(QStringLiteral("CNI-1"));
+    stay(room(QStringLiteral("101")), guest, at(7, 2, 12), at(7, 4, 12));
+    DayClock::instance().check(); // the day of this test's clock
+    auto *page = show(new DashboardPage, QSize(1200, 700));
+    const auto arrivals = [page] { return page->summaryCard()->tiles().at(1)->valueText(); };
+    settle([&] { return arrivals() == u"00"_qs && page->arrivalsCard()->emptyText()->isVisible(); });
+
+    clock.set(at(7, 2, 0).addSecs(1));
+    DayClock::instance().check();
+    settle([&] { return arrivals() == u"01"_qs && page->arrivalsCard()->rowTexts().size() == 1; });
+    EXPECT_EQ(page->summaryCard()->dateText(), u"Thursday, 02 July 2026"_qs);
+}
+
+} // namespace
+} // namespace quelmo::test

@@ -1,0 +1,307 @@
+#include "ui/common/custom_header.h"
+#include "ui/common/custom_input.h"
+#include "ui/common/busy_button.h"
+#include "ui/common/sign_in_again.h"
+#include "ui/common/sync_button.h"
+#include "ui/common/user_avatar.h"
+#include "data/database/tables.h"
+#include "state/providers/nav_provider.h"
+#include "state/providers/sync_provider.h"
+#include "base/ui_data.h"
+#include "platform/crypto/bcrypt.h"
+#include "platform/net/http_error.h"
+#include "platform/sql/error.h"
+#include "screens_fixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+using namespace quelmo;
+
+namespace {
+
+const state::StateProvider<SyncStatus> testSyncStatus(SyncStatus::pending);
+
+net::HttpError httpFailure(int status)
+{
+    return net::HttpError(
+        net::HttpErrorKind::badResponse, QStringLiteral("GET"), QStringLiteral("/rooms/sync"),
+        net::HttpResponse{.statusCode = status, .body = {}, .data = {}, .headers = {}}, nullptr, QString());
+}
+
+// The header alone, over a synchronisation status the test sets and runs it counts and fails.
+class HeaderTest : public test::ScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreensTest::SetUp();
+        window = std::make_unique<QWidget>();
+        window->resize(1366, 200);
+        auto *layout = new QVBoxLayout(window.get());
+        header = new CustomHeader(control(), window.get());
+        layout->addWidget(header);
+        layout->addStretch(1);
+        installToastOverlay(window.get());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        test::drainEvents();
+    }
+
+    SyncControl control()
+    {
+        return SyncControl{
+            .status = [] { return appContainer().read(testSyncStatus); },
+            .watch =
+                [](QObject *owner, std::function<void()> onChange) {
+                    appContainer().watch(testSyncStatus, owner, std::move(onChange));
+                },
+            .trySync = [this]() -> QCoro::Task<void> {
+                ++runs;
+                if (failure)
+                    std::rethrow_exception(failure);
+                co_return;
+            },
+        };
+    }
+
+    void setStatus(SyncStatus status)
+    {
+        appContainer().set(testSyncStatus, status);
+        test::drainEvents();
+    }
+
+    void setOnline(bool online)
+    {
+        connectivity.setOnline(online);
+        test::drainEvents();
+    }
+
+    void pressSync()
+    {
+        QTest::mouseClick(header->syncButton(), Qt::LeftButton);
+        test::drainEvents();
+    }
+
+    CustomHeader *header = nullptr;
+    int runs = 0;
+    std::exception_ptr failure;
+};
+
+TEST_F(HeaderTest, theIndicatorTakesTheColourOfTheStatusWhileOnlineAndGreyOffline)
+{
+    const UIData::Colors &colors = UIData::colors();
+    struct Case
+    {
+        bool online;
+        SyncStatus status;
+        QColor color;
+        bool filledIcon;
+        bool turning;
+    };
+    const Case cases[] = {
+        {true, SyncStatus::pending, colors.warning, false, false},
+        {true, SyncStatus::syncing, colors.warning, false, true},
+        {true, SyncStatus::success, colors.success, true, false},
+        {true, SyncStatus::error, colors.danger, false, false},
+        {false, SyncStatus::success, colors.grey, true, false},
+        {false, SyncStatus::syncing, colors.grey, false, true},
+        {false, SyncStatus::error, colors.grey, false, false},
+    };
+    for (const Case &c : cases) {
+        setOnline(c.online);
+        setStatus(c.status);
+        const SyncButton *button = header->syncButton();
+        SCOPED_TRACE(testing::Message() << "online " << c.online << ", status " << int(c.status));
+        EXPECT_EQ(button->color(), c.color);
+        EXPECT_EQ(button->iconPath().endsWith(QStringLiteral("sync_circle.svg")), c.filledIcon);
+        EXPECT_EQ(button->isTurning(), c.turning);
+        EXPECT_EQ(header->onlineDotColor(), c.online ? colors.success : colors.grey);
+        if (!c.turning) {
+            EXPECT_EQ(button->turns(), 0.0);
+        }
+    }
+}
+
+TEST_F(HeaderTest, aTurningIconKeepsTurningWhileSyncingAndStandsUprightAfter)
+{
+    setStatus(SyncStatus::syncing);
+    SyncButton *button = header->syncButton();
+    ASSERT_TRUE(test::spinUntil([&] { return button->turns() > 0.0; }));
+    // Another change while syncing (connectivity) leaves the turning icon alone.
+    setOnline(false);
+    EXPECT_TRUE(button->isTurning());
+    EXPECT_GT(button->turns(), 0.0);
+    setStatus(SyncStatus::success);
+    EXPECT_FALSE(button->isTurning());
+    EXPECT_EQ(button->turns(), 0.0);
+}
+
+TEST_F(HeaderTest, theButtonStartsARunEachTimeItIsPressed)
+{
+    pressSync();
+    pressSync();
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(toastMessages().isEmpty());
+}
+
+TEST_F(HeaderTest, aRefusedRunShowsUnauthorizedRequestAndLogsNothing)
+{
+    failure = std::make_exception_ptr(httpFailure(401));
+    pressSync();
+    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Unauthorized request")});
+    EXPECT_FALSE(logText().contains(QStringLiteral("Sync failed")));
+}
+
+TEST_F(HeaderTest, anotherHttpFailureIsNotShown)
+{
+    failure = std::make_exception_ptr(httpFailure(500));
+    pressSync();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(toastMessages().isEmpty());
+}
+
+TEST_F(HeaderTest, anyOtherFailureIsShownWithItsTextAndLogged)
+{
+    failure = std::make_exception_ptr(std::runtime_error("database is locked"));
+    pressSync();
+    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Sync failed: database is locked")});
+    EXPECT_TRUE(logText().contains(QStringLiteral("database is locked")));
+
+    toastOverlay()->dismissAll();
+    test::drainEvents();
+    AppLocalizations::setCurrent(french);
+    failure = std::make_exception_ptr(httpFailure(401));
+    pressSync();
+    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Requête non autorisée")});
+}
+
+TEST_F(HeaderTest, aFailureOfTheLocalDatabaseIsShownInTheUsersLanguageAndItsRawTextLogged)
+{
+    const struct
+    {
+        sql::Error error;
+        QString shown;
+    } cases[] = {
+        // The run that found the database file damaged ("file is not a database").
+        {sql::Error(26, QStringLiteral("file is not a database"), QStringLiteral("SELECT 1")),
+         QStringLiteral("Sync failed: The local database is damaged.")},
+        // A statement refused by the database itself: no fault of the file, and no SQL either.
+        {sql::Error(19 | (8 << 8), QStringLiteral("UNIQUE constraint failed: rooms.number"),
+                    QStringLiteral("INSERT INTO rooms VALUES (?)")),
+         QStringLiteral("Sync failed: An error occurred")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error.what());
+        toastOverlay()->dismissAll();
+        test::drainEvents();
+        failure = std::make_exception_ptr(c.error);
+        pressSync();
+        ASSERT_EQ(toastMessages().size(), 1);
+        const QString shown = toastMessages().first();
+        EXPECT_TRUE(shown.startsWith(c.shown)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("SQLite"))) << shown.toStdString();
+        EXPECT_TRUE(logText().contains(QString::fromUtf8(c.error.what())));
+    }
+}
+
+TEST_F(HeaderTest, theUserBlockShowsTheSignedInUserAndTheSearchFieldDoesNothing)
+{
+    EXPECT_EQ(header->userName(), QString());
+    EXPECT_EQ(header->avatar()->source(), UserAvatar::Source::personIcon);
+    signIn();
+    test::drainEvents();
+    EXPECT_EQ(header->userName(), QStringLiteral("Awa Ndiaye"));
+    EXPECT_EQ(header->userRole(), QStringLiteral("Reception"));
+    EXPECT_NE(header->avatar()->source(), UserAvatar::Source::personIcon);
+
+    QTest::keyClicks(header->searchField(), QStringLiteral("101"));
+    EXPECT_EQ(header->searchField()->text(), QStringLiteral("101"));
+    EXPECT_TRUE(toastMessages().isEmpty());
+}
+
+TEST_F(HeaderTest, whileTheRunsWaitForAnOnlineSignInALineSaysSoAndOffersIt)
+{
+    EXPECT_FALSE(header->signInNotice()->isVisible());
+    setStatus(SyncStatus::signInRequired);
+    ASSERT_TRUE(header->signInNotice()->isVisible());
+    EXPECT_TRUE(header->signInNotice()->text().startsWith(QStringLiteral("Synchronisation is paused")));
+    EXPECT_EQ(header->signInNotice()->signInButton()->text(), QStringLiteral("Sign in again"));
+    EXPECT_EQ(header->syncButton()->color(), UIData::colors().danger);
+
+    AppLocalizations::setCurrent(french);
+    CustomHeader french(control(), window.get());
+    EXPECT_TRUE(french.signInNotice()->text().startsWith(QStringLiteral("La synchronisation est suspendue")));
+    EXPECT_EQ(french.signInNotice()->signInButton()->text(), QStringLiteral("Se reconnecter"));
+
+    setStatus(SyncStatus::syncing);
+    EXPECT_FALSE(header->signInNotice()->isVisible());
+}
+
+// The whole way: a sign-in made offline, the network back, the run that cannot push, the line in
+// the header, the sign-in it offers, and the run that sends what was kept on this machine.
+class SignInAgainTest : public test::ScreensTest
+{
+protected:
+    SignInAgainDialog *shownDialog() const
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<SignInAgainDialog *>(widget); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+
+    static SyncStatus status() { return appContainer().read(syncProvider); }
+
+    ScopedSyncInterval longInterval{std::chrono::hours(1)};
+};
+
+TEST_F(SignInAgainTest, theSignInOfferedByTheHeaderResumesTheRunsWithNothingLost)
+{
+    insertLocalUser(awaId, awaEmail, crypto::bcryptHash(password, 4));
+    connectivity.setOnline(false);
+    signIn();
+    start(QStringLiteral("/home"));
+    appContainer().set(navPathProvider, QStringLiteral("/clients"));
+    auto *header = find<CustomHeader>();
+    ASSERT_NE(header, nullptr);
+    const QString client = test::await(db().run([](sql::Connection &c) {
+        return insert(c, ClientsCompanion{.idNumber = Value(QStringLiteral("CNI-77")),
+                                          .name = Value(QStringLiteral("Binta Sow")),
+                                          .type = Value(ClientType::individual),
+                                          .phone = Value(QString()),
+                                          .email = Value(QString()),
+                                          .fidelityStatus = Value(FidelityStatus::newClient),
+                                          .preferences = Value(QString()),
+                                          .groupId = Value(QStringLiteral("g1"))});
+    }));
+
+    connectivity.setOnline(true);
+    ASSERT_TRUE(test::spinUntil([] { return status() == SyncStatus::signInRequired; }));
+    test::drainEvents();
+    ASSERT_TRUE(header->signInNotice()->isVisible());
+
+    QTest::mouseClick(header->signInNotice()->signInButton(), Qt::LeftButton);
+    test::drainEvents();
+    SignInAgainDialog *dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->passwordInput()->lineEdit(), QStringLiteral("not the password"));
+    QTest::mouseClick(dialog->signInButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->passwordInput()->errorText().has_value(); }));
+    EXPECT_EQ(*dialog->passwordInput()->errorText(), QStringLiteral("Incorrect password"));
+    EXPECT_EQ(status(), SyncStatus::signInRequired);
+
+    dialog->passwordInput()->setText(password);
+    QTest::mouseClick(dialog->signInButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return shownDialog() == nullptr; }));
+    ASSERT_TRUE(test::spinUntil([] { return status() == SyncStatus::success; }));
+    test::drainEvents();
+    EXPECT_FALSE(header->signInNotice()->isVisible());
+    EXPECT_TRUE(server.record(QStringLiteral("clients"), client).has_value());
+    EXPECT_EQ(appContainer().read(navPathProvider), QStringLiteral("/clients"));
+}
+
+} // namespace

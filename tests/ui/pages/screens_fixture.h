@@ -1,0 +1,122 @@
+#pragma once
+
+// The application's screens over the test stand-ins of AppFixture (a database, preferences and
+// an in-memory secure store in a fresh folder, the HTTP client on the loopback server, connectivity
+// set by hand), in a root state container of their own, under the application's theme, with the
+// toast overlay and the log in the test folder. start(path) shows the routed application at path
+// in a 1366 x 768 window; the router is the application's own (appRouter()).
+
+#include "base/log_service.h"
+#include "ui/common/toasts.h"
+#include "ui/pages/app_pages.h"
+#include "state/providers/app_container.h"
+#include "state/providers/auth_provider.h"
+#include "state/app_router.h"
+#include "state/theme.h"
+#include "base/l10n/app_localizations.h"
+#include "platform/widgets/router_host.h"
+#include "platform/widgets/toast_overlay.h"
+#include "support/app_fixture.h"
+#include "support/async_test.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+namespace quelmo::test {
+
+class ScreensTest : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        const AppTheme &theme = CustomTheme::lightTheme();
+        qApp->setPalette(theme.palette);
+        qApp->setFont(theme.font);
+        qApp->setStyleSheet(theme.styleSheet);
+        AppLocalizations::setCurrent(english);
+        LogService::setDocumentsFolderOverride(dir.path());
+        await(LogService::init());
+        server.addUser(serverUserRecord(awaId, awaEmail), password);
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        window.reset();
+        drainEvents();
+        resetAppRouterForTesting();
+        scope.reset();
+        drainEvents();
+        LogService::setDocumentsFolderOverride(QString());
+        AppLocalizations::setCurrent(english);
+        AppFixture::TearDown();
+    }
+
+    // Shows the application at `path`, in the active localisations.
+    void start(const QString &path)
+    {
+        // A second start replaces the first window; the host is one of its children, so it
+        // goes first or the window's destruction would leave `host` dangling.
+        host.reset();
+        window.reset();
+        window = std::make_unique<QWidget>();
+        window->resize(1366, 768);
+        routing::Router &router = createAppRouter(path);
+        host = std::make_unique<widgets::RouterHost>(router, appPageFactories(), window.get());
+        host->resize(window->size());
+        installToastOverlay(window.get());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        drainEvents();
+    }
+
+    template<class W>
+    W *page() const
+    {
+        return qobject_cast<W *>(host->currentPage());
+    }
+
+    // The widget of that type, wherever it is in the window; null when there is none.
+    template<class W>
+    W *find(const QString &name = {}) const
+    {
+        return window->findChild<W *>(name);
+    }
+
+    void signIn(bool remember = true)
+    {
+        const LoginOptions options{.rememberUser = remember};
+        await(appContainer().notifier(authUserProvider)->login(awaEmail, password, options));
+    }
+
+    QStringList toastMessages() const
+    {
+        QStringList messages;
+        if (auto *overlay = toastOverlay())
+            for (const widgets::Toast *toast : overlay->toasts())
+                messages.append(toast->message());
+        return messages;
+    }
+
+    QString logText() const
+    {
+        QFile log(LogService::instance().filePath());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
+    const AppLocalizations &english = lookupAppLocalizations(QStringLiteral("en"));
+    const AppLocalizations &french = lookupAppLocalizations(QStringLiteral("fr"));
+    const QString awaId = QStringLiteral("u-awa");
+    const QString awaEmail = QStringLiteral("awa@hotel.test");
+    const QString password = QStringLiteral("s3cret-pass");
+    std::unique_ptr<AppContainerScope> scope = std::make_unique<AppContainerScope>();
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<widgets::RouterHost> host;
+};
+
+} // namespace quelmo::test
