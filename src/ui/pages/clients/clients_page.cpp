@@ -11,6 +11,7 @@
 #include "state/providers/list_provider.h"
 #include "base/ui_data.h"
 #include "base/l10n/app_localizations.h"
+#include "platform/local_zone.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/widgets/svg_icon.h"
 
@@ -39,7 +40,7 @@ QCoro::Task<void> deleteClient(QString clientId)
 
 QString lastStayText(const std::optional<QDateTime> &lastStay)
 {
-    return lastStay ? lastStay->toLocalTime().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return lastStay ? LocalZone::toLocal(*lastStay).toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
 // The seven cells: name, type, phone over e-mail, last stay, preferences, fidelity badge, actions.

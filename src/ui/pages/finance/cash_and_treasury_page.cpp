@@ -17,6 +17,7 @@
 #include "state/providers/payment_provider.h"
 #include "base/ui_data.h"
 #include "base/l10n/app_localizations.h"
+#include "platform/local_zone.h"
 #include "platform/clock.h"
 #include "platform/day_clock.h"
 #include "platform/widgets/svg_icon.h"
@@ -144,7 +145,7 @@ CashTransactionsList::CashTransactionsList(QWidget *parent)
             const QDateTime created = payment.createdAt.value_or(payment.date.value_or(QDateTime()));
             return RowCells{
                 Cell::text(
-                    {.text = formatDate(created.toLocalTime(), DatePattern::time, loc), .whole = true}),
+                    {.text = formatDate(LocalZone::toLocal(created), DatePattern::time, loc), .whole = true}),
                 Cell::text({.text = loc.pick(u"Entrée", u"Income")}),
                 Cell::text({.text = payment.paymentMethod ? payment.paymentMethod->label.value_or(QString())
                                                           : QString()}),
@@ -317,7 +318,7 @@ QWidget *CashAndTreasuryPage::buildHistory()
             const UIData::Colors &colors = UIData::colors();
             const QDateTime created = payment.createdAt.value_or(payment.date.value_or(QDateTime()));
             return RowCells{
-                Cell{.texts = {{.text = formatDate(created.toLocalTime(), DatePattern::shortDate, loc),
+                Cell{.texts = {{.text = formatDate(LocalZone::toLocal(created), DatePattern::shortDate, loc),
                                 .whole = true},
                                {.text = loc.pick(u"Réception", u"Reception"),
                                 .color = colors.grey,

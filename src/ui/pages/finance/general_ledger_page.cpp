@@ -13,6 +13,7 @@
 #include "state/providers/payment_provider.h"
 #include "base/ui_data.h"
 #include "base/l10n/app_localizations.h"
+#include "platform/local_zone.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -72,7 +73,7 @@ GeneralLedgerList::GeneralLedgerList(QWidget *parent)
         [](const PaymentModel &payment) {
             const AppLocalizations &loc = AppLocalizations::of();
             const QDateTime created =
-                payment.createdAt.value_or(payment.date.value_or(QDateTime())).toLocalTime();
+                LocalZone::toLocal(payment.createdAt.value_or(payment.date.value_or(QDateTime())));
             const QString when = created.isValid()
                                      ? formatDate(created, DatePattern::dayMonth, loc) +
                                            QStringLiteral(" - ") + formatDate(created, DatePattern::time, loc)

@@ -11,6 +11,7 @@
 #include "state/providers/list_provider.h"
 #include "base/ui_data.h"
 #include "base/l10n/app_localizations.h"
+#include "platform/local_zone.h"
 #include "platform/clock.h"
 #include "platform/day_clock.h"
 #include "platform/widgets/svg_icon.h"
@@ -33,7 +34,7 @@ QString journalDate(const std::optional<QDateTime> &date, const AppLocalizations
 {
     if (!date || !date->isValid())
         return {};
-    return loc.locale().toString(date->toLocalTime(), loc.pick(u"dd/MM/yyyy HH:mm", u"M/d/yyyy HH:mm"));
+    return loc.locale().toString(LocalZone::toLocal(*date), loc.pick(u"dd/MM/yyyy HH:mm", u"M/d/yyyy HH:mm"));
 }
 
 RowCells journalCells(const ActivityModel &entry)

@@ -4,6 +4,7 @@
 #include "ui/common/text_style.h"
 #include "base/ui_data.h"
 #include "base/l10n/app_localizations.h"
+#include "platform/local_zone.h"
 #include "platform/widgets/svg_icon.h"
 #include "base/helpers.h"
 
@@ -26,7 +27,7 @@ QString localText(const std::optional<QDateTime> &date, const AppLocalizations &
 {
     if (!date || !date->isValid())
         return {};
-    return loc.locale().toString(date->toLocalTime(), loc.isFrench() ? french : english);
+    return loc.locale().toString(LocalZone::toLocal(*date), loc.isFrench() ? french : english);
 }
 
 // Plain text on at most `lines` lines, the last one cut with an ellipsis when the text needs more.

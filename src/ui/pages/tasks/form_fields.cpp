@@ -6,6 +6,7 @@
 #include "state/theme.h"
 #include "base/ui_data.h"
 #include "base/l10n/app_localizations.h"
+#include "platform/local_zone.h"
 #include "platform/widgets/svg_icon.h"
 #include "base/validators.h"
 
@@ -81,7 +82,7 @@ QString formatShortDate(const std::optional<QDateTime> &date, const AppLocalizat
 {
     if (!date || !date->isValid())
         return QString();
-    const QDate day = date->toLocalTime().date();
+    const QDate day = LocalZone::toLocal(*date).date();
     return day.toString(loc.isFrench() ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("M/d/yyyy"));
 }
 
