@@ -1,5 +1,6 @@
 #include "ui/common/elided_label.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
 
@@ -14,6 +15,16 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
 }
 
 namespace {
+
+// How far accented capitals (É, À, Ô...) reach above the font's ascent: some fonts (Lato among
+// them) draw their accents higher than the ascent they declare. The label keeps that room above
+// and below its centred line, so that an accent is never cut at its top whatever the text.
+int accentRoom(const QFontMetrics &metrics)
+{
+    const int inkTop = -metrics.tightBoundingRect(QStringLiteral("ÉÈÀÂÔÇ")).top();
+    // One pixel more for the antialiased edge of the accent.
+    return std::max(0, inkTop + 1 - metrics.ascent());
+}
 
 // Line breaks would make a second line; the text stands on one.
 QString oneLine(QString text)
@@ -38,7 +49,8 @@ QSize ElidedLabel::sizeHint() const
     // An empty label is still one line high, so that a text set later moves nothing.
     const QMargins margins = contentsMargins();
     const QSize text = QLabel::sizeHint();
-    return {text.width(), std::max(text.height(), fontMetrics().height() + margins.top() + margins.bottom())};
+    const int line = fontMetrics().height() + margins.top() + margins.bottom();
+    return {text.width(), std::max(text.height(), line) + 2 * accentRoom(fontMetrics())};
 }
 
 QSize ElidedLabel::minimumSizeHint() const

@@ -8,12 +8,14 @@
 #include "ui/common/list_header.h"
 #include "ui/common/select_button.h"
 #include "ui/common/stats_card.h"
+#include "ui/common/text_style.h"
 #include "components_fixture.h"
 #include "support/async_test.h"
 #include "base/ui_data.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -136,6 +138,36 @@ TEST_F(DisplayTest, aCutTextReadsWholeInItsTooltip)
 
 // The tiles of the reception and the housekeeping board at the width they get at 1366 px in
 // French: the title wraps instead of being cut, and the figure is never shortened.
+// The topmost row of the label where something is drawn, in a picture of it at its own size.
+int firstInkedRow(ElidedLabel &label)
+{
+    label.resize(label.sizeHint());
+    const QImage image = label.grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                return y;
+    return -1;
+}
+
+// An accented capital shows its accent whole: drawn above the letter, inside the label, at the
+// sizes the menus and cards use.
+TEST_F(DisplayTest, anAccentedCapitalIsNeverCutAtTheTop)
+{
+    for (const int size : {13, 16}) {
+        ElidedLabel plain(QStringLiteral("Equipe"), &window);
+        ElidedLabel accented(QStringLiteral("\u00C9quipe"), &window);
+        for (ElidedLabel *label : {&plain, &accented})
+            setTextStyle(label, {.size = size});
+        const int letterTop = firstInkedRow(plain);
+        ASSERT_GT(letterTop, 0) << size;
+        EXPECT_LE(firstInkedRow(accented), letterTop - 2) << size;
+        EXPECT_GT(firstInkedRow(accented), 0) << size << ": the accent touches the label's top";
+        EXPECT_EQ(accented.sizeHint().height(), plain.sizeHint().height()) << size;
+    }
+}
+
 TEST_F(DisplayTest, statsCard_wrapsItsTitleAndNeverCutsItsFigure)
 {
     auto *tile = customStatsCard({.icon = QStringLiteral("bed.png"),
