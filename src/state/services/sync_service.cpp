@@ -99,19 +99,27 @@ QString describe(const std::exception_ptr &error)
     }
 }
 
-// Failures after which every later request of the run would fail the same way: no connection, no
-// answer in time, a refusal before sending (offline, no token), or 401 once the refresh is done.
-// An answer over the size cap is its collection's alone.
+// Failures after which every later request of the run would fail the same way: no connection
+// (refused, reset, no host, none within the connect time-out), a refusal before sending (offline,
+// no token), a request cancelled under the run, or 401 once the refresh is done. An answer that
+// did not arrive in time, or too large, or refused with another status, is its collection's
+// alone: a server that answers one collection slowly still answers the others.
 bool endsTheRun(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const net::HttpError &failure) {
-        if (failure.kind() == net::HttpErrorKind::answerTooLarge)
-            return false;
-        if (failure.kind() != net::HttpErrorKind::badResponse)
+        switch (failure.kind()) {
+        case net::HttpErrorKind::connectionTimeout:
+        case net::HttpErrorKind::connectionError:
+        case net::HttpErrorKind::cancelled:
+        case net::HttpErrorKind::other:
             return true;
-        return failure.response() && failure.response()->statusCode == 401;
+        case net::HttpErrorKind::badResponse:
+            return failure.response() && failure.response()->statusCode == 401;
+        default:
+            return false;
+        }
     } catch (...) {
         return false;
     }

@@ -76,10 +76,13 @@ public:
 // through http() and db(). UI thread only; the notifier lets one run at a time in.
 //
 // Failures. A failure that says the server cannot be reached or will not have us (no connection,
-// no answer in time, the offline refusal, no stored token, 401 after the refresh) ends the push or
-// pull at once: every later collection would fail the same way. Any other failure of a collection
-// (an answer outside 200..299, an answer over the client's size cap, an answer without "result", a
-// local database failure) is logged and the next collection goes on. Each failure is logged once
+// the offline refusal, no stored token, 401 after the refresh) ends the push or pull at once:
+// every later collection would fail the same way. Any other failure of a collection (an answer
+// that did not come or end in time, an answer outside 200..299, an answer over the client's size
+// cap, an answer without "result", a local database failure) is that collection's: it is logged,
+// the collection keeps its bookmark, and the next collection goes on (a pulled record whose
+// parent did not arrive is held and lands once the parent does; a push holds back the
+// collections that refer to a failed one). Each failure is logged once
 // until it changes or its collection succeeds, so a run that fails the same way every two minutes
 // does not fill the log.
 //
