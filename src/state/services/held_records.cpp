@@ -1,5 +1,6 @@
 #include "state/services/held_records.h"
 
+#include "data/database/app_database.h"
 #include "base/l10n/app_localizations.h"
 #include "state/services/sync_service.h"
 
@@ -144,6 +145,42 @@ HeldRecordItem describeHeldRecord(const HeldEntry &entry, const AppLocalizations
     return item;
 }
 
+HeldRecordItem describePushRefusal(const QString &collection, int status, const QString &code, qint64 rows,
+                                   const AppLocalizations &loc)
+{
+    const QString answer = code.isEmpty() ? QString::number(status) : QStringLiteral("%1 %2").arg(status).arg(code);
+    return HeldRecordItem{
+        .collection = collection,
+        .id = QString(),
+        .kind = kindOf(collection, loc),
+        .label = loc.pick(u"%1 modification(s) non envoyée(s)", u"%1 change(s) not sent").arg(rows),
+        .reason = loc.pick(u"Le serveur a refusé les modifications de ce poste pour ce type d'enregistrement.",
+                           u"The server refused this desk's changes of this kind of record."),
+        .action = loc.pick(u"Elles restent sur ce poste et sont renvoyées à chaque synchronisation. Vérifiez les "
+                           u"dernières modifications de ce type (une valeur que le serveur n'accepte pas) ou "
+                           u"prévenez l'administrateur du serveur.",
+                           u"They stay on this desk and are sent again at every synchronisation. Check the "
+                           u"latest changes of this kind (a value the server does not accept) or tell the "
+                           u"server's administrator."),
+        .detail = loc.pick(u"Réponse du serveur : ", u"Server's answer: ") + answer,
+        .setAside = false,
+        .canSetAside = false,
+    };
+}
+
+namespace {
+
+// The rows of the collection's table not synchronised yet.
+QCoro::Task<qint64> unsyncedRows(QString collection)
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE synced = 0")
+                            .arg(collection.replace(QLatin1Char('-'), QLatin1Char('_')));
+    auto job = [sql](sql::Connection &c) { return c.selectValue(sql).toInt64(); };
+    co_return co_await db().run(std::move(job));
+}
+
+} // namespace
+
 QCoro::Task<QList<HeldRecordItem>> heldRecordItems()
 {
     const QList<HeldEntry> entries = co_await SyncMetaDao::allHeldRecords();
@@ -155,6 +192,11 @@ QCoro::Task<QList<HeldRecordItem>> heldRecordItems()
     std::stable_sort(items.begin(), items.end(), [&order](const HeldRecordItem &a, const HeldRecordItem &b) {
         return order.indexOf(a.collection) < order.indexOf(b.collection);
     });
+    for (const SyncService::PushRefusal &refusal : SyncService::pushRefusals()) {
+        const qint64 rows = co_await unsyncedRows(refusal.collection);
+        if (rows > 0)
+            items.append(describePushRefusal(refusal.collection, refusal.status, refusal.code, rows, loc));
+    }
     co_return items;
 }
 
@@ -162,7 +204,13 @@ QCoro::Task<HeldRecordCounts> heldRecordCounts()
 {
     const qint64 waiting = co_await SyncMetaDao::heldRecordCount();
     const qint64 setAside = co_await SyncMetaDao::setAsideRecordCount();
-    co_return HeldRecordCounts{int(waiting), int(setAside)};
+    int refused = 0;
+    for (const SyncService::PushRefusal &refusal : SyncService::pushRefusals()) {
+        const qint64 rows = co_await unsyncedRows(refusal.collection);
+        if (rows > 0)
+            ++refused;
+    }
+    co_return HeldRecordCounts{int(waiting) + refused, int(setAside)};
 }
 
 QCoro::Task<bool> setHeldRecordAside(QString collection, QString id)

@@ -1,7 +1,8 @@
 #pragma once
 
-// What waits: the records a pull could not store (held in "sync_meta", see SyncMetaDao), told
-// the way the header's list shows them, in the user's language.
+// What waits: the records a pull could not store (held in "sync_meta", see SyncMetaDao), and the
+// changes of this machine whose push the server refused (SyncService::pushRefusals), told the way
+// the header's list shows them, in the user's language.
 
 #include "data/dao/sync_dao.h"
 
@@ -23,12 +24,15 @@ struct HeldRecordItem
     QString action; // what to do about it
     QString detail; // the reason as the log gives it
     bool setAside = false;
+    // Whether the user may set it aside: a held record may; the refused changes of a collection,
+    // which are this machine's own, are sent again at every run and may not.
+    bool canSetAside = true;
 };
 
 // How many records are held, and how many of them the user set aside.
 struct HeldRecordCounts
 {
-    int waiting = 0; // held and counted: they keep the synchronisation incomplete
+    int waiting = 0; // held and counted, and collections whose push was refused
     int setAside = 0;
     int total() const { return waiting + setAside; }
 };
@@ -37,7 +41,12 @@ struct HeldRecordCounts
 // without one is named by the start of its id).
 HeldRecordItem describeHeldRecord(const HeldEntry &entry, const AppLocalizations &loc);
 
-// Every held record, in collection order then by id, told in the active language.
+// The entry of a collection whose push the server refused, `rows` of its rows waiting.
+HeldRecordItem describePushRefusal(const QString &collection, int status, const QString &code, qint64 rows,
+                                   const AppLocalizations &loc);
+
+// Every held record, in collection order then by id, then the collections whose push was
+// refused, told in the active language.
 QCoro::Task<QList<HeldRecordItem>> heldRecordItems();
 QCoro::Task<HeldRecordCounts> heldRecordCounts();
 

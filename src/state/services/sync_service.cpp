@@ -361,6 +361,32 @@ QSet<QByteArray> &loggedUnkeepable()
     return s_logged;
 }
 
+// The collections whose last push was refused, by name.
+QHash<QString, SyncService::PushRefusal> &pushRefused()
+{
+    static QHash<QString, SyncService::PushRefusal> s_refused;
+    return s_refused;
+}
+
+// Remembers a push refused by the server (a 4xx answer other than 401), forgets an accepted one.
+void notePushOutcome(const QString &collection, const std::exception_ptr &failure)
+{
+    if (!failure) {
+        pushRefused().remove(collection);
+        return;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const net::HttpError &error) {
+        const int status = error.response() ? error.response()->statusCode : 0;
+        if (error.kind() != net::HttpErrorKind::badResponse || status < 400 || status >= 500 || status == 401)
+            return;
+        const QJsonValue code = error.response()->data.toObject().value(QLatin1String("message"));
+        pushRefused().insert(collection, {collection, status, code.isString() ? code.toString().left(64) : QString()});
+    } catch (...) {
+    }
+}
+
 QString failureText(const QString &what, const QString &collection, const std::exception_ptr &error)
 {
     return QStringLiteral("Synchronisation: %1 of \"%2\" failed: %3").arg(what, collection, describe(error));
@@ -558,6 +584,7 @@ QCoro::Task<SyncOutcome> SyncService::pushChanges()
         } catch (...) {
             failure = std::current_exception();
         }
+        notePushOutcome(c.name, failure);
         if (failure) {
             notPushed.append(c.name);
             recordFailure(what, c.name, failure, outcome);
@@ -590,8 +617,20 @@ QCoro::Task<SyncOutcome> SyncService::pullChanges()
     co_return outcome;
 }
 
+QList<SyncService::PushRefusal> SyncService::pushRefusals()
+{
+    QList<PushRefusal> refusals;
+    for (const Collection &c : registry()) {
+        const auto found = pushRefused().constFind(c.name);
+        if (found != pushRefused().cend())
+            refusals.append(*found);
+    }
+    return refusals;
+}
+
 void SyncService::resetForTesting()
 {
+    pushRefused().clear();
     failureLog().clearAll();
     loggedUnkeepable().clear();
 }

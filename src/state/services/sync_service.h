@@ -144,6 +144,18 @@ public:
     // how many records of the collection are not stored (held back, or without an id).
     static QCoro::Task<int> syncCollection(QString collection);
 
+    // The collections whose last push the server refused (an answer 400..499 other than 401),
+    // in push order, with the answer's status and code ("INVALID_RECORDS", empty when it gave
+    // none): their rows wait on this machine. A collection leaves the list when a later push of
+    // it is accepted. Kept for the process.
+    struct PushRefusal
+    {
+        QString collection;
+        int status = 0;
+        QString code;
+    };
+    static QList<PushRefusal> pushRefusals();
+
     // Forgets which failures were logged already (tests).
     static void resetForTesting();
 };

@@ -255,8 +255,10 @@ void CustomHeader::refreshHeld()
                                              "color: %1; font-weight: 600; }")
                                   .arg(UIData::css(counts.waiting > 0 ? UIData::colors().danger
                                                                       : UIData::colors().darkGrey)));
-        button->setToolTip(loc.pick(u"Enregistrements reçus du serveur qui attendent d'être enregistrés",
-                                    u"Records received from the server that wait to be stored"));
+        button->setToolTip(loc.pick(u"Enregistrements en attente : reçus du serveur mais pas enregistrés, ou "
+                                    u"modifications refusées par le serveur",
+                                    u"Records waiting: received from the server but not stored, or changes "
+                                    u"the server refused"));
     };
     fireAndForget(read(this, m_sync));
 }

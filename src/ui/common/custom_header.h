@@ -24,7 +24,8 @@ class UserAvatar;
 // dot. Tapping the avatar opens the user's own profile: navPathProvider becomes "/settings", then
 // settingsNavPathProvider "/my_profile".
 //
-// While records received from the server wait to be stored (held by the pull), a button beside
+// While records received from the server wait to be stored (held by the pull), or changes wait
+// whose push the server refused, a button beside
 // the synchronisation button says how many ("3 waiting"; "2 set aside" once none counts any more)
 // and opens their list (HeldRecordsDialog). The count is read again after every run and after a
 // record is set aside; a record set aside starts a run, so that the indicator shows what is left.

@@ -59,12 +59,12 @@ HeldRecordsDialog::HeldRecordsDialog(SyncControl sync, std::function<void()> onC
     column->addWidget(heading);
     column->addSpacing(10);
     column->addWidget(wrappedLabel(
-        loc.pick(u"Ces enregistrements reçus du serveur n'ont pas pu être enregistrés sur ce poste. Ils "
-                 u"sont gardés et réessayés à chaque synchronisation ; tant qu'ils attendent, "
-                 u"l'indicateur de synchronisation reste rouge.",
-                 u"These records received from the server could not be stored on this desk. They are kept "
-                 u"and tried again at every synchronisation; while they wait, the synchronisation "
-                 u"indicator stays red."),
+        loc.pick(u"Ces enregistrements reçus du serveur n'ont pas pu être enregistrés sur ce poste, ou le "
+                 u"serveur a refusé ses modifications. Ils sont gardés et réessayés à chaque "
+                 u"synchronisation ; tant qu'ils attendent, l'indicateur de synchronisation reste rouge.",
+                 u"These records received from the server could not be stored on this desk, or the server "
+                 u"refused its changes. They are kept and tried again at every synchronisation; while they "
+                 u"wait, the synchronisation indicator stays red."),
         {.color = UIData::withOpacity(colors.black, 0.75)}, this));
     column->addSpacing(6);
     m_summary = wrappedLabel(QString(), {.weight = QFont::Medium}, this);
@@ -141,7 +141,7 @@ void HeldRecordsDialog::showItems(QList<HeldRecordItem> items)
         top->addWidget(wrappedLabel(item.kind + QStringLiteral(" ") + item.label, {.weight = QFont::DemiBold}, row),
                        1);
         QPushButton *aside = nullptr;
-        if (!item.setAside) {
+        if (!item.setAside && item.canSetAside) {
             aside = textButton(loc.pick(u"Mettre de côté", u"Set aside"), colors.danger, row);
             aside->setObjectName(QStringLiteral("setAsideButton"));
             aside->setAutoDefault(false);

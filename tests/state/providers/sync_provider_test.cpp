@@ -272,6 +272,31 @@ TEST_F(SyncNotifierTest, aHeldRecordSetAsideNoLongerFailsTheRunsAndACorrectedCop
     EXPECT_FALSE(await(setHeldRecordAside("rooms", "bad-room"))) << "no longer held";
 }
 
+// Changes of this machine whose push the server refuses wait too: the list names their kind and
+// how many rows wait, with the server's answer, and offers no setting aside (they are sent again
+// at every run); once the server accepts them the entry goes.
+TEST_F(SyncNotifierTest, aPushTheServerRefusesIsListedWithItsRowsUntilItIsAccepted)
+{
+    job([](sql::Connection &c) { return c.execute(QStringLiteral("UPDATE rooms SET synced = 0")); });
+    server.addFault(QStringLiteral("rooms/createSync"),
+                    {.times = 0, .status = 400, .body = QJsonObject{{"message", "INVALID_RECORDS"}}});
+    EXPECT_ANY_THROW(await(notifier()->trySync()));
+    EXPECT_EQ(status(), SyncStatus::error);
+    EXPECT_EQ(await(heldRecordCounts()).waiting, 1);
+    const QList<HeldRecordItem> items = await(heldRecordItems());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].collection, "rooms");
+    EXPECT_EQ(items[0].label, "1 change(s) not sent");
+    EXPECT_TRUE(items[0].detail.contains("400 INVALID_RECORDS")) << items[0].detail.toStdString();
+    EXPECT_FALSE(items[0].canSetAside);
+
+    server.clearFaults();
+    await(notifier()->trySync());
+    EXPECT_EQ(status(), SyncStatus::success);
+    EXPECT_EQ(await(heldRecordCounts()).total(), 0);
+    EXPECT_TRUE(await(heldRecordItems()).isEmpty());
+}
+
 TEST_F(SyncNotifierTest, aRefusedTokenEndsTheRunAtOnceWaitingForAnOnlineSignIn)
 {
     await(StorageService::saveApiTokens(QStringLiteral("not-a-token"), QStringLiteral("nor-this")));
