@@ -238,6 +238,61 @@ void Toast::paintEvent(QPaintEvent *)
 
 // ---- ToastOverlay
 
+namespace {
+
+constexpr const char *keepClearProperty = "quelmoToastsKeepClear";
+
+// Lays the toasts of the widget's window out again when the widget shows, hides, moves or
+// resizes.
+class KeepClearWatch final : public QObject
+{
+public:
+    explicit KeepClearWatch(QWidget *widget)
+        : QObject(widget)
+        , m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget) {
+            switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::ParentChange:
+                if (auto *overlay = m_widget->window()->findChild<ToastOverlay *>(
+                        QString(), Qt::FindDirectChildrenOnly))
+                    QMetaObject::invokeMethod(
+                        overlay, [overlay = QPointer<ToastOverlay>(overlay)] {
+                            if (overlay)
+                                overlay->relayout();
+                        },
+                        Qt::QueuedConnection);
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+};
+
+} // namespace
+
+void ToastOverlay::keepClear(QWidget *widget)
+{
+    if (!widget || widget->property(keepClearProperty).toBool())
+        return;
+    widget->setProperty(keepClearProperty, true);
+    new KeepClearWatch(widget);
+}
+
 ToastOverlay::ToastOverlay(QWidget *host)
     : QObject(host)
     , m_host(host->window())
@@ -327,6 +382,17 @@ void ToastOverlay::setTransientParents(QWindow *parent)
     }
 }
 
+int ToastOverlay::topOfToasts() const
+{
+    // The host's client area, in screen coordinates, and the widgets to leave visible.
+    int top = m_host->mapToGlobal(QPoint(0, 0)).y();
+    for (const QWidget *widget : m_host->findChildren<QWidget *>()) {
+        if (widget->isVisible() && widget->property(keepClearProperty).toBool())
+            top = std::max(top, widget->mapToGlobal(QPoint(0, widget->height())).y());
+    }
+    return top + margin;
+}
+
 bool ToastOverlay::hostShowsToasts() const
 {
     return m_host && m_host->isVisible() && !m_host->isMinimized();
@@ -359,7 +425,7 @@ void ToastOverlay::relayout()
     const QPoint topRight = m_host->mapToGlobal(QPoint(m_host->width(), 0));
     const int cardWidth = std::clamp(m_host->width() - 2 * margin, 160, toastWidth);
 
-    int y = topRight.y() + margin;
+    int y = topOfToasts();
     for (const QPointer<Toast> &toast : std::as_const(m_toasts)) {
         if (!toast)
             continue;

@@ -69,7 +69,8 @@ private:
 };
 
 // Toasts at the top right of a host window, newest on top, each closing by itself after the
-// duration or by its close button.
+// duration or by its close button. They stand below the widgets of the window marked with
+// keepClear() (a header with its buttons), so that they never hide those nor take their clicks.
 //
 // Each toast is a tool-tip window that stays on top and never takes the focus. While a modal
 // dialog is open the toasts hang from it (as transient children), so the dialog neither covers
@@ -100,6 +101,13 @@ public:
     void setDuration(std::chrono::milliseconds duration) { m_duration = duration; }
     std::chrono::milliseconds duration() const { return m_duration; }
 
+    // Marks a widget of a host window that toasts must leave visible: while it is shown, the
+    // toasts of its window begin below its bottom edge (and the margin). Lasts as long as the
+    // widget; the toasts move when it shows, hides, moves or resizes.
+    static void keepClear(QWidget *widget);
+    // Places the toasts again, where the host and the widgets kept clear now stand.
+    void relayout();
+
     // Shows a toast above the others. The pointer is valid until the toast is dismissed.
     Toast *showToast(const QString &message, ToastKind kind = ToastKind::success);
     // The open toasts, top to bottom.
@@ -115,7 +123,7 @@ protected:
 
 private:
     void forget(Toast *toast);
-    void relayout();
+    int topOfToasts() const;
     bool hostShowsToasts() const;
     void followModalWindow();
     void setTransientParents(QWindow *parent);
