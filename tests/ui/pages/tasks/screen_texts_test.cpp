@@ -3,6 +3,7 @@
 #include "ui/common/stats_card.h"
 #include "ui/pages/reservation_form/reservation_form.h"
 #include "ui/pages/tasks/desk_fixture.h"
+#include "ui/pages/painted_texts.h"
 #include "state/providers/nav_provider.h"
 #include "state/app_router.h"
 
@@ -10,67 +11,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPaintDevice>
-#include <QPaintEngine>
+#include <QRegularExpression>
 
 using namespace quelmo;
 
 namespace {
-
-// A paint device that keeps the texts drawn on it and nothing else: what the lists, cards and
-// headers paint without a widget of their own.
-class PaintedTexts final : public QPaintDevice
-{
-public:
-    explicit PaintedTexts(QSize size)
-        : m_size(size)
-    {}
-
-    QStringList texts() const { return m_engine.texts; }
-    QPaintEngine *paintEngine() const override { return &m_engine; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return m_size.width();
-        case PdmHeight:
-            return m_size.height();
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return 1;
-        }
-    }
-
-private:
-    struct Engine final : QPaintEngine
-    {
-        Engine()
-            : QPaintEngine(AllFeatures)
-        {}
-        bool begin(QPaintDevice *) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState &) override {}
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-        void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
-        void drawPath(const QPainterPath &) override {}
-        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF &, const QTextItem &item) override { texts.append(item.text()); }
-        Type type() const override { return User; }
-        QStringList texts;
-    };
-    QSize m_size;
-    mutable Engine m_engine;
-};
 
 // Every screen of the application, in French and in English, over the desk's hotel: what the
 // user reads there holds none of the misspellings the texts used to have.
@@ -105,7 +50,7 @@ protected:
                 for (int i = 0; i < box->count(); ++i)
                     texts.append(box->itemText(i));
         }
-        PaintedTexts painted(window->size());
+        test::PaintedTexts painted(window->size());
         window->render(&painted);
         return texts + painted.texts();
     }
@@ -205,6 +150,75 @@ TEST_F(ScreenTextsTest, noScreenShowsAMisspeltText)
         window.reset();
         resetAppRouterForTesting();
         test::drainEvents();
+    }
+}
+
+// Every text a screen shows, read in English and in French: a text that a screen shows the same
+// in both languages is one that was never translated, unless it is the hotel's own data (names,
+// numbers, addresses) or a word that both languages write alike.
+TEST_F(ScreenTextsTest, noScreenShowsATextOfTheOtherLanguage)
+{
+    // Written alike in both languages, as the application has them.
+    const QStringList alike{
+        QStringLiteral("Home"),     QStringLiteral("Planning"), QStringLiteral("Finance"),
+        QStringLiteral("Date"),     QStringLiteral("Extras"),   QStringLiteral("Clients"),
+        QStringLiteral("Total"),    QStringLiteral("Actions"),  QStringLiteral("Description"),
+        QStringLiteral("Type"),     QStringLiteral("Notes"),    QStringLiteral("Manager"),
+        QStringLiteral("Standard"), QStringLiteral("Email"),    QStringLiteral("Message"),
+        QStringLiteral("Gold"),     QStringLiteral("Silver"),   QStringLiteral("Bronze"),
+        QStringLiteral("Platinum"), QStringLiteral("Normal"),   QStringLiteral("Audit"),
+        QStringLiteral("Code"),     QStringLiteral("Logo"),     QStringLiteral("Session"),
+        QStringLiteral("Stock"),    QStringLiteral("Date: "),   QStringLiteral("Extras: "),
+        QStringLiteral("Total: "),  QStringLiteral("Status"),   QStringLiteral("FCFA"),
+        QStringLiteral("Cash"),     QStringLiteral("Mobile Money"), QStringLiteral("Revenue"),
+        QStringLiteral("Maintenance"), QStringLiteral("Mode"),   QStringLiteral("Export Excel"),
+        QStringLiteral("Staff"),    QStringLiteral("Action"),
+        // The hotel's type, shown by its name.
+        QStringLiteral("hotel"),
+    };
+    // The desk's data and what the fixture names.
+    const auto isData = [](const QString &text) {
+        static const QStringList data{
+            QStringLiteral("Groupe Lac"),       QStringLiteral("Hôtel du Lac"),      QStringLiteral("Chambres"),
+            QStringLiteral("Double"),           QStringLiteral("Moussa Diallo"),     QStringLiteral("Binta Sow"),
+            QStringLiteral("moussa@hotel.test"), QStringLiteral("binta@hotel.test"), QStringLiteral("MD"),
+            QStringLiteral("BS"),               QStringLiteral("HD"),
+        };
+        // Amounts, and the rooms' badges ("No " and the number, in both languages).
+        static const QRegularExpression figures(QStringLiteral("^(No )?[0-9 .,:%/-]*( FCFA| XAF)?$"));
+        if (figures.match(text).hasMatch())
+            return true;
+        bool letters = false;
+        for (const QChar c : text)
+            letters = letters || c.isLetter();
+        if (!letters)
+            return true;
+        for (const QString &item : data)
+            if (text.contains(item))
+                return true;
+        return false;
+    };
+    QHash<QString, QStringList> englishTexts;
+    AppLocalizations::setCurrent(english);
+    for (const auto &[screen, texts] : visit())
+        englishTexts[screen] += texts;
+    host.reset();
+    window.reset();
+    resetAppRouterForTesting();
+    test::drainEvents();
+    AppLocalizations::setCurrent(french);
+    for (const auto &[screen, texts] : visit()) {
+        ASSERT_TRUE(englishTexts.contains(screen)) << screen.toStdString();
+        QStringList same;
+        for (const QString &text : texts) {
+            const QString trimmed = text.trimmed();
+            if (trimmed.isEmpty() || isData(trimmed) || alike.contains(trimmed) || same.contains(trimmed))
+                continue;
+            if (englishTexts[screen].contains(text))
+                same.append(trimmed);
+        }
+        EXPECT_TRUE(same.isEmpty()) << screen.toStdString() << ", the same in English and in French: \""
+                                    << same.join(QStringLiteral("\", \"")).toStdString() << "\"";
     }
 }
 
