@@ -1,10 +1,14 @@
 #include "platform/widgets/toast_overlay.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -298,6 +302,9 @@ ToastOverlay::ToastOverlay(QWidget *host)
     , m_host(host->window())
 {
     m_host->installEventFilter(this);
+    m_follow = new QTimer(this);
+    m_follow->setInterval(followInterval);
+    connect(m_follow, &QTimer::timeout, this, &ToastOverlay::relayout);
     // A window that comes up (a dialog opening) may land above the toasts where the window
     // manager ignores the stay-on-top hint; lift them again, and follow a modal dialog.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
@@ -423,7 +430,9 @@ void ToastOverlay::relayout()
     const bool visible = hostShowsToasts();
     // The host's client area, in screen coordinates.
     const QPoint topRight = m_host->mapToGlobal(QPoint(m_host->width(), 0));
+    const int bottom = m_host->mapToGlobal(QPoint(0, m_host->height())).y() - margin;
     const int cardWidth = std::clamp(m_host->width() - 2 * margin, 160, toastWidth);
+    const QList<QRect> controls = controlPlaces();
 
     int y = topOfToasts();
     for (const QPointer<Toast> &toast : std::as_const(m_toasts)) {
@@ -434,12 +443,56 @@ void ToastOverlay::relayout()
         const int windowWidth = cardWidth + 2 * shadow;
         const int fitted = toast->heightForWidth(windowWidth);
         const int windowHeight = fitted > 0 ? fitted : toast->sizeHint().height();
-        toast->setGeometry(topRight.x() - margin - cardWidth - shadow, y - shadow, windowWidth, windowHeight);
-        y += windowHeight - 2 * shadow + spacing;
+        const int x = topRight.x() - margin - cardWidth - shadow;
+        // Down the side past every control it would cover; where the side has no room left below
+        // them, the toast keeps its first place.
+        int top = y;
+        for (bool moved = true; moved && top + windowHeight - 2 * shadow <= bottom;) {
+            moved = false;
+            const QRect place(x, top - shadow, windowWidth, windowHeight);
+            for (const QRect &control : controls) {
+                if (place.intersects(control)) {
+                    top = control.bottom() + 1 + shadow + spacing;
+                    moved = true;
+                    break;
+                }
+            }
+        }
+        if (top + windowHeight - 2 * shadow > bottom)
+            top = y;
+        toast->setGeometry(x, top - shadow, windowWidth, windowHeight);
+        y = top + windowHeight - 2 * shadow + spacing;
         if (visible != toast->isVisible())
             toast->setVisible(visible);
     }
     followModalWindow();
+    // The screen under them may change while toasts show (another page, a list that loads).
+    if (toasts().isEmpty())
+        m_follow->stop();
+    else if (!m_follow->isActive())
+        m_follow->start();
+}
+
+QList<QRect> ToastOverlay::controlPlaces() const
+{
+    QList<QRect> places;
+    for (const QWidget *widget : m_host->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<const QAbstractButton *>(widget) ||
+                             qobject_cast<const QLineEdit *>(widget) ||
+                             qobject_cast<const QComboBox *>(widget) ||
+                             qobject_cast<const QAbstractSpinBox *>(widget);
+        if (!control || widget->window() != m_host || !widget->isVisible())
+            continue;
+        QRect rect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        // Inside a scroll area, only where it shows.
+        for (const QWidget *above = widget->parentWidget(); above && above != m_host;
+             above = above->parentWidget())
+            if (const auto *area = qobject_cast<const QAbstractScrollArea *>(above))
+                rect &= QRect(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+        if (!rect.isEmpty())
+            places.append(rect);
+    }
+    return places;
 }
 
 } // namespace quelmo::widgets

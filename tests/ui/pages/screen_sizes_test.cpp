@@ -254,31 +254,43 @@ TEST_F(ScreenSizesTest, everyScreenStaysUsableInTheMinimumWindow)
     }
 }
 
-// A toast stands below the header: the sync button and the user's name stay in view and take
-// their clicks while toasts show, several of them, at both sizes.
-TEST_F(ScreenSizesTest, toastsLeaveTheHeadersControlsVisibleAndClickable)
+// Toasts hide no control and take no click meant for one, several of them, on every screen, at
+// both sizes: they stand below the header (its sync button and the user's name stay clear) and
+// lower down the right side where a screen has a control at the top right.
+TEST_F(ScreenSizesTest, toastsHideNoControlOfTheHeaderNorOfAnyScreen)
 {
+    const QString paths[] = {QStringLiteral("/home"),          QStringLiteral("/planning"),
+                             QStringLiteral("/reception"),     QStringLiteral("/clients"),
+                             QStringLiteral("/house_keeper"),  QStringLiteral("/cash_and_treasury"),
+                             QStringLiteral("/general_ledger"), QStringLiteral("/settings")};
     for (const DesktopSize &desktop : desktopSizes) {
         for (const AppLocalizations *loc : {&english, &french}) {
-            SCOPED_TRACE(testing::Message() << desktop.name << " in " << loc->localeName().toStdString());
             startOn(desktop, *loc, QStringLiteral("/home"));
             toastOverlay()->setDuration(std::chrono::milliseconds(100000));
             auto *header = find<CustomHeader>();
             ASSERT_NE(header, nullptr);
             for (int k = 0; k < 3; ++k)
                 displayToast(QStringLiteral("A long message that a toast shows for a few seconds, number %1").arg(k));
-            settle();
-            const QRect band(header->mapToGlobal(QPoint(0, 0)), header->size());
             ASSERT_EQ(toastOverlay()->toasts().size(), 3);
-            for (const widgets::Toast *toast : toastOverlay()->toasts()) {
-                // The card, without the room left for its shadow.
-                const QRect card = toast->frameGeometry().marginsRemoved(
-                    QMargins(toast->shadowMargin(), toast->shadowMargin(), toast->shadowMargin(),
-                             toast->shadowMargin()));
-                EXPECT_FALSE(card.intersects(band)) << describe(card) << " over the header " << describe(band);
-                for (const auto &[control, rect] : controls()) {
-                    if (header->isAncestorOf(control)) {
-                        EXPECT_FALSE(card.intersects(rect)) << nameOf(control) << " under " << describe(card);
+            const QRect band(header->mapToGlobal(QPoint(0, 0)), header->size());
+            // The screen changes under the toasts while they show.
+            for (const QString &path : paths) {
+                SCOPED_TRACE(testing::Message() << path.toStdString() << " at " << desktop.name << " in "
+                                                << loc->localeName().toStdString());
+                appContainer().set(navPathProvider, path);
+                settle();
+                QTest::qWait(int(2 * widgets::ToastOverlay::followInterval.count()));
+                settle();
+                for (const widgets::Toast *toast : toastOverlay()->toasts()) {
+                    ASSERT_TRUE(toast->isVisible());
+                    // The whole window, shadow included: it takes the clicks there.
+                    const QRect place = toast->frameGeometry();
+                    EXPECT_FALSE(place.intersects(band)) << describe(place) << " over the header " << describe(band);
+                    for (const auto &[control, rect] : controls()) {
+                        if (!qobject_cast<widgets::Toast *>(control->window())) {
+                            EXPECT_FALSE(place.intersects(rect))
+                                << nameOf(control) << " at " << describe(rect) << " under " << describe(place);
+                        }
                     }
                 }
             }
