@@ -1,4 +1,11 @@
+#include "data/dao/room_dao.h"
 #include "ui/common/lines_label.h"
+#include "ui/common/sign_in_again.h"
+#include "ui/pages/clients/client_form.h"
+#include "ui/pages/house_keeper/report_breakdown_modal.h"
+#include "ui/pages/inventory/room_form.h"
+#include "ui/pages/tasks/task_form.h"
+#include "ui/pages/team/user_form.h"
 #include "ui/pages/front_desk/reception_page.h"
 #include "ui/common/stats_card.h"
 #include "ui/pages/reservation_form/reservation_form.h"
@@ -9,6 +16,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -32,10 +41,14 @@ protected:
 
     // The texts of the shown widgets of the window: labels, buttons, fields' hints, drop-downs'
     // entries and window titles.
-    QStringList shownTexts() const
+    QStringList shownTexts() const { return shownTexts(window.get()); }
+
+    QStringList shownTexts(QWidget *root) const
     {
         QStringList texts;
-        for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!root->windowTitle().isEmpty())
+            texts.append(root->windowTitle());
+        for (const QWidget *widget : root->findChildren<QWidget *>()) {
             if (!widget->isVisible())
                 continue;
             if (const auto *label = qobject_cast<const QLabel *>(widget))
@@ -50,8 +63,8 @@ protected:
                 for (int i = 0; i < box->count(); ++i)
                     texts.append(box->itemText(i));
         }
-        test::PaintedTexts painted(window->size());
-        window->render(&painted);
+        test::PaintedTexts painted(root->size());
+        root->render(&painted);
         return texts + painted.texts();
     }
 
@@ -90,6 +103,28 @@ protected:
         appRouter().push(QStringLiteral("/reservation_form"));
         settle();
         screens.append({QStringLiteral("/reservation_form"), shownTexts()});
+
+        // The dialogs, over the window, each with the messages of its fields shown.
+        const RoomModel room = *test::await(RoomDao::getRoomById(room101));
+        const std::pair<QString, std::function<QDialog *()>> dialogs[] = {
+            {QStringLiteral("client form"), [this] { return showClientForm(window.get()); }},
+            {QStringLiteral("task form"), [this] { return showTaskForm(window.get()); }},
+            {QStringLiteral("room form"), [this] { return RoomForm::open(std::nullopt, window.get()); }},
+            {QStringLiteral("user form"), [this] { return openUserForm(window.get()); }},
+            {QStringLiteral("problem report"), [this, room] { return openReportDialog(room, window.get()); }},
+            {QStringLiteral("sign in again"), [this] { return SignInAgainDialog::open(window.get()); }},
+        };
+        for (const auto &[name, open] : dialogs) {
+            QPointer<QDialog> dialog = open();
+            settle();
+            for (QAbstractButton *save : dialog->findChildren<QAbstractButton *>())
+                if (save->objectName() == QStringLiteral("saveButton") || save->objectName() == QStringLiteral("saveUser"))
+                    QTest::mouseClick(save, Qt::LeftButton);
+            settle();
+            screens.append({name, shownTexts(dialog)});
+            delete dialog.data();
+            settle();
+        }
         return screens;
     }
 };
@@ -173,6 +208,7 @@ TEST_F(ScreenTextsTest, noScreenShowsATextOfTheOtherLanguage)
         QStringLiteral("Cash"),     QStringLiteral("Mobile Money"), QStringLiteral("Revenue"),
         QStringLiteral("Maintenance"), QStringLiteral("Mode"),   QStringLiteral("Export Excel"),
         QStringLiteral("Staff"),    QStringLiteral("Action"),
+        QStringLiteral("Urgent"),   QStringLiteral("TV / Multimedia"),
         // The hotel's type, shown by its name.
         QStringLiteral("hotel"),
     };
@@ -214,7 +250,13 @@ TEST_F(ScreenTextsTest, noScreenShowsATextOfTheOtherLanguage)
             const QString trimmed = text.trimmed();
             if (trimmed.isEmpty() || isData(trimmed) || alike.contains(trimmed) || same.contains(trimmed))
                 continue;
-            if (englishTexts[screen].contains(text))
+            if (!englishTexts[screen].contains(text))
+                continue;
+            // A line of a wrapped text, painted on its own, whose whole text is French.
+            const bool lineOfFrench = std::any_of(texts.cbegin(), texts.cend(), [&](const QString &whole) {
+                return whole != text && whole.contains(trimmed) && !englishTexts[screen].contains(whole);
+            });
+            if (!lineOfFrench)
                 same.append(trimmed);
         }
         EXPECT_TRUE(same.isEmpty()) << screen.toStdString() << ", the same in English and in French: \""
