@@ -21,6 +21,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -35,6 +36,17 @@ QCoro::Task<void> loadConfiguration()
     co_return;
 }
 
+// Gives the window its minimum and its first size on the screen it stands on.
+void sizeWindow(QMainWindow &window)
+{
+    window.setMinimumSize(Application::minimumWindowSize);
+    const QRect inside = window.geometry();
+    const QRect frame = window.frameGeometry();
+    window.resize(Application::initialWindowSize(
+        window.screen(), QMargins(inside.left() - frame.left(), inside.top() - frame.top(),
+                                  frame.right() - inside.right(), frame.bottom() - inside.bottom())));
+}
+
 QCoro::Task<void> initializeWindow(QPointer<QMainWindow> window)
 {
     // The window is the binding's; making sure its native window exists is all there is to do
@@ -44,11 +56,10 @@ QCoro::Task<void> initializeWindow(QPointer<QMainWindow> window)
     // Sent in this order, not awaited: the first screen may be drawn before the window has its
     // final size. A failure reaches the guard.
     QMetaObject::invokeMethod(
-        window.data(), [window] { guarded([&] { window->setMinimumSize(Application::windowSize); }); },
+        window.data(), [window] { guarded([&] { window->setMinimumSize(Application::minimumWindowSize); }); },
         Qt::QueuedConnection);
     QMetaObject::invokeMethod(
-        window.data(), [window] { guarded([&] { window->resize(Application::windowSize); }); },
-        Qt::QueuedConnection);
+        window.data(), [window] { guarded([&] { sizeWindow(*window); }); }, Qt::QueuedConnection);
     co_return;
 }
 
@@ -131,6 +142,14 @@ QCoro::Task<void> Application::initialize(std::vector<StartupStep> steps)
         co_await step.run();
 }
 
+QSize Application::initialWindowSize(const QScreen *screen, QMargins frame)
+{
+    if (!screen)
+        return windowSize;
+    const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+    return windowSize.boundedTo(room).expandedTo(minimumWindowSize);
+}
+
 QCoro::Task<void> startApplication(QMainWindow &window, state::Container &container)
 {
     co_await startApplication(window, container, Application::steps(window));
@@ -147,8 +166,7 @@ QCoro::Task<void> startApplication(QMainWindow &window, state::Container &contai
         if (target) {
             // The window step has not run: the window takes its size here, or it would stay as
             // small as it was shown and cut the message short.
-            target->setMinimumSize(Application::windowSize);
-            target->resize(Application::windowSize);
+            sizeWindow(*target);
             showStartupProblem(*target, error);
         }
         throw;

@@ -125,10 +125,17 @@ TEST_F(StartupTest, theStepsRunInTheirFixedOrderEachAfterThePreviousOne)
                      }));
 
     // The window's size was asked for, not awaited: it takes it on the next turns of the loop.
-    EXPECT_NE(window.minimumSize(), Application::windowSize);
+    EXPECT_NE(window.minimumSize(), Application::minimumWindowSize);
     drainEvents();
-    EXPECT_EQ(window.minimumSize(), Application::windowSize);
-    EXPECT_EQ(window.size(), Application::windowSize);
+    EXPECT_EQ(window.minimumSize(), Application::minimumWindowSize);
+    const QMargins frame(window.geometry().left() - window.frameGeometry().left(),
+                         window.geometry().top() - window.frameGeometry().top(),
+                         window.frameGeometry().right() - window.geometry().right(),
+                         window.frameGeometry().bottom() - window.geometry().bottom());
+    EXPECT_EQ(window.size(), Application::initialWindowSize(window.screen(), frame));
+    // The minimum leaves room on a 1366 x 768 screen for a task bar and a title bar.
+    EXPECT_LE(Application::minimumWindowSize.height(), 700);
+    EXPECT_LE(Application::minimumWindowSize.width(), 1366);
 }
 
 TEST_F(StartupTest, aCompleteStartShowsTheRootViewOnItsFirstScreen)
@@ -259,8 +266,8 @@ TEST_F(StartupTest, aFileOrFolderThatCannotServeIsNamedInTheWindowAndTheStartEnd
         EXPECT_EQ(qobject_cast<QuelmoApp *>(window.centralWidget()), nullptr);
         // The window has the application's size, so the whole message shows, its path included.
         drainEvents();
-        EXPECT_GE(window.width(), Application::windowSize.width());
-        EXPECT_GE(window.height(), Application::windowSize.height());
+        EXPECT_GE(window.width(), Application::minimumWindowSize.width());
+        EXPECT_GE(window.height(), Application::minimumWindowSize.height());
         EXPECT_GE(message->height(), message->heightForWidth(message->width()));
         TearDown();
     }

@@ -20,6 +20,7 @@
 #include "platform/async/fire_and_forget.h"
 #include "platform/net/http_error.h"
 #include "platform/widgets/svg_icon.h"
+#include "platform/widgets/toast_overlay.h"
 #include "base/ex_to_string.h"
 
 #include <QAction>
@@ -101,6 +102,8 @@ CustomHeader::CustomHeader(SyncControl sync, QWidget *parent)
     , m_sync(std::move(sync))
 {
     setObjectName(QStringLiteral("customHeader"));
+    // Its buttons and the user's name stay visible and clickable under a toast.
+    widgets::ToastOverlay::keepClear(this);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, UIData::colors().white);

@@ -1,6 +1,7 @@
 #include "ui/common/startup_notices.h"
 
 #include "data/database/database_file.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/toasts.h"
 #include "base/l10n/app_localizations.h"
 #include "base/local_file_error.h"
@@ -46,6 +47,7 @@ QMessageBox *showDamagedDatabaseNotice(QWidget *window, const DamagedDatabaseNot
     auto *box = new QMessageBox(QMessageBox::Warning,
                                 loc.pick(u"Base de données locale remplacée", u"Local database replaced"),
                                 damagedDatabaseMessage(loc, notice), QMessageBox::Ok, window);
+    keepCentredOverWindow(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->open();
