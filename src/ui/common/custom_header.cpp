@@ -3,6 +3,7 @@
 #include "data/models/enums.h"
 #include "base/log_service.h"
 #include "ui/common/asset_images.h"
+#include "ui/common/clock_notice.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/sign_in_again.h"
 #include "ui/common/sync_button.h"
@@ -223,6 +224,8 @@ void CustomHeader::refreshSync()
     const SyncStatus status = m_sync.status();
     m_syncButton->setState(status, m_online);
     m_signInNotice->setVisible(status == SyncStatus::signInRequired);
+    if (status != SyncStatus::syncing)
+        noticeClockOffsetOnce();
 }
 
 void CustomHeader::refreshOnline()
