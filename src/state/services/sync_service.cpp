@@ -396,7 +396,8 @@ QCoro::Task<void> learnServerClock(const ServerClockSample &sample)
     if (!learned)
         co_return;
     setSharedClockOffset(*learned);
-    co_await db().run([offset = *learned](sql::Connection &c) { storeSharedClockOffset(c, offset); });
+    auto store = [offset = *learned](sql::Connection &c) { storeSharedClockOffset(c, offset); };
+    co_await db().run(std::move(store));
 }
 
 } // namespace
