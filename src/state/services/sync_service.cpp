@@ -18,6 +18,7 @@
 #include "data/dao/task_dao.h"
 #include "data/dao/user_dao.h"
 #include "data/database/app_database.h"
+#include "data/database/shared_clock_store.h"
 #include "data/database/table_access.h"
 #include "data/database/tables.h"
 #include "data/models/json_helpers.h"
@@ -412,6 +413,27 @@ std::optional<QDateTime> serverTimeOf(const net::HttpResponse &response)
     return date ? net::parseHttpDate(*date) : std::nullopt;
 }
 
+// The shared clock's learner, which every pull answer teaches the server's time.
+ServerClockLearner &serverClockLearner()
+{
+    static ServerClockLearner s_learner;
+    return s_learner;
+}
+
+// Learns the shared clock from one answer: a changed offset applies at once and is stored with the
+// data it stamps, so that it holds after a restart.
+QCoro::Task<void> learnServerClock(const ServerClockSample &sample)
+{
+    const std::optional<qint64> current =
+        sharedClockKnown() ? std::optional(sharedClockOffset()) : std::nullopt;
+    const std::optional<qint64> learned = serverClockLearner().learn(current, sample);
+    if (!learned)
+        co_return;
+    setSharedClockOffset(*learned);
+    auto store = [offset = *learned](sql::Connection &c) { storeSharedClockOffset(c, offset); };
+    co_await db().run(std::move(store));
+}
+
 } // namespace
 
 // ---- SyncOutcome ----
@@ -495,11 +517,18 @@ QCoro::Task<PulledRecords> pullCollection(const Collection &c)
     const QString path = QStringLiteral("/") + c.name + QStringLiteral("/sync");
     const net::HttpQuery query{{QStringLiteral("since"), input.since}};
     QByteArray answer;
+    ServerClockSample clockSample;
     {
         // Left undecoded: a collection's whole history parsed here would hold the window.
+        clockSample.sentMSecs = localDateTime().toMSecsSinceEpoch();
         net::HttpResponse response = co_await http().getUndecoded(path, query);
+        clockSample.receivedMSecs = localDateTime().toMSecsSinceEpoch();
         answer = std::move(response.body);
         input.serverTime = serverTimeOf(response);
+    }
+    if (input.serverTime) {
+        clockSample.serverDate = *input.serverTime;
+        co_await learnServerClock(clockSample);
     }
     // Decoding, converting and storing run on the database worker; the answer leaves this thread
     // with the job. It is decoded before the transaction begins, which then only stores.
@@ -633,6 +662,7 @@ void SyncService::resetForTesting()
     pushRefused().clear();
     failureLog().clearAll();
     loggedUnkeepable().clear();
+    serverClockLearner() = ServerClockLearner();
 }
 
 } // namespace quelmo

@@ -140,6 +140,9 @@ public:
     //   - the bookmark becomes the answer's "Date" less pullOverlap: the server's clock, so that
     //     no local clock, ahead or behind, can move it past a change the server has not listed
     //     yet. An answer without a readable "Date" leaves it where it was.
+    // Before that, the answer's "Date", with the moments its request left and its answer came
+    // back, teaches the shared clock (ServerClockLearner, platform/clock.h); an offset it moves
+    // applies at once and is stored in "sync_meta".
     // A failed request or an unreadable answer writes nothing and keeps the bookmark. Returns
     // how many records of the collection are not stored (held back, or without an id).
     static QCoro::Task<int> syncCollection(QString collection);
@@ -156,7 +159,7 @@ public:
     };
     static QList<PushRefusal> pushRefusals();
 
-    // Forgets which failures were logged already (tests).
+    // Forgets which failures were logged already, and what the shared clock learned (tests).
     static void resetForTesting();
 };
 

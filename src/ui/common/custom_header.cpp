@@ -3,6 +3,7 @@
 #include "data/models/enums.h"
 #include "base/log_service.h"
 #include "ui/common/asset_images.h"
+#include "ui/common/clock_notice.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/held_records_dialog.h"
 #include "ui/common/sign_in_again.h"
@@ -237,8 +238,10 @@ void CustomHeader::refreshSync()
     const SyncStatus status = m_sync.status();
     m_syncButton->setState(status, m_online);
     m_signInNotice->setVisible(status == SyncStatus::signInRequired);
-    if (status != SyncStatus::syncing)
+    if (status != SyncStatus::syncing) {
         refreshHeld();
+        noticeClockOffsetOnce();
+    }
 }
 
 void CustomHeader::refreshHeld()
