@@ -96,12 +96,19 @@ void reportDamagedDatabase(QMainWindow *window)
         showDamagedDatabaseNotice(window, *notice);
 }
 
-QCoro::Task<void> startAndRecord(QMainWindow *window, state::Container *container, bool *failed)
+QCoro::Task<void> startAndRecord(QMainWindow *window, state::Container *container, bool *failed,
+                                 QString toLog)
 {
     try {
         co_await startApplication(*window, *container);
     } catch (const LocalFileError &) {
         *failed = true; // the window says why; closing it ends the program with a failure status
+    }
+    if (!toLog.isEmpty()) {
+        try {
+            printError(toLog);
+        } catch (...) {
+        }
     }
 }
 
@@ -178,8 +185,9 @@ int runApplication(QApplication &app)
         printLine(alreadyRunningText(loc));
         return 0;
     case instance::SingleInstance::Outcome::noAnswer:
-        printLine(notAnsweringText(loc));
-        QMessageBox::information(nullptr, QStringLiteral("QUELMO"), notAnsweringText(loc));
+        printLine(notAnsweringText(loc, instance.lockFilePath()));
+        QMessageBox::information(nullptr, QStringLiteral("QUELMO"),
+                                 notAnsweringText(loc, instance.lockFilePath()));
         return 1;
     case instance::SingleInstance::Outcome::first:
     case instance::SingleInstance::Outcome::unavailable: // the data folder: start-up says what is wrong
@@ -193,7 +201,15 @@ int runApplication(QApplication &app)
                      [&window] { bringForward(window); });
     window.show();
     bool failed = false;
-    fireAndForget(startAndRecord(&window, &container.container(), &failed));
+    // This copy runs on, but a later start cannot bring it forward: said now, and in the log once
+    // the log is open.
+    QString unreachable;
+    if (!instance.serverProblem().isEmpty()) {
+        unreachable =
+            QStringLiteral("QUELMO: a later start cannot reach this copy: ") + instance.serverProblem();
+        printLine(unreachable);
+    }
+    fireAndForget(startAndRecord(&window, &container.container(), &failed, unreachable));
     const int status = app.exec();
     return failed ? 1 : status;
 }

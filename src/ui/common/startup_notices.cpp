@@ -58,13 +58,18 @@ QString alreadyRunningText(const AppLocalizations &loc)
                     u"QUELMO is already open for this user: its window has been brought forward.");
 }
 
-QString notAnsweringText(const AppLocalizations &loc)
+QString notAnsweringText(const AppLocalizations &loc, const QString &lockFile)
 {
-    return loc.pick(
-        u"QUELMO est déjà ouvert pour cet utilisateur mais ne répond pas. Fermez-le, ou attendez qu'il "
-        u"réponde, puis réessayez.",
-        u"QUELMO is already open for this user but does not answer. Close it, or wait until it answers, "
-        u"then try again.");
+    return loc
+        .pick(u"QUELMO est déjà ouvert pour cet utilisateur mais ne répond pas. Fermez-le, ou attendez "
+              u"qu'il réponde, puis réessayez ; s'il ne se ferme pas, arrêtez-le depuis le gestionnaire "
+              u"des tâches.\n\nSi aucun QUELMO n'est ouvert pour cet utilisateur sur cet ordinateur, "
+              u"supprimez le fichier :\n%1\npuis relancez QUELMO.",
+              u"QUELMO is already open for this user but does not answer. Close it, or wait until it "
+              u"answers, then try again; if it does not close, end it from the task manager.\n\nIf no "
+              u"QUELMO is open for this user on this computer, delete the file:\n%1\nthen start QUELMO "
+              u"again.")
+        .arg(lockFile);
 }
 
 void bringForward(QMainWindow &window)

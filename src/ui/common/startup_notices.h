@@ -24,7 +24,7 @@ QMessageBox *showDamagedDatabaseNotice(QWidget *window, const DamagedDatabaseNot
 // What a second start says: on standard error when the running copy came forward, in a dialog
 // when it did not answer.
 QString alreadyRunningText(const AppLocalizations &loc);
-QString notAnsweringText(const AppLocalizations &loc);
+QString notAnsweringText(const AppLocalizations &loc, const QString &lockFile);
 
 // A later start asked this one to come forward: the window is shown, restored, raised and
 // activated, and a toast says that this is the application's window.
