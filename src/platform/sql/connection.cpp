@@ -308,8 +308,7 @@ std::unique_ptr<Connection> Connection::open(const QString &filePath, const Conn
         files::createPrivateFile(filePath);
         files::restrictToOwner(filePath);
         if (const auto unwritable = files::firstUnwritableFile(databaseFiles(filePath)))
-            throw Error(SQLITE_READONLY,
-                        QStringLiteral("%1 can only be read: nothing can be saved in the database").arg(*unwritable));
+            throw Error(SQLITE_READONLY, QStringLiteral("%1 can only be read").arg(*unwritable));
     }
 
     auto impl = std::make_unique<Impl>();
