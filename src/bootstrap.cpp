@@ -17,6 +17,7 @@
 #include "base/local_file_error.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -147,6 +148,15 @@ QCoro::Task<void> startApplication(QMainWindow &window, state::Container &contai
                                    std::vector<StartupStep> steps)
 {
     QPointer<QMainWindow> target(&window);
+    // Each step says what it does in the window until the first screen replaces the message.
+    QPointer<QLabel> progress = showStartupProgress(window);
+    for (StartupStep &step : steps) {
+        step.run = [progress, name = step.name, run = std::move(step.run)] {
+            if (progress)
+                progress->setText(startupProgressText(AppLocalizations::of(), name));
+            return run();
+        };
+    }
     try {
         co_await Application::initialize(std::move(steps));
     } catch (const LocalFileError &error) {
@@ -161,6 +171,7 @@ QCoro::Task<void> startApplication(QMainWindow &window, state::Container &contai
         throw;
     } catch (...) {
         printStartupFailure(std::current_exception());
+        delete progress; // the window stays empty: standard error says why
         throw;
     }
     const QString first = co_await firstLocation(container);

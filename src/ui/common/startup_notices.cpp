@@ -13,6 +13,27 @@
 
 namespace quelmo {
 
+QLabel *showStartupProgress(QMainWindow &window)
+{
+    auto *message = new QLabel(startupProgressText(AppLocalizations::of(), QString()));
+    message->setObjectName(QStringLiteral("startupProgress"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setMargin(48);
+    window.setCentralWidget(message);
+    return message;
+}
+
+QString startupProgressText(const AppLocalizations &loc, const QString &step)
+{
+    if (step == QLatin1String("database"))
+        return loc.pick(u"Ouverture de la base de données locale…\n\nAprès une mise à jour de QUELMO, un "
+                        u"fichier volumineux est mis à niveau : cela peut prendre quelques instants.",
+                        u"Opening the local database…\n\nAfter an update of QUELMO a large file is brought "
+                        u"up to date: this can take a few moments.");
+    return loc.pick(u"Démarrage de QUELMO…", u"Starting QUELMO…");
+}
+
 void showStartupProblem(QMainWindow &window, const LocalFileError &error)
 {
     const AppLocalizations &loc = AppLocalizations::of();
