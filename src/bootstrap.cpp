@@ -17,6 +17,7 @@
 #include "base/local_file_error.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -107,12 +108,19 @@ void reportDamagedDatabase(QMainWindow *window)
         showDamagedDatabaseNotice(window, *notice);
 }
 
-QCoro::Task<void> startAndRecord(QMainWindow *window, state::Container *container, bool *failed)
+QCoro::Task<void> startAndRecord(QMainWindow *window, state::Container *container, bool *failed,
+                                 QString toLog)
 {
     try {
         co_await startApplication(*window, *container);
     } catch (const LocalFileError &) {
         *failed = true; // the window says why; closing it ends the program with a failure status
+    }
+    if (!toLog.isEmpty()) {
+        try {
+            printError(toLog);
+        } catch (...) {
+        }
     }
 }
 
@@ -159,6 +167,15 @@ QCoro::Task<void> startApplication(QMainWindow &window, state::Container &contai
                                    std::vector<StartupStep> steps)
 {
     QPointer<QMainWindow> target(&window);
+    // Each step says what it does in the window until the first screen replaces the message.
+    QPointer<QLabel> progress = showStartupProgress(window);
+    for (StartupStep &step : steps) {
+        step.run = [progress, name = step.name, run = std::move(step.run)] {
+            if (progress)
+                progress->setText(startupProgressText(AppLocalizations::of(), name));
+            return run();
+        };
+    }
     try {
         co_await Application::initialize(std::move(steps));
     } catch (const LocalFileError &error) {
@@ -172,6 +189,7 @@ QCoro::Task<void> startApplication(QMainWindow &window, state::Container &contai
         throw;
     } catch (...) {
         printStartupFailure(std::current_exception());
+        delete progress; // the window stays empty: standard error says why
         throw;
     }
     const QString first = co_await firstLocation(container);
@@ -196,8 +214,9 @@ int runApplication(QApplication &app)
         printLine(alreadyRunningText(loc));
         return 0;
     case instance::SingleInstance::Outcome::noAnswer:
-        printLine(notAnsweringText(loc));
-        QMessageBox::information(nullptr, QStringLiteral("QUELMO"), notAnsweringText(loc));
+        printLine(notAnsweringText(loc, instance.lockFilePath()));
+        QMessageBox::information(nullptr, QStringLiteral("QUELMO"),
+                                 notAnsweringText(loc, instance.lockFilePath()));
         return 1;
     case instance::SingleInstance::Outcome::first:
     case instance::SingleInstance::Outcome::unavailable: // the data folder: start-up says what is wrong
@@ -211,7 +230,15 @@ int runApplication(QApplication &app)
                      [&window] { bringForward(window); });
     window.show();
     bool failed = false;
-    fireAndForget(startAndRecord(&window, &container.container(), &failed));
+    // This copy runs on, but a later start cannot bring it forward: said now, and in the log once
+    // the log is open.
+    QString unreachable;
+    if (!instance.serverProblem().isEmpty()) {
+        unreachable =
+            QStringLiteral("QUELMO: a later start cannot reach this copy: ") + instance.serverProblem();
+        printLine(unreachable);
+    }
+    fireAndForget(startAndRecord(&window, &container.container(), &failed, unreachable));
     const int status = app.exec();
     return failed ? 1 : status;
 }

@@ -22,6 +22,7 @@
 #include "support/async_test.h"
 #include "support/temp_dir.h"
 #include "support/unwritable.h"
+#include "base/l10n/app_localizations.h"
 #include "base/local_file_error.h"
 
 #include <QApplication>
@@ -153,6 +154,35 @@ TEST_F(StartupTest, aCompleteStartShowsTheRootViewOnItsFirstScreen)
     EXPECT_NE(toastOverlay(), nullptr);
     EXPECT_NE(qobject_cast<LoginPage *>(root->routerHost()->currentPage()), nullptr);
     EXPECT_EQ(appRouter().location(), QStringLiteral("/login"));
+}
+
+// The window says what the start-up does while the database opens (which, for a large file that
+// is brought up to date, takes seconds): it is never an empty rectangle until the first screen.
+TEST_F(StartupTest, whileTheDatabaseOpensTheWindowSaysSoUntilTheFirstScreen)
+{
+    AppContainerScope scope;
+    QMainWindow window;
+    window.show();
+    std::vector<StartupStep> steps = Application::steps(window);
+    QString shown;
+    for (StartupStep &step : steps) {
+        if (step.name == QLatin1String("database"))
+            step.run = [&window, &shown, inner = step.run] {
+                drainEvents();
+                const auto *message = qobject_cast<QLabel *>(window.centralWidget());
+                if (message && message->isVisible())
+                    shown = message->objectName() + QStringLiteral(": ") + message->text();
+                return inner();
+            };
+    }
+    await(startApplication(window, scope.container(), std::move(steps)));
+    const QString expected = startupProgressText(AppLocalizations::of(), QStringLiteral("database"));
+    EXPECT_EQ(shown, QStringLiteral("startupProgress: ") + expected);
+    for (const char *language : {"en", "fr"})
+        EXPECT_NE(startupProgressText(lookupAppLocalizations(QString::fromLatin1(language)),
+                                      QStringLiteral("database")),
+                  startupProgressText(lookupAppLocalizations(QString::fromLatin1(language)), QString()));
+    EXPECT_NE(qobject_cast<QuelmoApp *>(window.centralWidget()), nullptr);
 }
 
 TEST_F(StartupTest, aFailedStartShowsNoScreenWritesNoLogAndSaysWhyOnStandardError)
