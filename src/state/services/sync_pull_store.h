@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,9 @@ struct PulledRecords
     // is marked unsynchronised, so that it goes up again and every side ends with the same one.
     int resent = 0;
     int released = 0;      // held records stored (or settled) at last
+    // Derived values the pull made right (a room's occupancy, a stay's payment status): the rows
+    // are marked unsynchronised, so that they go up like any other change.
+    int settled = 0;
     QStringList newlyHeld; // "<id>: <reason>", records held now, or held again for a new reason
     int held = 0;          // this collection's records held back after the pull
     struct Unkeepable
@@ -126,6 +130,20 @@ void count(PulledRecords &result, PullEffect effect);
 // Holds the candidate when it was refused, releases its held entry when it was not.
 void settleHeld(sql::Connection &connection, const QString &collection, const PullCandidate &candidate,
                 const std::optional<QString> &refusal, PulledRecords &result);
+// The rows whose derived values follow from a pull of the collection: the rooms of "rooms", the
+// stays and their rooms of "reservations", the stays of "payments" and "reservation-extras".
+// Read before the pull's rows are written (the rooms and stays they leave) and after (those they
+// name now).
+struct Dependents
+{
+    QSet<QString> rooms;
+    QSet<QString> stays;
+};
+Dependents dependentsOf(sql::Connection &connection, const QString &collection, const QList<QString> &ids);
+// Makes the derived values of the dependents what the stored rows give: a room is occupied while
+// one of its live, uncancelled stays is checked in; a stay's payment status is that of its total
+// and its payments. Returns how many rows it changed.
+int settleDependents(sql::Connection &connection, const QString &collection, const Dependents &dependents);
 // Writes the bookmark of a dated answer.
 void storeBookmark(sql::Connection &connection, const PullInput &input, PulledRecords &result);
 
@@ -160,6 +178,10 @@ PulledRecords storePulledRecords(sql::Connection &connection, const PullInput &i
     const PullPlan plan = planPull(input.records, SyncMetaDao::heldRecords(connection, input.collection));
     const bool current = isCurrentAnswer(input.since, input.serverTime);
     const QHash<QString, R> local = localRows(connection, table, plan.candidates);
+    QList<QString> ids;
+    for (const PullCandidate &candidate : plan.candidates)
+        ids.append(candidate.id);
+    Dependents dependents = dependentsOf(connection, input.collection, ids);
     PulledRecords result;
     result.received = int(input.records.size());
     result.unkeepable = plan.unkeepable;
@@ -193,6 +215,10 @@ PulledRecords storePulledRecords(sql::Connection &connection, const PullInput &i
         }
         settleHeld(connection, input.collection, candidate, refusal, result);
     }
+    const Dependents after = dependentsOf(connection, input.collection, ids);
+    dependents.rooms.unite(after.rooms);
+    dependents.stays.unite(after.stays);
+    result.settled = settleDependents(connection, input.collection, dependents);
     storeBookmark(connection, input, result);
     return result;
 }
