@@ -56,11 +56,11 @@ struct PulledRecords
     // is marked unsynchronised, so that it goes up again and every side ends with the same one.
     int resent = 0;
     int released = 0;      // held records stored (or settled) at last
+    QStringList newlyHeld; // "<id>: <reason>", records held now, or held again for a new reason
+    int held = 0;          // this collection's records held back after the pull
     // Derived values the pull made right (a room's occupancy, a stay's payment status): the rows
     // are marked unsynchronised, so that they go up like any other change.
     int settled = 0;
-    QStringList newlyHeld; // "<id>: <reason>", records held now, or held again for a new reason
-    int held = 0;          // this collection's records held back after the pull
     struct Unkeepable
     {
         QString label; // "#3: not an object"

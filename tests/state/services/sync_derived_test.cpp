@@ -4,10 +4,13 @@
 
 #include "state/services/sync_service.h"
 
+#include "data/dao/client_dao.h"
 #include "data/dao/payment_dao.h"
 #include "data/dao/reservation_dao.h"
 #include "data/dao/room_dao.h"
+#include "data/dao/sync_dao.h"
 #include "state/providers/sync_provider.h"
+#include "base/custom_exception.h"
 
 #include "data/dao/dao_fixture.h"
 #include "support/sync_fixture.h"
@@ -58,7 +61,8 @@ protected:
         desks[0].tokens = {await(StorageService::getApiToken()).value_or(QString()),
                            await(StorageService::getApiRefreshToken()).value_or(QString())};
         desks[1].tokens = server.issueTokens(userId);
-        desks[1].parked = std::make_unique<AppDatabase>(openConnection(desks[1].dir.path()), appSchemaEntities());
+        desks[1].parked =
+            std::make_unique<AppDatabase>(openConnection(desks[1].dir.path()), appSchemaEntities());
     }
 
     void TearDown() override
@@ -91,7 +95,11 @@ protected:
         activate(index);
         serverTime = serverTime.addSecs(2); // every answer later than the one before
         clock.advanceSecs(1);
-        await(desks[size_t(index)].container->notifier(syncProvider)->trySync());
+        try {
+            await(desks[size_t(index)].container->notifier(syncProvider)->trySync());
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "the run of desk " << index << " failed: " << e.what();
+        }
     }
     SyncStatus status(int index) const { return desks[size_t(index)].container->read(syncProvider); }
 
@@ -122,7 +130,7 @@ protected:
     }
 
     static void addStay(const QString &id, const QString &room, const QDateTime &in, const QDateTime &out,
-                        StayStatus stayStatus)
+                        StayStatus stayStatus, const QString &client = QStringLiteral("c1"))
     {
         job([=](sql::Connection &c) {
             insert(c, ReservationsCompanion{.id = Value(id),
@@ -134,18 +142,63 @@ protected:
                                             .discount = Value(0.0),
                                             .paymentStatus = Value(PaymentStatus::pending),
                                             .isCancelled = Value(false),
-                                            .clientId = Value(QStringLiteral("c1")),
+                                            .clientId = Value(client),
                                             .roomId = Value(room)});
             if (stayStatus == StayStatus::checkedIn)
-                update(c, RoomsCompanion{.occStatus = Value(OccupancyStatus::occupied)}, col(&Room::id).eq(room));
+                update(c, RoomsCompanion{.occStatus = Value(OccupancyStatus::occupied)},
+                       col(&Room::id).eq(room));
             return 0;
         });
+    }
+
+    // The inventory on desk 0, pushed, then pulled by desk 1.
+    void seedBothDesks()
+    {
+        seedInventory();
+        unsyncAll();
+        run(0);
+        run(1);
+        ASSERT_EQ(status(1), SyncStatus::success);
+    }
+
+    static ClientModel guest(const QString &name)
+    {
+        return ClientModel{.idNumber = QStringLiteral("CI-77"),
+                           .name = name,
+                           .type = ClientType::individual,
+                           .phone = QStringLiteral("600"),
+                           .email = QStringLiteral("g@x"),
+                           .preferences = QString(),
+                           .groupId = QStringLiteral("g1")};
+    }
+    QString addRoom401()
+    {
+        await(RoomDao::insertRoom(hotelId,
+                                  RoomModel{.number = QStringLiteral("401"),
+                                            .price = 30000.0,
+                                            .capacity = 2,
+                                            .floor = 4,
+                                            .hkStatus = HKStatus::clean,
+                                            .typeId = typeId,
+                                            .hotelId = hotelId},
+                                  userId, {}));
+        return job([](sql::Connection &c) {
+            return c
+                .selectValue(QStringLiteral("SELECT id FROM rooms WHERE number = '401' ORDER BY created_at "
+                                            "DESC, rowid DESC LIMIT 1"))
+                .toText();
+        });
+    }
+    static qint64 count(const QString &sql)
+    {
+        return job([sql](sql::Connection &c) { return c.selectValue(sql).toInt64(); });
     }
 
     static OccupancyStatus occupancy(const QString &room)
     {
         return job([room](sql::Connection &c) {
-            return readRecord(c, RoomsTable(), RoomsTable().select().where(col(&Room::id).eq(room)))->occStatus;
+            return readRecord(c, RoomsTable(), RoomsTable().select().where(col(&Room::id).eq(room)))
+                ->occStatus;
         });
     }
     static Reservation stay(const QString &id)
@@ -243,17 +296,112 @@ TEST_F(TwoDesksTest, whatOneDeskDidToAStayReachesTheRoomsAndPaymentStatusOfEvery
         EXPECT_EQ(stay("paid").paymentStatus, PaymentStatus::paid);
         EXPECT_EQ(stay("paid").discount, 5.0);
         // The reception's filter by payment status.
-        const QList<ReservationModel> paid =
-            firstValue(ReservationDao::watchByHotelId(ReservationFilter{.paymentStatus = PaymentStatus::paid}, hotelId));
+        const QList<ReservationModel> paid = firstValue(
+            ReservationDao::watchByHotelId(ReservationFilter{.paymentStatus = PaymentStatus::paid}, hotelId));
         ASSERT_EQ(paid.size(), 1);
         EXPECT_EQ(paid.front().id, QStringLiteral("paid"));
     }
     for (const char *room : {"r1", "r2", "r3", "r5"})
-        EXPECT_EQ(onServer("rooms", QString::fromLatin1(room))->value("occStatus").toString(), "available") << room;
+        EXPECT_EQ(onServer("rooms", QString::fromLatin1(room))->value("occStatus").toString(), "available")
+            << room;
     EXPECT_EQ(onServer("rooms", "r4")->value("occStatus").toString(), "occupied");
     EXPECT_EQ(onServer("reservations", "paid")->value("paymentStatus").toString(), "paid");
     EXPECT_TRUE(onServer("reservations", "notBegun")->value("isCancelled").toBool());
     EXPECT_TRUE(onServer("reservations", "cancelled")->value("isCancelled").toBool());
+}
+
+// The same walk-in guest (one identity number) and the same new room number registered at both
+// desks while neither had seen the other's: every desk stores both copies, holds nothing and ends
+// green, lists the other desk's stay of its copy of the guest, and the staff settle the clash with
+// the screens' own writes (the identity number edited, a room renumbered, a copy deleted).
+TEST_F(TwoDesksTest, theSameGuestAndRoomNumberMadeAtTwoDesksAreBothKeptEverywhereAndSettledByStaff)
+{
+    seedBothDesks();
+    activate(0);
+    const QString guest0 = await(ClientDao::insertClient(guest(QStringLiteral("Awa K.")), userId));
+    const QString room0 = addRoom401();
+    activate(1);
+    const QString guest1 = await(ClientDao::insertClient(guest(QStringLiteral("Awa Koné")), userId));
+    const QString room1 = addRoom401();
+    addStay("stay1", room1, clock.now().addDays(1), clock.now().addDays(2), StayStatus::expected, guest1);
+
+    for (int index : {0, 1, 0, 1})
+        run(index);
+
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        activate(index);
+        EXPECT_EQ(status(index), SyncStatus::success);
+        EXPECT_EQ(await(SyncMetaDao::heldRecordCount()), 0);
+        EXPECT_EQ(unsyncedEverywhere(), 0);
+        EXPECT_EQ(count("SELECT count(*) FROM clients WHERE id_number = 'CI-77' AND deleted_at IS NULL"), 2);
+        EXPECT_EQ(count("SELECT count(*) FROM rooms WHERE number = '401' AND deleted_at IS NULL"), 2);
+        const QList<ReservationModel> listed =
+            firstValue(ReservationDao::watchByHotelId(std::nullopt, hotelId));
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_EQ(listed.front().client->id, guest1);
+    }
+    for (const QString &id : {guest0, guest1})
+        EXPECT_TRUE(onServer("clients", id));
+
+    // Staff at desk 0 meet the clash where they create or edit, and settle it with the screens'
+    // writes: the copy's identity number changed, the room renumbered.
+    activate(0);
+    EXPECT_THROW(await(ClientDao::insertClient(guest(QStringLiteral("Encore")), userId)),
+                 ClientIdNumberTakenException);
+    await(ClientDao::updateClient(ClientModel{.id = guest0, .idNumber = QStringLiteral("CI-78")}, userId));
+    await(RoomDao::updateRoom(RoomModel{.id = room0, .number = QStringLiteral("402")}, userId));
+    for (int index : {0, 1, 0})
+        run(index);
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        activate(index);
+        EXPECT_EQ(status(index), SyncStatus::success);
+        for (const char *number : {"401", "402"})
+            EXPECT_EQ(
+                count(QStringLiteral("SELECT count(*) FROM rooms WHERE number = '%1' AND deleted_at IS NULL")
+                          .arg(QLatin1String(number))),
+                1)
+                << number;
+        for (const char *idNumber : {"CI-77", "CI-78"})
+            EXPECT_EQ(
+                count(QStringLiteral("SELECT count(*) FROM clients WHERE id_number = '%1' AND deleted_at IS "
+                                     "NULL")
+                          .arg(QLatin1String(idNumber))),
+                1)
+                << idNumber;
+    }
+}
+
+// A record that an older version held back for such a clash (the server lists it no more: the
+// bookmark passed it) lands at the next pull.
+TEST_F(TwoDesksTest, aRecordHeldForAClashLandsAtTheNextPull)
+{
+    seedBothDesks();
+    activate(0);
+    await(ClientDao::insertClient(guest(QStringLiteral("Awa K.")), userId));
+    const QJsonObject theirs{{"id", "their-copy"},
+                             {"idNumber", "CI-77"},
+                             {"name", "Awa Koné"},
+                             {"type", "individual"},
+                             {"phone", "600"},
+                             {"email", "g@x"},
+                             {"fidelityStatus", "new_client"},
+                             {"preferences", ""},
+                             {"groupId", "g1"},
+                             {"createdAt", "2024-01-05T08:00:00.000Z"},
+                             {"updatedAt", "2024-01-05T08:00:00.000Z"}};
+    job([&](sql::Connection &c) {
+        SyncMetaDao::holdRecord(c, QStringLiteral("clients"),
+                                HeldRecord{QStringLiteral("their-copy"), theirs,
+                                           QStringLiteral("UNIQUE constraint failed: clients.id_number")});
+        return 0;
+    });
+    ASSERT_EQ(await(SyncMetaDao::heldRecordCount()), 1);
+    run(0);
+    EXPECT_EQ(status(0), SyncStatus::success);
+    EXPECT_EQ(await(SyncMetaDao::heldRecordCount()), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM clients WHERE id_number = 'CI-77' AND deleted_at IS NULL"), 2);
 }
 
 } // namespace
