@@ -326,6 +326,19 @@ Dependents dependentsOf(sql::Connection &connection, const QString &collection, 
     return dependents;
 }
 
+void addFormerParent(Dependents &dependents, const QString &collection, const sql::ColumnValues &local)
+{
+    const bool stays =
+        collection == QLatin1String("payments") || collection == QLatin1String("reservation-extras");
+    if (collection != QLatin1String("reservations") && !stays)
+        return;
+    const sql::Value *parent =
+        valueOf(local, stays ? QStringLiteral("reservation_id") : QStringLiteral("room_id"));
+    if (!parent || parent->isNull())
+        return;
+    (stays ? dependents.stays : dependents.rooms).insert(parent->toText());
+}
+
 int settleDependents(sql::Connection &connection, const QString &collection, const Dependents &dependents)
 {
     // The rooms and the stays pulled themselves are settled once the rows they depend on were
