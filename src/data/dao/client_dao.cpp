@@ -25,6 +25,29 @@ bool hasReservations(sql::Connection &connection, const QString &clientId)
         .has_value();
 }
 
+// Whether a live client other than `except` holds the identity number.
+bool idNumberTaken(sql::Connection &connection, const QString &idNumber,
+                   const std::optional<QString> &except = std::nullopt)
+{
+    return dao::liveValueTaken(connection, ClientsTable().sqlName(), QStringLiteral("id_number"), idNumber,
+                               except);
+}
+
+// The stored identity number of the client, or nothing when no row has the id.
+std::optional<QString> idNumberOf(sql::Connection &connection, const QString &id)
+{
+    const sql::Value number = connection.selectValue(
+        QStringLiteral("SELECT \"id_number\" FROM \"clients\" WHERE \"id\" = ?"), {id});
+    return number.isNull() ? std::nullopt : std::optional(number.toText());
+}
+
+// Whether another live client holds the stored identity number of the client.
+bool sharesIdNumber(sql::Connection &connection, const QString &id)
+{
+    const std::optional<QString> number = idNumberOf(connection, id);
+    return number && idNumberTaken(connection, *number, id);
+}
+
 } // namespace
 
 QString ClientDao::insertClient(sql::Connection &connection, const ClientModel &client,
@@ -39,7 +62,9 @@ QString ClientDao::insertClient(sql::Connection &connection, const ClientModel &
                                .preferences = absentIfNull(client.preferences),
                                .groupId = absentIfNull(client.groupId)};
     return ActivityDao::journaled(connection, ActivityCode::clientCreated, userId, [&](sql::Connection &c) {
-        return dao::uniqueAs<ClientIdNumberTakenException>([&] { return insert(c, row); });
+        if (client.idNumber && idNumberTaken(c, *client.idNumber))
+            throw ClientIdNumberTakenException();
+        return insert(c, row);
     });
 }
 
@@ -55,16 +80,23 @@ void ClientDao::updateClient(sql::Connection &connection, const ClientModel &cli
                              const std::optional<QString> &userId)
 {
     const QString &id = dao::requireId(client.id, "updateClient");
-    const ClientsCompanion row =
-        dao::changed(ClientsCompanion{.name = absentIfNull(client.name),
-                                      .type = absentIfNull(client.type),
-                                      .phone = absentIfNull(client.phone),
-                                      .email = absentIfNull(client.email),
-                                      .fidelityStatus = Value(client.fidelityStatus),
-                                      .preferences = absentIfNull(client.preferences)},
-                     currentDateTime());
-    ActivityDao::journaled(connection, ActivityCode::clientUpdated, userId,
-                           [&](sql::Connection &c) { update(c, row, col(&Client::id).eq(id)); });
+    ClientsCompanion row = dao::changed(ClientsCompanion{.name = absentIfNull(client.name),
+                                                         .type = absentIfNull(client.type),
+                                                         .phone = absentIfNull(client.phone),
+                                                         .email = absentIfNull(client.email),
+                                                         .fidelityStatus = Value(client.fidelityStatus),
+                                                         .preferences = absentIfNull(client.preferences)},
+                                        currentDateTime());
+    ActivityDao::journaled(connection, ActivityCode::clientUpdated, userId, [&](sql::Connection &c) {
+        // The identity number changes only while another live client holds the stored one (the
+        // same guest registered at two desks), never to a number another live client holds.
+        if (client.idNumber && sharesIdNumber(c, id) && idNumberOf(c, id) != *client.idNumber) {
+            if (idNumberTaken(c, *client.idNumber, id))
+                throw ClientIdNumberTakenException();
+            row.idNumber = Value(*client.idNumber);
+        }
+        update(c, row, col(&Client::id).eq(id));
+    });
 }
 
 QCoro::Task<void> ClientDao::updateClient(ClientModel client, std::optional<QString> userId)
@@ -73,6 +105,12 @@ QCoro::Task<void> ClientDao::updateClient(ClientModel client, std::optional<QStr
         updateClient(connection, client, userId);
     };
     return db().transaction(std::move(job));
+}
+
+QCoro::Task<bool> ClientDao::idNumberShared(QString id)
+{
+    auto job = [id = std::move(id)](sql::Connection &c) { return sharesIdNumber(c, id); };
+    return db().run(std::move(job));
 }
 
 void ClientDao::deleteClient(sql::Connection &connection, const QString &id,

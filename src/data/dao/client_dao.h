@@ -39,19 +39,25 @@ public:
     // the model carries; not synchronised; created and updated now), then "client_created".
     // Returns the new id. Throws InvalidDataException (identity number, name, type, phone, e-mail,
     // preferences or group missing) and ClientIdNumberTakenException ("CLIENT_ID_NUMBER_TAKEN":
-    // the identity number is held by any row, deleted ones included).
+    // a live client holds the identity number).
     static QString insertClient(sql::Connection &connection, const ClientModel &client,
                                 const std::optional<QString> &userId);
     static QCoro::Task<QString> insertClient(ClientModel client, std::optional<QString> userId);
 
     // Writes name, type, phone, e-mail and preferences where the model has them, the loyalty level
-    // always, `synced` false and `updated_at` now, then "client_updated". The identity number and
-    // the group never change; a deleted client is updated too and stays deleted. An id that names
+    // always, `synced` false and `updated_at` now, then "client_updated". The identity number
+    // changes only while another live client holds the stored one (two desks registered one guest
+    // each: staff settle it by changing it on one copy, or deleting one), and never to a number
+    // another live client holds (ClientIdNumberTakenException). The group never changes; a deleted
+    // client is updated too and stays deleted. An id that names
     // no row changes nothing (the entry is still appended). std::invalid_argument when the model
     // has no id.
     static void updateClient(sql::Connection &connection, const ClientModel &client,
                              const std::optional<QString> &userId);
     static QCoro::Task<void> updateClient(ClientModel client, std::optional<QString> userId);
+    // Whether another live client holds the identity number of the client `id`: two desks
+    // registered one guest each. The client's form then lets the staff change it on one copy.
+    static QCoro::Task<bool> idNumberShared(QString id);
 
     // Soft deletion (deleted and updated now, not synchronised), then "client_deleted". Refused
     // with ClientHasReservationsException, before anything is written, while any reservation of

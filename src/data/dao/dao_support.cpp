@@ -49,6 +49,19 @@ sql::Expr notIndexed(const sql::Expr &term)
     return sql::Expr::raw(QStringLiteral("+") + term.sql(), term.params());
 }
 
+bool liveValueTaken(sql::Connection &connection, const QString &table, const QString &column,
+                    const QString &value, const std::optional<QString> &except)
+{
+    QString statement =
+        QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\" = ? AND \"deleted_at\" IS NULL").arg(table, column);
+    std::vector<sql::Value> params{sql::Value(value)};
+    if (except) {
+        statement += QStringLiteral(" AND \"id\" <> ?");
+        params.push_back(sql::Value(*except));
+    }
+    return connection.selectOne(statement + QStringLiteral(" LIMIT 1"), std::move(params)).has_value();
+}
+
 QString freeReference(sql::Connection &connection, const QString &table, QString (*generate)())
 {
     const QString holder = sql::Select(table)

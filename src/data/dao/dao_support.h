@@ -54,30 +54,21 @@ sql::Expr occupiesItsRoom();
 // that its other terms select far fewer of (a period's dates rather than the hotel's rooms).
 sql::Expr notIndexed(const sql::Expr &term);
 
-// Runs write() and returns what it returns; a failure of a UNIQUE column (SQLite's extended code
-// SQLITE_CONSTRAINT_UNIQUE) becomes the application error `Taken`, so that the staff read which
-// value is taken instead of the generic message. Use it where one UNIQUE column alone can collide.
-template<class Taken, class F>
-decltype(auto) uniqueAs(F &&write)
-{
-    constexpr int constraintUnique = 2067;
-    try {
-        return write();
-    } catch (const sql::Error &error) {
-        if (error.extendedCode() == constraintUnique)
-            throw Taken();
-        throw;
-    }
-}
+// Whether a live row of `table` other than `except` holds `value` in `column`. The tables keep
+// every record the server holds, another desk's copy of a guest or of a room number included, so
+// nothing in the file refuses a second one: the uniqueness that staff meet is checked here, where
+// they create or edit a record, over live rows (a deleted copy frees its value).
+bool liveValueTaken(sql::Connection &connection, const QString &table, const QString &column,
+                    const QString &value, const std::optional<QString> &except = std::nullopt);
 
 // The rows whose `column` contains `text` as typed, letter case ignored: "%" and "_" are plain
 // characters. Text of ASCII letters alone goes through LIKE (SQLite's own case folding, which is
 // ASCII's); other text through contains(), which folds every letter. An empty text keeps every row.
 sql::Expr containsText(const sql::Expr &column, const QString &text);
 
-// Draws references with `generate` until no row of `table` holds one, deleted rows included (the
-// column is unique over every row). Run it in the transaction of the insert, so that nothing can
-// take the reference in between.
+// Draws references with `generate` until no row of `table` holds one, deleted rows included, so
+// that a reference names one stay or task for good. Run it in the transaction of the insert, so
+// that nothing can take the reference in between.
 QString freeReference(sql::Connection &connection, const QString &table, QString (*generate)());
 
 } // namespace quelmo::dao

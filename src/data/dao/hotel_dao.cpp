@@ -6,8 +6,14 @@
 #include "data/dao/sync_pairs.h"
 #include "data/database/tables/hotel_table.h"
 #include "platform/clock.h"
+#include "platform/sql/error.h"
 
 namespace quelmo {
+namespace {
+
+constexpr int constraintUnique = 2067; // SQLITE_CONSTRAINT_UNIQUE
+
+} // namespace
 
 void HotelDao::updateHotel(sql::Connection &connection, const HotelModel &hotel,
                            const std::optional<QString> &userId)
@@ -25,8 +31,13 @@ void HotelDao::updateHotel(sql::Connection &connection, const HotelModel &hotel,
                                                              .website = absentIfNull(hotel.website),
                                                              .currency = absentIfNull(hotel.currency)},
                                              currentDateTime());
-    ActivityDao::journaled(connection, ActivityCode::hotelUpdated, userId,
-                           [&](sql::Connection &c) { update(c, row, col(&Hotel::id).eq(id)); });
+    ActivityDao::journaled(connection, ActivityCode::hotelUpdated, userId, [&](sql::Connection &c) {
+        // Refused as the table refused it before it kept every desk's copies.
+        if (hotel.name &&
+            dao::liveValueTaken(c, HotelsTable().sqlName(), QStringLiteral("name"), *hotel.name, id))
+            throw sql::Error(constraintUnique, QStringLiteral("UNIQUE constraint failed: hotels.name"));
+        update(c, row, col(&Hotel::id).eq(id));
+    });
 }
 
 QCoro::Task<void> HotelDao::updateHotel(HotelModel hotel, std::optional<QString> userId)

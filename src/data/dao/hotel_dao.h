@@ -27,8 +27,8 @@ public:
     // Writes name, logo link, logo bytes, type, description, address, city, phone, e-mail, website
     // and currency where the model has them (an absent field keeps its column), `synced` false and
     // `updated_at` now, then "hotel_updated", in one transaction. The group never changes.
-    // std::invalid_argument when the model has no id; sql::Error when the name is held by another
-    // row (deleted ones included), leaving nothing behind.
+    // std::invalid_argument when the model has no id; sql::Error (a unique constraint's) when the
+    // name is held by another live hotel, leaving nothing behind.
     static void updateHotel(sql::Connection &connection, const HotelModel &hotel,
                             const std::optional<QString> &userId);
     static QCoro::Task<void> updateHotel(HotelModel hotel, std::optional<QString> userId);

@@ -62,9 +62,11 @@ Reservation liveStay(sql::Connection &c, const QString &id)
 
 // Moves every listed stay that still has status `from` (and is live and not cancelled) to `to`,
 // its room following; one entry for the batch when a user is given.
+// `automatic`: the run's own check-in or check-out, which keeps the stays' "updatedAt" (see
+// stays::Change::keepsStamp).
 void stayBatch(sql::Connection &connection, const char *operation,
                const QList<ReservationModel> &reservations, StayStatus from, StayStatus to,
-               const std::optional<QString> &userId)
+               const std::optional<QString> &userId, bool automatic = false)
 {
     for (const ReservationModel &reservation : reservations)
         dao::requireId(reservation.id, operation);
@@ -75,7 +77,7 @@ void stayBatch(sql::Connection &connection, const char *operation,
         for (const ReservationModel &reservation : reservations) {
             const std::optional<Reservation> stay = stays::stored(c, *reservation.id);
             if (stay && !stay->deletedAt && !stay->isCancelled && stay->stayStatus == from)
-                stays::apply(c, *stay, {.stayStatus = to}, now);
+                stays::apply(c, *stay, {.stayStatus = to, .keepsStamp = automatic}, now);
         }
         if (userId)
             ActivityDao::insertActivity(c, ActivityCode::reservationUpdated, userId);
@@ -256,13 +258,19 @@ void ReservationDao::checkoutBatch(sql::Connection &connection, const QList<Rese
 
 QCoro::Task<void> ReservationDao::checkinDue(QDateTime time)
 {
-    auto job = [time](sql::Connection &c) { checkinBatch(c, dueCheckins(c, time)); };
+    auto job = [time](sql::Connection &c) {
+        stayBatch(c, "checkinDue", dueCheckins(c, time), StayStatus::expected, StayStatus::checkedIn,
+                  std::nullopt, true);
+    };
     co_await db().transaction(std::move(job));
 }
 
 QCoro::Task<void> ReservationDao::checkoutDue(QDateTime time)
 {
-    auto job = [time](sql::Connection &c) { checkoutBatch(c, dueCheckouts(c, time)); };
+    auto job = [time](sql::Connection &c) {
+        stayBatch(c, "checkoutDue", dueCheckouts(c, time), StayStatus::checkedIn, StayStatus::checkedOut,
+                  std::nullopt, true);
+    };
     co_await db().transaction(std::move(job));
 }
 
@@ -280,11 +288,11 @@ QCoro::Task<QList<ReservationModel>> ReservationDao::getDueCheckouts(QDateTime t
 
 // ---- payment status ----
 
-void ReservationDao::recomputePaymentStatus(sql::Connection &connection, const QString &reservationId)
+bool ReservationDao::recomputePaymentStatus(sql::Connection &connection, const QString &reservationId)
 {
     const std::optional<Reservation> stored = stays::stored(connection, reservationId);
     if (!stored)
-        return;
+        return false;
     // The room's price, even if the room has been deleted since: the stay was sold at it.
     const RoomsTable rooms;
     const std::optional<Room> room =
@@ -315,10 +323,11 @@ void ReservationDao::recomputePaymentStatus(sql::Connection &connection, const Q
     const PaymentStatus status = paid <= 0               ? PaymentStatus::pending
                                  : paid < total - margin ? PaymentStatus::partial
                                                          : PaymentStatus::paid;
-    if (status != stored->paymentStatus)
-        update(connection,
-               dao::changed(ReservationsCompanion{.paymentStatus = Value(status)}, currentDateTime()),
-               col(&Reservation::id).eq(reservationId));
+    if (status == stored->paymentStatus)
+        return false;
+    update(connection, dao::changed(ReservationsCompanion{.paymentStatus = Value(status)}, currentDateTime()),
+           col(&Reservation::id).eq(reservationId));
+    return true;
 }
 
 // ---- synchronisation ----

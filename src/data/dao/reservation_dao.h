@@ -165,8 +165,9 @@ public:
     // what it comes to (ReservationModel::totalDue: the room's nights after discount and its live
     // booked extras): nothing paid is pending, less than that partial, that or more paid. Writes
     // (and unsynchronises) the row only when the status changes. Called by every write of a
-    // payment, and of a reservation, inside its transaction.
-    static void recomputePaymentStatus(sql::Connection &connection, const QString &reservationId);
+    // payment, and of a reservation, inside its transaction, and after every pull of the stays,
+    // their payments or their extras. Returns whether it wrote.
+    static bool recomputePaymentStatus(sql::Connection &connection, const QString &reservationId);
 
     // The read-and-mark pairs of reservations and of booked extras: every unsynchronised row,
     // deleted ones included, without relations; and the mark of the pushed rows still unchanged

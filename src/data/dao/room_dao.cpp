@@ -54,14 +54,14 @@ bool hasReservationsThatCount(sql::Connection &c, const QString &roomId)
     return c.selectOne(counting).has_value();
 }
 
-// A number is unique within its hotel, deleted rooms included (the index room_hotel_number):
-// refuse with the application's error before the database refuses with its own. An update that
-// leaves the number or the hotel out keeps the stored one, so the pair is checked as it will be
-// stored.
+// A number is unique among the live rooms of its hotel. The file itself holds every room the
+// server holds (two desks may have numbered a room alike): the check is made here, where staff
+// create or renumber a room. An update that leaves the number or the hotel out keeps the stored
+// one, so the pair is checked as it will be stored, and only when it changes.
 void ensureNumberFree(sql::Connection &c, std::optional<QString> number, std::optional<QString> hotelId,
                       const std::optional<QString> &roomId = std::nullopt)
 {
-    if (roomId && (!number || !hotelId)) {
+    if (roomId) {
         const std::optional<sql::Row> stored = c.selectOne(sql::Select(RoomsTable().sqlName())
                                                                .column(col(&Room::number))
                                                                .column(col(&Room::hotelId))
@@ -71,6 +71,10 @@ void ensureNumberFree(sql::Connection &c, std::optional<QString> number, std::op
             return;
         number = number.value_or((*stored)[0].toText());
         hotelId = hotelId.value_or((*stored)[1].toText());
+        // A room that keeps its number and hotel is not checked: two desks may have numbered a
+        // room alike, and either copy stays editable until one is renumbered.
+        if (*number == (*stored)[0].toText() && *hotelId == (*stored)[1].toText())
+            return;
     }
     if (!number || !hotelId)
         return;
@@ -78,7 +82,8 @@ void ensureNumberFree(sql::Connection &c, std::optional<QString> number, std::op
     const sql::Statement taken =
         sql::Select(RoomsTable().sqlName())
             .column(sql::Expr::raw(QStringLiteral("1")))
-            .where(col(&Room::hotelId).eq(*hotelId) && col(&Room::number).eq(*number) && other)
+            .where(col(&Room::hotelId).eq(*hotelId) && col(&Room::number).eq(*number) &&
+                   col(&Room::deletedAt).isNull() && other)
             .limit(1);
     if (c.selectOne(taken))
         throw CustomException::roomNumberTaken();

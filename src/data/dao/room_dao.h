@@ -28,7 +28,7 @@ public:
 
     // Adds the room, a link per id of its amenityIds (each with "room_amenity_created"), the
     // images under the new room's id and "room_created", in one transaction. A room number is
-    // unique within its hotel, deleted rooms included: a number that another room of the same
+    // unique among the live rooms of its hotel: a number that another live room of the same
     // hotel holds raises RoomNumberException ("ROOM_NUMBER_TAKEN") and writes nothing; another
     // hotel may hold the same number. The stored hotel is the room's own hotelId (`hotelId`, the
     // hotel the staff are working in, stands for it when the room names none).

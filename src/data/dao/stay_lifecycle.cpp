@@ -82,6 +82,24 @@ void releaseRoom(sql::Connection &connection, const QString &roomId, const QStri
                                          col(&Room::hkStatus).ne(HKStatus::dirty)));
 }
 
+bool settleOccupancy(sql::Connection &connection, const QString &roomId, const QDateTime &now)
+{
+    const RoomsTable rooms;
+    const std::optional<Room> room = readRecord(
+        connection, rooms,
+        rooms.select().where(col(&Room::id).eq(roomId) && col(&Room::deletedAt).isNull()).limit(1));
+    if (!room)
+        return false;
+    const OccupancyStatus status = occupiedByAnother(connection, roomId, QString())
+                                       ? OccupancyStatus::occupied
+                                       : OccupancyStatus::available;
+    if (room->occStatus == status)
+        return false;
+    update(connection, dao::changed(RoomsCompanion{.occStatus = Value(status)}, now),
+           col(&Room::id).eq(roomId));
+    return true;
+}
+
 Reservation apply(sql::Connection &connection, const Reservation &before, const Change &change,
                   const QDateTime &now)
 {
@@ -114,7 +132,11 @@ Reservation apply(sql::Connection &connection, const Reservation &before, const 
     if (holds(after) && (!holds(before) || moves))
         ensureRoomFree(connection, after.roomId, after.checkIn, after.checkOut, before.id);
 
-    update(connection, dao::changed(row, now), col(&Reservation::id).eq(before.id));
+    if (change.keepsStamp)
+        row.synced = Value(false);
+    else
+        row = dao::changed(row, now);
+    update(connection, row, col(&Reservation::id).eq(before.id));
 
     if (occupies(before) && (!occupies(after) || movesRoom))
         releaseRoom(connection, before.roomId, before.id, now);

@@ -36,6 +36,11 @@ void occupyRoom(sql::Connection &connection, const QString &roomId, const QDateT
 // stay still occupies it (it then stays occupied, as it is).
 void releaseRoom(sql::Connection &connection, const QString &roomId, const QString &stayId,
                  const QDateTime &now);
+// The occupancy of a live room made what its stored stays give (occupied while one of them
+// occupies it, available otherwise), for rows written by another desk: a stay checked out there,
+// a room copy sent before its stays. Writes (changed now) only when it differs; the housekeeping
+// state is a person's and stays as it is. Returns whether it wrote.
+bool settleOccupancy(sql::Connection &connection, const QString &roomId, const QDateTime &now);
 
 // What a change of a stored stay may set; an empty field keeps the stored value.
 struct Change
@@ -47,11 +52,16 @@ struct Change
     std::optional<bool> isCancelled{};
     std::optional<QString> clientId{};
     std::optional<QString> roomId{};
+    // The automatic check-in or check-out: no one's edit, every desk makes it by itself from the
+    // same rule. The stay keeps its "updatedAt" (it is still marked unsynchronised), so that it
+    // never outranks what a person did to the stay at another desk meanwhile (a cancellation, a
+    // check-out) when the copies meet.
+    bool keepsStamp = false;
 };
 
 // Writes the change onto the stored stay `before` and returns the row as it is then stored. Only
-// the columns that change are written (with `synced` false and `updated_at` now); a change that
-// changes nothing writes nothing. On the way:
+// the columns that change are written (with `synced` false and `updated_at` now, kept with
+// keepsStamp); a change that changes nothing writes nothing. On the way:
 //   - a check-out not after the check-in is refused (StayDatesException);
 //   - a stay that holds its room after the change may not start holding it again (a cancellation
 //     taken back, a no-show or check-out undone), or move (dates, room), over another stay that

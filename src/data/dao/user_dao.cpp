@@ -22,6 +22,13 @@ std::optional<UserModel> readLiveUser(sql::Connection &connection, const sql::Ex
     return row ? std::optional(UserModel::fromData(*row)) : std::nullopt;
 }
 
+// Whether a live user other than `except` holds the e-mail.
+bool emailTaken(sql::Connection &connection, const QString &email,
+                const std::optional<QString> &except = std::nullopt)
+{
+    return dao::liveValueTaken(connection, UsersTable().sqlName(), QStringLiteral("email"), email, except);
+}
+
 } // namespace
 
 QCoro::Task<std::optional<UserModel>> UserDao::getUserByEmail(QString email)
@@ -61,7 +68,9 @@ void UserDao::insertUser(sql::Connection &connection, const UserModel &user,
                              .isActive = absentIfNull(user.isActive),
                              .hotelId = absentIfNull(user.hotelId)};
     ActivityDao::journaled(connection, ActivityCode::userCreated, userId, [&](sql::Connection &c) {
-        dao::uniqueAs<UserEmailTakenException>([&] { insert(c, row); });
+        if (user.email && emailTaken(c, *user.email))
+            throw UserEmailTakenException();
+        insert(c, row);
     });
 }
 
@@ -87,7 +96,9 @@ void UserDao::updateUser(sql::Connection &connection, const UserModel &user,
                                                            .hotelId = absentIfNull(user.hotelId)},
                                             currentDateTime());
     ActivityDao::journaled(connection, ActivityCode::userUpdated, userId, [&](sql::Connection &c) {
-        dao::uniqueAs<UserEmailTakenException>([&] { update(c, row, col(&User::id).eq(id)); });
+        if (user.email && emailTaken(c, *user.email, id))
+            throw UserEmailTakenException();
+        update(c, row, col(&User::id).eq(id));
     });
 }
 

@@ -37,7 +37,7 @@ public:
     // updated now; an absent active flag is false), then "user_created". The password is stored as
     // given: the caller passes a bcrypt hash, never a typed password. Throws InvalidDataException
     // (name, role, e-mail, password or hotel id missing), UserEmailTakenException
-    // ("USER_EMAIL_TAKEN": the e-mail is held by any row, deleted ones included).
+    // ("USER_EMAIL_TAKEN": a live user holds the e-mail).
     static void insertUser(sql::Connection &connection, const UserModel &user,
                            const std::optional<QString> &userId);
     static QCoro::Task<void> insertUser(UserModel user, std::optional<QString> userId);
@@ -45,7 +45,7 @@ public:
     // Writes name, e-mail, phone, active flag, role, picture, picture bytes and hotel id where the
     // model has them (an absent field keeps its column), `synced` false and `updated_at` now, then
     // "user_updated". Never the password. std::invalid_argument when the model has no id;
-    // UserEmailTakenException when another row holds the new e-mail.
+    // UserEmailTakenException when another live user holds the new e-mail.
     static void updateUser(sql::Connection &connection, const UserModel &user,
                            const std::optional<QString> &userId);
     static QCoro::Task<void> updateUser(UserModel user, std::optional<QString> userId);

@@ -39,8 +39,8 @@ struct IndexDefinition
 };
 // The 18 plain indexes on one column, in creation order.
 const std::array<IndexDefinition, 18> &appIndexes();
-// The unique index that keeps a room number to one room per hotel (version 2); created after the
-// 18 others.
+// The index of a room number within its hotel (unique in version 2 and 3, a plain lookup of the
+// data access's check since version 4); created after the 18 others.
 const IndexDefinition &roomNumberPerHotelIndex();
 // The indexes of version 3, created last: what the lists read page by page, the day lists, the
 // figures over a period, the free rooms and the planning look up at a hotel's volume (payments by
@@ -91,7 +91,8 @@ class AppDatabase final : public sql::Database
 public:
     // 2: room numbers are unique within their hotel (they were unique over every hotel).
     // 3: the lookup indexes of a hotel's volume and of its lists read page by page.
-    static constexpr int schemaVersion = 3;
+    // 4: no UNIQUE column or index: the file holds every record the server holds.
+    static constexpr int schemaVersion = 4;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

@@ -82,7 +82,7 @@ const IndexDefinition &roomNumberPerHotelIndex()
 {
     static const IndexDefinition s_index{
         QStringLiteral("room_hotel_number"),
-        QStringLiteral("CREATE UNIQUE INDEX room_hotel_number ON rooms (hotel_id, number)")};
+        QStringLiteral("CREATE INDEX room_hotel_number ON rooms (hotel_id, number)")};
     return s_index;
 }
 

@@ -5,6 +5,10 @@
 #include "data/database/app_database.h"
 
 #include "platform/sql/connection.h"
+#include "platform/sql/error.h"
+
+#include <QRegularExpression>
+#include <QStringList>
 
 namespace quelmo {
 namespace {
@@ -62,6 +66,46 @@ void volumeLookups(sql::Connection &c)
         c.executeOnce(QString::fromLatin1(statement));
 }
 
+// Version 4: the local file holds every record the server holds. Two desks may each register the
+// same guest (one identity number), give a room of the hotel the same number while one is
+// offline, or draw the same reference: the server keeps both records, and a UNIQUE column here
+// refused the second for good, so the desks never agreed again. The checks that staff meet when
+// they create or edit a record stay in the data access, over live rows. The tables with UNIQUE
+// columns (groups and hotels by name, users by e-mail, clients by identity number, reservations
+// and tasks by reference) are rebuilt as version 2 rebuilt "rooms", from the statement the file
+// holds with its UNIQUE constraints taken out; their indexes are made again as they were. The
+// index of a room number within its hotel stays, as a plain index for the data access's check.
+void recordsOfEveryDesk(sql::Connection &c)
+{
+    static const QRegularExpression unique(QStringLiteral(R"re( UNIQUE(?=[,)]))re"));
+    for (const char *name : {"groups", "hotels", "users", "clients", "reservations", "tasks"}) {
+        const QString table = QString::fromLatin1(name);
+        const QString statement =
+            c.selectValue(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                          {table})
+                .toText();
+        QStringList indexes;
+        c.forEach(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                 "AND sql IS NOT NULL"),
+                  {table}, [&](const sql::Row &row) { indexes.append(row[0].toText()); });
+        const QString rebuilt = table + QStringLiteral("_v4");
+        QString created = QString(statement).remove(unique);
+        const QString head = QStringLiteral("CREATE TABLE \"%1\"").arg(table);
+        if (!created.startsWith(head))
+            throw sql::Error(sql::code::corrupt,
+                             QStringLiteral("unexpected statement of table %1").arg(table));
+        created.replace(0, head.size(), QStringLiteral("CREATE TABLE \"%1\"").arg(rebuilt));
+        c.executeOnce(created);
+        c.executeOnce(QStringLiteral("INSERT INTO \"%1\" SELECT * FROM \"%2\"").arg(rebuilt, table));
+        c.executeOnce(QStringLiteral("DROP TABLE \"%1\"").arg(table));
+        c.executeOnce(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(rebuilt, table));
+        for (const QString &index : std::as_const(indexes))
+            c.executeOnce(index);
+    }
+    c.executeOnce(QStringLiteral("DROP INDEX room_hotel_number"));
+    c.executeOnce(QStringLiteral("CREATE INDEX room_hotel_number ON rooms (hotel_id, number)"));
+}
+
 } // namespace
 
 const std::vector<SchemaStep> &appSchemaSteps()
@@ -69,6 +113,7 @@ const std::vector<SchemaStep> &appSchemaSteps()
     static const std::vector<SchemaStep> s_steps{
         {2, QStringLiteral("room numbers unique within their hotel"), &roomNumbersPerHotel},
         {3, QStringLiteral("the lookups of a hotel's volume indexed"), &volumeLookups},
+        {4, QStringLiteral("every desk's records held, uniqueness checked on entry"), &recordsOfEveryDesk},
     };
     return s_steps;
 }

@@ -1,5 +1,9 @@
 #include "state/services/sync_pull_store.h"
 
+#include "data/dao/reservation_dao.h"
+#include "data/dao/stay_lifecycle.h"
+#include "platform/clock.h"
+
 #include <QCryptographicHash>
 #include <QJsonDocument>
 
@@ -268,6 +272,99 @@ void settleHeld(sql::Connection &connection, const QString &collection, const Pu
     SyncMetaDao::holdRecord(connection, collection, entry);
     result.newlyHeld.append(
         shortened(labelOf(candidate.id, candidate.record) + QStringLiteral(": ") + entry.reason));
+}
+
+namespace {
+
+// The first and second columns of the rows of `table` with those ids.
+QList<std::pair<QString, QString>> columnsOf(sql::Connection &connection, const QString &table,
+                                             const QString &first, const QString &second,
+                                             const QList<QString> &ids)
+{
+    QList<std::pair<QString, QString>> pairs;
+    constexpr qsizetype slice = 500; // SQLite limits the parameters of one statement
+    for (qsizetype start = 0; start < ids.size(); start += slice) {
+        const QList<QString> part = ids.mid(start, slice);
+        std::vector<sql::Value> params;
+        for (const QString &id : part)
+            params.push_back(sql::Value(id));
+        QStringList marks(part.size(), QStringLiteral("?"));
+        const QString statement = QStringLiteral("SELECT \"%1\", \"%2\" FROM \"%3\" WHERE \"id\" IN (%4)")
+                                      .arg(first, second, table, marks.join(QStringLiteral(", ")));
+        connection.forEach(statement, params, [&](const sql::Row &row) {
+            pairs.append({row[0].isNull() ? QString() : row[0].toText(),
+                          row[1].isNull() ? QString() : row[1].toText()});
+        });
+    }
+    return pairs;
+}
+
+// Whether the collection was pulled before (its bookmark is stored).
+bool pulledBefore(sql::Connection &connection, const QString &bookmarkKey)
+{
+    return connection
+        .selectOne(QStringLiteral("SELECT 1 FROM \"sync_meta\" WHERE \"key\" = ?"), {sql::Value(bookmarkKey)})
+        .has_value();
+}
+
+} // namespace
+
+Dependents dependentsOf(sql::Connection &connection, const QString &collection, const QList<QString> &ids)
+{
+    Dependents dependents;
+    if (collection == QLatin1String("rooms")) {
+        for (const QString &id : ids)
+            dependents.rooms.insert(id);
+    } else if (collection == QLatin1String("reservations")) {
+        for (const auto &[stay, room] : columnsOf(connection, QStringLiteral("reservations"),
+                                                  QStringLiteral("id"), QStringLiteral("room_id"), ids)) {
+            dependents.stays.insert(stay);
+            dependents.rooms.insert(room);
+        }
+    } else if (collection == QLatin1String("payments") || collection == QLatin1String("reservation-extras")) {
+        const QString table = QString(collection).replace(QLatin1Char('-'), QLatin1Char('_'));
+        for (const auto &[id, stay] :
+             columnsOf(connection, table, QStringLiteral("id"), QStringLiteral("reservation_id"), ids))
+            dependents.stays.insert(stay);
+    }
+    dependents.rooms.remove(QString());
+    dependents.stays.remove(QString());
+    return dependents;
+}
+
+void addFormerParent(Dependents &dependents, const QString &collection, const sql::ColumnValues &local)
+{
+    const bool stays =
+        collection == QLatin1String("payments") || collection == QLatin1String("reservation-extras");
+    if (collection != QLatin1String("reservations") && !stays)
+        return;
+    const sql::Value *parent =
+        valueOf(local, stays ? QStringLiteral("reservation_id") : QStringLiteral("room_id"));
+    if (!parent || parent->isNull())
+        return;
+    (stays ? dependents.stays : dependents.rooms).insert(parent->toText());
+}
+
+int settleDependents(sql::Connection &connection, const QString &collection, const Dependents &dependents)
+{
+    // The rooms and the stays pulled themselves are settled once the rows they depend on were
+    // pulled at least once: on a first pull the stays come after the rooms and the payments after
+    // the stays, and settling before they came would write, and push, every copy twice.
+    const bool roomsReady = collection != QLatin1String("rooms") ||
+                            pulledBefore(connection, QStringLiteral("reservations_last_sync"));
+    const bool staysReady = collection != QLatin1String("reservations") ||
+                            pulledBefore(connection, QStringLiteral("payments_last_sync"));
+    const QDateTime now = currentDateTime();
+    int settled = 0;
+    if (roomsReady) {
+        for (const QString &room : dependents.rooms)
+            settled += stays::settleOccupancy(connection, room, now) ? 1 : 0;
+    }
+    if (staysReady) {
+        for (const QString &stay : dependents.stays)
+            settled += ReservationDao::recomputePaymentStatus(connection, stay) ? 1 : 0;
+    }
+    return settled;
 }
 
 void storeBookmark(sql::Connection &connection, const PullInput &input, PulledRecords &result)

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +58,9 @@ struct PulledRecords
     int released = 0;      // held records stored (or settled) at last
     QStringList newlyHeld; // "<id>: <reason>", records held now, or held again for a new reason
     int held = 0;          // this collection's records held back after the pull
+    // Derived values the pull made right (a room's occupancy, a stay's payment status): the rows
+    // are marked unsynchronised, so that they go up like any other change.
+    int settled = 0;
     struct Unkeepable
     {
         QString label; // "#3: not an object"
@@ -126,6 +130,21 @@ void count(PulledRecords &result, PullEffect effect);
 // Holds the candidate when it was refused, releases its held entry when it was not.
 void settleHeld(sql::Connection &connection, const QString &collection, const PullCandidate &candidate,
                 const std::optional<QString> &refusal, PulledRecords &result);
+// The rows whose derived values follow from the rows a pull of the collection wrote: the rooms of
+// "rooms", the stays and their rooms of "reservations", the stays of "payments" and
+// "reservation-extras". Read after the pull's writes (the rooms and stays the rows name now);
+// addFormerParent adds the room or stay a written row named before (a stay moved to another room).
+struct Dependents
+{
+    QSet<QString> rooms;
+    QSet<QString> stays;
+};
+Dependents dependentsOf(sql::Connection &connection, const QString &collection, const QList<QString> &ids);
+void addFormerParent(Dependents &dependents, const QString &collection, const sql::ColumnValues &local);
+// Makes the derived values of the dependents what the stored rows give: a room is occupied while
+// one of its live, uncancelled stays is checked in; a stay's payment status is that of its total
+// and its payments. Returns how many rows it changed.
+int settleDependents(sql::Connection &connection, const QString &collection, const Dependents &dependents);
 // Writes the bookmark of a dated answer.
 void storeBookmark(sql::Connection &connection, const PullInput &input, PulledRecords &result);
 
@@ -160,6 +179,8 @@ PulledRecords storePulledRecords(sql::Connection &connection, const PullInput &i
     const PullPlan plan = planPull(input.records, SyncMetaDao::heldRecords(connection, input.collection));
     const bool current = isCurrentAnswer(input.since, input.serverTime);
     const QHash<QString, R> local = localRows(connection, table, plan.candidates);
+    QList<QString> changed; // the ids of the rows the pull wrote
+    Dependents dependents;  // with the rooms and stays the rows named before
     PulledRecords result;
     result.received = int(input.records.size());
     result.unkeepable = plan.unkeepable;
@@ -181,6 +202,11 @@ PulledRecords storePulledRecords(sql::Connection &connection, const PullInput &i
                 connection.execute(table.upsertStatement(*row));
             applyToRow(connection, table.sqlName(), candidate.id, decision);
             count(result, decision.effect);
+            if (decision.upsert || decision.deletedAt) {
+                changed.append(candidate.id);
+                if (exists)
+                    addFormerParent(dependents, input.collection, columnMap(*found, false));
+            }
         } catch (const InvalidDataException &) {
             refusal = row ? integrityReason(table.checkIntegrity(*row, !local.contains(candidate.id)))
                           : QStringLiteral("refused by the table's rules");
@@ -193,6 +219,10 @@ PulledRecords storePulledRecords(sql::Connection &connection, const PullInput &i
         }
         settleHeld(connection, input.collection, candidate, refusal, result);
     }
+    const Dependents after = dependentsOf(connection, input.collection, changed);
+    dependents.rooms.unite(after.rooms);
+    dependents.stays.unite(after.stays);
+    result.settled = settleDependents(connection, input.collection, dependents);
     storeBookmark(connection, input, result);
     return result;
 }

@@ -632,7 +632,7 @@ QCoro::Task<SyncOutcome> SyncService::pullChanges()
         try {
             const PulledRecords pulled = co_await pullCollection(c);
             outcome.addWaitingRecords(int(pulled.unkeepable.size()));
-            outcome.addResentRows(pulled.resent);
+            outcome.addResentRows(pulled.resent + pulled.settled);
             failureLog().clear(what + QLatin1Char(':') + c.name);
         } catch (...) {
             failure = std::current_exception();

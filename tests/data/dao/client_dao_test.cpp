@@ -30,10 +30,37 @@ TEST_F(ClientDaoTest, insertGivesAFreshUnsyncedRowWhateverIdTheModelCarries)
     EXPECT_EQ(row.fidelityStatus, FidelityStatus::gold);
     EXPECT_EQ(journal(), QStringList{QStringLiteral("client_created")});
 
-    // The identity number stays taken by the row, even once it is deleted.
-    softDelete<Client>(id);
+    // The identity number is taken while the client is live, free again once it is deleted.
     EXPECT_THROW(test::await(ClientDao::insertClient(model, m_actor)), ClientIdNumberTakenException);
     EXPECT_EQ(count(QStringLiteral("clients")), 1);
+    softDelete<Client>(id);
+    test::await(ClientDao::insertClient(model, m_actor));
+    EXPECT_EQ(count(QStringLiteral("clients")), 2);
+}
+
+// The same guest registered at two desks: two live copies of one identity number. Either copy's
+// number may then be changed, never to one another live client holds; a number held by one client
+// alone stays as registered.
+TEST_F(ClientDaoTest, anIdentityNumberTwoCopiesHoldIsChangedOnOneNeverToATakenOne)
+{
+    const QString mine = seedClient(QStringLiteral("CNI-1"), m_group);
+    const QString theirs = seedClient(QStringLiteral("CNI-1"), m_group);
+    const QString other = seedClient(QStringLiteral("CNI-2"), m_group);
+    EXPECT_TRUE(test::await(ClientDao::idNumberShared(mine)));
+    EXPECT_FALSE(test::await(ClientDao::idNumberShared(other)));
+
+    EXPECT_THROW(test::await(ClientDao::updateClient(
+                     ClientModel{.id = mine, .idNumber = QStringLiteral("CNI-2")}, m_actor)),
+                 ClientIdNumberTakenException);
+    test::await(
+        ClientDao::updateClient(ClientModel{.id = mine, .idNumber = QStringLiteral("CNI-3")}, m_actor));
+    EXPECT_EQ(stored<Client>(mine)->idNumber, QStringLiteral("CNI-3"));
+    EXPECT_EQ(stored<Client>(theirs)->idNumber, QStringLiteral("CNI-1"));
+    EXPECT_FALSE(test::await(ClientDao::idNumberShared(theirs)));
+    // No clash any more: the number stays as registered.
+    test::await(
+        ClientDao::updateClient(ClientModel{.id = theirs, .idNumber = QStringLiteral("CNI-4")}, m_actor));
+    EXPECT_EQ(stored<Client>(theirs)->idNumber, QStringLiteral("CNI-1"));
 }
 
 TEST_F(ClientDaoTest, updateKeepsIdentityGroupAndAbsentFields)

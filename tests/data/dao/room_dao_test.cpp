@@ -118,7 +118,7 @@ TEST_F(RoomDaoTest, theFreeListRefreshesWhenAReservationTakesARoom)
     EXPECT_TRUE(free.latest([](const QList<RoomModel> &rooms) { return rooms.isEmpty(); }).isEmpty());
 }
 
-TEST_F(RoomDaoTest, aNumberHeldByARoomOfTheSameHotelIsRefusedWithTheApplicationsError)
+TEST_F(RoomDaoTest, aNumberHeldByALiveRoomOfTheSameHotelIsRefusedWithTheApplicationsError)
 {
     const QString other = seedHotel(QStringLiteral("Autre"), m_group);
     room(QStringLiteral("101"));
@@ -133,8 +133,8 @@ TEST_F(RoomDaoTest, aNumberHeldByARoomOfTheSameHotelIsRefusedWithTheApplications
         const char *number;
         bool inOther;
         bool taken;
-    } cases[] = {{"101", false, true}, {"102", false, true}, {"301", false, true}, {"201", false, false},
-                 {"101", true, false}, {"201", true, true},  {"103", false, false}};
+    } cases[] = {{"101", false, true}, {"102", false, false}, {"301", false, true}, {"201", false, false},
+                 {"101", true, false}, {"201", true, true},   {"103", false, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.number) + (c.inOther ? " in the other hotel" : ""));
         const qint64 rooms = count(QStringLiteral("rooms"));
@@ -173,6 +173,20 @@ TEST_F(RoomDaoTest, aNumberHeldByARoomOfTheSameHotelIsRefusedWithTheApplications
         test::await(RoomDao::updateRoom(RoomModel{.id = mine, .number = QStringLiteral("202")}, m_actor)));
     EXPECT_EQ(stored<Room>(mine)->number, QStringLiteral("202"));
     EXPECT_EQ(stored<Room>(mine)->hotelId, m_hotel);
+
+    // Two desks numbered a room "401" alike: both copies stay editable, and renumbering one
+    // settles it.
+    const QString first = room(QStringLiteral("401"));
+    const QString second = room(QStringLiteral("401"));
+    EXPECT_NO_THROW(test::await(RoomDao::updateRoom(RoomModel{.id = first, .price = 12000.0}, m_actor)));
+    EXPECT_NO_THROW(
+        test::await(RoomDao::updateRoom(RoomModel{.id = second, .number = QStringLiteral("401")}, m_actor)));
+    EXPECT_THROW(
+        test::await(RoomDao::updateRoom(RoomModel{.id = mine, .number = QStringLiteral("401")}, m_actor)),
+        RoomNumberException);
+    EXPECT_NO_THROW(
+        test::await(RoomDao::updateRoom(RoomModel{.id = second, .number = QStringLiteral("402")}, m_actor)));
+    EXPECT_EQ(stored<Room>(second)->number, QStringLiteral("402"));
 }
 
 TEST_F(RoomDaoTest, insertingARoomLinksItsAmenitiesAndStoresItsImagesUnderTheNewId)

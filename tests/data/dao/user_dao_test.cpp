@@ -136,7 +136,7 @@ TEST_F(UserDaoTest, updateWritesOnlyTheFieldsSetAndNeverThePassword)
     EXPECT_EQ(journal(), QStringList{QStringLiteral("user_updated")});
 }
 
-TEST_F(UserDaoTest, anEmailHeldByAnotherRowIsRefusedWithItsOwnErrorAndWritesNothing)
+TEST_F(UserDaoTest, anEmailHeldByAnotherLiveUserIsRefusedWithItsOwnErrorAndWritesNothing)
 {
     const QString actor = seedUser(QStringLiteral("admin@example.org"), m_hotel);
     seedUser(QStringLiteral("awa@example.org"), m_hotel);
@@ -144,18 +144,24 @@ TEST_F(UserDaoTest, anEmailHeldByAnotherRowIsRefusedWithItsOwnErrorAndWritesNoth
     softDelete<User>(gone);
     const qint64 entriesBefore = count(QStringLiteral("activities"));
 
-    for (const QString &taken : {QStringLiteral("awa@example.org"), QStringLiteral("gone@example.org")}) {
-        SCOPED_TRACE(taken.toStdString());
-        const UserModel created{.name = QStringLiteral("Binta"),
-                                .role = UserRole::reception,
-                                .email = taken,
-                                .password = QStringLiteral("hash"),
-                                .hotelId = m_hotel};
-        EXPECT_THROW(test::await(UserDao::insertUser(created, actor)), UserEmailTakenException);
-        const UserModel renamed{.id = actor, .email = taken};
-        EXPECT_THROW(test::await(UserDao::updateUser(renamed, actor)), UserEmailTakenException);
-    }
+    const UserModel created{.name = QStringLiteral("Binta"),
+                            .role = UserRole::reception,
+                            .email = QStringLiteral("awa@example.org"),
+                            .password = QStringLiteral("hash"),
+                            .hotelId = m_hotel};
+    EXPECT_THROW(test::await(UserDao::insertUser(created, actor)), UserEmailTakenException);
+    const UserModel renamed{.id = actor, .email = QStringLiteral("awa@example.org")};
+    EXPECT_THROW(test::await(UserDao::updateUser(renamed, actor)), UserEmailTakenException);
     EXPECT_EQ(count(QStringLiteral("users")), 3);
     EXPECT_EQ(stored<User>(actor)->email, QStringLiteral("admin@example.org"));
     EXPECT_EQ(count(QStringLiteral("activities")), entriesBefore);
+
+    // A deleted user's e-mail is free again, for a new user as for a renamed one.
+    UserModel again = created;
+    again.email = QStringLiteral("gone@example.org");
+    test::await(UserDao::insertUser(again, actor));
+    EXPECT_EQ(count(QStringLiteral("users")), 4);
+    test::await(
+        UserDao::updateUser(UserModel{.id = actor, .email = QStringLiteral("admin2@example.org")}, actor));
+    EXPECT_EQ(stored<User>(actor)->email, QStringLiteral("admin2@example.org"));
 }

@@ -34,18 +34,17 @@ QString table(const QString &name, const QString &own)
 const std::vector<std::pair<QString, QString>> &expectedTables()
 {
     static const std::vector<std::pair<QString, QString>> tables{
-        {"groups",
-         table("groups", "\"name\" TEXT NOT NULL UNIQUE, \"logo\" TEXT NULL, \"address\" TEXT NULL, "
-                         "\"website\" TEXT NULL")},
+        {"groups", table("groups", "\"name\" TEXT NOT NULL, \"logo\" TEXT NULL, \"address\" TEXT NULL, "
+                                   "\"website\" TEXT NULL")},
         {"hotels",
          table("hotels",
-               "\"name\" TEXT NOT NULL UNIQUE, \"logo\" TEXT NULL, \"bytes\" BLOB NULL, \"type\" TEXT NOT "
+               "\"name\" TEXT NOT NULL, \"logo\" TEXT NULL, \"bytes\" BLOB NULL, \"type\" TEXT NOT "
                "NULL, \"description\" TEXT NULL, \"address\" TEXT NULL, \"city\" TEXT NULL, \"email\" "
                "TEXT NULL, \"phone\" TEXT NULL, \"website\" TEXT NULL, \"currency\" TEXT NULL, "
                "\"group_id\" TEXT NOT NULL REFERENCES \"groups\" (id)")},
         {"users",
          table("users", "\"name\" TEXT NOT NULL, \"phone\" TEXT NULL, \"role\" TEXT NOT NULL, \"email\" "
-                        "TEXT NOT NULL UNIQUE, \"picture\" TEXT NULL, \"bytes\" BLOB NULL, \"password\" "
+                        "TEXT NOT NULL, \"picture\" TEXT NULL, \"bytes\" BLOB NULL, \"password\" "
                         "TEXT NOT NULL, \"is_active\" INTEGER NOT NULL CHECK (\"is_active\" IN (0, 1)), "
                         "\"hotel_id\" TEXT NOT NULL REFERENCES hotels (id)")},
         {"activities",
@@ -55,7 +54,7 @@ const std::vector<std::pair<QString, QString>> &expectedTables()
         {"amenities", table("amenities", "\"label\" TEXT NOT NULL")},
         {"clients",
          table("clients",
-               "\"id_number\" TEXT NOT NULL UNIQUE, \"name\" TEXT NOT NULL, \"type\" TEXT NOT NULL, "
+               "\"id_number\" TEXT NOT NULL, \"name\" TEXT NOT NULL, \"type\" TEXT NOT NULL, "
                "\"phone\" TEXT NOT NULL, \"email\" TEXT NOT NULL, \"fidelity_status\" TEXT NOT NULL, "
                "\"preferences\" TEXT NOT NULL, \"group_id\" TEXT NOT NULL REFERENCES \"groups\" (id)")},
         {"extras",
@@ -72,7 +71,7 @@ const std::vector<std::pair<QString, QString>> &expectedTables()
                         "TEXT NOT NULL REFERENCES hotels (id)")},
         {"reservations",
          table("reservations",
-               "\"reference\" TEXT NOT NULL UNIQUE, \"check_in\" INTEGER NOT NULL, \"check_out\" INTEGER NOT "
+               "\"reference\" TEXT NOT NULL, \"check_in\" INTEGER NOT NULL, \"check_out\" INTEGER NOT "
                "NULL, "
                "\"stay_status\" TEXT NOT NULL, \"discount\" REAL NOT NULL DEFAULT 0.0, \"payment_status\" "
                "TEXT NOT "
@@ -92,7 +91,7 @@ const std::vector<std::pair<QString, QString>> &expectedTables()
         {"room_amenities", table("room_amenities", "\"amenity_id\" TEXT NOT NULL REFERENCES amenities (id), "
                                                    "\"room_id\" TEXT NOT NULL REFERENCES rooms (id)")},
         {"tasks",
-         table("tasks", "\"reference\" TEXT NOT NULL UNIQUE, \"label\" TEXT NOT NULL, \"description\" "
+         table("tasks", "\"reference\" TEXT NOT NULL, \"label\" TEXT NOT NULL, \"description\" "
                         "TEXT NOT NULL, \"status\" TEXT NOT NULL, \"priority\" TEXT NOT NULL, \"due_date\" "
                         "INTEGER NOT NULL, \"room_id\" TEXT NOT NULL REFERENCES rooms (id), \"assigner_id\" "
                         "TEXT NOT NULL REFERENCES users (id), \"assignee_id\" TEXT NOT NULL REFERENCES "
@@ -128,7 +127,7 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"task_room_id", "CREATE INDEX task_room_id ON tasks (room_id)"},
         {"user_hotel_id", "CREATE INDEX user_hotel_id ON users (hotel_id)"},
         {"room_image_id", "CREATE INDEX room_image_id ON room_images (room_id)"},
-        {"room_hotel_number", "CREATE UNIQUE INDEX room_hotel_number ON rooms (hotel_id, number)"},
+        {"room_hotel_number", "CREATE INDEX room_hotel_number ON rooms (hotel_id, number)"},
         // Version 3: the lookups of the front desk and of its lists at a hotel's volume.
         {"pay_date", "CREATE INDEX IF NOT EXISTS pay_date ON payments (date)"},
         {"res_check_in", "CREATE INDEX IF NOT EXISTS res_check_in ON reservations (check_in)"},
@@ -179,7 +178,7 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAtTheN
             });
         return std::pair{c.userVersion(), entities};
     }));
-    EXPECT_EQ(version, 3);
+    EXPECT_EQ(version, 4);
 
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
@@ -249,10 +248,43 @@ bool isVersionThreeIndex(const QString &name)
     return false;
 }
 
+// An entity's statement as versions 1 to 3 made it: UNIQUE on the names of groups and hotels, the
+// users' e-mail, the clients' identity number and the references of stays and tasks, and the index
+// of a room number within its hotel unique.
+QString beforeVersionFour(const SchemaEntity &entity)
+{
+    if (entity.name == QLatin1String("room_hotel_number"))
+        return QStringLiteral("CREATE UNIQUE INDEX room_hotel_number ON rooms (hotel_id, number)");
+    static const std::map<QString, QString> uniqueColumn{{"groups", "\"name\" TEXT NOT NULL"},
+                                                         {"hotels", "\"name\" TEXT NOT NULL"},
+                                                         {"users", "\"email\" TEXT NOT NULL"},
+                                                         {"clients", "\"id_number\" TEXT NOT NULL"},
+                                                         {"reservations", "\"reference\" TEXT NOT NULL"},
+                                                         {"tasks", "\"reference\" TEXT NOT NULL"}};
+    QString statement = entity.createStatement;
+    const auto found = uniqueColumn.find(entity.name);
+    if (found != uniqueColumn.end())
+        statement.replace(found->second + QLatin1Char(','), found->second + QStringLiteral(" UNIQUE,"));
+    return statement;
+}
+
+// Every row of a table, as text, in the order of its ids.
+QStringList rowsOf(sql::Connection &c, const QString &table)
+{
+    QStringList rows;
+    c.forEach(QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(table), {}, [&](const sql::Row &row) {
+        QStringList values;
+        for (int i = 0; i < row.size(); ++i)
+            values.append(row[i].debugText());
+        rows.append(values.join(QStringLiteral(", ")));
+    });
+    return rows;
+}
+
 } // namespace
 
-// A file of version 2 gets the indexes of version 3, and nothing else: its rows stay, and its
-// schema is then that of a new file.
+// A file of version 2 gets the indexes of version 3 (then the steps after it): its rows stay, and
+// its schema is then that of a new file.
 TEST(Schema, aVersionTwoFileGetsTheIndexesOfVersionThreeKeepingItsRows)
 {
     test::TempDir dir;
@@ -260,7 +292,7 @@ TEST(Schema, aVersionTwoFileGetsTheIndexesOfVersionThreeKeepingItsRows)
         auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
         for (const SchemaEntity &entity : appSchemaEntities())
             if (!isVersionThreeIndex(entity.name))
-                file->executeOnce(entity.createStatement);
+                file->executeOnce(beforeVersionFour(entity));
         file->execute(QStringLiteral("INSERT INTO \"groups\" (id, name) VALUES ('g1', 'kept')"));
         file->setUserVersion(2);
     }
@@ -269,7 +301,7 @@ TEST(Schema, aVersionTwoFileGetsTheIndexesOfVersionThreeKeepingItsRows)
         return std::pair{c.userVersion(),
                          c.selectValue(QStringLiteral("SELECT name FROM \"groups\"")).toText()};
     }));
-    EXPECT_EQ(version, 3);
+    EXPECT_EQ(version, AppDatabase::schemaVersion);
     EXPECT_EQ(kept, QStringLiteral("kept"));
     // Read before the database is replaced by a new file's.
     const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
@@ -277,7 +309,7 @@ TEST(Schema, aVersionTwoFileGetsTheIndexesOfVersionThreeKeepingItsRows)
     EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
 }
 
-TEST(Schema, aVersionOneFileMovesToTheNewestWithEveryRoomKeptAndNumbersUniquePerHotel)
+TEST(Schema, aVersionOneFileMovesToTheNewestWithEveryRoomKept)
 {
     test::TempDir dir;
     {
@@ -287,7 +319,7 @@ TEST(Schema, aVersionOneFileMovesToTheNewestWithEveryRoomKeptAndNumbersUniquePer
         for (const SchemaEntity &entity : appSchemaEntities()) {
             if (entity.name == QLatin1String("room_hotel_number") || isVersionThreeIndex(entity.name))
                 continue;
-            QString statement = entity.createStatement;
+            QString statement = beforeVersionFour(entity);
             if (entity.name == QLatin1String("rooms"))
                 statement.replace(QStringLiteral("\"number\" TEXT NOT NULL,"),
                                   QStringLiteral("\"number\" TEXT NOT NULL UNIQUE,"));
@@ -336,20 +368,92 @@ TEST(Schema, aVersionOneFileMovesToTheNewestWithEveryRoomKeptAndNumbersUniquePer
     const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
     EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
 
-    // Another hotel may hold "101"; the same hotel may not, a deleted room's number included.
+    // Another hotel may hold "101", and so, since version 4, may another room of the same hotel (a
+    // copy another desk made): the file refuses no number.
     AppDatabase &again = AppDatabase::resetForTesting(dir.path());
     const QString insertRoom = QStringLiteral(
         "INSERT INTO rooms (id, number, price, capacity, floor, hk_status, occ_status, type_id, hotel_id) "
         "VALUES (?, ?, 1, 1, 1, 'clean', 'available', 't1', ?)");
-    EXPECT_EQ(test::await(again.run([&](sql::Connection &c) {
-                  return c.execute(insertRoom, {"r3", "101", "h2"});
-              })),
-              1);
-    for (const char *number : {"101", "102"}) {
-        SCOPED_TRACE(number);
-        EXPECT_THROW(test::await(again.run([&](sql::Connection &c) {
-                         return c.execute(insertRoom, {"r4", number, "h1"});
-                     })),
-                     sql::Error);
+    const QStringList copies[] = {{"r3", "101", "h2"}, {"r4", "101", "h1"}, {"r5", "102", "h1"}};
+    for (const QStringList &room : copies) {
+        SCOPED_TRACE(room.front().toStdString());
+        EXPECT_EQ(test::await(again.run([&](sql::Connection &c) {
+                      return c.execute(insertRoom, {room[0], room[1], room[2]});
+                  })),
+                  1);
     }
+}
+
+// A file of version 3 lets go of its UNIQUE columns and of the unique room number index: every
+// row stays as it was, its indexes stay, its schema is that of a new file, and a second copy of a
+// guest, an e-mail, a reference or a room number (as another desk's pull brings) now fits.
+TEST(Schema, aVersionThreeFileKeepsEveryRowAndHoldsEveryDesksCopiesOfUniqueValues)
+{
+    test::TempDir dir;
+    const QStringList tables{"groups", "hotels", "users", "clients", "rooms", "reservations", "tasks"};
+    std::map<QString, QStringList> before;
+    {
+        auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
+        for (const SchemaEntity &entity : appSchemaEntities())
+            file->executeOnce(beforeVersionFour(entity));
+        for (
+            const char *insert : {
+                "INSERT INTO groups (id, synced, created_at, updated_at, name) VALUES ('g1', 1, 1, 2, 'G')",
+                "INSERT INTO hotels (id, name, type, group_id, bytes) VALUES ('h1', 'Lac', 'hotel', 'g1', "
+                "x'00ff')",
+                "INSERT INTO users (id, name, role, email, password, is_active, hotel_id, deleted_at) VALUES "
+                "('u1', 'Awa', 'admin', 'a@h', '$2a$04$x', 1, 'h1', 5)",
+                "INSERT INTO clients (id, id_number, name, type, phone, email, fidelity_status, preferences, "
+                "group_id) VALUES ('c1', 'CI-77', 'Koffi', 'individual', '1', 'k@x', 'gold', '', 'g1')",
+                "INSERT INTO rooms (id, number, price, capacity, floor, hk_status, occ_status, type_id, "
+                "hotel_id) VALUES ('r1', '401', 1.5, 2, 4, 'dirty', 'occupied', 't1', 'h1')",
+                "INSERT INTO reservations (id, reference, check_in, check_out, stay_status, discount, "
+                "payment_status, is_cancelled, client_id, room_id) VALUES ('s1', '26-AB12-3', 1, 2, "
+                "'checkedIn', 2.5, 'partial', 0, 'c1', 'r1')",
+                "INSERT INTO tasks (id, reference, label, description, status, priority, due_date, room_id, "
+                "assigner_id, assignee_id) VALUES ('t1', 'T-1', 'L', 'D', 'todo', 'low', 3, 'r1', 'u1', "
+                "'u1')",
+            })
+            file->execute(QString::fromLatin1(insert));
+        for (const QString &table : tables)
+            before[table] = rowsOf(*file, table);
+        file->setUserVersion(3);
+    }
+
+    AppDatabase &upgraded = AppDatabase::resetForTesting(dir.path());
+    const auto [version, after] = test::await(upgraded.run([&](sql::Connection &c) {
+        std::map<QString, QStringList> rows;
+        for (const QString &table : tables)
+            rows[table] = rowsOf(c, table);
+        return std::pair{c.userVersion(), rows};
+    }));
+    EXPECT_EQ(version, AppDatabase::schemaVersion);
+    EXPECT_EQ(after, before);
+
+    // Every second copy fits.
+    for (const char *insert : {
+             "INSERT INTO groups (id, name) VALUES ('g2', 'G')",
+             "INSERT INTO hotels (id, name, type, group_id) VALUES ('h2', 'Lac', 'hotel', 'g1')",
+             "INSERT INTO users (id, name, role, email, password, is_active, hotel_id) VALUES "
+             "('u2', 'Awa', 'admin', 'a@h', '$2a$04$x', 1, 'h1')",
+             "INSERT INTO clients (id, id_number, name, type, phone, email, fidelity_status, preferences, "
+             "group_id) VALUES ('c2', 'CI-77', 'Koffi', 'individual', '1', 'k@x', 'gold', '', 'g1')",
+             "INSERT INTO rooms (id, number, price, capacity, floor, hk_status, occ_status, type_id, "
+             "hotel_id) VALUES ('r2', '401', 1.5, 2, 4, 'clean', 'available', 't1', 'h1')",
+             "INSERT INTO reservations (id, reference, check_in, check_out, stay_status, payment_status, "
+             "is_cancelled, client_id, room_id) VALUES ('s2', '26-AB12-3', 1, 2, 'expected', 'pending', 0, "
+             "'c2', 'r2')",
+             "INSERT INTO tasks (id, reference, label, description, status, priority, due_date, room_id, "
+             "assigner_id, assignee_id) VALUES ('t2', 'T-1', 'L', 'D', 'todo', 'low', 3, 'r2', 'u1', 'u1')",
+         }) {
+        SCOPED_TRACE(insert);
+        EXPECT_EQ(test::await(upgraded.run(
+                      [&](sql::Connection &c) { return c.execute(QString::fromLatin1(insert)); })),
+                  1);
+    }
+
+    // The same schema as a file made at the newest version directly.
+    const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
+    test::TempDir fresh;
+    EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
 }

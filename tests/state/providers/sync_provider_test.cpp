@@ -200,23 +200,23 @@ TEST_F(SyncNotifierTest, aFailingCollectionEndsInErrorAfterTheOthersRanAndTheNex
 
 TEST_F(SyncNotifierTest, aRecordRefusedOnceKeepsTheIndicatorRedUntilItLandsAtALaterRun)
 {
-    // A client of the server whose identity-document number a local client holds, until the
-    // server's copy of that local client, renumbered elsewhere, comes too.
+    // A client of the server without the telephone every local client needs, until the server's
+    // copy, completed elsewhere, comes.
     insertSyncedClient(QStringLiteral("local"), QStringLiteral("CNI-1"));
-    auto client = [](const QString &id, const QString &idNumber) {
+    auto client = [](const QString &id, const QJsonValue &phone) {
         return QJsonObject{
-            {"id", id},       {"idNumber", idNumber}, {"name", "Là-bas"},         {"type", "individual"},
-            {"phone", "2"},   {"email", "c@d"},       {"fidelityStatus", "gold"}, {"preferences", ""},
+            {"id", id},       {"idNumber", "CNI-2"}, {"name", "Là-bas"},         {"type", "individual"},
+            {"phone", phone}, {"email", "c@d"},      {"fidelityStatus", "gold"}, {"preferences", ""},
             {"groupId", "g1"}};
     };
-    server.putRecords("clients", QJsonArray{client("newcomer", "CNI-1")});
+    server.putRecords("clients", QJsonArray{client("newcomer", QJsonValue())});
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         EXPECT_THROW(await(notifier()->trySync()), SyncIncompleteError);
         EXPECT_EQ(status(), SyncStatus::error);
         serverTime = serverTime.addSecs(600);
     }
-    server.putRecords("clients", QJsonArray{client("local", "CNI-7")});
+    server.putRecords("clients", QJsonArray{client("newcomer", "2")});
     await(notifier()->trySync());
     EXPECT_EQ(status(), SyncStatus::success);
     EXPECT_EQ(job([](sql::Connection &c) {

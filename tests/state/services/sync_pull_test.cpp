@@ -437,20 +437,23 @@ TEST_F(SyncPullTest, aRecordThatCannotBeStoredIsHeldLoggedOnceByIdAndLandsOnALat
         {"a value of the wrong kind", "rooms", with(serverRoom("bad-capacity", "302"), "capacity", "two")},
         {"a missing required column", "clients",
          with(serverClient("bad-phone", "CNI-2"), "phone", QJsonValue())},
-        {"a clash with a unique column", "clients", serverClient("bad-unique", "CNI-TAKEN")},
     };
     for (const Case &c : bad)
         server.putRecords(c.collection, QJsonArray{c.record});
     server.putRecords("users", QJsonArray{serverUserRecord("good-user", "good@hotel.test")});
     server.putRecords("rooms", QJsonArray{serverRoom("good-room", "303")});
     server.putRecords("clients", QJsonArray{serverClient("good-client", "CNI-3")});
+    // Another desk's copy of a guest this desk registered too: kept beside the local one.
+    server.putRecords("clients", QJsonArray{serverClient("same-guest", "CNI-TAKEN")});
 
     const SyncOutcome outcome = pull();
     EXPECT_TRUE(outcome.failedCollections().isEmpty());
     EXPECT_EQ(outcome.waitingRecords(), bad.size());
     EXPECT_THROW(outcome.throwIfIncomplete(), SyncIncompleteError);
-    const std::pair<const char *, const char *> landed[] = {
-        {"users", "good-user"}, {"rooms", "good-room"}, {"clients", "good-client"}};
+    const std::pair<const char *, const char *> landed[] = {{"users", "good-user"},
+                                                            {"rooms", "good-room"},
+                                                            {"clients", "good-client"},
+                                                            {"clients", "same-guest"}};
     for (const auto &[collection, id] : landed)
         EXPECT_TRUE(localRow(collection, id)) << id;
 
@@ -475,17 +478,11 @@ TEST_F(SyncPullTest, aRecordThatCannotBeStoredIsHeldLoggedOnceByIdAndLandsOnALat
     EXPECT_FALSE(log.contains(secretHash));
     EXPECT_FALSE(log.contains("serverSideHash"));
 
-    // The causes go: the local clash is edited away, the server corrects the role. Both land at
-    // the next run, the first without the server listing it again.
-    job([](sql::Connection &c) {
-        return c.execute(
-            QStringLiteral("UPDATE clients SET id_number = 'CNI-OLD' WHERE id = 'local-client'"));
-    });
+    // The cause goes: the server corrects the role, and the record lands at the next run.
     server.editRecord("users", "bad-role", QJsonObject{{"role", "manager"}});
     const SyncOutcome later = pull();
-    EXPECT_TRUE(localRow("clients", "bad-unique"));
     EXPECT_TRUE(localRow("users", "bad-role"));
-    EXPECT_EQ(later.waitingRecords(), bad.size() - 2);
+    EXPECT_EQ(later.waitingRecords(), bad.size() - 1);
     EXPECT_EQ(logText(), log) << "nothing new to say";
     LogService::setDocumentsFolderOverride(QString());
 }

@@ -10,7 +10,7 @@ const TableDefinition<Client, ClientsCompanion> &tableDefinition(const Client *)
     using C = ClientsCompanion;
     static const auto table = declareTable<R, C>(
         u"clients", u"Client", u"ClientsCompanion",
-        withTableMixin<R, C>(column(u"id_number", &R::idNumber, &C::idNumber).unique(),
+        withTableMixin<R, C>(column(u"id_number", &R::idNumber, &C::idNumber),
                              column(u"name", &R::name, &C::name), column(u"type", &R::type, &C::type),
                              column(u"phone", &R::phone, &C::phone), column(u"email", &R::email, &C::email),
                              column(u"fidelity_status", &R::fidelityStatus, &C::fidelityStatus),

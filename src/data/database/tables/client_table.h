@@ -8,7 +8,7 @@
 namespace quelmo {
 
 // A row of "clients": a client of the hotels of a group; `id_number` is the identity document's
-// number (unique), `email` is not.
+// number (the data access keeps it to one live client; the file holds every desk's copy).
 struct Client
 {
     using Companion = ClientsCompanion;

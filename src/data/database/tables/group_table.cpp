@@ -10,7 +10,7 @@ const TableDefinition<Group, GroupsCompanion> &tableDefinition(const Group *)
     using C = GroupsCompanion;
     static const auto table =
         declareTable<R, C>(u"groups", u"Group", u"GroupsCompanion",
-                           withTableMixin<R, C>(column(u"name", &R::name, &C::name).unique(), //
+                           withTableMixin<R, C>(column(u"name", &R::name, &C::name),          //
                                                 column(u"logo", &R::logo, &C::logo),          //
                                                 column(u"address", &R::address, &C::address), //
                                                 column(u"website", &R::website, &C::website)));

@@ -11,7 +11,7 @@ const TableDefinition<Hotel, HotelsCompanion> &tableDefinition(const Hotel *)
     static const auto table = declareTable<R, C>(
         u"hotels", u"Hotel", u"HotelsCompanion",
         withTableMixin<R, C>(
-            column(u"name", &R::name, &C::name).unique(), column(u"logo", &R::logo, &C::logo),
+            column(u"name", &R::name, &C::name), column(u"logo", &R::logo, &C::logo),
             column(u"bytes", &R::bytes, &C::bytes), column(u"type", &R::type, &C::type),
             column(u"description", &R::description, &C::description),
             column(u"address", &R::address, &C::address), column(u"city", &R::city, &C::city),

@@ -11,8 +11,8 @@ const TableDefinition<Reservation, ReservationsCompanion> &tableDefinition(const
     static const auto table = declareTable<R, C>(
         u"reservations", u"Reservation", u"ReservationsCompanion",
         withTableMixin<R, C>(
-            column(u"reference", &R::reference, &C::reference).unique(),
-            column(u"check_in", &R::checkIn, &C::checkIn), column(u"check_out", &R::checkOut, &C::checkOut),
+            column(u"reference", &R::reference, &C::reference), column(u"check_in", &R::checkIn, &C::checkIn),
+            column(u"check_out", &R::checkOut, &C::checkOut),
             column(u"stay_status", &R::stayStatus, &C::stayStatus),
             column(u"discount", &R::discount, &C::discount)
                 .withSqlDefault(SqlDefault::value(QStringLiteral("0.0"))),

@@ -41,8 +41,9 @@ struct RoomTypesCompanion
     ColumnValue<qint64> rowid{};
 };
 
-// A row of "rooms": a room or other space of a hotel. `number` is unique within its hotel (the
-// unique index room_hotel_number on hotel_id and number), deleted rooms included.
+// A row of "rooms": a room or other space of a hotel. The data access keeps `number` to one live
+// room of its hotel (looked up by the index room_hotel_number on hotel_id and number); the file
+// holds every desk's copy.
 struct Room
 {
     using Companion = RoomsCompanion;

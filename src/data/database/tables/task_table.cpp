@@ -11,8 +11,8 @@ const TableDefinition<Task, TasksCompanion> &tableDefinition(const Task *)
     static const auto table = declareTable<R, C>(
         u"tasks", u"Task", u"TasksCompanion",
         withTableMixin<R, C>(
-            column(u"reference", &R::reference, &C::reference).unique(),
-            column(u"label", &R::label, &C::label), column(u"description", &R::description, &C::description),
+            column(u"reference", &R::reference, &C::reference), column(u"label", &R::label, &C::label),
+            column(u"description", &R::description, &C::description),
             column(u"status", &R::status, &C::status), column(u"priority", &R::priority, &C::priority),
             column(u"due_date", &R::dueDate, &C::dueDate),
             column(u"room_id", &R::roomId, &C::roomId).references(u"rooms (id)"),

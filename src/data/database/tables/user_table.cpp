@@ -12,7 +12,7 @@ const TableDefinition<User, UsersCompanion> &tableDefinition(const User *)
         u"users", u"User", u"UsersCompanion",
         withTableMixin<R, C>(
             column(u"name", &R::name, &C::name), column(u"phone", &R::phone, &C::phone),
-            column(u"role", &R::role, &C::role), column(u"email", &R::email, &C::email).unique(),
+            column(u"role", &R::role, &C::role), column(u"email", &R::email, &C::email),
             column(u"picture", &R::picture, &C::picture), column(u"bytes", &R::bytes, &C::bytes),
             column(u"password", &R::password, &C::password),
             column(u"is_active", &R::isActive, &C::isActive).withClientDefault(&falseDefault),

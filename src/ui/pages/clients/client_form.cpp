@@ -6,6 +6,7 @@
 #include "ui/common/select_button.h"
 #include "ui/common/toasts.h"
 #include "ui/pages/tasks/form_fields.h"
+#include "data/dao/client_dao.h"
 #include "state/providers/app_container.h"
 #include "state/providers/client_provider.h"
 #include "state/providers/hotel_provider.h"
@@ -114,6 +115,8 @@ ClientForm::ClientForm(std::optional<ClientModel> client, QWidget *parent)
         m_email->setText(m_client->email.value_or(QString()));
         m_idNumber->setText(m_client->idNumber.value_or(QString()));
         m_idNumber->lineEdit()->setReadOnly(true);
+        if (m_client->id)
+            fireAndForget(unlockSharedIdNumber());
         m_preferences->setText(m_client->preferences.value_or(QString()));
         if (m_client->type)
             m_type->setValue(int(*m_client->type));
@@ -134,6 +137,16 @@ void ClientForm::chooseFidelity(FidelityStatus status)
     const QList<FidelityStatus> statuses = enumValues<FidelityStatus>();
     for (qsizetype i = 0; i < m_fidelityButtons.size(); ++i)
         m_fidelityButtons[i]->setSelected(statuses.at(i) == status);
+}
+
+// The identity number stays as registered, unless another copy of the client holds it too (two
+// desks registered the same guest): the staff may then change it on one copy.
+QCoro::Task<void> ClientForm::unlockSharedIdNumber()
+{
+    const QPointer<ClientForm> self(this);
+    const bool shared = co_await ClientDao::idNumberShared(*m_client->id);
+    if (self && shared)
+        self->m_idNumber->lineEdit()->setReadOnly(false);
 }
 
 QCoro::Task<void> ClientForm::save()
@@ -157,6 +170,8 @@ QCoro::Task<void> ClientForm::save()
     const bool editing = m_client.has_value();
     if (editing) {
         client.id = m_client->id;
+        if (m_idNumber->text() != m_client->idNumber.value_or(QString()))
+            client.idNumber = m_idNumber->text();
     } else {
         client.idNumber = m_idNumber->text();
         client.groupId = container.read(currentGroupIdProvider);

@@ -43,6 +43,7 @@ public:
 
 private:
     QCoro::Task<void> save();
+    QCoro::Task<void> unlockSharedIdNumber();
     void chooseFidelity(FidelityStatus status);
 
     std::optional<ClientModel> m_client;

@@ -240,6 +240,31 @@ TEST_F(ClientsPageTest, editingUpdatesTheClientAndKeepsItsIdNumber)
     EXPECT_EQ(stored.first().fidelityStatus, FidelityStatus::platinum);
 }
 
+// Two desks registered the same guest: the identity number of either copy may be changed, not to
+// a number another live client holds.
+TEST_F(ClientsPageTest, anIdNumberTwoCopiesHoldCanBeChangedOnOne)
+{
+    client(u"CNI-1"_qs, u"Awa N."_qs, FidelityStatus::newClient); // the other desk's copy
+    namesWhen(4);
+    ASSERT_TRUE(test::clickAction(list()->table()->view(), 0, ClientList::editAction));
+    QPointer<ClientForm> form = find<ClientForm>();
+    ASSERT_TRUE(form);
+    const QString before = form->nameInput()->text();
+    ASSERT_TRUE(test::spinUntil([&] { return !form->idNumberInput()->lineEdit()->isReadOnly(); }));
+
+    form->idNumberInput()->setText(u"CNI-2"_qs); // Jean Dupont's
+    press(form->saveButton());
+    ASSERT_TRUE(test::spinUntil([&] { return form->idNumberInput()->errorText().has_value(); }));
+    form->idNumberInput()->setText(u"CNI-5"_qs);
+    press(form->saveButton());
+    ASSERT_TRUE(test::spinUntil([&] { return form.isNull(); }));
+    QStringList numbers;
+    for (const ClientModel &stored : storedClients())
+        if (stored.name == before)
+            numbers.append(stored.idNumber.value_or(QString()));
+    EXPECT_EQ(numbers, QStringList{u"CNI-5"_qs});
+}
+
 TEST_F(ClientsPageTest, deletionAsksFirstAndAClientWithReservationsIsKept)
 {
     namesWhen(3);

@@ -1,0 +1,407 @@
+// Two desks of one hotel (two databases, one server that keeps records as pushed) and the state
+// that follows from what the other desk did: a room's occupancy from its stays, a stay's payment
+// status from its payments, whatever this desk changed meanwhile on the same room or stay.
+
+#include "state/services/sync_service.h"
+
+#include "data/dao/client_dao.h"
+#include "data/dao/payment_dao.h"
+#include "data/dao/reservation_dao.h"
+#include "data/dao/room_dao.h"
+#include "data/dao/sync_dao.h"
+#include "state/providers/sync_provider.h"
+#include "base/custom_exception.h"
+
+#include "data/dao/dao_fixture.h"
+#include "support/sync_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+
+// For the messages of failed comparisons: the statuses by name.
+namespace quelmo {
+inline void PrintTo(OccupancyStatus value, std::ostream *out)
+{
+    *out << enumToJson(value).toString().toStdString();
+}
+inline void PrintTo(PaymentStatus value, std::ostream *out)
+{
+    *out << enumToJson(value).toString().toStdString();
+}
+inline void PrintTo(StayStatus value, std::ostream *out)
+{
+    *out << enumToJson(value).toString().toStdString();
+}
+} // namespace quelmo
+
+using namespace quelmo;
+using namespace quelmo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// One desk: its database and server tokens, parked while the other runs, and its state.
+struct Desk
+{
+    TempDir dir;
+    std::unique_ptr<AppDatabase> parked;
+    LoopbackServer::TokenPair tokens;
+    std::unique_ptr<state::Container> container = std::make_unique<state::Container>();
+};
+
+class TwoDesksTest : public SyncFixture
+{
+protected:
+    void SetUp() override
+    {
+        server.setStamping(RecordStore::Stamping::asPushed);
+        SyncFixture::SetUp();
+        desks[0].tokens = {await(StorageService::getApiToken()).value_or(QString()),
+                           await(StorageService::getApiRefreshToken()).value_or(QString())};
+        desks[1].tokens = server.issueTokens(userId);
+        desks[1].parked =
+            std::make_unique<AppDatabase>(openConnection(desks[1].dir.path()), appSchemaEntities());
+    }
+
+    void TearDown() override
+    {
+        for (Desk &d : desks)
+            d.container.reset();
+        for (Desk &d : desks)
+            d.parked.reset();
+        AppFixture::TearDown();
+    }
+
+    // Makes desk `index` the one that db() and the tokens stand for.
+    void activate(int index)
+    {
+        if (index == active)
+            return;
+        Desk &from = desks[size_t(active)];
+        Desk &to = desks[size_t(index)];
+        from.parked = AppDatabase::swapForTesting(std::move(to.parked));
+        from.tokens = {await(StorageService::getApiToken()).value_or(QString()),
+                       await(StorageService::getApiRefreshToken()).value_or(QString())};
+        await(StorageService::saveApiTokens(to.tokens.accessToken, to.tokens.refreshToken));
+        active = index;
+    }
+
+    // One run of the desk, as its timer would start it: automatic check-out and check-in, push,
+    // pull, and the push of what the pull marked.
+    void run(int index)
+    {
+        activate(index);
+        serverTime = serverTime.addSecs(2); // every answer later than the one before
+        clock.advanceSecs(1);
+        try {
+            await(desks[size_t(index)].container->notifier(syncProvider)->trySync());
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "the run of desk " << index << " failed: " << e.what();
+        }
+    }
+    SyncStatus status(int index) const { return desks[size_t(index)].container->read(syncProvider); }
+
+    // Everything this desk holds goes up at its next run.
+    static void unsyncAll()
+    {
+        job([](sql::Connection &c) {
+            for (const QString &collection : SyncService::collections())
+                c.execute(QStringLiteral("UPDATE \"%1\" SET synced = 0").arg(tableOf(collection)));
+            return 0;
+        });
+    }
+
+    static void addRoom(const QString &id, const QString &number)
+    {
+        job([=](sql::Connection &c) {
+            return insert(c, RoomsCompanion{.id = Value(id),
+                                            .synced = Value(false),
+                                            .number = Value(number),
+                                            .price = Value(20000.0),
+                                            .capacity = Value(2),
+                                            .floor = Value(2),
+                                            .hkStatus = Value(HKStatus::clean),
+                                            .occStatus = Value(OccupancyStatus::available),
+                                            .typeId = Value(QStringLiteral("type1")),
+                                            .hotelId = Value(QStringLiteral("h1"))});
+        });
+    }
+
+    static void addStay(const QString &id, const QString &room, const QDateTime &in, const QDateTime &out,
+                        StayStatus stayStatus, const QString &client = QStringLiteral("c1"))
+    {
+        job([=](sql::Connection &c) {
+            insert(c, ReservationsCompanion{.id = Value(id),
+                                            .synced = Value(false),
+                                            .reference = Value(QStringLiteral("REF-") + id),
+                                            .checkIn = Value(in),
+                                            .checkOut = Value(out),
+                                            .stayStatus = Value(stayStatus),
+                                            .discount = Value(0.0),
+                                            .paymentStatus = Value(PaymentStatus::pending),
+                                            .isCancelled = Value(false),
+                                            .clientId = Value(client),
+                                            .roomId = Value(room)});
+            if (stayStatus == StayStatus::checkedIn)
+                update(c, RoomsCompanion{.occStatus = Value(OccupancyStatus::occupied)},
+                       col(&Room::id).eq(room));
+            return 0;
+        });
+    }
+
+    // The inventory on desk 0, pushed, then pulled by desk 1.
+    void seedBothDesks()
+    {
+        seedInventory();
+        unsyncAll();
+        run(0);
+        run(1);
+        ASSERT_EQ(status(1), SyncStatus::success);
+    }
+
+    static ClientModel guest(const QString &name)
+    {
+        return ClientModel{.idNumber = QStringLiteral("CI-77"),
+                           .name = name,
+                           .type = ClientType::individual,
+                           .phone = QStringLiteral("600"),
+                           .email = QStringLiteral("g@x"),
+                           .preferences = QString(),
+                           .groupId = QStringLiteral("g1")};
+    }
+    QString addRoom401()
+    {
+        await(RoomDao::insertRoom(hotelId,
+                                  RoomModel{.number = QStringLiteral("401"),
+                                            .price = 30000.0,
+                                            .capacity = 2,
+                                            .floor = 4,
+                                            .hkStatus = HKStatus::clean,
+                                            .typeId = typeId,
+                                            .hotelId = hotelId},
+                                  userId, {}));
+        return job([](sql::Connection &c) {
+            return c
+                .selectValue(QStringLiteral("SELECT id FROM rooms WHERE number = '401' ORDER BY created_at "
+                                            "DESC, rowid DESC LIMIT 1"))
+                .toText();
+        });
+    }
+    static qint64 count(const QString &sql)
+    {
+        return job([sql](sql::Connection &c) { return c.selectValue(sql).toInt64(); });
+    }
+
+    static OccupancyStatus occupancy(const QString &room)
+    {
+        return job([room](sql::Connection &c) {
+            return readRecord(c, RoomsTable(), RoomsTable().select().where(col(&Room::id).eq(room)))
+                ->occStatus;
+        });
+    }
+    static Reservation stay(const QString &id)
+    {
+        return *job([id](sql::Connection &c) {
+            return readRecord(c, ReservationsTable(),
+                              ReservationsTable().select().where(col(&Reservation::id).eq(id)));
+        });
+    }
+    std::optional<QJsonObject> onServer(const QString &collection, const QString &id) const
+    {
+        return server.record(collection, id);
+    }
+
+    std::array<Desk, 2> desks;
+    int active = 0;
+    ScopedSyncInterval noTicks{1h};
+};
+
+// Desk 0 checks a guest out, cancels a stay, marks a no-show, cancels a stay not begun and collects
+// a payment; desk 1, offline meanwhile, sets the housekeeping status of those rooms, changes the
+// paid stay and checks in (automatically) the stay desk 0 cancelled. After the runs both desks and
+// the server agree: rooms left or never entered are free, the paid stay is paid and listed so, the
+// cancellation stands.
+TEST_F(TwoDesksTest, whatOneDeskDidToAStayReachesTheRoomsAndPaymentStatusOfEveryDesk)
+{
+    const QDateTime now = clock.now();
+    seedInventory();
+    job([](sql::Connection &c) {
+        return insert(c, ClientsCompanion{.id = Value(QStringLiteral("c1")),
+                                          .synced = Value(false),
+                                          .idNumber = Value(QStringLiteral("ID-1")),
+                                          .name = Value(QStringLiteral("Koffi")),
+                                          .type = Value(ClientType::individual),
+                                          .phone = Value(QStringLiteral("1")),
+                                          .email = Value(QStringLiteral("k@x")),
+                                          .fidelityStatus = Value(FidelityStatus::newClient),
+                                          .preferences = Value(QString()),
+                                          .groupId = Value(QStringLiteral("g1"))});
+    });
+    const QStringList rooms{"r1", "r2", "r3", "r4", "r5"};
+    for (int i = 0; i < int(rooms.size()); ++i)
+        addRoom(rooms[i], QStringLiteral("20%1").arg(i + 1));
+    const QDateTime yesterday = now.addDays(-1), later = now.addSecs(2 * 3600), after = now.addDays(2);
+    addStay("leaves", "r1", yesterday, after, StayStatus::checkedIn);
+    addStay("cancelled", "r2", yesterday, after, StayStatus::checkedIn);
+    addStay("noShow", "r3", yesterday, after, StayStatus::checkedIn);
+    addStay("paid", "r4", yesterday, after, StayStatus::checkedIn);
+    addStay("notBegun", "r5", later, after, StayStatus::expected);
+    unsyncAll();
+    run(0);
+    run(1);
+    ASSERT_EQ(status(1), SyncStatus::success);
+    ASSERT_EQ(occupancy("r1"), OccupancyStatus::occupied);
+
+    // Desk 0, online.
+    activate(0);
+    await(ReservationDao::setStayStatus(QStringLiteral("leaves"), StayStatus::checkedOut, userId));
+    await(ReservationDao::cancelReservation(QStringLiteral("cancelled"), userId));
+    await(ReservationDao::setStayStatus(QStringLiteral("noShow"), StayStatus::noShow, userId));
+    await(ReservationDao::cancelReservation(QStringLiteral("notBegun"), userId));
+    await(PaymentDao::insertPayment(PaymentModel{.amount = 1'000'000.0,
+                                                 .reservationId = QStringLiteral("paid"),
+                                                 .paymentMethodId = methodId},
+                                    userId));
+    ASSERT_EQ(stay("paid").paymentStatus, PaymentStatus::paid);
+    run(0);
+
+    // Desk 1, which has not seen any of it: its own changes of the same rooms and stays.
+    activate(1);
+    clock.advanceSecs(60);
+    for (const char *room : {"r1", "r2", "r3"})
+        await(RoomDao::setHousekeepingStatus(QString::fromLatin1(room), HKStatus::toInspect, userId));
+    ReservationModel changed = ReservationModel::fromData(stay("paid"));
+    changed.discount = 5.0;
+    await(ReservationDao::updateReservation(changed, userId));
+    clock.set(later.addSecs(600)); // the stay not begun is due now: desk 1 checks it in
+
+    for (int index : {1, 0, 1, 0})
+        run(index);
+
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        activate(index);
+        EXPECT_EQ(status(index), SyncStatus::success);
+        EXPECT_EQ(unsyncedEverywhere(), 0);
+        for (const char *room : {"r1", "r2", "r3", "r5"})
+            EXPECT_EQ(occupancy(QString::fromLatin1(room)), OccupancyStatus::available) << room;
+        EXPECT_EQ(occupancy("r4"), OccupancyStatus::occupied);
+        EXPECT_TRUE(stay("cancelled").isCancelled);
+        EXPECT_TRUE(stay("notBegun").isCancelled);
+        EXPECT_EQ(stay("notBegun").stayStatus, StayStatus::expected);
+        EXPECT_EQ(stay("leaves").stayStatus, StayStatus::checkedOut);
+        EXPECT_EQ(stay("noShow").stayStatus, StayStatus::noShow);
+        EXPECT_EQ(stay("paid").paymentStatus, PaymentStatus::paid);
+        EXPECT_EQ(stay("paid").discount, 5.0);
+        // The reception's filter by payment status.
+        const QList<ReservationModel> paid = firstValue(
+            ReservationDao::watchByHotelId(ReservationFilter{.paymentStatus = PaymentStatus::paid}, hotelId));
+        ASSERT_EQ(paid.size(), 1);
+        EXPECT_EQ(paid.front().id, QStringLiteral("paid"));
+    }
+    for (const char *room : {"r1", "r2", "r3", "r5"})
+        EXPECT_EQ(onServer("rooms", QString::fromLatin1(room))->value("occStatus").toString(), "available")
+            << room;
+    EXPECT_EQ(onServer("rooms", "r4")->value("occStatus").toString(), "occupied");
+    EXPECT_EQ(onServer("reservations", "paid")->value("paymentStatus").toString(), "paid");
+    EXPECT_TRUE(onServer("reservations", "notBegun")->value("isCancelled").toBool());
+    EXPECT_TRUE(onServer("reservations", "cancelled")->value("isCancelled").toBool());
+}
+
+// The same walk-in guest (one identity number) and the same new room number registered at both
+// desks while neither had seen the other's: every desk stores both copies, holds nothing and ends
+// green, lists the other desk's stay of its copy of the guest, and the staff settle the clash with
+// the screens' own writes (the identity number edited, a room renumbered, a copy deleted).
+TEST_F(TwoDesksTest, theSameGuestAndRoomNumberMadeAtTwoDesksAreBothKeptEverywhereAndSettledByStaff)
+{
+    seedBothDesks();
+    activate(0);
+    const QString guest0 = await(ClientDao::insertClient(guest(QStringLiteral("Awa K.")), userId));
+    const QString room0 = addRoom401();
+    activate(1);
+    const QString guest1 = await(ClientDao::insertClient(guest(QStringLiteral("Awa Koné")), userId));
+    const QString room1 = addRoom401();
+    addStay("stay1", room1, clock.now().addDays(1), clock.now().addDays(2), StayStatus::expected, guest1);
+
+    for (int index : {0, 1, 0, 1})
+        run(index);
+
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        activate(index);
+        EXPECT_EQ(status(index), SyncStatus::success);
+        EXPECT_EQ(await(SyncMetaDao::heldRecordCount()), 0);
+        EXPECT_EQ(unsyncedEverywhere(), 0);
+        EXPECT_EQ(count("SELECT count(*) FROM clients WHERE id_number = 'CI-77' AND deleted_at IS NULL"), 2);
+        EXPECT_EQ(count("SELECT count(*) FROM rooms WHERE number = '401' AND deleted_at IS NULL"), 2);
+        const QList<ReservationModel> listed =
+            firstValue(ReservationDao::watchByHotelId(std::nullopt, hotelId));
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_EQ(listed.front().client->id, guest1);
+    }
+    for (const QString &id : {guest0, guest1})
+        EXPECT_TRUE(onServer("clients", id));
+
+    // Staff at desk 0 meet the clash where they create or edit, and settle it with the screens'
+    // writes: the copy's identity number changed, the room renumbered.
+    activate(0);
+    EXPECT_THROW(await(ClientDao::insertClient(guest(QStringLiteral("Encore")), userId)),
+                 ClientIdNumberTakenException);
+    await(ClientDao::updateClient(ClientModel{.id = guest0, .idNumber = QStringLiteral("CI-78")}, userId));
+    await(RoomDao::updateRoom(RoomModel{.id = room0, .number = QStringLiteral("402")}, userId));
+    for (int index : {0, 1, 0})
+        run(index);
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        activate(index);
+        EXPECT_EQ(status(index), SyncStatus::success);
+        for (const char *number : {"401", "402"})
+            EXPECT_EQ(
+                count(QStringLiteral("SELECT count(*) FROM rooms WHERE number = '%1' AND deleted_at IS NULL")
+                          .arg(QLatin1String(number))),
+                1)
+                << number;
+        for (const char *idNumber : {"CI-77", "CI-78"})
+            EXPECT_EQ(
+                count(QStringLiteral("SELECT count(*) FROM clients WHERE id_number = '%1' AND deleted_at IS "
+                                     "NULL")
+                          .arg(QLatin1String(idNumber))),
+                1)
+                << idNumber;
+    }
+}
+
+// A record that an older version held back for such a clash (the server lists it no more: the
+// bookmark passed it) lands at the next pull.
+TEST_F(TwoDesksTest, aRecordHeldForAClashLandsAtTheNextPull)
+{
+    seedBothDesks();
+    activate(0);
+    await(ClientDao::insertClient(guest(QStringLiteral("Awa K.")), userId));
+    const QJsonObject theirs{{"id", "their-copy"},
+                             {"idNumber", "CI-77"},
+                             {"name", "Awa Koné"},
+                             {"type", "individual"},
+                             {"phone", "600"},
+                             {"email", "g@x"},
+                             {"fidelityStatus", "new_client"},
+                             {"preferences", ""},
+                             {"groupId", "g1"},
+                             {"createdAt", "2024-01-05T08:00:00.000Z"},
+                             {"updatedAt", "2024-01-05T08:00:00.000Z"}};
+    job([&](sql::Connection &c) {
+        SyncMetaDao::holdRecord(c, QStringLiteral("clients"),
+                                HeldRecord{QStringLiteral("their-copy"), theirs,
+                                           QStringLiteral("UNIQUE constraint failed: clients.id_number")});
+        return 0;
+    });
+    ASSERT_EQ(await(SyncMetaDao::heldRecordCount()), 1);
+    run(0);
+    EXPECT_EQ(status(0), SyncStatus::success);
+    EXPECT_EQ(await(SyncMetaDao::heldRecordCount()), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM clients WHERE id_number = 'CI-77' AND deleted_at IS NULL"), 2);
+}
+
+} // namespace
