@@ -16,14 +16,14 @@ ActivityModel ActivityModel::fromJson(const QJsonObject &json)
                                   json);
 }
 
-QJsonObject ActivityModel::toJson() const
+net::OrderedJsonObject ActivityModel::toOrderedJson() const
 {
     return detail::withCommonTimesJson(
-        QJsonObject{{QStringLiteral("id"), optionalToJson(id)},
-                    {QStringLiteral("label"), optionalToJson(label)},
-                    {QStringLiteral("description"), optionalToJson(description)},
-                    {QStringLiteral("date"), timeToJson(date)},
-                    {QStringLiteral("userId"), optionalToJson(userId)}},
+        net::OrderedJsonObject{{QStringLiteral("id"), optionalToJson(id)},
+                               {QStringLiteral("label"), optionalToJson(label)},
+                               {QStringLiteral("description"), optionalToJson(description)},
+                               {QStringLiteral("date"), timeToJson(date)},
+                               {QStringLiteral("userId"), optionalToJson(userId)}},
         *this);
 }
 

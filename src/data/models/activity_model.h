@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/ordered_json.h"
 #include "data/database/schema_fwd.h"
 #include "data/models/model_hash.h"
 #include "data/models/user_model.h"
@@ -32,7 +33,8 @@ struct ActivityModel
     static ActivityModel fromJson(const QJsonObject &json);
     // "id", "label", "description", "date", "userId" and the times, null values included; never
     // the user.
-    QJsonObject toJson() const;
+    net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
+    QJsonObject toJson() const { return toOrderedJson().toObject(); }
     static ActivityModel fromData(const Activity &row);
     static ActivityModel fromData(const Activity &row, const std::optional<User> &user);
 };

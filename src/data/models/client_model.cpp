@@ -21,18 +21,18 @@ ClientModel ClientModel::fromJson(const QJsonObject &json)
         json);
 }
 
-QJsonObject ClientModel::toJson() const
+net::OrderedJsonObject ClientModel::toOrderedJson() const
 {
     return detail::withCommonTimesJson(
-        QJsonObject{{QStringLiteral("id"), optionalToJson(id)},
-                    {QStringLiteral("idNumber"), optionalToJson(idNumber)},
-                    {QStringLiteral("name"), optionalToJson(name)},
-                    {QStringLiteral("type"), enumToJson(type)},
-                    {QStringLiteral("phone"), optionalToJson(phone)},
-                    {QStringLiteral("email"), optionalToJson(email)},
-                    {QStringLiteral("fidelityStatus"), enumToJson(fidelityStatus)},
-                    {QStringLiteral("preferences"), optionalToJson(preferences)},
-                    {QStringLiteral("groupId"), optionalToJson(groupId)}},
+        net::OrderedJsonObject{{QStringLiteral("id"), optionalToJson(id)},
+                               {QStringLiteral("idNumber"), optionalToJson(idNumber)},
+                               {QStringLiteral("name"), optionalToJson(name)},
+                               {QStringLiteral("type"), enumToJson(type)},
+                               {QStringLiteral("phone"), optionalToJson(phone)},
+                               {QStringLiteral("email"), optionalToJson(email)},
+                               {QStringLiteral("fidelityStatus"), enumToJson(fidelityStatus)},
+                               {QStringLiteral("preferences"), optionalToJson(preferences)},
+                               {QStringLiteral("groupId"), optionalToJson(groupId)}},
         *this);
 }
 
@@ -58,14 +58,15 @@ GroupModel GroupModel::fromJson(const QJsonObject &json)
                                   json);
 }
 
-QJsonObject GroupModel::toJson() const
+net::OrderedJsonObject GroupModel::toOrderedJson() const
 {
-    return detail::withCommonTimesJson(QJsonObject{{QStringLiteral("id"), optionalToJson(id)},
-                                                   {QStringLiteral("name"), optionalToJson(name)},
-                                                   {QStringLiteral("logo"), optionalToJson(logo)},
-                                                   {QStringLiteral("address"), optionalToJson(address)},
-                                                   {QStringLiteral("website"), optionalToJson(website)}},
-                                       *this);
+    return detail::withCommonTimesJson(
+        net::OrderedJsonObject{{QStringLiteral("id"), optionalToJson(id)},
+                               {QStringLiteral("name"), optionalToJson(name)},
+                               {QStringLiteral("logo"), optionalToJson(logo)},
+                               {QStringLiteral("address"), optionalToJson(address)},
+                               {QStringLiteral("website"), optionalToJson(website)}},
+        *this);
 }
 
 GroupModel GroupModel::fromData(const Group &row)

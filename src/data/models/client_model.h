@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/ordered_json.h"
 #include "data/database/schema_fwd.h"
 #include "data/models/enums.h"
 
@@ -34,7 +35,8 @@ struct ClientModel
     static ClientModel fromJson(const QJsonObject &json);
     // "id", "idNumber", "name", "type", "phone", "email", "fidelityStatus", "preferences",
     // "groupId" and the times, null values included.
-    QJsonObject toJson() const;
+    net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
+    QJsonObject toJson() const { return toOrderedJson().toObject(); }
     static ClientModel fromData(const Client &row);
 };
 
@@ -51,7 +53,8 @@ struct GroupModel
 
     static GroupModel fromJson(const QJsonObject &json);
     // "id", "name", "logo", "address", "website" and the times, null values included.
-    QJsonObject toJson() const;
+    net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
+    QJsonObject toJson() const { return toOrderedJson().toObject(); }
     static GroupModel fromData(const Group &row);
 };
 

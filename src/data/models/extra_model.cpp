@@ -14,13 +14,14 @@ ExtraModel ExtraModel::fromJson(const QJsonObject &json)
                                   json);
 }
 
-QJsonObject ExtraModel::toJson() const
+net::OrderedJsonObject ExtraModel::toOrderedJson() const
 {
-    return detail::withCommonTimesJson(QJsonObject{{QStringLiteral("id"), optionalToJson(id)},
-                                                   {QStringLiteral("label"), optionalToJson(label)},
-                                                   {QStringLiteral("price"), optionalToJson(price)},
-                                                   {QStringLiteral("hotelId"), optionalToJson(hotelId)}},
-                                       *this);
+    return detail::withCommonTimesJson(
+        net::OrderedJsonObject{{QStringLiteral("id"), optionalToJson(id)},
+                               {QStringLiteral("label"), optionalToJson(label)},
+                               {QStringLiteral("price"), optionalToJson(price)},
+                               {QStringLiteral("hotelId"), optionalToJson(hotelId)}},
+        *this);
 }
 
 ExtraModel ExtraModel::fromData(const Extra &row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/ordered_json.h"
 #include "data/database/schema_fwd.h"
 
 #include <QDateTime>
@@ -24,7 +25,8 @@ struct ExtraModel
     // "price" a number or numeric text (anything else: no price). Throws JsonConversionError.
     static ExtraModel fromJson(const QJsonObject &json);
     // "id", "label", "price", "hotelId" and the times, null values included.
-    QJsonObject toJson() const;
+    net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
+    QJsonObject toJson() const { return toOrderedJson().toObject(); }
     static ExtraModel fromData(const Extra &row);
 };
 

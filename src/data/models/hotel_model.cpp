@@ -23,23 +23,23 @@ HotelModel HotelModel::fromJson(const QJsonObject &json)
                                   json);
 }
 
-QJsonObject HotelModel::toJson() const
+net::OrderedJsonObject HotelModel::toOrderedJson() const
 {
-    return withoutNullEntries(
-        detail::withCommonTimesJson(QJsonObject{{QStringLiteral("id"), optionalToJson(id)},
-                                                {QStringLiteral("name"), optionalToJson(name)},
-                                                {QStringLiteral("logo"), optionalToJson(logo)},
-                                                {QStringLiteral("bytes"), bytesToJson(bytes)},
-                                                {QStringLiteral("type"), enumToJson(type)},
-                                                {QStringLiteral("description"), optionalToJson(description)},
-                                                {QStringLiteral("address"), optionalToJson(address)},
-                                                {QStringLiteral("city"), optionalToJson(city)},
-                                                {QStringLiteral("email"), optionalToJson(email)},
-                                                {QStringLiteral("phone"), optionalToJson(phone)},
-                                                {QStringLiteral("website"), optionalToJson(website)},
-                                                {QStringLiteral("currency"), optionalToJson(currency)},
-                                                {QStringLiteral("groupId"), optionalToJson(groupId)}},
-                                    *this));
+    return withoutNullEntries(detail::withCommonTimesJson(
+        net::OrderedJsonObject{{QStringLiteral("id"), optionalToJson(id)},
+                               {QStringLiteral("name"), optionalToJson(name)},
+                               {QStringLiteral("logo"), optionalToJson(logo)},
+                               {QStringLiteral("bytes"), bytesToJson(bytes)},
+                               {QStringLiteral("type"), enumToJson(type)},
+                               {QStringLiteral("description"), optionalToJson(description)},
+                               {QStringLiteral("address"), optionalToJson(address)},
+                               {QStringLiteral("city"), optionalToJson(city)},
+                               {QStringLiteral("email"), optionalToJson(email)},
+                               {QStringLiteral("phone"), optionalToJson(phone)},
+                               {QStringLiteral("website"), optionalToJson(website)},
+                               {QStringLiteral("currency"), optionalToJson(currency)},
+                               {QStringLiteral("groupId"), optionalToJson(groupId)}},
+        *this));
 }
 
 HotelModel HotelModel::fromData(const Hotel &row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/ordered_json.h"
 #include "data/database/schema_fwd.h"
 #include "data/models/enums.h"
 #include "data/models/undifined.h"
@@ -44,7 +45,8 @@ struct HotelModel
     // "id", "name", "logo", "bytes" (a list of numbers), "type", "description", "address",
     // "city", "email", "phone", "website", "currency", "groupId" and the times, without null
     // entries.
-    QJsonObject toJson() const;
+    net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
+    QJsonObject toJson() const { return toOrderedJson().toObject(); }
     static HotelModel fromData(const Hotel &row);
 
     // Carries every other field, the three times included.

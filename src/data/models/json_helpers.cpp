@@ -253,4 +253,10 @@ QJsonObject withoutNullEntries(QJsonObject json)
     return json;
 }
 
+net::OrderedJsonObject withoutNullEntries(net::OrderedJsonObject json)
+{
+    json.removeIf(isNullEntry);
+    return json;
+}
+
 } // namespace quelmo

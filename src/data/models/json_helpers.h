@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/enums.h"
+#include "platform/net/ordered_json.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -67,6 +68,7 @@ QJsonValue optionalToJson(const std::optional<T> &value)
 // when its value (not its key) is null.
 bool isNullEntry(const QJsonValue &value);
 QJsonObject withoutNullEntries(QJsonObject json);
+net::OrderedJsonObject withoutNullEntries(net::OrderedJsonObject json);
 
 template<AppEnum E>
 JsonEnum<E> readJsonEnum(const QJsonObject &json, QStringView key)

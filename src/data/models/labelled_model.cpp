@@ -14,11 +14,12 @@ LabelledModel<Row> LabelledModel<Row>::fromJson(const QJsonObject &json)
 }
 
 template<class Row>
-QJsonObject LabelledModel<Row>::toJson() const
+net::OrderedJsonObject LabelledModel<Row>::toOrderedJson() const
 {
-    return detail::withCommonTimesJson(QJsonObject{{QStringLiteral("id"), optionalToJson(id)},
-                                                   {QStringLiteral("label"), optionalToJson(label)}},
-                                       *this);
+    return detail::withCommonTimesJson(
+        net::OrderedJsonObject{{QStringLiteral("id"), optionalToJson(id)},
+                               {QStringLiteral("label"), optionalToJson(label)}},
+        *this);
 }
 
 template<class Row>

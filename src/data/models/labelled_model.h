@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/ordered_json.h"
 #include "data/database/schema_fwd.h"
 
 #include <QDateTime>
@@ -24,7 +25,8 @@ struct LabelledModel
 
     // Throws JsonConversionError when "id" or "label" is not text, or a time does not parse.
     static LabelledModel fromJson(const QJsonObject &json);
-    QJsonObject toJson() const;
+    net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
+    QJsonObject toJson() const { return toOrderedJson().toObject(); }
     static LabelledModel fromData(const Row &row);
 };
 

@@ -33,9 +33,9 @@ M withCommonJson(M model, const QJsonObject &json)
     return withJsonTimes(std::move(model), json);
 }
 
-// Adds the three common times (UTC ISO-8601 text, or null).
-template<class M>
-QJsonObject withCommonTimesJson(QJsonObject json, const M &model)
+// Adds the three common times (UTC ISO-8601 text, or null), after the model's own keys.
+template<class Json, class M>
+Json withCommonTimesJson(Json json, const M &model)
 {
     json.insert(QStringLiteral("createdAt"), timeToJson(model.createdAt));
     json.insert(QStringLiteral("updatedAt"), timeToJson(model.updatedAt));

@@ -17,14 +17,14 @@ PaymentModel PaymentModel::fromJson(const QJsonObject &json)
                                   json);
 }
 
-QJsonObject PaymentModel::toJson() const
+net::OrderedJsonObject PaymentModel::toOrderedJson() const
 {
     return detail::withCommonTimesJson(
-        QJsonObject{{QStringLiteral("id"), optionalToJson(id)},
-                    {QStringLiteral("amount"), optionalToJson(amount)},
-                    {QStringLiteral("date"), timeToJson(date)},
-                    {QStringLiteral("reservationId"), optionalToJson(reservationId)},
-                    {QStringLiteral("paymentMethodId"), optionalToJson(paymentMethodId)}},
+        net::OrderedJsonObject{{QStringLiteral("id"), optionalToJson(id)},
+                               {QStringLiteral("amount"), optionalToJson(amount)},
+                               {QStringLiteral("date"), timeToJson(date)},
+                               {QStringLiteral("reservationId"), optionalToJson(reservationId)},
+                               {QStringLiteral("paymentMethodId"), optionalToJson(paymentMethodId)}},
         *this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/ordered_json.h"
 #include "data/database/schema_fwd.h"
 #include "data/models/labelled_model.h"
 #include "data/models/model_hash.h"
@@ -48,7 +49,8 @@ struct PaymentModel
     static PaymentModel fromJson(const QJsonObject &json);
     // "id", "amount", "date", "reservationId", "paymentMethodId" and the times, null values
     // included; never the method or the reservation.
-    QJsonObject toJson() const;
+    net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
+    QJsonObject toJson() const { return toOrderedJson().toObject(); }
     static PaymentModel fromData(const Payment &row);
     // The method and the reservation (without its client, room or type) when given.
     static PaymentModel fromData(const Payment &row, const std::optional<PaymentMethod> &paymentMethod,

@@ -124,19 +124,19 @@ ReservationModel ReservationModel::fromJson(const QJsonObject &json)
         json);
 }
 
-QJsonObject ReservationModel::toJson() const
+net::OrderedJsonObject ReservationModel::toOrderedJson() const
 {
     return detail::withCommonTimesJson(
-        QJsonObject{{QStringLiteral("id"), optionalToJson(id)},
-                    {QStringLiteral("reference"), optionalToJson(reference)},
-                    {QStringLiteral("checkIn"), timeToJson(checkIn)},
-                    {QStringLiteral("checkOut"), timeToJson(checkOut)},
-                    {QStringLiteral("stayStatus"), enumToJson(stayStatus)},
-                    {QStringLiteral("discount"), discount},
-                    {QStringLiteral("paymentStatus"), enumToJson(paymentStatus)},
-                    {QStringLiteral("isCancelled"), isCancelled},
-                    {QStringLiteral("clientId"), optionalToJson(clientId)},
-                    {QStringLiteral("roomId"), optionalToJson(roomId)}},
+        net::OrderedJsonObject{{QStringLiteral("id"), optionalToJson(id)},
+                               {QStringLiteral("reference"), optionalToJson(reference)},
+                               {QStringLiteral("checkIn"), timeToJson(checkIn)},
+                               {QStringLiteral("checkOut"), timeToJson(checkOut)},
+                               {QStringLiteral("stayStatus"), enumToJson(stayStatus)},
+                               {QStringLiteral("discount"), discount},
+                               {QStringLiteral("paymentStatus"), enumToJson(paymentStatus)},
+                               {QStringLiteral("isCancelled"), isCancelled},
+                               {QStringLiteral("clientId"), optionalToJson(clientId)},
+                               {QStringLiteral("roomId"), optionalToJson(roomId)}},
         *this);
 }
 
@@ -191,13 +191,13 @@ ReservationExtraModel ReservationExtraModel::fromJson(const QJsonObject &json)
                                   json);
 }
 
-QJsonObject ReservationExtraModel::toJson() const
+net::OrderedJsonObject ReservationExtraModel::toOrderedJson() const
 {
     return detail::withCommonTimesJson(
-        QJsonObject{{QStringLiteral("id"), optionalToJson(id)},
-                    {QStringLiteral("reservationId"), optionalToJson(reservationId)},
-                    {QStringLiteral("extraId"), optionalToJson(extraId)},
-                    {QStringLiteral("date"), timeToJson(date)}},
+        net::OrderedJsonObject{{QStringLiteral("id"), optionalToJson(id)},
+                               {QStringLiteral("reservationId"), optionalToJson(reservationId)},
+                               {QStringLiteral("extraId"), optionalToJson(extraId)},
+                               {QStringLiteral("date"), timeToJson(date)}},
         *this);
 }
 

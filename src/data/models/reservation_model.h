@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/ordered_json.h"
 #include "data/database/schema_fwd.h"
 #include "data/models/client_model.h"
 #include "data/models/enums.h"
@@ -92,7 +93,8 @@ struct ReservationModel
     static ReservationModel fromJson(const QJsonObject &json);
     // "id", "reference", "checkIn", "checkOut", "stayStatus", "discount", "paymentStatus",
     // "isCancelled", "clientId", "roomId" and the times, null values included.
-    QJsonObject toJson() const;
+    net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
+    QJsonObject toJson() const { return toOrderedJson().toObject(); }
     static ReservationModel fromData(const Reservation &row);
     // With the client and the room (with its type) when given; payments and extras stay empty.
     static ReservationModel fromData(const Reservation &row, const std::optional<Client> &client,
@@ -117,7 +119,8 @@ struct ReservationExtraModel
 
     static ReservationExtraModel fromJson(const QJsonObject &json);
     // "id", "reservationId", "extraId", "date" and the times, null values included.
-    QJsonObject toJson() const;
+    net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
+    QJsonObject toJson() const { return toOrderedJson().toObject(); }
     static ReservationExtraModel fromData(const ReservationExtra &row);
 };
 

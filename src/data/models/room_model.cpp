@@ -48,12 +48,12 @@ RoomTypeModel RoomTypeModel::fromJson(const QJsonObject &json)
         json);
 }
 
-QJsonObject RoomTypeModel::toJson() const
+net::OrderedJsonObject RoomTypeModel::toOrderedJson() const
 {
     return detail::withCommonTimesJson(
-        QJsonObject{{QStringLiteral("id"), optionalToJson(id)},
-                    {QStringLiteral("label"), optionalToJson(label)},
-                    {QStringLiteral("categoryId"), optionalToJson(categoryId)}},
+        net::OrderedJsonObject{{QStringLiteral("id"), optionalToJson(id)},
+                               {QStringLiteral("label"), optionalToJson(label)},
+                               {QStringLiteral("categoryId"), optionalToJson(categoryId)}},
         *this);
 }
 
@@ -89,18 +89,19 @@ RoomModel RoomModel::fromJson(const QJsonObject &json)
         json);
 }
 
-QJsonObject RoomModel::toJson() const
+net::OrderedJsonObject RoomModel::toOrderedJson() const
 {
-    return detail::withCommonTimesJson(QJsonObject{{QStringLiteral("id"), optionalToJson(id)},
-                                                   {QStringLiteral("number"), optionalToJson(number)},
-                                                   {QStringLiteral("price"), optionalToJson(price)},
-                                                   {QStringLiteral("capacity"), optionalToJson(capacity)},
-                                                   {QStringLiteral("floor"), optionalToJson(floor)},
-                                                   {QStringLiteral("hkStatus"), enumToJson(hkStatus)},
-                                                   {QStringLiteral("occStatus"), enumToJson(occStatus)},
-                                                   {QStringLiteral("typeId"), optionalToJson(typeId)},
-                                                   {QStringLiteral("hotelId"), optionalToJson(hotelId)}},
-                                       *this);
+    return detail::withCommonTimesJson(
+        net::OrderedJsonObject{{QStringLiteral("id"), optionalToJson(id)},
+                               {QStringLiteral("number"), optionalToJson(number)},
+                               {QStringLiteral("price"), optionalToJson(price)},
+                               {QStringLiteral("capacity"), optionalToJson(capacity)},
+                               {QStringLiteral("floor"), optionalToJson(floor)},
+                               {QStringLiteral("hkStatus"), enumToJson(hkStatus)},
+                               {QStringLiteral("occStatus"), enumToJson(occStatus)},
+                               {QStringLiteral("typeId"), optionalToJson(typeId)},
+                               {QStringLiteral("hotelId"), optionalToJson(hotelId)}},
+        *this);
 }
 
 RoomModel RoomModel::fromData(const Room &row)
@@ -149,12 +150,13 @@ RoomAmenityModel RoomAmenityModel::fromJson(const QJsonObject &json)
                                   json);
 }
 
-QJsonObject RoomAmenityModel::toJson() const
+net::OrderedJsonObject RoomAmenityModel::toOrderedJson() const
 {
-    return detail::withCommonTimesJson(QJsonObject{{QStringLiteral("id"), optionalToJson(id)},
-                                                   {QStringLiteral("amenityId"), optionalToJson(amenityId)},
-                                                   {QStringLiteral("roomId"), optionalToJson(roomId)}},
-                                       *this);
+    return detail::withCommonTimesJson(
+        net::OrderedJsonObject{{QStringLiteral("id"), optionalToJson(id)},
+                               {QStringLiteral("amenityId"), optionalToJson(amenityId)},
+                               {QStringLiteral("roomId"), optionalToJson(roomId)}},
+        *this);
 }
 
 RoomAmenityModel RoomAmenityModel::fromData(const RoomAmenity &row)
@@ -176,12 +178,12 @@ RoomImageModel RoomImageModel::fromJson(const QJsonObject &json)
         json);
 }
 
-QJsonObject RoomImageModel::toJson() const
+net::OrderedJsonObject RoomImageModel::toOrderedJson() const
 {
     return withoutNullEntries(
-        detail::withCommonTimesJson(QJsonObject{{QStringLiteral("id"), optionalToJson(id)},
-                                                {QStringLiteral("roomId"), optionalToJson(roomId)},
-                                                {QStringLiteral("link"), optionalToJson(link)}},
+        detail::withCommonTimesJson(net::OrderedJsonObject{{QStringLiteral("id"), optionalToJson(id)},
+                                                           {QStringLiteral("roomId"), optionalToJson(roomId)},
+                                                           {QStringLiteral("link"), optionalToJson(link)}},
                                     *this));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/ordered_json.h"
 #include "data/database/schema_fwd.h"
 #include "data/models/enums.h"
 #include "data/models/model_hash.h"
@@ -36,7 +37,8 @@ struct RoomTypeModel
     // "id", "label", "categoryId" text or null. Throws JsonConversionError.
     static RoomTypeModel fromJson(const QJsonObject &json);
     // "id", "label", "categoryId" and the times, null values included; never the category.
-    QJsonObject toJson() const;
+    net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
+    QJsonObject toJson() const { return toOrderedJson().toObject(); }
     static RoomTypeModel fromData(const RoomType &row);
     static RoomTypeModel fromData(const RoomType &row, const std::optional<RoomCategory> &category);
 };
@@ -81,7 +83,8 @@ struct RoomModel
     static RoomModel fromJson(const QJsonObject &json);
     // "id", "number", "price", "capacity", "floor", "hkStatus", "occStatus", "typeId", "hotelId"
     // and the times, null values included; never the type or the amenities.
-    QJsonObject toJson() const;
+    net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
+    QJsonObject toJson() const { return toOrderedJson().toObject(); }
     static RoomModel fromData(const Room &row);
     // The room type (with its category when given); a category without a type is ignored.
     static RoomModel fromData(const Room &row, const std::optional<RoomType> &roomType,
@@ -103,7 +106,8 @@ struct RoomAmenityModel
 
     static RoomAmenityModel fromJson(const QJsonObject &json);
     // "id", "amenityId", "roomId" and the times, null values included.
-    QJsonObject toJson() const;
+    net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
+    QJsonObject toJson() const { return toOrderedJson().toObject(); }
     static RoomAmenityModel fromData(const RoomAmenity &row);
 };
 
@@ -130,7 +134,8 @@ struct RoomImageModel
     static RoomImageModel fromJson(const QJsonObject &json);
     // "id", "roomId", "link" and the times, without null entries; never the bytes (they travel
     // as a file of their own).
-    QJsonObject toJson() const;
+    net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
+    QJsonObject toJson() const { return toOrderedJson().toObject(); }
     static RoomImageModel fromData(const RoomImage &row);
 
     // Carries every other field, the bytes included.

@@ -23,19 +23,19 @@ TaskModel TaskModel::fromJson(const QJsonObject &json)
         json);
 }
 
-QJsonObject TaskModel::toJson() const
+net::OrderedJsonObject TaskModel::toOrderedJson() const
 {
     return detail::withCommonTimesJson(
-        QJsonObject{{QStringLiteral("id"), optionalToJson(id)},
-                    {QStringLiteral("reference"), optionalToJson(reference)},
-                    {QStringLiteral("label"), optionalToJson(label)},
-                    {QStringLiteral("description"), optionalToJson(description)},
-                    {QStringLiteral("status"), enumToJson(status)},
-                    {QStringLiteral("priority"), enumToJson(priority)},
-                    {QStringLiteral("dueDate"), timeToJson(dueDate)},
-                    {QStringLiteral("roomId"), optionalToJson(roomId)},
-                    {QStringLiteral("assigneeId"), optionalToJson(assigneeId)},
-                    {QStringLiteral("assignerId"), optionalToJson(assignerId)}},
+        net::OrderedJsonObject{{QStringLiteral("id"), optionalToJson(id)},
+                               {QStringLiteral("reference"), optionalToJson(reference)},
+                               {QStringLiteral("label"), optionalToJson(label)},
+                               {QStringLiteral("description"), optionalToJson(description)},
+                               {QStringLiteral("status"), enumToJson(status)},
+                               {QStringLiteral("priority"), enumToJson(priority)},
+                               {QStringLiteral("dueDate"), timeToJson(dueDate)},
+                               {QStringLiteral("roomId"), optionalToJson(roomId)},
+                               {QStringLiteral("assigneeId"), optionalToJson(assigneeId)},
+                               {QStringLiteral("assignerId"), optionalToJson(assignerId)}},
         *this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/ordered_json.h"
 #include "data/database/schema_fwd.h"
 #include "data/models/enums.h"
 #include "data/models/model_hash.h"
@@ -49,7 +50,8 @@ struct TaskModel
     static TaskModel fromJson(const QJsonObject &json);
     // "id", "reference", "label", "description", "status", "priority", "dueDate", "roomId",
     // "assigneeId", "assignerId" and the times, null values included; never room or assignee.
-    QJsonObject toJson() const;
+    net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
+    QJsonObject toJson() const { return toOrderedJson().toObject(); }
     static TaskModel fromData(const Task &row);
     // With the assignee and the room (with its type and the type's category) when given.
     static TaskModel fromData(const Task &row, const std::optional<User> &assignee,

@@ -62,9 +62,9 @@ UserModel UserModel::fromStorageJson(const QJsonObject &json)
     return readUser(json, readByteList(json, u"bytes"));
 }
 
-QJsonObject UserModel::toJson() const
+net::OrderedJsonObject UserModel::toOrderedJson() const
 {
-    QJsonObject json{
+    net::OrderedJsonObject json{
         {QStringLiteral("id"), optionalToJson(id)},
         {QStringLiteral("name"), optionalToJson(name)},
         {QStringLiteral("role"), enumToJson(role)},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/ordered_json.h"
 #include "data/database/schema_fwd.h"
 #include "data/models/enums.h"
 #include "data/models/undifined.h"
@@ -45,9 +46,10 @@ struct UserModel
     // and an absent role, give no role; a nested "hotel" is ignored. Throws JsonConversionError.
     static UserModel fromJson(const QJsonObject &json);
     // The server record without its null entries: "id", "name", "role", "email", "phone",
-    // "picture", "bytes" (a list of numbers), "password", "isActive", "hotelId" and the times.
-    // (QJsonObject keeps its keys sorted, so the order is that of the text, not of the object.)
-    QJsonObject toJson() const;
+    // "picture", "bytes" (a list of numbers), "password", "isActive", "hotelId" and the times,
+    // in that order.
+    net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
+    QJsonObject toJson() const { return toOrderedJson().toObject(); }
 
     // The form kept in the preferences store: toJson() without "password".
     QJsonObject toStorageJson() const;

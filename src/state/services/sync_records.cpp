@@ -259,8 +259,11 @@ net::MultipartForm multipartPushForm(const QList<MultipartRecord> &records, cons
     const QString fileName = filePrefix +
                              now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) +
                              QStringLiteral(".jpg");
-    for (qsizetype i = 0; i < records.size(); ++i)
-        flatten(QStringLiteral("data[%1]").arg(i), records[i].record, form.fields);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString prefix = QStringLiteral("data[%1]").arg(i);
+        for (const auto &[key, value] : records[i].record.entries())
+            flatten(prefix + QLatin1Char('[') + key + QLatin1Char(']'), value, form.fields);
+    }
     for (const MultipartRecord &entry : records) {
         if (entry.image && !entry.image->isEmpty())
             form.files.append({entry.id, fileName, *entry.image, QByteArrayLiteral("image/jpeg")});

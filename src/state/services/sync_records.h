@@ -72,7 +72,7 @@ std::optional<QByteArray> roomImageBytes(const RoomImageModel &image);
 // One row of a multipart push: its record, and the image that goes as its file part.
 struct MultipartRecord
 {
-    QJsonObject record;
+    net::OrderedJsonObject record;
     QString id;
     std::optional<QByteArray> image;
 };
@@ -94,7 +94,7 @@ net::MultipartForm multipartPushForm(const QList<Model> &rows, const MultipartIm
     QList<MultipartRecord> records;
     records.reserve(rows.size());
     for (const Model &row : rows)
-        records.append({row.toJson(), row.id.value_or(QString()), images.bytes(row)});
+        records.append({row.toOrderedJson(), row.id.value_or(QString()), images.bytes(row)});
     return multipartPushForm(records, images.filePrefix, now);
 }
 

@@ -175,11 +175,12 @@ QCoro::Task<int> pushRows(PushSide<Model> side)
         const net::MultipartForm form = multipartPushForm(rows, side.images, currentDateTime());
         co_await http().postMultipart(path, form);
     } else {
-        QJsonArray records;
+        // Each record keeps the key order of its server form; QJsonArray would sort the keys.
+        QList<net::OrderedJsonObject> records;
+        records.reserve(rows.size());
         for (const Model &row : rows)
-            records.append(row.toJson());
-        const QJsonValue body(records);
-        co_await http().post(path, body);
+            records.append(row.toOrderedJson());
+        co_await http().request(QByteArrayLiteral("POST"), path, net::toCompactJsonList(records));
     }
     co_await side.mark(rows);
     co_return int(rows.size());

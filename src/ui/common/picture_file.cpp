@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QPainter>
 
 namespace quelmo {
 namespace {
@@ -98,6 +99,49 @@ PictureFile readPictureFile(const QString &path, qint64 maxBytes, const AppLocal
     return {.bytes = std::move(bytes), .error = std::nullopt};
 }
 
+QByteArray storedPicture(const QByteArray &bytes, PictureKeep keep)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const QByteArray format = reader.format();
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return {};
+    const bool upright = reader.transformation() == QImageIOHandler::TransformationNone;
+    const bool fits = size.width() <= keep.maxSide && size.height() <= keep.maxSide;
+    if (format == "jpeg" && upright && fits && bytes.size() <= keep.maxBytes)
+        return bytes;
+    // Decoded straight at the kept size: a JPEG is read reduced, never whole.
+    if (!fits)
+        reader.setScaledSize(
+            size.scaled(keep.maxSide, keep.maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = std::move(flat);
+    }
+    QByteArray encoded;
+    for (const int quality : {85, 75, 65, 50, 35}) {
+        encoded.clear();
+        QBuffer out(&encoded);
+        out.open(QIODevice::WriteOnly);
+        image.save(&out, "JPEG", quality);
+        if (encoded.size() <= keep.maxBytes)
+            break;
+    }
+    return encoded;
+}
+
 std::optional<PictureFile> pickPicture(QWidget *parent, qint64 maxBytes)
 {
     const std::optional<QString> path = imageFileChooser().chooseImageFile(parent);
@@ -106,16 +150,23 @@ std::optional<PictureFile> pickPicture(QWidget *parent, qint64 maxBytes)
     return readPictureFile(*path, maxBytes, AppLocalizations::of());
 }
 
-std::optional<QByteArray> pickAcceptedPicture(QWidget *parent, qint64 maxBytes)
+std::optional<QByteArray> pickAcceptedPicture(QWidget *parent, qint64 maxBytes, PictureKeep keep)
 {
     std::optional<PictureFile> picked = pickPicture(parent, maxBytes);
     if (!picked)
         return std::nullopt;
+    const AppLocalizations &loc = AppLocalizations::of();
     if (picked->error) {
         displayToast(*picked->error, ToastKind::error);
         return std::nullopt;
     }
-    return std::move(picked->bytes);
+    QByteArray stored = storedPicture(picked->bytes, keep);
+    if (stored.isEmpty()) {
+        displayToast(loc.pick(u"Ce fichier n'est pas une image valide", u"This file is not a valid picture"),
+                     ToastKind::error);
+        return std::nullopt;
+    }
+    return stored;
 }
 
 } // namespace quelmo

@@ -59,14 +59,36 @@ struct PictureFile
 };
 PictureFile readPictureFile(const QString &path, qint64 maxBytes, const AppLocalizations &loc);
 
+// How large a picture is kept: its largest side, at most the size the screens show it at, and the
+// bytes of its encoding. A push sends a picture both as a file and as one form field per byte
+// (about 100 bytes each), so the bytes set the size of the push: 90 KiB keeps a user's or a hotel's
+// push under 10 MB. A user's picture and a hotel logo show at 512 px at most (the screens
+// recommend 512x512); a room picture fills the gallery, 800 px wide.
+struct PictureKeep
+{
+    int maxSide;
+    qsizetype maxBytes;
+};
+inline constexpr PictureKeep userPictureKeep{512, 90 * 1024};
+inline constexpr PictureKeep logoKeep{512, 90 * 1024};
+inline constexpr PictureKeep roomPictureKeep{1024, 256 * 1024};
+
+// The form a checked picture is stored and sent in: decoded, turned upright by its orientation
+// tag, scaled down to fit the kept side (never up) and encoded once as JPEG (what the server's file
+// parts are named and typed as), transparency laid on white; the quality steps down until the
+// encoding fits the kept bytes. A JPEG already upright and within both is kept as it is. Empty
+// when the bytes do not decode (pictureError() refuses those first).
+QByteArray storedPicture(const QByteArray &bytes, PictureKeep keep);
+
 // Asks for a picture file and reads it: nothing when the user cancelled; the bytes or the reason
 // of a refusal otherwise (the callers show a refusal as a toast).
 //     const std::optional<PictureFile> picked = pickPicture(this, maxPictureBytes);
 std::optional<PictureFile> pickPicture(QWidget *parent, qint64 maxBytes);
 
-// The same, for the screens that take a new picture: the bytes of an accepted file; nothing when
-// the user cancelled or the file was refused, whose reason then shows in a toast.
-//     if (const std::optional<QByteArray> bytes = pickAcceptedPicture(this, maxPictureBytes)) ...
-std::optional<QByteArray> pickAcceptedPicture(QWidget *parent, qint64 maxBytes);
+// The same, for the screens that take a new picture: the accepted file in its stored form
+// (storedPicture()); nothing when the user cancelled or the file was refused, whose
+// reason then shows in a toast.
+//     if (const std::optional<QByteArray> bytes = pickAcceptedPicture(this, maxPictureBytes, logoKeep)) ...
+std::optional<QByteArray> pickAcceptedPicture(QWidget *parent, qint64 maxBytes, PictureKeep keep);
 
 } // namespace quelmo

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 using namespace quelmo;
@@ -112,6 +114,55 @@ TEST_F(SyncPushTest, aNewReservationGoesUpInCollectionOrderAndIsThenSynchronised
     server.clearRequests();
     EXPECT_TRUE(push().isComplete());
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// The keys of the first record of a pushed JSON list, in the order they stand in the body's text
+// (QJsonDocument would sort them). The records here hold no nested objects and no ':' in texts.
+static QStringList keysAsSent(const QByteArray &body)
+{
+    const qsizetype end = body.indexOf('}');
+    QStringList keys;
+    static const QRegularExpression key(QStringLiteral("[{,]\"([A-Za-z]+)\":"));
+    for (auto it = key.globalMatch(QString::fromUtf8(body.left(end))); it.hasNext();)
+        keys.append(it.next().captured(1));
+    return keys;
+}
+
+TEST_F(SyncPushTest, recordsGoUpWithTheirKeysInTheServersOrderAsJsonAndAsFormFields)
+{
+    const PaymentModel payment{.amount = 10000.0, .paymentMethodId = methodId};
+    await(ReservationDao::insertReservation(deskReservation(), userId, payment));
+    await(UserDao::insertUser(UserModel{.name = QStringLiteral("Bineta"),
+                                        .role = UserRole::reception,
+                                        .email = QStringLiteral("bineta@hotel.test"),
+                                        .password = QStringLiteral("$2a$04$bineta"),
+                                        .isActive = true,
+                                        .hotelId = hotelId},
+                              userId));
+    EXPECT_TRUE(push().isComplete());
+
+    const QList<ReceivedRequest> reservations = server.requestsTo(QStringLiteral("reservations/createSync"));
+    ASSERT_EQ(reservations.size(), 1);
+    EXPECT_EQ(keysAsSent(reservations[0].body),
+              QStringList({"id", "reference", "checkIn", "checkOut", "stayStatus", "discount", "paymentStatus",
+                           "isCancelled", "clientId", "roomId", "createdAt", "updatedAt", "deletedAt"}));
+    const QList<ReceivedRequest> payments = server.requestsTo(QStringLiteral("payments/createSync"));
+    ASSERT_EQ(payments.size(), 1);
+    const QStringList paymentKeys = keysAsSent(payments[0].body);
+    ASSERT_FALSE(paymentKeys.isEmpty());
+    EXPECT_EQ(paymentKeys.front(), "id");
+    EXPECT_EQ(paymentKeys.mid(paymentKeys.size() - 3), QStringList({"createdAt", "updatedAt", "deletedAt"}));
+
+    const QList<ReceivedRequest> users = server.requestsTo(QStringLiteral("users/createSync"));
+    ASSERT_EQ(users.size(), 1);
+    QStringList fields;
+    for (const ReceivedPart &part : parseMultipart(users[0])) {
+        if (part.fileName.isEmpty() && part.name.startsWith(QStringLiteral("data[0][")))
+            fields.append(part.name.mid(8).chopped(1));
+    }
+    // No phone and no picture: their null entries are left out, the others keep their order.
+    EXPECT_EQ(fields, QStringList({"id", "name", "role", "email", "password", "isActive", "hotelId", "createdAt",
+                                   "updatedAt"}));
 }
 
 TEST_F(SyncPushTest, aSoftDeletedRowGoesUpWithItsDeletionTime)

@@ -127,4 +127,65 @@ TEST_F(PictureFileTest, aPhotoLargerThanQtDecodesAtOnceIsAccepted)
     EXPECT_EQ(picked.bytes, jpeg);
 }
 
+// A chosen picture is kept at the size it is shown at: a large photo, a sideways photo, a PNG
+// with transparency and a noisy photo that compresses badly all become upright JPEGs within the
+// kept side and bytes; a small upright JPEG is kept as it came.
+TEST_F(PictureFileTest, aChosenPictureIsKeptUprightAsAJpegWithinItsSideAndBytes)
+{
+    QImage noisy(3000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < noisy.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(noisy.scanLine(y));
+        for (int x = 0; x < noisy.width(); ++x)
+            line[x] = qRgb((x * 7919 + y * 104729) % 256, (x * y) % 256, (x ^ y) % 256);
+    }
+    QByteArray sideways;
+    {
+        QImage portrait(1200, 800, QImage::Format_RGB32); // shown 800 wide, 1200 tall
+        portrait.fill(Qt::darkGreen);
+        QBuffer buffer(&sideways);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPEG");
+        writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        ASSERT_TRUE(writer.write(portrait));
+    }
+    QImage clear(1000, 1000, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        PictureKeep keep;
+        QSize shown; // the kept picture's size
+    };
+    const Case cases[] = {
+        {"noisy photo", encoded(noisy, "JPEG"), userPictureKeep, QSize(512, 341)},
+        {"noisy photo for a room", encoded(noisy, "PNG"), roomPictureKeep, QSize(1024, 682)},
+        {"sideways photo", sideways, logoKeep, QSize(341, 512)},
+        {"transparent PNG", encoded(clear, "PNG"), logoKeep, QSize(512, 512)},
+        {"small PNG", encoded(QImage(200, 100, QImage::Format_RGB32), "PNG"), userPictureKeep, QSize(200, 100)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray kept = storedPicture(c.bytes, c.keep);
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_LE(kept.size(), c.keep.maxBytes);
+        QByteArray data = kept;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        EXPECT_EQ(reader.format(), "jpeg");
+        EXPECT_EQ(reader.transformation(), QImageIOHandler::TransformationNone);
+        const QImage image = reader.read();
+        EXPECT_EQ(image.size(), c.shown);
+        if (QByteArrayView(c.name) == "transparent PNG") {
+            EXPECT_EQ(QColor(image.pixel(10, 10)).lightness(), 255) << "transparency laid on white";
+        }
+    }
+
+    const QByteArray small = encoded(QImage(300, 300, QImage::Format_RGB32), "JPEG");
+    EXPECT_EQ(storedPicture(small, userPictureKeep), small);
+    EXPECT_TRUE(storedPicture(QByteArray("not a picture"), userPictureKeep).isEmpty());
+}
+
 } // namespace

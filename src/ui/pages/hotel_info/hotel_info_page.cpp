@@ -277,7 +277,7 @@ void HotelInfoPage::openPreview()
 
 void HotelInfoPage::changeLogo()
 {
-    const std::optional<QByteArray> picked = pickAcceptedPicture(this, maxPictureBytes);
+    const std::optional<QByteArray> picked = pickAcceptedPicture(this, maxPictureBytes, logoKeep);
     if (!picked)
         return;
     if (!m_hotel)

@@ -149,7 +149,7 @@ void RoomForm::appendPictures(const QList<RoomImageModel> &pictures)
 
 void RoomForm::addPicture()
 {
-    const std::optional<QByteArray> picked = pickAcceptedPicture(this, maxPictureBytes);
+    const std::optional<QByteArray> picked = pickAcceptedPicture(this, maxPictureBytes, roomPictureKeep);
     if (!picked)
         return;
     RoomImageModel picture;

@@ -302,7 +302,7 @@ void MyProfilePage::changePicture()
 {
     if (!m_user || m_save->isBusy())
         return;
-    std::optional<QByteArray> picture = pickAcceptedPicture(this, maxUserPictureBytes);
+    std::optional<QByteArray> picture = pickAcceptedPicture(this, maxUserPictureBytes, userPictureKeep);
     if (picture)
         fireAndForget(storePicture(std::move(*picture)));
 }

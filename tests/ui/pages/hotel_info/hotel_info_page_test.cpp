@@ -124,7 +124,7 @@ TEST_F(HotelInfoPageTest, aPickedPictureBecomesTheLogoAndARefusedFileChangesNoth
     chooser.path = file(QStringLiteral("real.png"), png);
     page->changeLogo();
     ASSERT_TRUE(until([&] { return page->logo()->source() == UserAvatar::Source::bytes; }));
-    EXPECT_EQ(stored(QStringLiteral("h1"))->bytes, std::optional<QByteArray>(png));
+    EXPECT_EQ(stored(QStringLiteral("h1"))->bytes, std::optional<QByteArray>(storedPicture(png, logoKeep)));
     EXPECT_EQ(stored(QStringLiteral("h1"))->name, QStringLiteral("Hôtel du Lac"));
     EXPECT_EQ(page->logo()->source(), UserAvatar::Source::bytes);
     EXPECT_EQ(toastMessages().size(), 1); // no success toast for a logo

@@ -134,7 +134,8 @@ TEST_F(RoomFormTest, aNewSpaceIsStoredAvailableToInspectWithItsAmenitiesAndPictu
     EXPECT_EQ(storedAmenityIds(*room.id), QStringList{wifi});
     const QList<RoomImage> pictures = storedPictures(*room.id);
     ASSERT_EQ(pictures.size(), 1);
-    EXPECT_EQ(pictures.front().image, std::optional<QByteArray>(png));
+    // Kept in its stored form: a JPEG at the size the screens show.
+    EXPECT_EQ(pictures.front().image, std::optional<QByteArray>(storedPicture(png, roomPictureKeep)));
     QStringList toasts = toastMessages();
     toasts.sort();
     EXPECT_EQ(toasts, (QStringList{QStringLiteral("Choose a PNG or JPG image"),

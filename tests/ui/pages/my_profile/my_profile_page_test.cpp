@@ -258,7 +258,7 @@ TEST_F(MyProfilePageTest, aPickedPictureIsCheckedThenStored)
     picker.path = writeFile(QStringLiteral("me.png"), png);
     click(screen()->avatar()->editButton());
     ASSERT_TRUE(test::spinUntil([&] { return stored(receptionId)->bytes.has_value(); }));
-    EXPECT_EQ(stored(receptionId)->bytes, png);
+    EXPECT_EQ(stored(receptionId)->bytes, storedPicture(png, userPictureKeep));
     ASSERT_TRUE(test::spinUntil([&] { return screen()->avatar()->source() == UserAvatar::Source::bytes; }));
     EXPECT_TRUE(toastMessages().isEmpty());
     EXPECT_EQ(picker.asked, 5);
@@ -275,7 +275,7 @@ TEST_F(MyProfilePageTest, aPictureChangeKeepsTheUnsavedEditsOfTheOtherFields)
     const QByteArray png = test::pngOf(QSize(64, 64), Qt::blue);
     picker.path = writeFile(QStringLiteral("me.png"), png);
     screen()->changePicture();
-    ASSERT_TRUE(test::spinUntil([&] { return screen()->user() && screen()->user()->bytes == png; }));
+    ASSERT_TRUE(test::spinUntil([&] { return screen()->user() && screen()->user()->bytes == storedPicture(png, userPictureKeep); }));
     test::drainEvents();
     EXPECT_EQ(screen()->fullNameInput()->text(), QStringLiteral("Awa N. Diallo"));
     EXPECT_EQ(screen()->phoneInput()->text(), QStringLiteral("+237 699 111 222"));
@@ -287,7 +287,7 @@ TEST_F(MyProfilePageTest, aPictureChangeKeepsTheUnsavedEditsOfTheOtherFields)
     ASSERT_TRUE(
         test::spinUntil([&] { return stored(receptionId)->name == QStringLiteral("Awa N. Diallo"); }));
     EXPECT_EQ(stored(receptionId)->phone, QStringLiteral("+237 699 111 222"));
-    EXPECT_EQ(stored(receptionId)->bytes, png);
+    EXPECT_EQ(stored(receptionId)->bytes, storedPicture(png, userPictureKeep));
 }
 
 TEST_F(MyProfilePageTest, theAvatarPreviewsOnlyAPictureLink)
