@@ -62,6 +62,23 @@ void volumeLookups(sql::Connection &c)
         c.executeOnce(QString::fromLatin1(statement));
 }
 
+// Version 4: what the takings read, indexed so that each payment of a period, and each of the whole
+// history, is summed and checked against its stay, room and client from the indexes alone: payments
+// by date and by stay with their amounts, stays, rooms and clients by id with what is checked of
+// them. No row changes.
+void takingsLookups(sql::Connection &c)
+{
+    for (const char *statement : {
+             "CREATE INDEX IF NOT EXISTS pay_date_takings ON payments (date, deleted_at, reservation_id, "
+             "amount)",
+             "CREATE INDEX IF NOT EXISTS pay_res_takings ON payments (reservation_id, deleted_at, amount)",
+             "CREATE INDEX IF NOT EXISTS res_id_live ON reservations (id, deleted_at, room_id, client_id)",
+             "CREATE INDEX IF NOT EXISTS room_id_live ON rooms (id, deleted_at, hotel_id)",
+             "CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at)",
+         })
+        c.executeOnce(QString::fromLatin1(statement));
+}
+
 } // namespace
 
 const std::vector<SchemaStep> &appSchemaSteps()
@@ -69,6 +86,7 @@ const std::vector<SchemaStep> &appSchemaSteps()
     static const std::vector<SchemaStep> s_steps{
         {2, QStringLiteral("room numbers unique within their hotel"), &roomNumbersPerHotel},
         {3, QStringLiteral("the lookups of a hotel's volume indexed"), &volumeLookups},
+        {4, QStringLiteral("the takings' lookups indexed"), &takingsLookups},
     };
     return s_steps;
 }
