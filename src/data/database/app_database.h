@@ -49,8 +49,8 @@ const IndexDefinition &roomNumberPerHotelIndex();
 const std::array<IndexDefinition, 9> &lookupIndexes();
 // The indexes of version 4, created after those: what the takings over a period and over the whole
 // history read, each a row's lookup answered by the index alone (payments by date and by stay with
-// their amounts; stays, rooms and clients by id with what the takings check of them).
-const std::array<IndexDefinition, 5> &takingsIndexes();
+// their amounts; stays and clients by id with what the takings check of them).
+const std::array<IndexDefinition, 4> &takingsIndexes();
 
 // One step of the schema's history: it brings a file of version `version - 1` to `version`. It
 // runs on the worker during the opening, inside the transaction that holds every step of that

@@ -124,9 +124,9 @@ const std::array<IndexDefinition, 9> &lookupIndexes()
     return s_indexes;
 }
 
-const std::array<IndexDefinition, 5> &takingsIndexes()
+const std::array<IndexDefinition, 4> &takingsIndexes()
 {
-    static const std::array<IndexDefinition, 5> s_indexes{
+    static const std::array<IndexDefinition, 4> s_indexes{
         // The payments of a period with what their sums need: the stay, the amount, whether live.
         IndexDefinition{QStringLiteral("pay_date_takings"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS pay_date_takings ON payments "
@@ -135,13 +135,10 @@ const std::array<IndexDefinition, 5> &takingsIndexes()
         IndexDefinition{QStringLiteral("pay_res_takings"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS pay_res_takings ON payments "
                                        "(reservation_id, deleted_at, amount)")},
-        // A payment's stay, its room and its client, each looked up by id and checked live.
+        // A payment's stay and its client, each looked up by id and checked live.
         IndexDefinition{QStringLiteral("res_id_live"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS res_id_live ON reservations "
                                        "(id, deleted_at, room_id, client_id)")},
-        IndexDefinition{
-            QStringLiteral("room_id_live"),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS room_id_live ON rooms (id, deleted_at, hotel_id)")},
         IndexDefinition{
             QStringLiteral("client_id_live"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at)")},

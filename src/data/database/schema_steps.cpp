@@ -63,9 +63,10 @@ void volumeLookups(sql::Connection &c)
 }
 
 // Version 4: what the takings read, indexed so that each payment of a period, and each of the whole
-// history, is summed and checked against its stay, room and client from the indexes alone: payments
-// by date and by stay with their amounts, stays, rooms and clients by id with what is checked of
-// them. No row changes.
+// history, is summed and checked against its stay and client from the indexes alone: payments by
+// date and by stay with their amounts, stays and clients by id with what is checked of them. (The
+// rooms, a few hundred rows, get none: one on their ids with the hotel leads SQLite to read a
+// client's last stay through every stay of the hotel.) No row changes.
 void takingsLookups(sql::Connection &c)
 {
     for (const char *statement : {
@@ -73,7 +74,6 @@ void takingsLookups(sql::Connection &c)
              "amount)",
              "CREATE INDEX IF NOT EXISTS pay_res_takings ON payments (reservation_id, deleted_at, amount)",
              "CREATE INDEX IF NOT EXISTS res_id_live ON reservations (id, deleted_at, room_id, client_id)",
-             "CREATE INDEX IF NOT EXISTS room_id_live ON rooms (id, deleted_at, hotel_id)",
              "CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at)",
          })
         c.executeOnce(QString::fromLatin1(statement));

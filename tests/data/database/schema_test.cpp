@@ -149,7 +149,6 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
          "CREATE INDEX IF NOT EXISTS pay_res_takings ON payments (reservation_id, deleted_at, amount)"},
         {"res_id_live",
          "CREATE INDEX IF NOT EXISTS res_id_live ON reservations (id, deleted_at, room_id, client_id)"},
-        {"room_id_live", "CREATE INDEX IF NOT EXISTS room_id_live ON rooms (id, deleted_at, hotel_id)"},
         {"client_id_live", "CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at)"},
     };
     return indexes;
@@ -212,7 +211,7 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 51u);
+    ASSERT_EQ(entities.size(), 50u);
     for (size_t i = 0; i < entities.size(); ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
