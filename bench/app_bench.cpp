@@ -137,7 +137,10 @@ int scrollToTheEnd(QMainWindow &window)
             }
             if (!model || !model->canFetchMore({}))
                 break;
+            // What the view asks when its end shows, asked again in case the end showed while the
+            // rows before arrived.
             const int known = model->rowCount();
+            model->fetchMore({});
             while (model->rowCount() == known && model->canFetchMore({})) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 QCoro::waitFor(db().run([](sql::Connection &) { return 0; }));
