@@ -1,14 +1,15 @@
 // The application as a whole on a hotel's real volume: the program's own start on a database file
 // filled by tools/dataset (200 rooms, 50,000 stays, 60,000 payments, 10,000 clients or
-// --clients=N, 20,000 tasks), then, one after the other, each measured once:
+// --clients=N, 20,000 tasks; --scale=N for N times all but the clients), then, one after the
+// other, each measured once:
 //   - from the sign-in (offline, the stored password checked) to the dashboard painted;
 //   - each page of the side menu and of the settings opened and painted;
 //   - the client register searched to 1,111 rows ("number 1"), the reception list scrolled end to
 //     end;
 // with the resident memory after each step and its peak. A step is done when the database has
 // nothing left to run and the window has been painted. It needs no display: the offscreen platform.
-// The reception and client lists build a widget per row until they go through model/view; a step
-// that does not end within --step-limit=S seconds (120) is reported as such and the run stops.
+// The lists read page by page: the reception list is scrolled to its real end, every page read. A
+// step that does not end within --step-limit=S seconds (120) is reported as such and the run stops.
 
 #include "data/database/app_database.h"
 #include "data/local_storage/storage_service.h"
@@ -29,6 +30,7 @@
 #include "platform/storage/memory_secure_store.h"
 #include "platform/widgets/router_host.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -116,18 +118,38 @@ T *shown(QMainWindow &window, const char *objectName = nullptr)
     return nullptr;
 }
 
-// Scrolls every visible scroll area of the page to its end, a screen at a time.
-void scrollToTheEnd(QMainWindow &window)
+// Scrolls every visible scroll area of the page to its end, a screen at a time; a list that reads
+// page by page brings its next rows once its end shows, and is scrolled on until it has them all.
+// Returns how many rows the lists hold at the end.
+int scrollToTheEnd(QMainWindow &window)
 {
+    int rows = 0;
     for (QAbstractScrollArea *area : window.findChildren<QAbstractScrollArea *>()) {
         if (!area->isVisible())
             continue;
         QScrollBar *bar = area->verticalScrollBar();
-        while (bar->value() < bar->maximum()) {
-            bar->setValue(bar->value() + std::max(1, bar->pageStep()));
-            QCoreApplication::processEvents();
+        auto *view = qobject_cast<QAbstractItemView *>(area);
+        QAbstractItemModel *model = view ? view->model() : nullptr;
+        for (;;) {
+            while (bar->value() < bar->maximum()) {
+                bar->setValue(bar->value() + std::max(1, bar->pageStep()));
+                QCoreApplication::processEvents();
+            }
+            if (!model || !model->canFetchMore({}))
+                break;
+            // What the view asks when its end shows, asked again in case the end showed while the
+            // rows before arrived.
+            const int known = model->rowCount();
+            model->fetchMore({});
+            while (model->rowCount() == known && model->canFetchMore({})) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                QCoro::waitFor(db().run([](sql::Connection &) { return 0; }));
+            }
         }
+        if (model)
+            rows += model->rowCount();
     }
+    return rows;
 }
 
 int takeOption(int &argc, char **argv, const char *name, int fallback)
@@ -151,6 +173,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int clients = std::max(1, takeOption(argc, argv, "--clients=", 10'000));
+    const int scale = std::max(1, takeOption(argc, argv, "--scale=", 1));
     s_limitMs = qint64(std::max(1, takeOption(argc, argv, "--step-limit=", 120))) * 1000;
 
     // A machine of its own: configuration, preferences, data and log in a fresh folder, no network.
@@ -178,12 +201,18 @@ int main(int argc, char **argv)
     QDir().mkpath(folder);
     dataset::Options options;
     options.clients = clients;
+    options.rooms *= scale;
+    options.reservations *= scale;
+    options.payments *= scale;
+    options.tasks *= scale;
+    options.bookings *= scale;
     QElapsedTimer generating;
     generating.start();
-    dataset::generate(QDir(folder).filePath(AppDatabase::fileName()), options);
-    std::printf("data set: %d rooms, %d stays, %d payments, %d clients, %d tasks, written in %.1f s\n",
-                options.rooms, options.reservations, options.payments, options.clients, options.tasks,
-                generating.elapsed() / 1000.0);
+    const dataset::Dataset set = dataset::generate(QDir(folder).filePath(AppDatabase::fileName()), options);
+    std::printf("data set: %d rooms, %lld stays, %d payments, %d journal entries, %d clients, %d tasks, "
+                "written in %.1f s\n",
+                options.rooms, qlonglong(set.reservationIds.size()), set.payments, set.journal,
+                options.clients, options.tasks, generating.elapsed() / 1000.0);
     AppDatabase::resetForTesting(folder);
     const double before = residentMiB();
 
@@ -231,11 +260,18 @@ int main(int argc, char **argv)
         });
     }
     if (ok) {
-        ok = step(window, "/reception list scrolled end to end", [&window] {
-            appContainer().set(navPathProvider, std::optional<QString>(QStringLiteral("/reception")));
-            QCoreApplication::processEvents();
-            scrollToTheEnd(window);
-        });
+        appContainer().set(navPathProvider, std::optional<QString>(QStringLiteral("/reception")));
+        QElapsedTimer opened;
+        opened.start();
+        settle(opened);
+        int rows = 0;
+        QElapsedTimer scrolled;
+        scrolled.start();
+        ok = step(window, "/reception list scrolled end to end",
+                  [&window, &rows] { rows = scrollToTheEnd(window); });
+        const double ms = scrolled.nsecsElapsed() / 1e6;
+        std::printf("  %-52s %9.1f ms   (%d rows)\n", "a page of 50 rows scrolled in and painted",
+                    rows > 0 ? ms * 50 / rows : 0.0, rows);
     }
     std::printf("peak resident memory: %.1f MiB\n", peakMiB());
     return ok ? 0 : 2;

@@ -2,16 +2,17 @@
 // state container's providers over the data access, as the screens watch them) beside the same
 // result computed with bare prepared sqlite3 statements in the same run, on the same file:
 //   - today's arrivals and departures (the dashboard's two lists, with payments and extras);
-//   - the reception list's first screen;
+//   - the reception list's first screen (its first page, as the list reads it);
 //   - the free rooms for 7 nights;
 //   - one reservation created with its client and first payment, until every open list and
 //     figure (dashboard, reception, planning, client register, free rooms) is up to date;
 //   - the planning month (the hotel's rooms over 31 days) from data to painted widget;
-//   - the client search;
+//   - the client search (the register's first page for a text);
 //   - the dashboard's figures.
 // The data set (tools/dataset) is written once per run in a temporary folder: 200 rooms, 50,000
 // stays over three years, 60,000 payments, 10,000 clients (--clients=N for another count) and
-// 20,000 tasks. The ratios and the peak memory are printed at the end.
+// 20,000 tasks (--scale=N for N times the rooms, stays, payments, tasks and extras). The ratios
+// and the peak memory are printed at the end.
 
 #include "data/dao/reservation_dao.h"
 #include "data/local_storage/storage_service.h"
@@ -20,6 +21,7 @@
 #include "state/providers/auth_provider.h"
 #include "state/providers/client_provider.h"
 #include "state/providers/hotel_provider.h"
+#include "state/providers/list_provider.h"
 #include "state/providers/payment_provider.h"
 #include "state/providers/reservation_provider.h"
 #include "state/providers/room_provider.h"
@@ -602,6 +604,9 @@ std::pair<QString, QDateTime> freeSlot(int &day, int decade)
     return {s_set.roomIds[n % s_set.roomIds.size()], base.addDays(2 * (n / s_set.roomIds.size()))};
 }
 
+// The first page of a list of reservations, the latest made first, as the lists read it.
+const char *const s_firstPage = " ORDER BY r.created_at DESC, r.rowid DESC LIMIT 50";
+
 QString searchText()
 {
     return QStringLiteral("number 12");
@@ -633,7 +638,9 @@ void receptionFirstOurs(benchmark::State &state)
     const auto container = hotelContainer();
     for (auto _ : state) {
         Watched watched(*container);
-        watched.async(reservationsProvider(std::nullopt));
+        // What the reception page reads: the list's first page, and the count of its tile.
+        watched.async(reservationPagesProvider(ReservationFilter{}));
+        watched.async(reservationCountProvider(std::nullopt));
         watched.waitSettled();
         dropAfterwards(state, watched);
     }
@@ -641,9 +648,16 @@ void receptionFirstOurs(benchmark::State &state)
 
 void receptionFirstBare(benchmark::State &state)
 {
-    BareReservationList bare{""};
-    for (auto _ : state)
+    BareReservationList bare{s_firstPage};
+    Stmt count(s_bare, "SELECT COUNT(*) FROM reservations r" QUELMO_BARE_LIVE_JOINS
+                       " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL");
+    for (auto _ : state) {
+        count.text(1, s_set.hotel);
+        count.step();
+        benchmark::DoNotOptimize(count.intAt(0));
+        count.reset();
         benchmark::DoNotOptimize(bare.read().size());
+    }
 }
 
 void freeRoomsOurs(benchmark::State &state)
@@ -696,7 +710,8 @@ void clientSearchOurs(benchmark::State &state)
             std::optional<QString>(searchText() + (odd ? QStringLiteral("") : QStringLiteral("3"))));
         odd = !odd;
         Watched watched(*container);
-        watched.async(clientsProvider);
+        // The register reads the first page of the clients whose names hold the text.
+        watched.async(clientPagesProvider(*container->read(filterClientProvider)));
         watched.waitSettled();
         dropAfterwards(state, watched);
     }
@@ -706,7 +721,8 @@ void clientSearchBare(benchmark::State &state)
 {
     Stmt search(s_bare, "SELECT " QUELMO_BARE_CLIENT(
                             "c") " FROM clients c WHERE c.group_id = ? AND "
-                                 "c.deleted_at IS NULL AND instr(lower(c.name), lower(?)) > 0");
+                                 "c.deleted_at IS NULL AND instr(lower(c.name), lower(?)) > 0 "
+                                 "ORDER BY c.name COLLATE NOCASE, c.rowid LIMIT 50");
     bool odd = false;
     for (auto _ : state) {
         QList<ClientModel> found;
@@ -791,14 +807,15 @@ void newReservationOurs(benchmark::State &state)
     watchDashboard(watched);
     watched.async(reservationsProvider(arrivals()));
     watched.async(reservationsProvider(departures()));
-    watched.async(reservationsProvider(ReservationFilter{.limit = 10}));
-    watched.async(reservationsProvider(std::nullopt));
+    watched.async(reservationPagesProvider(ReservationFilter{.limit = 10}));
+    watched.async(reservationPagesProvider(ReservationFilter{}));
+    watched.async(reservationCountProvider(std::nullopt));
     watched.async(taskCountProvider(std::nullopt));
     watched.async(taskCountProvider(TaskFilter{.priority = TaskPriority::urgent}));
     watched.async(planningRoomsProvider(planningPeriod()));
     watched.async(planningStaysProvider(
         PlanningMonth{.period = planningPeriod(), .month = planningMonth().from->date()}));
-    watched.async(clientsProvider);
+    watched.async(clientPagesProvider(QString()));
     watched.async(availableRoomsProvider(sevenNights()));
     watched.waitSettled();
     // The reservation and its payment are journaled under the signed-in user (offline sign-in).
@@ -838,11 +855,12 @@ void newReservationBare(benchmark::State &state)
     BareInsert insert;
     BareDashboard dashboard;
     BareArrivalsDepartures lists;
-    BareReservationList latest{" LIMIT 10"};
-    BareReservationList reception{""};
+    BareReservationList latest{" ORDER BY r.created_at DESC, r.rowid DESC LIMIT 10"};
+    BareReservationList reception{s_firstPage};
     BarePlanning planning;
     Stmt clients(s_bare, "SELECT " QUELMO_BARE_CLIENT(
-                             "c") " FROM clients c WHERE c.group_id = ? AND c.deleted_at IS NULL");
+                             "c") " FROM clients c WHERE c.group_id = ? AND c.deleted_at IS NULL "
+                                  "ORDER BY c.name COLLATE NOCASE, c.rowid LIMIT 50");
     BareRooms rooms;
     for (auto _ : state) {
         const auto [roomId, checkIn] = freeSlot(s_bareDay, 1);
@@ -907,19 +925,20 @@ void registerAll()
     pair("dashboard_figures", dashboardOurs, dashboardBare, 0);
 }
 
-// --clients=N: the data set's client count (10,000 by default), taken out of the arguments.
-int takeClients(int &argc, char **argv)
+// --clients=N (the data set's client count, 10,000 by default) and --scale=N (its rooms, stays,
+// payments, tasks and extras times N, 1 by default), taken out of the arguments.
+int takeOption(int &argc, char **argv, const char *name, int fallback)
 {
-    int clients = 10'000;
+    const size_t length = std::strlen(name);
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--clients=", 10) != 0)
+        if (std::strncmp(argv[i], name, length) != 0)
             continue;
-        clients = std::max(1, std::atoi(argv[i] + 10));
+        const int value = std::max(1, std::atoi(argv[i] + length));
         std::copy(argv + i + 1, argv + argc, argv + i);
         --argc;
-        break;
+        return value;
     }
-    return clients;
+    return fallback;
 }
 
 } // namespace
@@ -928,7 +947,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int clients = takeClients(argc, argv);
+    const int clients = takeOption(argc, argv, "--clients=", 10'000);
+    const int scale = takeOption(argc, argv, "--scale=", 1);
     // A machine of its own for the sign-in: preferences in a fresh folder, the token in memory, no
     // network.
     QTemporaryDir dir;
@@ -945,6 +965,11 @@ int main(int argc, char **argv)
     const QString file = dir.filePath(AppDatabase::fileName());
     dataset::Options options;
     options.clients = clients;
+    options.rooms *= scale;
+    options.reservations *= scale;
+    options.payments *= scale;
+    options.tasks *= scale;
+    options.bookings *= scale;
     s_set = dataset::generate(file, options);
     const long dataKiB = peakKiB();
     AppDatabase::resetForTesting(dir.path());

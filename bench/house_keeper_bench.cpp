@@ -1,16 +1,16 @@
-// The housekeeping board builds every room card anew each time its room list changes (a status
-// change, a synchronisation pull): the cost of one such rebuild for a large hotel, beside a bare
-// grid of plain labelled frames with the same number of texts.
+// The housekeeping board shows its room list anew each time it changes (a status change, a
+// synchronisation pull): the cost of one such change for a large hotel, the grid painted, beside
+// painting by hand the same cards' boxes and texts into the same image.
 
 #include "data/models/room_model.h"
 #include "ui/pages/house_keeper/house_keeper_page.h"
 #include "ratio_reporter.h"
 
+#include "ui/common/record_table.h"
+
 #include <QApplication>
-#include <QFrame>
-#include <QGridLayout>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QImage>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,7 +19,8 @@ namespace {
 
 using namespace quelmo;
 
-constexpr int kRooms = 120;
+constexpr int kRooms = 200;
+const QSize s_viewport(1166, 650);
 
 QList<RoomModel> rooms()
 {
@@ -39,55 +40,58 @@ QList<RoomModel> rooms()
     return list;
 }
 
-// One turn of the event loop, as the application has between two rebuilds: the layout requests
-// are handled and the old cards deleted.
-void dropDeleted()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void roomGridRebuild(benchmark::State &state)
+void roomGridShown(benchmark::State &state)
 {
     const QList<RoomModel> list = rooms();
     RoomGrid grid;
-    grid.resize(1000, 800);
+    grid.resize(s_viewport);
+    grid.show();
+    QImage image(s_viewport, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        grid.setRooms(list, false);
-        dropDeleted();
+        grid.setRooms(list);
+        QCoreApplication::processEvents();
+        grid.view()->viewport()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
     }
     state.SetItemsProcessed(state.iterations() * kRooms);
 }
-BENCHMARK(roomGridRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(roomGridShown)->Unit(benchmark::kMillisecond);
 
-void bareGridRebuild(benchmark::State &state)
+// The least a painter does for the cards in view: each card's boxes and its six texts.
+void barePaintedCards(benchmark::State &state)
 {
     const QList<RoomModel> list = rooms();
-    QWidget grid;
-    grid.resize(1000, 800);
-    auto *layout = new QGridLayout(&grid);
-    QList<QFrame *> tiles;
+    QImage image(s_viewport, QImage::Format_ARGB32_Premultiplied);
+    constexpr int width = 185, height = 220;
     for (auto _ : state) {
-        for (QFrame *tile : std::as_const(tiles))
-            tile->deleteLater();
-        tiles.clear();
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), Qt::white);
+        painter.setRenderHint(QPainter::Antialiasing);
         int index = 0;
         for (const RoomModel &room : list) {
-            auto *tile = new QFrame;
-            auto *column = new QVBoxLayout(tile);
+            const QRect cell((index % 6) * width, (index / 6) * height, width - 10, height - 10);
+            ++index;
+            if (!cell.intersects(image.rect()))
+                continue;
+            painter.setPen(Qt::red);
+            painter.setBrush(QColor(255, 0, 0, 8));
+            painter.drawRoundedRect(cell, 10, 10);
+            painter.drawRoundedRect(cell.adjusted(8, 8, -8, -150), 6, 6);
+            painter.drawRoundedRect(cell.adjusted(8, 70, -8, -53), 6, 6);
+            painter.drawRoundedRect(cell.adjusted(8, 167, -48, -8), 5, 5);
+            int y = cell.top() + 20;
             for (const QString &text : {*room.number, QStringLiteral("Available"), *room.roomType->label,
                                         QStringLiteral("Floor: 1"), QStringLiteral("Dirty"),
-                                        QStringLiteral("Last check performed")})
-                column->addWidget(new QLabel(text));
-            layout->addWidget(tile, index / 6, index % 6);
-            tiles.append(tile);
-            ++index;
+                                        QStringLiteral("Last check performed")}) {
+                painter.drawText(QPoint(cell.left() + 14, y), text);
+                y += 24;
+            }
         }
-        dropDeleted();
+        benchmark::DoNotOptimize(image.constBits());
     }
     state.SetItemsProcessed(state.iterations() * kRooms);
 }
-BENCHMARK(bareGridRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(barePaintedCards)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -98,7 +102,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("rebuild of 120 room cards vs plain frames", "roomGridRebuild", "bareGridRebuild");
+    reporter.printRatio("200 room cards shown and painted vs painted by hand", "roomGridShown",
+                        "barePaintedCards");
     benchmark::Shutdown();
     return 0;
 }

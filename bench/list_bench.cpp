@@ -5,7 +5,8 @@
 // with bare prepared sqlite3 statements on the same file.
 //
 // Peak resident memory is read from /proc/self/status and reset through /proc/self/clear_refs
-// (Linux); elsewhere the memory counters read 0.
+// (Linux); elsewhere the memory counters read 0. The figure is the largest growth over any
+// iteration's start: later iterations start with what the allocator kept of earlier ones.
 
 #include "data/database/app_database.h"
 #include "data/database/table_access.h"
@@ -32,6 +33,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -164,7 +166,9 @@ void scrolledList(benchmark::State &state, Make make)
                 !scrollToEnd(table))
                 state.SkipWithError("the list did not reach its end");
             rows = table->model()->rowCount();
-            peakOver = residentMiB("VmHWM") - before;
+            // The largest growth of any iteration: the first one's, before the allocator holds
+            // on to what earlier iterations freed.
+            peakOver = std::max(peakOver, residentMiB("VmHWM") - before);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -239,7 +243,7 @@ void bareRead(benchmark::State &state, const char *sql, const std::vector<std::s
             read.push_back(std::move(row));
         }
         rows = double(read.size());
-        peakOver = residentMiB("VmHWM") - before;
+        peakOver = std::max(peakOver, residentMiB("VmHWM") - before);
         benchmark::DoNotOptimize(read.data());
     }
     sqlite3_finalize(statement);

@@ -1,6 +1,7 @@
 // The state container's cost beside hand-written code doing the same work.
 
 #include "platform/state/state.h"
+#include "base/helpers.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -83,6 +84,26 @@ void bareRead(benchmark::State &state)
     }
 }
 BENCHMARK(bareRead);
+
+// A period's key hashed, as every read of a provider family keyed by a period hashes it: the
+// dashboard's week (local date-times, as the screens make them), beside hashing its two instants
+// kept as numbers.
+void periodKeyHash(benchmark::State &state)
+{
+    const Period week = getCurrentWeek();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qHash(week, 0));
+}
+BENCHMARK(periodKeyHash);
+
+void bareInstantsHash(benchmark::State &state)
+{
+    const Period week = getCurrentWeek();
+    const qint64 from = week.from->toMSecsSinceEpoch(), to = week.to->toMSecsSinceEpoch();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qHashMulti(0, from, to));
+}
+BENCHMARK(bareInstantsHash);
 
 } // namespace
 

@@ -24,7 +24,8 @@ QDateTime atTime(QDate date, int hour, int minute, int second)
 
 size_t hashOf(const std::optional<QDateTime> &time, size_t seed) noexcept
 {
-    return time ? ::qHash(*time, seed) : ::qHash(-1, seed);
+    // By instant, as QDateTime compares, without asking the system's zone for each local one.
+    return time ? ::qHash(LocalZone::toMSecsSinceEpoch(*time), seed) : ::qHash(-1, seed);
 }
 
 } // namespace

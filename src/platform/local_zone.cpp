@@ -148,6 +148,23 @@ QDate LocalZone::localDate(qint64 secsSinceEpoch)
     return QDate(1970, 1, 1).addDays(localDay(secsSinceEpoch));
 }
 
+qint64 LocalZone::toMSecsSinceEpoch(const QDateTime &time)
+{
+    if (time.timeSpec() != Qt::LocalTime || !time.isValid())
+        return time.toMSecsSinceEpoch();
+    // The local wall-clock reading as if it were UTC: what the date-time holds, read without a
+    // conversion. The instant lies within 14 hours of it, where one offset holds unless the offsets
+    // a day before and a day after differ (two changes within two days do not happen).
+    constexpr qint64 julianDayOf1970 = 2'440'588;
+    const qint64 wall = (time.date().toJulianDay() - julianDayOf1970) * s_secsPerDay * 1000 +
+                        time.time().msecsSinceStartOfDay();
+    const qint64 wallSecs = floorDiv(wall, 1000);
+    const int before = offsetAt(wallSecs - s_secsPerDay);
+    if (offsetAt(wallSecs + s_secsPerDay) != before)
+        return time.toMSecsSinceEpoch();
+    return wall - qint64(before) * 1000;
+}
+
 void LocalZone::reload()
 {
     zone().reload();

@@ -35,6 +35,12 @@ public:
     // The local calendar date of that instant as days since 1970-01-01.
     static qint64 localDay(qint64 secsSinceEpoch);
 
+    // The instant of a date-time in milliseconds since 1970 UTC, as toMSecsSinceEpoch() gives it.
+    // A local one (Qt::LocalTime) goes through the kept zone, without asking the system, unless
+    // the zone's offset changes within a day of it (then Qt converts it); the others cost nothing.
+    // What hashes a date-time by its instant.
+    static qint64 toMSecsSinceEpoch(const QDateTime &time);
+
     // Drops what was read: the next conversion reads the system's zone again (the system said it
     // changed; tests that set TZ).
     static void reload();

@@ -67,3 +67,38 @@ TEST(LocalZone, keepsTheZoneItReadUntilItReadsItAgain)
     LocalZone::reload();
     EXPECT_EQ(LocalZone::fromSecsSinceEpoch(noon).time(), QTime(13, 0));
 }
+
+// The instant of a local date-time read through the kept zone is Qt's own, on ordinary days,
+// beside and inside the spring gap and the autumn overlap, at a half offset and far from 1970;
+// date-times of other kinds and invalid ones give what Qt gives.
+TEST(LocalZone, givesTheInstantOfALocalDateTimeAsQtDoes)
+{
+    const auto local = [](int year, int month, int day, int hour, int minute = 0) {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute, 7, 250), Qt::LocalTime);
+    };
+    const struct
+    {
+        const char *zone;
+        std::vector<QDateTime> times;
+    } cases[] = {
+        {"UTC", {local(2026, 7, 1, 9), local(1950, 3, 1, 12)}},
+        {"Europe/Paris",
+         {local(2026, 6, 15, 0), local(2026, 12, 31, 23, 59), local(2026, 3, 28, 2, 30),
+          local(2026, 3, 29, 1, 59), local(2026, 3, 29, 2, 30), local(2026, 3, 29, 3, 0),
+          local(2026, 10, 25, 2, 30), local(2026, 10, 25, 3, 30), local(2026, 10, 26, 2, 30),
+          local(1901, 1, 1, 12), local(2100, 8, 1, 12)}},
+        {"Asia/Kolkata", {local(2026, 1, 1, 23, 59), local(2026, 1, 2, 0)}},
+        {"America/Sao_Paulo", {local(2026, 5, 1, 0), local(1990, 10, 21, 0, 30)}},
+    };
+    for (const auto &c : cases) {
+        const test::ScopedTimeZone zone(c.zone);
+        for (const QDateTime &time : c.times) {
+            SCOPED_TRACE(std::string(c.zone) + " " + time.toString(Qt::ISODateWithMs).toStdString());
+            EXPECT_EQ(LocalZone::toMSecsSinceEpoch(time), time.toMSecsSinceEpoch());
+            const QDateTime utc = time.toUTC();
+            EXPECT_EQ(LocalZone::toMSecsSinceEpoch(utc), time.toMSecsSinceEpoch());
+            EXPECT_EQ(LocalZone::toMSecsSinceEpoch(LocalZone::toLocal(time)), time.toMSecsSinceEpoch());
+        }
+    }
+    EXPECT_EQ(LocalZone::toMSecsSinceEpoch(QDateTime()), QDateTime().toMSecsSinceEpoch());
+}

@@ -9,6 +9,10 @@
 
 #include <sqlite3.h>
 
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -188,77 +192,196 @@ Dataset generate(const QString &path, const Options &options)
     }
 
     const QDateTime start(options.now.date().addYears(-2), QTime(12, 0));
-    QList<double> totals;
+    const QDateTime weekAhead = options.now.addDays(7);
+    // One stay as the front desk made it, and what was paid on it.
+    struct Stay
     {
-        Insert reservation(
-            db, "INSERT INTO reservations (id, synced, reference, check_in, check_out, stay_status, "
-                "discount, payment_status, is_cancelled, client_id, room_id) "
-                "VALUES (?, 1, ?, ?, ?, ?, ?, 'partial', ?, ?, ?)");
+        QDateTime made, checkIn, checkOut;
+        double total = 0, discount = 0;
+        bool cancelled = false, noShow = false;
+        QString user;
+    };
+    QList<Stay> stays;
+    {
         const int perRoom = options.rooms > 0 ? options.reservations / options.rooms : 0;
         for (int r = 0; r < options.rooms; ++r) {
             QDateTime cursor = start.addDays(pick(3));
+            // One room in ten is free over the coming week: its stays leave that week out.
+            const bool freeThisWeek = r % 10 == 0;
             for (int k = 0; k < perRoom; ++k) {
                 const int nights = 1 + pick(6);
-                const QDateTime checkIn = cursor, checkOut = cursor.addDays(nights);
-                cursor = checkOut.addDays(pick(2));
-                const bool cancelled = pick(20) == 0;
-                const char *status = checkOut <= options.now  ? (pick(30) == 0 ? "noShow" : "checkedOut")
-                                     : checkIn <= options.now ? "checkedIn"
-                                                              : "expected";
-                const double discount = pick(4) == 0 ? 10.0 : 0.0;
+                if (freeThisWeek && cursor < weekAhead && cursor.addDays(nights) > options.now)
+                    cursor = weekAhead.addDays(pick(3));
+                Stay stay;
+                stay.checkIn = cursor;
+                stay.checkOut = cursor.addDays(nights);
+                cursor = stay.checkOut.addDays(pick(2));
+                // Booked days or weeks ahead, a few on arrival; by the administrator or a receptionist.
+                const int lead = pick(8) == 0 ? 0 : 1 + pick(45);
+                stay.made = stay.checkIn.addDays(-lead).addSecs(-3600 * (1 + pick(10)));
+                stay.cancelled = pick(20) == 0;
+                stay.noShow = !stay.cancelled && stay.checkOut <= options.now && pick(30) == 0;
+                stay.discount = pick(4) == 0 ? 10.0 : 0.0;
+                stay.total = nights * prices[r] * (1 - stay.discount / 100);
+                stay.user = pick(3) == 0 ? set.admin : set.staffIds[pick(4)];
+                stays.append(stay);
                 set.reservationIds.append(generateUuid());
-                totals.append(nights * prices[r] * (1 - discount / 100));
-                reservation.text(set.reservationIds.back())
-                    .text(QStringLiteral("B-%1").arg(set.reservationIds.size(), 6, 10, QLatin1Char('0')))
-                    .time(checkIn)
-                    .time(checkOut)
-                    .text(QString::fromLatin1(status))
-                    .real(discount)
-                    .integer(cancelled)
-                    .text(set.clientIds.isEmpty() ? QString()
-                                                  : set.clientIds[pick(int(set.clientIds.size()))])
-                    .text(set.roomIds[r])
-                    .run();
             }
         }
     }
-    const int stays = int(set.reservationIds.size());
-    if (stays > 0) {
-        Insert payment(db,
-                       "INSERT INTO payments (id, synced, amount, date, reservation_id, payment_method_id) "
-                       "VALUES (?, 1, ?, ?, ?, ?)");
-        for (int i = 0; i < options.payments; ++i) {
-            const int r = i % stays;
+    // The payments: the balance at departure of every stay that took place (on arrival for the one
+    // in house), and a deposit when booked for as many stays as the count allows (Bresenham's
+    // spread over the stays already booked), so that there are `payments` of them in all.
+    struct Paid
+    {
+        int stay;
+        QDateTime date;
+        double amount;
+    };
+    QList<Paid> paid;
+    {
+        QList<int> balanced, bookable;
+        for (int i = 0; i < int(stays.size()); ++i) {
+            const Stay &stay = stays[i];
+            if (stay.made <= options.now)
+                bookable.append(i);
+            if (!stay.cancelled && !stay.noShow && stay.checkIn <= options.now)
+                balanced.append(i);
+        }
+        const qsizetype deposits =
+            std::clamp<qsizetype>(options.payments - balanced.size(), 0, bookable.size());
+        QList<bool> deposit(stays.size(), false);
+        for (qsizetype k = 0, taken = 0; k < bookable.size(); ++k)
+            if ((k + 1) * deposits / bookable.size() > taken) {
+                deposit[bookable[k]] = true;
+                ++taken;
+            }
+        const QSet<int> balancedSet(balanced.begin(), balanced.end());
+        for (int i = 0; i < int(stays.size()); ++i) {
+            const Stay &stay = stays[i];
+            const double first = deposit[i] ? std::round(stay.total * 0.3 / 1000) * 1000 : 0.0;
+            if (deposit[i])
+                paid.append(Paid{i, stay.made.addSecs(60), first});
+            if (balancedSet.contains(i)) {
+                const QDateTime when =
+                    stay.checkOut <= options.now ? stay.checkOut.addSecs(-3600) : stay.checkIn;
+                paid.append(Paid{i, when, stay.total - first});
+            }
+        }
+    }
+    QList<double> paidOn(stays.size(), 0.0);
+    for (const Paid &p : paid)
+        paidOn[p.stay] += p.amount;
+    {
+        Insert reservation(
+            db,
+            "INSERT INTO reservations (id, synced, created_at, updated_at, reference, check_in, check_out, "
+            "stay_status, discount, payment_status, is_cancelled, client_id, room_id) "
+            "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const int perRoom = options.rooms > 0 ? options.reservations / options.rooms : 0;
+        for (int i = 0; i < int(stays.size()); ++i) {
+            const Stay &stay = stays[i];
+            const char *status = stay.noShow                    ? "noShow"
+                                 : stay.checkOut <= options.now ? "checkedOut"
+                                 : stay.checkIn <= options.now  ? "checkedIn"
+                                                                : "expected";
+            const char *payment = paidOn[i] <= 0                   ? "pending"
+                                  : paidOn[i] < stay.total - 0.005 ? "partial"
+                                                                   : "paid";
+            const QDateTime changed = std::min(options.now, std::max(stay.made, stay.checkOut));
+            reservation.text(set.reservationIds[i])
+                .time(stay.made)
+                .time(changed)
+                .text(QStringLiteral("B-%1").arg(i + 1, 6, 10, QLatin1Char('0')))
+                .time(stay.checkIn)
+                .time(stay.checkOut)
+                .text(QString::fromLatin1(status))
+                .real(stay.discount)
+                .text(QString::fromLatin1(payment))
+                .integer(stay.cancelled)
+                .text(set.clientIds.isEmpty() ? QString() : set.clientIds[pick(int(set.clientIds.size()))])
+                .text(set.roomIds[i / std::max(1, perRoom)])
+                .run();
+        }
+    }
+    // The journal, as the application writes it for those actions: each stay made, each payment,
+    // and the check-in and check-out of each stay that took place.
+    Insert journal(db, "INSERT INTO activities (id, synced, created_at, updated_at, label, date, user_id) "
+                       "VALUES (?, 1, ?, ?, ?, ?, ?)");
+    const auto journaled = [&](const char *code, const QDateTime &when, const QString &user) {
+        journal.text(generateUuid())
+            .time(when)
+            .time(when)
+            .text(QString::fromLatin1(code))
+            .time(when)
+            .text(user)
+            .run();
+        ++set.journal;
+    };
+    for (int i = 0; i < int(stays.size()); ++i) {
+        const Stay &stay = stays[i];
+        if (stay.made > options.now)
+            continue;
+        journaled("reservation_created", stay.made, stay.user);
+        if (stay.cancelled || stay.noShow)
+            continue;
+        if (stay.checkIn <= options.now)
+            journaled("reservation_updated", stay.checkIn, stay.user);
+        if (stay.checkOut <= options.now)
+            journaled("reservation_updated", stay.checkOut, stay.user);
+    }
+    if (!stays.isEmpty()) {
+        Insert payment(db, "INSERT INTO payments (id, synced, created_at, updated_at, amount, date, "
+                           "reservation_id, payment_method_id) VALUES (?, 1, ?, ?, ?, ?, ?, ?)");
+        for (const Paid &p : std::as_const(paid)) {
             payment.text(generateUuid())
-                .real(i < stays ? totals[r] / 2 : totals[r] / 4)
-                .time(start.addDays(i % 1000))
-                .text(set.reservationIds[r])
+                .time(p.date)
+                .time(p.date)
+                .real(p.amount)
+                .time(p.date)
+                .text(set.reservationIds[p.stay])
                 .text(methods[pick(3)])
                 .run();
+            journaled("payment_created", p.date, stays[p.stay].user);
+            ++set.payments;
         }
         Insert booking(
             db, "INSERT INTO reservation_extras (id, synced, extra_id, reservation_id) VALUES (?, 1, ?, ?)");
         for (int i = 0; i < options.bookings; ++i)
-            booking.text(generateUuid()).text(extras[pick(10)]).text(set.reservationIds[pick(stays)]).run();
+            booking.text(generateUuid())
+                .text(extras[pick(10)])
+                .text(set.reservationIds[pick(int(stays.size()))])
+                .run();
     }
     if (!set.roomIds.isEmpty()) {
-        Insert task(
-            db, "INSERT INTO tasks (id, synced, reference, label, description, status, priority, due_date, "
-                "room_id, assigner_id, assignee_id) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        // Tasks over the three years; those due more than a week ago are done but for a few.
+        Insert task(db,
+                    "INSERT INTO tasks (id, synced, created_at, updated_at, reference, label, description, "
+                    "status, priority, due_date, room_id, assigner_id, assignee_id) "
+                    "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         const char *const statuses[] = {"todo", "doing", "done"};
         const char *const priorities[] = {"low", "medium", "high", "urgent"};
-        for (int i = 0; i < options.tasks; ++i)
+        const int days = int(start.daysTo(options.now.addYears(1)));
+        for (int i = 0; i < options.tasks; ++i) {
+            const QDateTime due =
+                start.addDays(qint64(i) * days / std::max(1, options.tasks)).addSecs(3600 * pick(8));
+            const char *status = due < options.now.addDays(-7) ? (pick(25) == 0 ? statuses[pick(2)] : "done")
+                                                               : statuses[pick(3)];
+            const QDateTime made = due.addDays(-pick(3));
             task.text(generateUuid())
+                .time(made)
+                .time(std::min(options.now, std::max(made, due)))
                 .text(QStringLiteral("TSK-%1").arg(i, 6, 10, QLatin1Char('0')))
                 .text(QStringLiteral("Nettoyage"))
                 .text(QStringLiteral("Chambre à préparer"))
-                .text(QString::fromLatin1(statuses[pick(3)]))
+                .text(QString::fromLatin1(status))
                 .text(QString::fromLatin1(priorities[pick(4)]))
-                .time(start.addDays(i % 1000))
+                .time(due)
                 .text(set.roomIds[pick(int(set.roomIds.size()))])
                 .text(set.admin)
                 .text(set.staffIds[pick(int(set.staffIds.size()))])
                 .run();
+        }
     }
     exec(db, "COMMIT");
     return set;

@@ -6,8 +6,14 @@
 // One group, one hotel with its rooms (four room types, prices 15,000 to 30,000), three payment
 // methods, ten extras, the hotel's staff, clients, and back-to-back stays per room over three
 // years ending a year after `now` (past ones checked out, a few no-shows, the current one checked
-// in, later ones expected; one in twenty cancelled), payments on them, booked extras and tasks.
-// Every row is synchronised. The same options give the same rows but for the ids (drawn anew).
+// in, later ones expected; one in twenty cancelled), each booked days or weeks before its arrival
+// (a few on arrival) by the administrator or a receptionist; one room in ten is free over the
+// coming week. The payments belong to their stays: the balance at departure of each stay that
+// took place (on arrival for those in house) and a deposit when booked for as many as the payment
+// count allows; each stay's payment status follows them. The journal holds what the application
+// writes for those actions (each stay made, each payment, each check-in and check-out). The tasks
+// spread over the years, those due more than a week ago done but for a few. Every row is
+// synchronised. The same options give the same rows but for the ids (drawn anew).
 
 #include <QDateTime>
 #include <QString>
@@ -35,6 +41,8 @@ struct Dataset
 {
     QString group, hotel, admin, method, extra;
     QStringList roomIds, clientIds, staffIds, reservationIds;
+    // How many payments and journal entries were written.
+    int payments = 0, journal = 0;
 };
 
 // Writes the data set into `path`, which must not exist yet. Throws std::runtime_error.

@@ -55,11 +55,12 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         const dataset::Dataset set = dataset::generate(parser.value(out), options);
-        std::printf("%s: %d rooms, %lld stays, %d payments, %d clients, %d tasks in %.1f s\n"
-                    "sign in as %s with the password %s\n",
-                    qPrintable(parser.value(out)), options.rooms, qlonglong(set.reservationIds.size()),
-                    options.payments, options.clients, options.tasks, timer.elapsed() / 1000.0,
-                    qPrintable(options.adminEmail), qPrintable(options.adminPassword));
+        std::printf(
+            "%s: %d rooms, %lld stays, %d payments, %d journal entries, %d clients, %d tasks in %.1f s\n"
+            "sign in as %s with the password %s\n",
+            qPrintable(parser.value(out)), options.rooms, qlonglong(set.reservationIds.size()), set.payments,
+            set.journal, options.clients, options.tasks, timer.elapsed() / 1000.0,
+            qPrintable(options.adminEmail), qPrintable(options.adminPassword));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "quelmo-dataset: %s\n", error.what());
         return 1;

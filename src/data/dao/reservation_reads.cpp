@@ -79,9 +79,11 @@ public:
             payments, selectList(payments) + QStringLiteral(", ") + selectList(methods),
             // Every live payment, with its method whatever became of it: the money was received,
             // and the payment status counts it (recomputePaymentStatus).
+            // In the order they were stored, whatever index reads them.
             QStringLiteral("LEFT JOIN ") + sql::quoteIdentifier(methods.sqlName()) + QStringLiteral(" ON ") +
                 col(&PaymentMethod::id).eq(col(&Payment::paymentMethodId)).sql() + QStringLiteral(" WHERE ") +
-                col(&Payment::deletedAt).isNull().sql());
+                col(&Payment::deletedAt).isNull().sql() + QStringLiteral(" ORDER BY ") +
+                sql::quoteIdentifier(payments.statementName()) + QStringLiteral(".rowid"));
 
         const ReservationExtrasTable bookings;
         const ExtrasTable extras;

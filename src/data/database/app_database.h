@@ -47,6 +47,10 @@ const IndexDefinition &roomNumberPerHotelIndex();
 // date; stays by arrival, by departure, a room's stays by each, and by the time of making; the
 // journal by date; tasks by the time of making; a group's clients by name).
 const std::array<IndexDefinition, 9> &lookupIndexes();
+// The indexes of version 4, created after those: what the takings over a period and over the whole
+// history read, each a row's lookup answered by the index alone (payments by date and by stay with
+// their amounts; stays and clients by id with what the takings check of them).
+const std::array<IndexDefinition, 4> &takingsIndexes();
 
 // One step of the schema's history: it brings a file of version `version - 1` to `version`. It
 // runs on the worker during the opening, inside the transaction that holds every step of that
@@ -92,7 +96,8 @@ public:
     // 2: room numbers are unique within their hotel (they were unique over every hotel).
     // 3: the lookup indexes of a hotel's volume and of its lists read page by page.
     // 4: no UNIQUE column or index: the file holds every record the server holds.
-    static constexpr int schemaVersion = 4;
+    // 5: the takings' lookups indexed.
+    static constexpr int schemaVersion = 5;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

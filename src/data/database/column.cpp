@@ -218,7 +218,7 @@ size_t fieldHash(bool v, size_t seed)
 
 size_t fieldHash(const QDateTime &v, size_t seed)
 {
-    return ::qHash(v.toMSecsSinceEpoch(), seed);
+    return ::qHash(LocalZone::toMSecsSinceEpoch(v), seed);
 }
 
 } // namespace quelmo

@@ -124,6 +124,28 @@ const std::array<IndexDefinition, 9> &lookupIndexes()
     return s_indexes;
 }
 
+const std::array<IndexDefinition, 4> &takingsIndexes()
+{
+    static const std::array<IndexDefinition, 4> s_indexes{
+        // The payments of a period with what their sums need: the stay, the amount, whether live.
+        IndexDefinition{QStringLiteral("pay_date_takings"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS pay_date_takings ON payments "
+                                       "(date, deleted_at, reservation_id, amount)")},
+        // A stay's payments with their amounts: the whole history's total, a stay's payment status.
+        IndexDefinition{QStringLiteral("pay_res_takings"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS pay_res_takings ON payments "
+                                       "(reservation_id, deleted_at, amount)")},
+        // A payment's stay and its client, each looked up by id and checked live.
+        IndexDefinition{QStringLiteral("res_id_live"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS res_id_live ON reservations "
+                                       "(id, deleted_at, room_id, client_id)")},
+        IndexDefinition{
+            QStringLiteral("client_id_live"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at)")},
+    };
+    return s_indexes;
+}
+
 std::vector<SchemaEntity> appSchemaEntities()
 {
     std::vector<SchemaEntity> entities;
@@ -134,6 +156,8 @@ std::vector<SchemaEntity> appSchemaEntities()
     const IndexDefinition &perHotel = roomNumberPerHotelIndex();
     entities.push_back({SchemaEntity::Kind::Index, perHotel.name, perHotel.createStatement});
     for (const IndexDefinition &index : lookupIndexes())
+        entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    for (const IndexDefinition &index : takingsIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     return entities;
 }

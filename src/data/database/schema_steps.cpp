@@ -106,6 +106,23 @@ void recordsOfEveryDesk(sql::Connection &c)
     c.executeOnce(QStringLiteral("CREATE INDEX room_hotel_number ON rooms (hotel_id, number)"));
 }
 
+// Version 5: what the takings read, indexed so that each payment of a period, and each of the whole
+// history, is summed and checked against its stay and client from the indexes alone: payments by
+// date and by stay with their amounts, stays and clients by id with what is checked of them. (The
+// rooms, a few hundred rows, get none: one on their ids with the hotel leads SQLite to read a
+// client's last stay through every stay of the hotel.) No row changes.
+void takingsLookups(sql::Connection &c)
+{
+    for (const char *statement : {
+             "CREATE INDEX IF NOT EXISTS pay_date_takings ON payments (date, deleted_at, reservation_id, "
+             "amount)",
+             "CREATE INDEX IF NOT EXISTS pay_res_takings ON payments (reservation_id, deleted_at, amount)",
+             "CREATE INDEX IF NOT EXISTS res_id_live ON reservations (id, deleted_at, room_id, client_id)",
+             "CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at)",
+         })
+        c.executeOnce(QString::fromLatin1(statement));
+}
+
 } // namespace
 
 const std::vector<SchemaStep> &appSchemaSteps()
@@ -114,6 +131,7 @@ const std::vector<SchemaStep> &appSchemaSteps()
         {2, QStringLiteral("room numbers unique within their hotel"), &roomNumbersPerHotel},
         {3, QStringLiteral("the lookups of a hotel's volume indexed"), &volumeLookups},
         {4, QStringLiteral("every desk's records held, uniqueness checked on entry"), &recordsOfEveryDesk},
+        {5, QStringLiteral("the takings' lookups indexed"), &takingsLookups},
     };
     return s_steps;
 }

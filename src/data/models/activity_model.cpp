@@ -45,7 +45,8 @@ ActivityModel ActivityModel::fromData(const Activity &row, const std::optional<U
 
 size_t qHash(const ActivityFilter &filter, size_t seed) noexcept
 {
-    return qHashMulti(seed, filter.from.toMSecsSinceEpoch(), filter.to.toMSecsSinceEpoch());
+    return qHashMulti(seed, LocalZone::toMSecsSinceEpoch(filter.from),
+                      LocalZone::toMSecsSinceEpoch(filter.to));
 }
 
 } // namespace quelmo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/json_helpers.h"
+#include "platform/local_zone.h"
 
 #include <QHashFunctions>
 #include <QJsonObject>
@@ -79,8 +80,8 @@ size_t hashOptional(const std::optional<T> &value, size_t seed)
 
 inline size_t hashOptional(const std::optional<QDateTime> &value, size_t seed)
 {
-    // By instant, as QDateTime compares.
-    return value ? qHashMulti(seed, true, value->toMSecsSinceEpoch()) : qHashMulti(seed, false);
+    // By instant, as QDateTime compares, without asking the system's zone for each local one.
+    return value ? qHashMulti(seed, true, LocalZone::toMSecsSinceEpoch(*value)) : qHashMulti(seed, false);
 }
 
 } // namespace quelmo::detail

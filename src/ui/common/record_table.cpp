@@ -61,11 +61,11 @@ public:
         const RowStyle &style = m_view->rowStyle();
         m_view->layoutRecord(painter, option.rect, index.row());
         if (style.separators && index.row() + 1 < model->rowCount()) {
-            painter->save();
-            painter->setPen(QPen(UIData::withOpacity(UIData::colors().black, 0.1), 1));
+            // A filled one-pixel rectangle: the raster engine fills it in place, where a drawn
+            // line goes through its stroker (and its thread pool) for every row.
             const QRect line = option.rect.marginsRemoved(style.separatorInset);
-            painter->drawLine(line.left(), option.rect.bottom(), line.right(), option.rect.bottom());
-            painter->restore();
+            painter->fillRect(QRect(line.left(), option.rect.bottom(), line.width(), 1),
+                              UIData::withOpacity(UIData::colors().black, 0.1));
         }
     }
 

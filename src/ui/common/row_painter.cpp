@@ -218,6 +218,18 @@ RowGeometry layoutRow(QPainter *painter, const QRect &rect, const RowCells &cell
     return geometry;
 }
 
+void roundedFill(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill,
+                 const std::optional<QColor> &border)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    painter.fillPath(path, fill);
+    if (border) {
+        painter.setPen(QPen(*border, 1));
+        painter.drawPath(path);
+    }
+}
+
 QFont sizedFont(QFont font, int pixels, QFont::Weight weight)
 {
     font.setPixelSize(pixels);

@@ -7,11 +7,13 @@
 #include "ui/common/row_cells.h"
 #include "ui/common/table_columns.h"
 
+#include <QColor>
 #include <QFont>
 #include <QList>
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -58,6 +60,11 @@ RowGeometry layoutRow(QPainter *painter, const QRect &rect, const RowCells &cell
 
 // `font` at `pixels` and `weight`.
 QFont sizedFont(QFont font, int pixels, QFont::Weight weight = QFont::Normal);
+
+// Fills a rectangle with rounded corners, and draws its outline 1 px wide in `border` when given
+// (the painter keeps that pen).
+void roundedFill(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill,
+                 const std::optional<QColor> &border = std::nullopt);
 
 // The height that `lines` lines of text of `size` pixels take in `font`, with the row's padding:
 // a list's row height.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -141,6 +142,13 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"task_created_at", "CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)"},
         {"client_group_name",
          "CREATE INDEX IF NOT EXISTS client_group_name ON clients (group_id, name COLLATE NOCASE)"},
+        {"pay_date_takings", "CREATE INDEX IF NOT EXISTS pay_date_takings ON payments (date, deleted_at, "
+                             "reservation_id, amount)"},
+        {"pay_res_takings",
+         "CREATE INDEX IF NOT EXISTS pay_res_takings ON payments (reservation_id, deleted_at, amount)"},
+        {"res_id_live",
+         "CREATE INDEX IF NOT EXISTS res_id_live ON reservations (id, deleted_at, room_id, client_id)"},
+        {"client_id_live", "CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at)"},
     };
     return indexes;
 }
@@ -178,7 +186,7 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAtTheN
             });
         return std::pair{c.userVersion(), entities};
     }));
-    EXPECT_EQ(version, 4);
+    EXPECT_EQ(version, AppDatabase::schemaVersion);
 
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
@@ -202,7 +210,7 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 46u);
+    ASSERT_EQ(entities.size(), 50u);
     for (size_t i = 0; i < entities.size(); ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
@@ -240,12 +248,14 @@ std::map<QString, QString> storedSchema(AppDatabase &database)
     }));
 }
 
-bool isVersionThreeIndex(const QString &name)
+// Whether an index came with a version after `version` (3: the lookups; 5: the takings').
+bool isIndexAfter(int version, const QString &name)
 {
-    for (const IndexDefinition &index : lookupIndexes())
-        if (index.name == name)
-            return true;
-    return false;
+    const auto among = [&name](const auto &indexes) {
+        return std::any_of(indexes.begin(), indexes.end(),
+                           [&name](const IndexDefinition &index) { return index.name == name; });
+    };
+    return (version < 3 && among(lookupIndexes())) || (version < 5 && among(takingsIndexes()));
 }
 
 // An entity's statement as versions 1 to 3 made it: UNIQUE on the names of groups and hotels, the
@@ -283,30 +293,33 @@ QStringList rowsOf(sql::Connection &c, const QString &table)
 
 } // namespace
 
-// A file of version 2 gets the indexes of version 3 (then the steps after it): its rows stay, and
-// its schema is then that of a new file.
-TEST(Schema, aVersionTwoFileGetsTheIndexesOfVersionThreeKeepingItsRows)
+// A file of version 2 or 3 gets the indexes of the versions after its own, and nothing else: its
+// rows stay, and its schema is then that of a new file.
+TEST(Schema, aVersionTwoOrThreeFileGetsTheLaterIndexesKeepingItsRows)
 {
-    test::TempDir dir;
-    {
-        auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
-        for (const SchemaEntity &entity : appSchemaEntities())
-            if (!isVersionThreeIndex(entity.name))
-                file->executeOnce(beforeVersionFour(entity));
-        file->execute(QStringLiteral("INSERT INTO \"groups\" (id, name) VALUES ('g1', 'kept')"));
-        file->setUserVersion(2);
+    for (const int from : {2, 3}) {
+        SCOPED_TRACE(from);
+        test::TempDir dir;
+        {
+            auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
+            for (const SchemaEntity &entity : appSchemaEntities())
+                if (!isIndexAfter(from, entity.name))
+                    file->executeOnce(beforeVersionFour(entity));
+            file->execute(QStringLiteral("INSERT INTO \"groups\" (id, name) VALUES ('g1', 'kept')"));
+            file->setUserVersion(from);
+        }
+        AppDatabase &upgraded = AppDatabase::resetForTesting(dir.path());
+        const auto [version, kept] = test::await(upgraded.run([](sql::Connection &c) {
+            return std::pair{c.userVersion(),
+                             c.selectValue(QStringLiteral("SELECT name FROM \"groups\"")).toText()};
+        }));
+        EXPECT_EQ(version, AppDatabase::schemaVersion);
+        EXPECT_EQ(kept, QStringLiteral("kept"));
+        // Read before the database is replaced by a new file's.
+        const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
+        test::TempDir fresh;
+        EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
     }
-    AppDatabase &upgraded = AppDatabase::resetForTesting(dir.path());
-    const auto [version, kept] = test::await(upgraded.run([](sql::Connection &c) {
-        return std::pair{c.userVersion(),
-                         c.selectValue(QStringLiteral("SELECT name FROM \"groups\"")).toText()};
-    }));
-    EXPECT_EQ(version, AppDatabase::schemaVersion);
-    EXPECT_EQ(kept, QStringLiteral("kept"));
-    // Read before the database is replaced by a new file's.
-    const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
-    test::TempDir fresh;
-    EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
 }
 
 TEST(Schema, aVersionOneFileMovesToTheNewestWithEveryRoomKept)
@@ -314,10 +327,10 @@ TEST(Schema, aVersionOneFileMovesToTheNewestWithEveryRoomKept)
     test::TempDir dir;
     {
         // Version 1 as its first release made it: "number" UNIQUE over every hotel, no per-hotel
-        // index, none of the lookups of version 3, one bookmark.
+        // index, none of the lookups of versions 3 and 4, one bookmark.
         auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
         for (const SchemaEntity &entity : appSchemaEntities()) {
-            if (entity.name == QLatin1String("room_hotel_number") || isVersionThreeIndex(entity.name))
+            if (entity.name == QLatin1String("room_hotel_number") || isIndexAfter(1, entity.name))
                 continue;
             QString statement = beforeVersionFour(entity);
             if (entity.name == QLatin1String("rooms"))

@@ -1,79 +1,77 @@
 #include "ui/pages/house_keeper/custom_room_card.h"
 
 #include "ui/common/asset_images.h"
-#include "ui/common/badge.h"
-#include "ui/common/elided_label.h"
-#include "ui/common/text_style.h"
-#include "ui/pages/house_keeper/filled_combo_box.h"
-#include "ui/pages/house_keeper/housekeeping_actions.h"
-#include "ui/pages/house_keeper/report_breakdown_modal.h"
-#include "state/providers/app_container.h"
-#include "state/providers/task_provider.h"
-#include "state/providers/user_provider.h"
 #include "base/ui_data.h"
 #include "base/l10n/app_localizations.h"
-#include "platform/async/fire_and_forget.h"
 #include "platform/widgets/svg_icon.h"
 
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace quelmo {
+namespace {
 
-CustomRoomCard::CustomRoomCard(RoomModel room, bool isAssignMode, QWidget *parent)
-    : DecoratedBox(parent)
-    , m_room(std::move(room))
+constexpr int padding = 8;
+constexpr int gap = 10;
+constexpr int actionHeight = 35;
+constexpr int cleanerHeight = 28;
+// The dropdowns' text inset, chevron and corners.
+constexpr int boxPadding = 10;
+constexpr int chevronSize = 14;
+constexpr int boxRadius = 5;
+
+QString chevronPath()
 {
-    const QColor color = statusColor();
-    setObjectName(QStringLiteral("customRoomCard"));
-    setFill(UIData::withOpacity(color, 0.03));
-    setBorder(color, 1);
-    setRadius(10);
-    setPadding(QMargins(8, 8, 8, 8));
+    return QStringLiteral(":/assets/images/icons/chevron_down.svg");
+}
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildTop());
-    column->addSpacing(10);
-    column->addWidget(buildStatusBlock(), 1);
-    column->addSpacing(10);
+qreal ratioOf(const QPainter &painter)
+{
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
 
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(5);
+QFont boxFont(const QFont &font)
+{
+    return sizedFont(font, 12, QFont::Medium);
+}
+
+// A dropdown as the board paints it: filled, with its text (cut with an ellipsis) and a chevron.
+void paintBox(QPainter &painter, const QRect &box, const QFont &font, const QColor &fill,
+              const std::optional<QColor> &border, const QColor &text, const QString &shown)
+{
+    roundedFill(painter, QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), boxRadius, fill, border);
+    const QRect textRect = box.adjusted(boxPadding, 0, -(boxPadding + chevronSize + 4), 0);
+    painter.setFont(font);
+    painter.setPen(text);
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(font).elidedText(shown, Qt::ElideRight, textRect.width()));
+    const QPixmap chevron =
+        widgets::renderSvg(chevronPath(), QSize(chevronSize, chevronSize), text, ratioOf(painter));
+    painter.drawPixmap(QRect(box.right() - boxPadding - chevronSize + 1, box.center().y() - chevronSize / 2,
+                             chevronSize, chevronSize),
+                       chevron);
+}
+
+} // namespace
+
+CustomRoomCard::CustomRoomCard(RoomModel room, const QRect &rect, const QFont &font, Look look)
+    : m_room(std::move(room))
+    , m_rect(rect)
+    , m_font(font)
+    , m_look(std::move(look))
+{
+    layOut();
+}
+
+int CustomRoomCard::minimumWidth(const QFont &font)
+{
     const AppLocalizations &loc = AppLocalizations::of();
-    m_statusBox = new FilledComboBox(color, 35);
-    m_statusBox->setObjectName(QStringLiteral("statusBox"));
+    const QFontMetrics metrics(boxFont(font));
+    int widest = 0;
     for (HKStatus status : enumValues<HKStatus>())
-        m_statusBox->addItem(toTranslate(status, loc), int(status));
-    m_statusBox->setCurrentIndex(int(status()));
-    // Every status reads whole in the box: the grid gives the card the width it needs.
-    m_statusBox->setMinimumWidth(m_statusBox->sizeHint().width());
-    actions->addWidget(m_statusBox, 1);
-    auto *problem = new QPushButton;
-    problem->setObjectName(QStringLiteral("problemButton"));
-    problem->setCursor(Qt::PointingHandCursor);
-    problem->setFixedSize(35, 35);
-    problem->setIcon(widgets::svgIcon(assetImage(u"danger.png")));
-    problem->setIconSize(QSize(35, 35));
-    problem->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; }"));
-    problem->setToolTip(loc.pick(u"Signaler un incident", u"Report a problem"));
-    m_problemButton = problem;
-    actions->addWidget(problem);
-    column->addLayout(actions);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(content);
-
-    connect(m_statusBox, &QComboBox::activated, this, &CustomRoomCard::chooseStatus);
-    connect(problem, &QPushButton::clicked, this, [this] { openReportDialog(m_room, this); });
-    setAssignMode(isAssignMode);
+        widest = std::max(widest, metrics.horizontalAdvance(toTranslate(status, loc)));
+    return 2 * padding + widest + 2 * boxPadding + chevronSize + 4 + 5 + actionHeight;
 }
 
 HKStatus CustomRoomCard::status() const
@@ -86,202 +84,180 @@ QColor CustomRoomCard::statusColor() const
     return getColor(status());
 }
 
-QWidget *CustomRoomCard::buildTop()
-{
-    const AppLocalizations &loc = AppLocalizations::of();
-    const QColor color = statusColor();
-    auto *top = new DecoratedBox;
-    top->setFill(UIData::withOpacity(color, 0.1));
-    top->setRadius(6);
-    top->setPadding(QMargins(6, 5, 6, 5));
-    auto *column = new QVBoxLayout(top);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-
-    // The number and the occupancy never shrink; the type gives way (cut, whole in its tooltip).
-    auto *first = new QHBoxLayout;
-    first->setSpacing(5);
-    m_number = new QLabel(QStringLiteral("No ") + m_room.number.value_or(QString()));
-    m_number->setTextFormat(Qt::PlainText);
-    setTextStyle(m_number, {.color = color, .size = 14, .weight = QFont::Bold});
-    first->addWidget(m_number, 1);
-    const OccupancyStatus occupancy = m_room.occStatus;
-    m_occupancy = new QLabel(toTranslate(occupancy, loc));
-    m_occupancy->setTextFormat(Qt::PlainText);
-    setTextStyle(m_occupancy, {.color = getColor(occupancy), .size = 10});
-    first->addWidget(customBadge({.child = m_occupancy,
-                                  .foreColor = getColor(occupancy),
-                                  .textSize = 10,
-                                  .padding = QMargins(5, 1, 5, 1)}));
-    column->addLayout(first);
-
-    auto *second = new QHBoxLayout;
-    second->setSpacing(5);
-    const QString typeLabel = m_room.roomType ? m_room.roomType->label.value_or(QString()) : QString();
-    m_type = new ElidedLabel(typeLabel);
-    setTextStyle(m_type, {.color = UIData::colors().black, .size = 12, .weight = QFont::Bold});
-    second->addWidget(m_type, 1);
-    const QString floor = m_room.floor ? QString::number(*m_room.floor) : QString();
-    m_floor = new QLabel(loc.floor() + QStringLiteral(": ") + floor);
-    m_floor->setTextFormat(Qt::PlainText);
-    setTextStyle(m_floor, {.color = UIData::colors().black, .size = 12});
-    second->addWidget(m_floor);
-    column->addLayout(second);
-    return top;
-}
-
-QWidget *CustomRoomCard::buildStatusBlock()
-{
-    const AppLocalizations &loc = AppLocalizations::of();
-    const QColor color = statusColor();
-    auto *block = new DecoratedBox;
-    block->setFill(UIData::colors().white);
-    block->setRadius(6);
-    block->setPadding(QMargins(6, 6, 6, 6));
-    m_statusColumn = new QVBoxLayout(block);
-    m_statusColumn->setContentsMargins(0, 0, 0, 0);
-    m_statusColumn->setSpacing(0);
-    m_statusColumn->addStretch(1);
-    auto *icon = new QLabel;
-    icon->setPixmap(
-        widgets::renderSvg(iconPath(status()), QSize(0, hkStatusIconHeight), {}, devicePixelRatioF()));
-    icon->setAlignment(Qt::AlignCenter);
-    m_statusColumn->addWidget(icon);
-    m_statusColumn->addSpacing(2);
-    m_statusLabel = new QLabel(toTranslate(status(), loc));
-    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    m_statusLabel->setTextFormat(Qt::PlainText);
-    m_statusLabel->setAlignment(Qt::AlignCenter);
-    m_statusLabel->setWordWrap(true);
-    setTextStyle(m_statusLabel, {.color = color, .size = 13, .weight = QFont::DemiBold});
-    m_statusColumn->addWidget(m_statusLabel);
-    m_lastCheck = new QLabel(loc.pick(u"Dernier contrôle effectué", u"Last check performed"));
-    m_lastCheck->setObjectName(QStringLiteral("lastCheck"));
-    m_lastCheck->setTextFormat(Qt::PlainText);
-    m_lastCheck->setAlignment(Qt::AlignCenter);
-    m_lastCheck->setWordWrap(true);
-    setTextStyle(m_lastCheck, {.color = UIData::colors().grey, .size = 10});
-    m_statusColumn->addWidget(m_lastCheck);
-    m_cleanerHolder = new QWidget;
-    auto *holder = new QVBoxLayout(m_cleanerHolder);
-    holder->setContentsMargins(0, 4, 0, 0);
-    m_cleanerHolder->hide();
-    m_statusColumn->addWidget(m_cleanerHolder);
-    m_statusColumn->addStretch(1);
-    return block;
-}
-
-void CustomRoomCard::setAssignMode(bool assignMode)
-{
-    if (assignMode == m_assignMode && (m_cleanerBox != nullptr) == assignMode)
-        return;
-    m_assignMode = assignMode;
-    m_assignedCleaner.clear();
-    m_lastCheck->setVisible(!assignMode);
-    m_cleanerHolder->setVisible(assignMode);
-    if (!assignMode) {
-        delete m_cleanerBox;
-        m_cleanerBox = nullptr;
-        return;
-    }
-    const AppLocalizations &loc = AppLocalizations::of();
-    auto *cleaners = new FilledComboBox(UIData::colors().white, 28);
-    cleaners->setTextColor(UIData::colors().black);
-    cleaners->setBorderColor(UIData::colors().border);
-    m_cleanerBox = cleaners;
-    m_cleanerBox->setObjectName(QStringLiteral("cleanerBox"));
-    m_cleanerBox->setPlaceholderText(loc.pick(u"Assigner à", u"Assign to"));
-    m_cleanerHolder->layout()->addWidget(m_cleanerBox);
-    QComboBox *box = m_cleanerBox;
-    const auto fill = [box](const state::AsyncValue<QList<UserModel>> &value) {
-        const QVariant chosen = box->currentData();
-        box->clear();
-        // No entries while the list has no data (loading, or a failed read).
-        if (const QList<UserModel> *users = value.dataOrNull()) {
-            for (const PersonEntry &entry : personEntries(*users))
-                box->addItem(entry.name, entry.id);
-        }
-        box->setCurrentIndex(chosen.isValid() ? box->findData(chosen) : -1);
-    };
-    auto *housewives = appContainer().watch(filteredUsers(UserRole::housewife), box, fill);
-    fill(housewives->value());
-    // One cleaning task at a time: the dropdown takes no choice while a task is being saved.
-    auto *saving =
-        appContainer().watch(savingTaskProvider, box, [box](bool busy) { box->setEnabled(!busy); });
-    box->setEnabled(!saving->value());
-    connect(box, &QComboBox::activated, this, &CustomRoomCard::chooseCleaner);
-}
-
-void CustomRoomCard::chooseStatus(int index)
-{
-    if (index < 0 || !m_room.id)
-        return;
-    const auto chosen = HKStatus(m_statusBox->itemData(index).toInt());
-    // The status the card shows already: nothing to write, no entry.
-    if (chosen == status())
-        return;
-    m_statusBox->setEnabled(false);
-    fireAndForget(runStatusChange(QPointer<CustomRoomCard>(this), *m_room.id, chosen));
-}
-
-QCoro::Task<void> CustomRoomCard::runStatusChange(QPointer<CustomRoomCard> card, QString roomId,
-                                                  HKStatus status)
-{
-    co_await changeRoomStatus(roomId, status);
-    // A card still shown after the change (it failed, or the list has not reloaded yet) shows the
-    // room it holds and takes choices again.
-    if (card) {
-        card->m_statusBox->setCurrentIndex(int(card->status()));
-        card->m_statusBox->setEnabled(true);
-    }
-}
-
-void CustomRoomCard::chooseCleaner(int index)
-{
-    if (index < 0 || !m_room.id || !m_cleanerBox)
-        return;
-    const QString cleanerId = m_cleanerBox->itemData(index).toString();
-    // The cleaner the card shows already has the room's cleaning: no second task.
-    if (cleanerId.isEmpty() || cleanerId == m_assignedCleaner)
-        return;
-    m_assignedCleaner = cleanerId;
-    fireAndForget(runAssign(QPointer<CustomRoomCard>(this), *m_room.id, cleanerId));
-}
-
-QCoro::Task<void> CustomRoomCard::runAssign(QPointer<CustomRoomCard> card, QString roomId, QString cleanerId)
-{
-    const bool added = co_await assignCleaning(roomId, cleanerId);
-    // Not added (it failed, or another task was being saved): the choice can be made again.
-    if (!added && card && card->m_assignedCleaner == cleanerId) {
-        card->m_assignedCleaner.clear();
-        if (card->m_cleanerBox)
-            card->m_cleanerBox->setCurrentIndex(-1);
-    }
-}
-
 QString CustomRoomCard::numberText() const
 {
-    return m_number->text();
+    return QStringLiteral("No ") + m_room.number.value_or(QString());
 }
 
 QString CustomRoomCard::occupancyText() const
 {
-    return m_occupancy->text();
+    return toTranslate(m_room.occStatus, AppLocalizations::of());
 }
 
 QString CustomRoomCard::typeText() const
 {
-    return m_type->text();
+    return m_room.roomType ? m_room.roomType->label.value_or(QString()) : QString();
 }
 
 QString CustomRoomCard::floorText() const
 {
-    return m_floor->text();
+    return AppLocalizations::of().floor() + QStringLiteral(": ") +
+           (m_room.floor ? QString::number(*m_room.floor) : QString());
 }
 
 QString CustomRoomCard::statusText() const
 {
-    return m_statusLabel->text();
+    return toTranslate(status(), AppLocalizations::of());
+}
+
+QString CustomRoomCard::checkText() const
+{
+    const AppLocalizations &loc = AppLocalizations::of();
+    if (!m_look.assignMode)
+        return loc.pick(u"Dernier contrôle effectué", u"Last check performed");
+    return m_look.cleaner.value_or(loc.pick(u"Assigner à", u"Assign to"));
+}
+
+QStringList CustomRoomCard::cutTexts() const
+{
+    QStringList cut;
+    const auto check = [&cut](const QFont &font, const QString &text, int width) {
+        if (QFontMetrics(font).horizontalAdvance(text) > width)
+            cut.append(text);
+    };
+    check(sizedFont(m_font, 14, QFont::Bold), numberText(), m_number.width());
+    check(sizedFont(m_font, 10), occupancyText(), m_badge.width() - 2);
+    check(sizedFont(m_font, 12), floorText(), m_floor.width());
+    check(boxFont(m_font), statusText(), m_statusBox.width() - 2 * boxPadding - chevronSize - 4);
+    return cut;
+}
+
+QRect CustomRoomCard::actionRect(const QString &action) const
+{
+    for (const RowTarget &target : m_geometry.actions)
+        if (target.action == action)
+            return target.rect;
+    return {};
+}
+
+void CustomRoomCard::layOut()
+{
+    const QRect inner = m_rect.adjusted(padding, padding, -padding, -padding);
+    const QFontMetrics number(sizedFont(m_font, 14, QFont::Bold));
+    const QFontMetrics badge(sizedFont(m_font, 10));
+    const QFontMetrics line(sizedFont(m_font, 12, QFont::Bold));
+    const QFontMetrics floor(sizedFont(m_font, 12));
+
+    // The top box: the number and the occupancy badge, then the type and the floor.
+    const int badgeHeight = badge.height() + 2 + 2;
+    const int firstHeight = std::max(number.height(), badgeHeight);
+    const int secondHeight = std::max(line.height(), floor.height());
+    m_top = QRect(inner.left(), inner.top(), inner.width(), 5 + firstHeight + 4 + secondHeight + 5);
+    const QRect topInner = m_top.adjusted(6, 5, -6, -5);
+    const int badgeWidth = badge.horizontalAdvance(occupancyText()) + 10 + 2;
+    m_badge = QRect(topInner.right() - badgeWidth + 1, topInner.top() + (firstHeight - badgeHeight) / 2,
+                    badgeWidth, badgeHeight);
+    m_number =
+        QRect(topInner.left(), topInner.top(), std::max(0, topInner.width() - badgeWidth - 5), firstHeight);
+    const int floorWidth = floor.horizontalAdvance(floorText());
+    const int secondTop = topInner.top() + firstHeight + 4;
+    m_floor = QRect(topInner.right() - floorWidth + 1, secondTop, floorWidth, secondHeight);
+    m_type = QRect(topInner.left(), secondTop, std::max(0, topInner.width() - floorWidth - 5), secondHeight);
+    m_typeShown = line.elidedText(typeText(), Qt::ElideRight, m_type.width());
+
+    // The actions along the bottom: the status dropdown, then the problem button.
+    const int actionsTop = inner.bottom() - actionHeight + 1;
+    m_problem = QRect(inner.right() - actionHeight + 1, actionsTop, actionHeight, actionHeight);
+    m_statusBox =
+        QRect(inner.left(), actionsTop, std::max(0, inner.width() - actionHeight - 5), actionHeight);
+
+    // The white status block between: icon, status and the last line, centred.
+    m_block = QRect(inner.left(), m_top.bottom() + 1 + gap, inner.width(),
+                    std::max(0, actionsTop - gap - (m_top.bottom() + 1 + gap)));
+    const QRect blockInner = m_block.adjusted(6, 6, -6, -6);
+    const QSize icon = widgets::svgSize(iconPath(status()), QSize(0, hkStatusIconHeight));
+    const QFontMetrics statusMetrics(sizedFont(m_font, 13, QFont::DemiBold));
+    const QFontMetrics checkMetrics(sizedFont(m_font, 10));
+    const int statusHeight =
+        statusMetrics.boundingRect(QRect(0, 0, blockInner.width(), 1000), Qt::TextWordWrap, statusText())
+            .height();
+    const int checkHeight =
+        m_look.assignMode
+            ? 4 + cleanerHeight
+            : checkMetrics.boundingRect(QRect(0, 0, blockInner.width(), 1000), Qt::TextWordWrap, checkText())
+                  .height();
+    const int contentHeight = hkStatusIconHeight + 2 + statusHeight + checkHeight;
+    int y = blockInner.top() + std::max(0, (blockInner.height() - contentHeight) / 2);
+    const int iconWidth = icon.isValid() ? icon.width() : hkStatusIconHeight;
+    m_icon = QRect(blockInner.center().x() - iconWidth / 2, y, iconWidth, hkStatusIconHeight);
+    y += hkStatusIconHeight + 2;
+    m_status = QRect(blockInner.left(), y, blockInner.width(), statusHeight);
+    y += statusHeight;
+    m_check = m_look.assignMode ? QRect(blockInner.left(), y + 4, blockInner.width(), cleanerHeight)
+                                : QRect(blockInner.left(), y, blockInner.width(), checkHeight);
+
+    const AppLocalizations &loc = AppLocalizations::of();
+    m_geometry = RowGeometry();
+    if (!m_look.statusBusy)
+        m_geometry.actions.append(RowTarget{.rect = m_statusBox, .action = statusAction, .toolTip = {}});
+    m_geometry.actions.append(RowTarget{.rect = m_problem,
+                                        .action = problemAction,
+                                        .toolTip = loc.pick(u"Signaler un incident", u"Report a problem")});
+    if (m_look.assignMode && !m_look.cleanerBusy)
+        m_geometry.actions.append(RowTarget{.rect = m_check, .action = cleanerAction, .toolTip = {}});
+    m_geometry.tips.append(RowTarget{
+        .rect = m_problem, .action = {}, .toolTip = loc.pick(u"Signaler un incident", u"Report a problem")});
+    if (m_typeShown != typeText())
+        m_geometry.tips.append(RowTarget{.rect = m_type, .action = {}, .toolTip = typeText()});
+}
+
+void CustomRoomCard::paint(QPainter &painter, std::optional<QPoint> hover) const
+{
+    Q_UNUSED(hover);
+    const UIData::Colors &colors = UIData::colors();
+    const QColor color = statusColor();
+    const qreal ratio = ratioOf(painter);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    roundedFill(painter, QRectF(m_rect).adjusted(0.5, 0.5, -0.5, -0.5), 10, UIData::withOpacity(color, 0.03),
+                color);
+
+    roundedFill(painter, QRectF(m_top), 6, UIData::withOpacity(color, 0.1));
+    painter.setFont(sizedFont(m_font, 14, QFont::Bold));
+    painter.setPen(color);
+    painter.drawText(m_number, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(painter.font()).elidedText(numberText(), Qt::ElideRight, m_number.width()));
+    const QColor occupancy = getColor(m_room.occStatus);
+    roundedFill(painter, QRectF(m_badge).adjusted(0.5, 0.5, -0.5, -0.5), UIData::radius().small, colors.white,
+                occupancy);
+    painter.setFont(sizedFont(m_font, 10));
+    painter.setPen(occupancy);
+    painter.drawText(m_badge, Qt::AlignCenter, occupancyText());
+    painter.setFont(sizedFont(m_font, 12, QFont::Bold));
+    painter.setPen(colors.black);
+    painter.drawText(m_type, Qt::AlignLeft | Qt::AlignVCenter, m_typeShown);
+    painter.setFont(sizedFont(m_font, 12));
+    painter.drawText(m_floor, Qt::AlignRight | Qt::AlignVCenter, floorText());
+
+    roundedFill(painter, QRectF(m_block), 6, colors.white);
+    painter.drawPixmap(m_icon, widgets::renderSvg(iconPath(status()), m_icon.size(), {}, ratio));
+    painter.setFont(sizedFont(m_font, 13, QFont::DemiBold));
+    painter.setPen(color);
+    painter.drawText(m_status, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, statusText());
+    if (m_look.assignMode) {
+        const bool chosen = m_look.cleaner.has_value();
+        paintBox(painter, m_check, boxFont(m_font), colors.white, colors.border,
+                 chosen && !m_look.cleanerBusy ? colors.black : colors.grey, checkText());
+    } else {
+        painter.setFont(sizedFont(m_font, 10));
+        painter.setPen(colors.grey);
+        painter.drawText(m_check, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, checkText());
+    }
+
+    paintBox(painter, m_statusBox, boxFont(m_font), color, std::nullopt,
+             m_look.statusBusy ? colors.grey : colors.white, statusText());
+    painter.drawPixmap(m_problem, widgets::renderSvg(assetImage(u"danger.png"), m_problem.size(), {}, ratio));
+    painter.restore();
 }
 
 } // namespace quelmo

@@ -1,78 +1,100 @@
 #pragma once
 
 #include "data/models/room_model.h"
-#include "ui/common/decorated_box.h"
+#include "ui/common/row_painter.h"
 
-#include <QCoro/QCoroTask>
-#include <QPointer>
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QStringList>
 
-class QAbstractButton;
-class QComboBox;
-class QLabel;
-class QVBoxLayout;
+#include <optional>
+
+class QPainter;
 
 namespace quelmo {
 
-class ElidedLabel;
-class FilledComboBox;
-
-// The tile of one room on the housekeeping board: number, occupancy, type, floor and housekeeping
-// status, tinted in the status colour, with three actions: the status dropdown (stores the room
-// with only its status changed), the problem button (opens the report dialog) and, in assign mode,
-// the cleaner dropdown (gives the room's cleaning to one of the hotel's housewives). The card
-// shows and acts on the room it was built with; the board builds new cards when its list changes.
-// The actions run on their own (see housekeeping_actions.h), so a card removed meanwhile loses
-// nothing; while one of its status changes runs, its status dropdown takes no other choice.
-// Choosing the status, or the cleaner, that the card already shows writes nothing.
-class CustomRoomCard final : public DecoratedBox
+// What a room card of the housekeeping board shows besides its room.
+struct RoomCardLook
 {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(CustomRoomCard)
+    bool assignMode = false;
+    // The name of the cleaner chosen for the room in assign mode; none: "Assign to".
+    std::optional<QString> cleaner;
+    // The status dropdown takes no choice while a change of it runs; the cleaner dropdown none
+    // while a task is being saved.
+    bool statusBusy = false;
+    bool cleanerBusy = false;
+};
 
+// The tile of one room on the housekeeping board, as its cell paints it: number, occupancy, type,
+// floor and housekeeping status, tinted in the status colour, with three actions
+// (RecordView::actionClicked): the status dropdown, the problem button and, in assign mode, the
+// cleaner dropdown in place of the line "Last check performed". The board acts on them. The type
+// that does not fit ends with an ellipsis and reads whole as a tooltip.
+class CustomRoomCard final
+{
 public:
-    explicit CustomRoomCard(RoomModel room, bool isAssignMode = false, QWidget *parent = nullptr);
+    static inline const QString statusAction = QStringLiteral("status");
+    static inline const QString problemAction = QStringLiteral("problem");
+    static inline const QString cleanerAction = QStringLiteral("cleaner");
+    static constexpr int height = 210;
+
+    using Look = RoomCardLook;
+
+    // Lays the card of `room` out in `rect` (its cell without the grid's spacing).
+    CustomRoomCard(RoomModel room, const QRect &rect, const QFont &font, Look look = {});
+
+    // The narrowest card that shows its number, its status and every status choice whole (the
+    // widest in either language).
+    static int minimumWidth(const QFont &font);
 
     const RoomModel &room() const { return m_room; }
     HKStatus status() const;
     QColor statusColor() const;
+    bool isAssignMode() const { return m_look.assignMode; }
+    const Look &look() const { return m_look; }
 
-    bool isAssignMode() const { return m_assignMode; }
-    // Outside assign mode the status block ends with "Last check performed"; in assign mode with
-    // the cleaner dropdown, built afresh with no selection each time the mode is switched on.
-    void setAssignMode(bool assignMode);
-
-    // What the card shows, and its controls, for tests.
     QString numberText() const;
     QString occupancyText() const;
     QString typeText() const;
     QString floorText() const;
     QString statusText() const;
-    FilledComboBox *statusBox() const { return m_statusBox; }
-    QComboBox *cleanerBox() const { return m_cleanerBox; }
-    QAbstractButton *problemButton() const { return m_problemButton; }
+    // What the bottom line of the status block reads: "Last check performed", or in assign mode
+    // the chosen cleaner or "Assign to".
+    QString checkText() const;
+
+    // The texts that do not show whole in their places, the type apart (it gives way, whole in
+    // its tooltip): none on a card at least minimumWidth() wide.
+    QStringList cutTexts() const;
+
+    QRect rect() const { return m_rect; }
+    const RowGeometry &geometry() const { return m_geometry; }
+    // Where an action lies; empty when the card, as it shows, has none.
+    QRect actionRect(const QString &action) const;
+
+    void paint(QPainter &painter, std::optional<QPoint> hover) const;
 
 private:
-    static QCoro::Task<void> runStatusChange(QPointer<CustomRoomCard> card, QString roomId, HKStatus status);
-    static QCoro::Task<void> runAssign(QPointer<CustomRoomCard> card, QString roomId, QString cleanerId);
-    void chooseStatus(int index);
-    void chooseCleaner(int index);
-    QWidget *buildTop();
-    QWidget *buildStatusBlock();
+    void layOut();
 
     RoomModel m_room;
-    bool m_assignMode = false;
-    QString m_assignedCleaner; // whose cleaning task this card has added (or is adding)
-    QLabel *m_number = nullptr;
-    QLabel *m_occupancy = nullptr;
-    ElidedLabel *m_type = nullptr;
-    QLabel *m_floor = nullptr;
-    QLabel *m_statusLabel = nullptr;
-    QLabel *m_lastCheck = nullptr;
-    QVBoxLayout *m_statusColumn = nullptr;
-    QWidget *m_cleanerHolder = nullptr;
-    QComboBox *m_cleanerBox = nullptr;
-    FilledComboBox *m_statusBox = nullptr;
-    QAbstractButton *m_problemButton = nullptr;
+    QRect m_rect;
+    QFont m_font;
+    Look m_look;
+    QRect m_top;
+    QRect m_number;
+    QRect m_badge;
+    QRect m_type;
+    QString m_typeShown;
+    QRect m_floor;
+    QRect m_block;
+    QRect m_icon;
+    QRect m_status;
+    QRect m_check;
+    QRect m_statusBox;
+    QRect m_problem;
+    RowGeometry m_geometry;
 };
 
 } // namespace quelmo

@@ -6,26 +6,30 @@
 #include "ui/common/custom_line.h"
 #include "ui/common/decorated_box.h"
 #include "ui/common/loading.h"
-#include "ui/common/plain_scroll_area.h"
+#include "ui/common/record_table.h"
 #include "ui/common/stats_card.h"
 #include "ui/common/text_style.h"
-#include "ui/pages/house_keeper/custom_room_card.h"
 #include "ui/pages/house_keeper/filled_combo_box.h"
 #include "ui/pages/house_keeper/progress_card.h"
+#include "ui/pages/house_keeper/report_breakdown_modal.h"
 #include "state/providers/app_container.h"
 #include "state/providers/room_provider.h"
+#include "state/providers/task_provider.h"
+#include "state/providers/user_provider.h"
+#include "platform/async/fire_and_forget.h"
 #include "base/ui_data.h"
 #include "base/l10n/app_localizations.h"
-#include "platform/widgets/flow_layout.h"
 #include "platform/widgets/svg_icon.h"
 #include "base/ex_to_string.h"
 #include "base/validators.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -98,13 +102,25 @@ HouseKeeperPage::HouseKeeperPage(QWidget *parent)
     setTextStyle(m_error, {.color = UIData::colors().danger, .size = 14});
     m_gridStack->addWidget(m_error);
     m_grid = new RoomGrid;
-    QScrollArea *scroll = plainScrollArea(m_grid);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_gridStack->addWidget(scroll);
+    m_grid->setLookOf([this](const RoomModel &room) { return lookOf(room); });
+    connect(m_grid, &RoomGrid::actionClicked, this, &HouseKeeperPage::act);
+    m_gridStack->addWidget(m_grid);
     container->addWidget(m_gridStack, 1);
 
     watchFigures();
     watchGrid();
+    // The cleaners the dropdowns offer, and whether a task is being saved (no choice meanwhile).
+    const auto showCleaners = [this](const state::AsyncValue<QList<UserModel>> &value) {
+        const QList<UserModel> *users = value.dataOrNull();
+        m_cleaners = users ? personEntries(*users) : QList<PersonEntry>();
+        m_grid->refresh();
+    };
+    showCleaners(appContainer().watch(filteredUsers(UserRole::housewife), this, showCleaners)->value());
+    const auto showSaving = [this](bool saving) {
+        m_savingTask = saving;
+        m_grid->refresh();
+    };
+    showSaving(appContainer().watch(savingTaskProvider, this, showSaving)->value());
 }
 
 QWidget *HouseKeeperPage::buildTiles()
@@ -220,7 +236,126 @@ void HouseKeeperPage::toggleAssignMode()
     m_assignMode = !m_assignMode;
     m_assignToggle->setText(m_assignMode ? loc.pick(u"Mode assignation", u"Assign mode")
                                          : loc.pick(u"Assigner", u"Assign"));
-    m_grid->setAssignMode(m_assignMode);
+    // Each switch shows the cleaner dropdowns afresh, with no choice made.
+    m_assigned.clear();
+    m_grid->refresh();
+}
+
+QMenu *HouseKeeperPage::openMenu() const
+{
+    return m_menu;
+}
+
+CustomRoomCard::Look HouseKeeperPage::lookOf(const RoomModel &room) const
+{
+    const QString id = room.id.value_or(QString());
+    CustomRoomCard::Look look{.assignMode = m_assignMode,
+                              .cleaner = std::nullopt,
+                              .statusBusy = m_statusBusy.contains(id),
+                              .cleanerBusy = m_savingTask};
+    if (const auto chosen = m_assigned.constFind(id); m_assignMode && chosen != m_assigned.constEnd()) {
+        const auto entry = std::find_if(m_cleaners.begin(), m_cleaners.end(),
+                                        [&](const PersonEntry &cleaner) { return cleaner.id == *chosen; });
+        if (entry != m_cleaners.end())
+            look.cleaner = entry->name;
+    }
+    return look;
+}
+
+void HouseKeeperPage::act(const RoomModel &room, const QString &action, const QRect &where)
+{
+    if (!room.id)
+        return;
+    const QPoint below = m_grid->view()->viewport()->mapToGlobal(where.bottomLeft() + QPoint(0, 2));
+    if (action == CustomRoomCard::statusAction)
+        openStatusMenu(room, below);
+    else if (action == CustomRoomCard::cleanerAction && m_assignMode)
+        openCleanerMenu(room, below);
+    else if (action == CustomRoomCard::problemAction)
+        openReportDialog(room, this);
+}
+
+void HouseKeeperPage::openStatusMenu(const RoomModel &room, const QPoint &at)
+{
+    delete m_menu;
+    const AppLocalizations &loc = AppLocalizations::of();
+    const HKStatus current = room.hkStatus.value_or(HKStatus::clean);
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("statusMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (HKStatus status : enumValues<HKStatus>()) {
+        QAction *choice = menu->addAction(toTranslate(status, loc));
+        choice->setCheckable(true);
+        choice->setChecked(status == current);
+        connect(choice, &QAction::triggered, this,
+                [this, id = *room.id, current, status] { chooseStatus(id, current, status); });
+    }
+    m_menu = menu;
+    menu->popup(at);
+}
+
+void HouseKeeperPage::openCleanerMenu(const RoomModel &room, const QPoint &at)
+{
+    // One cleaning task at a time: no choice while a task is being saved.
+    if (m_savingTask)
+        return;
+    delete m_menu;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("cleanerMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString chosen = m_assigned.value(*room.id);
+    for (const PersonEntry &cleaner : std::as_const(m_cleaners)) {
+        QAction *choice = menu->addAction(cleaner.name);
+        choice->setCheckable(true);
+        choice->setChecked(cleaner.id == chosen);
+        connect(choice, &QAction::triggered, this,
+                [this, id = *room.id, cleaner = cleaner.id] { chooseCleaner(id, cleaner); });
+    }
+    m_menu = menu;
+    menu->popup(at);
+}
+
+void HouseKeeperPage::chooseStatus(const QString &roomId, HKStatus current, HKStatus chosen)
+{
+    // The status the card shows already, or a change of it still running: nothing to write.
+    if (chosen == current || m_statusBusy.contains(roomId))
+        return;
+    m_statusBusy.insert(roomId);
+    m_grid->refresh();
+    fireAndForget(runStatusChange(QPointer<HouseKeeperPage>(this), roomId, chosen));
+}
+
+QCoro::Task<void> HouseKeeperPage::runStatusChange(QPointer<HouseKeeperPage> page, QString roomId,
+                                                   HKStatus status)
+{
+    co_await changeRoomStatus(roomId, status);
+    // The card takes choices again, and shows the room as the grid holds it (changed, or as it
+    // was when the change failed).
+    if (page) {
+        page->m_statusBusy.remove(roomId);
+        page->m_grid->refresh();
+    }
+}
+
+void HouseKeeperPage::chooseCleaner(const QString &roomId, const QString &cleanerId)
+{
+    // The cleaner the card shows already has the room's cleaning: no second task.
+    if (cleanerId.isEmpty() || m_assigned.value(roomId) == cleanerId)
+        return;
+    m_assigned.insert(roomId, cleanerId);
+    m_grid->refresh();
+    fireAndForget(runAssign(QPointer<HouseKeeperPage>(this), roomId, cleanerId));
+}
+
+QCoro::Task<void> HouseKeeperPage::runAssign(QPointer<HouseKeeperPage> page, QString roomId,
+                                             QString cleanerId)
+{
+    const bool added = co_await assignCleaning(roomId, cleanerId);
+    // Not added (it failed, or another task was being saved): the choice can be made again.
+    if (!added && page && page->m_assigned.value(roomId) == cleanerId) {
+        page->m_assigned.remove(roomId);
+        page->m_grid->refresh();
+    }
 }
 
 void HouseKeeperPage::watchFigures()
@@ -283,13 +418,17 @@ void HouseKeeperPage::showRooms(const state::AsyncValue<QList<RoomModel>> &rooms
         m_gridStack->setCurrentIndex(errorPage);
         return;
     }
-    m_grid->setRooms(rooms.value(), m_assignMode);
+    m_grid->setRooms(rooms.value());
     m_gridStack->setCurrentIndex(roomsPage);
 }
 
-QList<CustomRoomCard *> HouseKeeperPage::cards() const
+QList<CustomRoomCard> HouseKeeperPage::cards() const
 {
-    return m_grid->cards();
+    QList<CustomRoomCard> cards;
+    for (int row = 0; row < m_grid->count(); ++row)
+        if (std::optional<CustomRoomCard> card = m_grid->card(row))
+            cards.append(std::move(*card));
+    return cards;
 }
 
 bool HouseKeeperPage::isShowingLoading() const
@@ -302,56 +441,146 @@ QString HouseKeeperPage::errorText() const
     return m_gridStack->currentIndex() == errorPage ? m_error->text() : QString();
 }
 
+// ---- the grid ----
+
+namespace {
+
+// What a card says to the model's readers (its number and type); the card itself is painted.
+RowCells cardWords(const RoomModel &room)
+{
+    return {Cell::text({.text = QStringLiteral("No ") + room.number.value_or(QString())}),
+            Cell::text({.text = room.roomType ? room.roomType->label.value_or(QString()) : QString()})};
+}
+
+// Two room numbers in natural order: runs of digits by their value (2 before 10 before 101), the
+// other characters by their letter, case ignored.
+int naturalCompare(QStringView a, QStringView b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            const qsizetype startA = i, startB = j;
+            while (i < a.size() && a[i].isDigit())
+                ++i;
+            while (j < b.size() && b[j].isDigit())
+                ++j;
+            QStringView runA = a.sliced(startA, i - startA), runB = b.sliced(startB, j - startB);
+            while (runA.size() > 1 && runA.front() == u'0')
+                runA = runA.sliced(1);
+            while (runB.size() > 1 && runB.front() == u'0')
+                runB = runB.sliced(1);
+            if (runA.size() != runB.size())
+                return runA.size() < runB.size() ? -1 : 1;
+            if (const int order = runA.compare(runB); order != 0)
+                return order;
+            continue;
+        }
+        const char32_t x = QChar::toCaseFolded(a[i].unicode()), y = QChar::toCaseFolded(b[j].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return (a.size() - i > 0) - (b.size() - j > 0);
+}
+
+} // namespace
+
 RoomGrid::RoomGrid(QWidget *parent)
     : QWidget(parent)
+    , m_rooms(new RecordRows<RoomModel>(&cardWords, this))
 {
     setObjectName(QStringLiteral("roomGrid"));
-    new widgets::FlowLayout(this, gridSpacing, gridSpacing);
-    layout()->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    RowStyle cards;
+    cards.separators = false;
+    m_view = new RecordView(cards, this);
+    m_view->setObjectName(QStringLiteral("roomGridView"));
+    m_view->setModel(m_rooms);
+    m_view->setViewMode(QListView::IconMode);
+    m_view->setFlow(QListView::LeftToRight);
+    m_view->setWrapping(true);
+    m_view->setMovement(QListView::Static);
+    m_view->setResizeMode(QListView::Adjust);
+    m_view->setSpacing(0);
+    m_view->setRecordLayout(
+        [this](QPainter *painter, const QRect &cell, int row, std::optional<QPoint> hover) {
+            const RoomModel *room = m_rooms->at(row);
+            if (!room)
+                return RowGeometry();
+            const CustomRoomCard card(*room, cardRect(cell), font(),
+                                      m_lookOf ? m_lookOf(*room) : CustomRoomCard::Look());
+            if (painter)
+                card.paint(*painter, hover);
+            return card.geometry();
+        });
+    m_view->installEventFilter(this);
+    layout->addWidget(m_view);
+    connect(m_view, &RecordView::actionClicked, this, [this](int row, const QString &action) {
+        if (const RoomModel *room = m_rooms->at(row))
+            Q_EMIT actionClicked(*room, action, m_view->actionRect(row, action));
+    });
 }
 
-void RoomGrid::setRooms(const QList<RoomModel> &rooms, bool assignMode)
+void RoomGrid::setRooms(QList<RoomModel> rooms)
 {
-    // The old cards may be the senders of what is running now: they go at the next turn.
-    for (CustomRoomCard *card : std::as_const(m_cards)) {
-        layout()->removeWidget(card);
-        card->hide();
-        card->deleteLater();
-    }
-    m_cards.clear();
-    for (const RoomModel &room : rooms) {
-        auto *card = new CustomRoomCard(room, assignMode, this);
-        layout()->addWidget(card);
-        m_cards.append(card);
-    }
-    sizeCards();
-    for (CustomRoomCard *card : std::as_const(m_cards))
-        card->show();
+    std::stable_sort(rooms.begin(), rooms.end(), [](const RoomModel &a, const RoomModel &b) {
+        const int order = naturalCompare(a.number.value_or(QString()), b.number.value_or(QString()));
+        return order != 0 ? order < 0 : a.id.value_or(QString()) < b.id.value_or(QString());
+    });
+    m_rooms->show(state::AsyncValue<QList<RoomModel>>::data(std::move(rooms)));
 }
 
-void RoomGrid::setAssignMode(bool assignMode)
+void RoomGrid::setLookOf(LookOf lookOf)
 {
-    for (CustomRoomCard *card : std::as_const(m_cards))
-        card->setAssignMode(assignMode);
+    m_lookOf = std::move(lookOf);
+    refresh();
 }
 
-void RoomGrid::resizeEvent(QResizeEvent *event)
+void RoomGrid::refresh()
 {
-    QWidget::resizeEvent(event);
-    sizeCards();
+    m_view->viewport()->update();
 }
 
-void RoomGrid::sizeCards()
+int RoomGrid::count() const
+{
+    return m_rooms->rowCount();
+}
+
+std::optional<CustomRoomCard> RoomGrid::card(int row) const
+{
+    const RoomModel *room = m_rooms->at(row);
+    if (!room)
+        return std::nullopt;
+    const QRect cell = m_view->visualRect(m_rooms->index(row));
+    return CustomRoomCard(*room, cardRect(cell), font(), m_lookOf ? m_lookOf(*room) : CustomRoomCard::Look());
+}
+
+QRect RoomGrid::cardRect(const QRect &cell) const
+{
+    return cell.adjusted(0, 0, -gridSpacing, -gridSpacing);
+}
+
+bool RoomGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize)
+        sizeCells();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RoomGrid::sizeCells()
 {
     // Six to a line when they fit; fewer, wider ones when six would cut a card's number, type of
-    // status or the choices of its status box (a 1366 px window, French labels).
-    int narrowest = minimumCellWidth;
-    for (const CustomRoomCard *card : std::as_const(m_cards))
-        narrowest = std::max(narrowest, card->minimumSizeHint().width());
-    const int columns = std::clamp((width() + gridSpacing) / (narrowest + gridSpacing), 1, gridColumns);
-    const int cellWidth = std::max(narrowest, (width() - (columns - 1) * gridSpacing) / columns);
-    for (CustomRoomCard *card : std::as_const(m_cards))
-        card->setFixedSize(cellWidth, cellHeight);
+    // status or the choices of its status box (a 1366 px window, French labels). The scroll bar's
+    // room is kept whether it shows or not, so that its coming never moves the cards.
+    const int narrowest = std::max(minimumCellWidth, CustomRoomCard::minimumWidth(font()));
+    const int width = m_view->width() - m_view->verticalScrollBar()->sizeHint().width();
+    // Each cell is a card and the spacing after it, so that a line of cells fits the width.
+    const int columns = std::clamp(width / (narrowest + gridSpacing), 1, gridColumns);
+    const QSize cell(std::max(narrowest + gridSpacing, width / columns), cellHeight + gridSpacing);
+    m_view->setGridSize(cell);
+    m_view->setRecordSize(cell);
 }
 
 } // namespace quelmo

@@ -1,31 +1,41 @@
 #pragma once
 
 #include "data/models/room_model.h"
+#include "ui/common/records_model.h"
+#include "ui/pages/house_keeper/custom_room_card.h"
+#include "ui/pages/house_keeper/housekeeping_actions.h"
 #include "platform/state/state.h"
 
+#include <QHash>
 #include <QList>
+#include <QPointer>
+#include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 
 namespace quelmo {
 
-class CustomRoomCard;
 class FilledComboBox;
+class RecordView;
 class ProgressCard;
 class RoomGrid;
 class StatsCard;
 
 // The housekeeping board ("/house_keeper"): the share of rooms that are ready, the dirty and
 // to-inspect counts, a filter bar (housekeeping status, occupancy, floor, and the assign-mode
-// toggle) and the grid of room cards of the current hotel that match the filter. The page writes
-// nothing itself: its cards do. Its filter and assign mode belong to the page object, so a new
-// page starts with the empty filter and assign mode off.
+// toggle) and the grid of room cards of the current hotel that match the filter. A card's status
+// dropdown and, in assign mode, its cleaner dropdown open a menu of the choices; its problem
+// button opens the report dialog (the writes are those of housekeeping_actions.h). Its filter and
+// assign mode belong to the page object, so a new page starts with the empty filter and assign
+// mode off; switching assign mode on shows every cleaner dropdown with no choice made.
 class HouseKeeperPage final : public QWidget
 {
     Q_OBJECT
@@ -49,7 +59,11 @@ public:
     FilledComboBox *occupancyBox() const { return m_occupancyBox; }
     QLineEdit *floorField() const { return m_floorField; }
     QPushButton *assignToggle() const { return m_assignToggle; }
-    QList<CustomRoomCard *> cards() const;
+    // Every card of the grid, in its order, as laid out now.
+    QList<CustomRoomCard> cards() const;
+    RoomGrid *grid() const { return m_grid; }
+    // The menu of a dropdown while it is open, else null.
+    QMenu *openMenu() const;
     bool isShowingLoading() const;
     // The message shown in place of the grid after a failed query; empty otherwise.
     QString errorText() const;
@@ -62,6 +76,14 @@ private:
     void showRooms(const state::AsyncValue<QList<RoomModel>> &rooms);
     void showFigures();
     void submitFloor();
+    CustomRoomCard::Look lookOf(const RoomModel &room) const;
+    void act(const RoomModel &room, const QString &action, const QRect &where);
+    void openStatusMenu(const RoomModel &room, const QPoint &at);
+    void openCleanerMenu(const RoomModel &room, const QPoint &at);
+    void chooseStatus(const QString &roomId, HKStatus current, HKStatus chosen);
+    void chooseCleaner(const QString &roomId, const QString &cleanerId);
+    static QCoro::Task<void> runStatusChange(QPointer<HouseKeeperPage> page, QString roomId, HKStatus status);
+    static QCoro::Task<void> runAssign(QPointer<HouseKeeperPage> page, QString roomId, QString cleanerId);
 
     RoomFilter m_filter;
     bool m_assignMode = false;
@@ -78,30 +100,54 @@ private:
     QLabel *m_error = nullptr;
     RoomGrid *m_grid = nullptr;
     QObject *m_gridWatch = nullptr;
+    QPointer<QMenu> m_menu;
+    // The housewives the cleaner dropdowns offer (none while their list has no data).
+    QList<PersonEntry> m_cleaners;
+    bool m_savingTask = false;
+    // The rooms whose status change runs, and the cleaner chosen per room in this assign mode.
+    QSet<QString> m_statusBusy;
+    QHash<QString, QString> m_assigned;
 };
 
-// The grid of room cards: six to a line (fewer when six would not leave each card its whole
-// number, status and status choices), 10 apart, each 210 high, in the order given.
+// The grid of painted room cards (one painted view, no widget per card): six to a line (fewer
+// when six would not leave each card its whole number, status and status choices), 10 apart, each
+// 210 high, in number order (natural: 2, 10, 101; by id between equal numbers), so that a room
+// keeps its place when it changes. A press on a card's action gives actionClicked.
 class RoomGrid final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RoomGrid)
 
 public:
+    // What a card shows besides its room; none: the card's default look.
+    using LookOf = std::function<CustomRoomCard::Look(const RoomModel &room)>;
+
     explicit RoomGrid(QWidget *parent = nullptr);
 
-    // Replaces every card by a new one per room.
-    void setRooms(const QList<RoomModel> &rooms, bool assignMode);
-    void setAssignMode(bool assignMode);
-    const QList<CustomRoomCard *> &cards() const { return m_cards; }
+    // Shows these rooms in number order; the rows scrolled to stay where they are.
+    void setRooms(QList<RoomModel> rooms);
+    void setLookOf(LookOf lookOf);
+    // Paints the cards again (their looks changed).
+    void refresh();
+
+    int count() const;
+    // The card of a row as it is laid out now, or none without such a row.
+    std::optional<CustomRoomCard> card(int row) const;
+    RecordView *view() const { return m_view; }
+
+Q_SIGNALS:
+    void actionClicked(const RoomModel &room, const QString &action, const QRect &where);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void sizeCards();
+    void sizeCells();
+    QRect cardRect(const QRect &cell) const;
 
-    QList<CustomRoomCard *> m_cards;
+    RecordRows<RoomModel> *m_rooms;
+    RecordView *m_view;
+    LookOf m_lookOf;
 };
 
 } // namespace quelmo

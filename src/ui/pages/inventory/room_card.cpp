@@ -61,18 +61,6 @@ QStringList wordLines(const QString &text, const QFont &font, int width)
     return lines;
 }
 
-void roundedFill(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill,
-                 const std::optional<QColor> &border = std::nullopt)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    painter.fillPath(path, fill);
-    if (border) {
-        painter.setPen(QPen(*border, 1));
-        painter.drawPath(path);
-    }
-}
-
 } // namespace
 
 // ---- pictures ----

@@ -5,7 +5,8 @@
 #include "base/ui_data.h"
 #include "house_keeper_fixture.h"
 
-#include <QAbstractButton>
+#include <QImage>
+#include <QPointer>
 
 using namespace quelmo;
 using namespace Qt::Literals::StringLiterals;
@@ -28,26 +29,36 @@ TEST_F(RoomCard, showsTheRoomInTheColourOfItsStatusInBothLanguages)
     for (const auto &c : cases) {
         AppLocalizations::setCurrent(*c.loc);
         showBoard();
-        CustomRoomCard *dirty = card(u"101"_s);
-        ASSERT_NE(dirty, nullptr);
+        const std::optional<CustomRoomCard> dirty = card(u"101"_s);
+        ASSERT_TRUE(dirty);
         EXPECT_EQ(dirty->numberText(), u"No 101"_s);
         EXPECT_EQ(dirty->statusText(), c.status);
         EXPECT_EQ(dirty->floorText(), c.floor);
         EXPECT_EQ(dirty->occupancyText(), c.occupancy);
         EXPECT_EQ(dirty->typeText(), u"Double"_s);
         EXPECT_EQ(dirty->statusColor(), QColor(0xFF, 0x57, 0x4E));
-        EXPECT_EQ(dirty->borderColor(), QColor(0xFF, 0x57, 0x4E));
-        EXPECT_EQ(dirty->statusBox()->fill(), QColor(0xFF, 0x57, 0x4E));
-        EXPECT_EQ(dirty->statusBox()->currentText(), c.status);
-        EXPECT_EQ(dirty->statusBox()->count(), 6);
         EXPECT_FALSE(dirty->isAssignMode());
+        // The card is painted in its status colour: its border, and its status dropdown's fill.
+        QImage image(m_page->grid()->view()->viewport()->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        m_page->grid()->view()->viewport()->render(&image);
+        const QRect box = dirty->actionRect(CustomRoomCard::statusAction);
+        EXPECT_EQ(image.pixelColor(box.left() + 4, box.center().y()), QColor(0xFF, 0x57, 0x4E));
+        EXPECT_EQ(image.pixelColor(dirty->rect().center().x(), dirty->rect().top()),
+                  QColor(0xFF, 0x57, 0x4E));
+        // Its dropdown offers the six statuses, the room's checked.
+        ASSERT_TRUE(clickCard(u"101"_s, CustomRoomCard::statusAction));
+        EXPECT_EQ(menuTexts().size(), 6);
+        EXPECT_TRUE(menuTexts().contains(c.status + u"*"_s));
+        m_page->openMenu()->close();
     }
 }
 
 TEST_F(RoomCard, aRoomWithoutTypeShowsAnEmptyTypeLine)
 {
     const CustomRoomCard lone(
-        RoomModel{.id = u"r-x"_s, .number = u"7"_s, .floor = 0, .hkStatus = HKStatus::maintenance});
+        RoomModel{.id = u"r-x"_s, .number = u"7"_s, .floor = 0, .hkStatus = HKStatus::maintenance},
+        QRect(0, 0, 200, CustomRoomCard::height), QFont());
     EXPECT_TRUE(lone.typeText().isEmpty());
     EXPECT_EQ(lone.statusText(), u"Maintenance"_s);
     EXPECT_EQ(lone.floorText(), u"Floor: 0"_s);
@@ -60,7 +71,7 @@ TEST_F(RoomCard, choosingAStatusStoresItAndTheBoardRecolours)
     showBoard();
     EXPECT_EQ(m_page->progressCard()->readyText(), u"1/2 Rooms ready"_s);
 
-    choose(card(u"101"_s)->statusBox(), int(HKStatus::clean));
+    pick(u"101"_s, CustomRoomCard::statusAction, int(HKStatus::clean));
     ASSERT_TRUE(waitForToast(u"Update successful"_s));
     settle();
     const std::optional<Room> stored = storedRoom(id);
@@ -76,47 +87,47 @@ TEST_F(RoomCard, choosingAStatusStoresItAndTheBoardRecolours)
     EXPECT_EQ(m_page->progressCard()->percentText(), u"100 %"_s);
 }
 
-// A card can hold an older copy of its room than the one stored: another screen checked a guest
-// in, or the room was deleted, and the board has not rebuilt yet. The status change acts on the
-// stored room.
+// The board can show an older copy of a room than the one stored: another screen checked a guest
+// in, or the room was deleted, and the board has not read its list again yet. The status change
+// acts on the stored room; while it runs the card's dropdown takes no other choice.
 TEST_F(RoomCard, aStatusChangeActsOnTheStoredRoomAndNeverOnAStaleOrDeletedCopy)
 {
     const QString id = room(u"101"_s, 1, HKStatus::dirty);
+    staff(u"Fatou"_s, UserRole::housewife);
     showBoard();
-    CustomRoomCard stale(card(u"101"_s)->room());
-    stale.show();
-
-    run([id](sql::Connection &c) {
-        return update(c, RoomsCompanion{.occStatus = Value(OccupancyStatus::occupied)},
-                      col(&Room::id).eq(id));
-    });
-    choose(stale.statusBox(), int(HKStatus::cleaning));
+    // Written behind the board's back: its list is not told.
+    const auto behindTheBoard = [](const QString &roomId, RoomsCompanion change) {
+        auto file = sql::Connection::open(db().filePath());
+        update(*file, change, col(&Room::id).eq(roomId));
+    };
+    behindTheBoard(id, RoomsCompanion{.occStatus = Value(OccupancyStatus::occupied)});
+    ASSERT_TRUE(clickCard(u"101"_s, CustomRoomCard::statusAction));
+    m_page->openMenu()->actions().at(int(HKStatus::cleaning))->trigger();
+    m_page->openMenu()->close();
     // No second choice while the first is being stored.
-    EXPECT_FALSE(stale.statusBox()->isEnabled());
+    EXPECT_TRUE(card(u"101"_s)->look().statusBusy);
+    EXPECT_TRUE(card(u"101"_s)->actionRect(CustomRoomCard::statusAction).isEmpty());
     ASSERT_TRUE(waitForToast(u"Update successful"_s));
     EXPECT_EQ(storedRoom(id)->hkStatus, HKStatus::cleaning);
     EXPECT_EQ(storedRoom(id)->occStatus, OccupancyStatus::occupied);
-    // The card that made the change takes choices again.
-    EXPECT_TRUE(stale.statusBox()->isEnabled());
+    ASSERT_TRUE(test::spinUntil([&] { return card(u"101"_s) && !card(u"101"_s)->look().statusBusy; }));
 
-    const QDateTime deletedAt = clock.now();
-    run([id, deletedAt](sql::Connection &c) {
-        RoomsCompanion gone;
-        gone.deletedAt = Value(std::optional<QDateTime>(deletedAt));
-        return update(c, gone, col(&Room::id).eq(id));
-    });
+    RoomsCompanion gone;
+    gone.deletedAt = Value(std::optional<QDateTime>(clock.now()));
+    behindTheBoard(id, gone);
     clearToasts();
-    choose(stale.statusBox(), int(HKStatus::clean));
+    pick(u"101"_s, CustomRoomCard::statusAction, int(HKStatus::clean));
     ASSERT_TRUE(waitForToast(u"This room no longer exists"_s));
     EXPECT_EQ(storedRoom(id)->hkStatus, HKStatus::cleaning);
-    EXPECT_EQ(stale.statusBox()->currentIndex(), int(HKStatus::dirty));
 
     // The same holds for a cleaning task on the deleted room.
-    const QString cleaner = staff(u"Fatou"_s, UserRole::housewife);
-    stale.setAssignMode(true);
-    ASSERT_TRUE(test::spinUntil([&] { return stale.cleanerBox()->count() == 1; }));
     clearToasts();
-    choose(stale.cleanerBox(), 0);
+    m_page->toggleAssignMode();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return clickCard(u"101"_s, CustomRoomCard::cleanerAction) && menuTexts().size() == 1; }));
+    m_page->openMenu()->close();
+    clearToasts();
+    pick(u"101"_s, CustomRoomCard::cleanerAction, 0);
     ASSERT_TRUE(waitForToast(u"This room no longer exists"_s));
     EXPECT_TRUE(storedTasks().isEmpty());
 }
@@ -138,14 +149,13 @@ TEST_F(RoomCard, aCleanerChosenInAssignModeGetsOneCleaningTaskForTheRoom)
         AppLocalizations::setCurrent(*c.loc);
         showBoard();
         m_page->toggleAssignMode();
-        QComboBox *cleaners = card(u"101"_s)->cleanerBox();
-        ASSERT_NE(cleaners, nullptr);
-        ASSERT_TRUE(test::spinUntil([&] { return cleaners->count() == 1; }));
-        EXPECT_EQ(cleaners->itemText(0), u"Fatou"_s);
-        EXPECT_EQ(cleaners->currentIndex(), -1);
+        ASSERT_TRUE(clickCard(u"101"_s, CustomRoomCard::cleanerAction));
+        EXPECT_EQ(menuTexts(), QStringList({u"Fatou"_s})) << "no choice made, housewives only";
+        m_page->openMenu()->close();
 
         const qsizetype before = storedTasks().size();
-        choose(cleaners, 0);
+        pick(u"101"_s, CustomRoomCard::cleanerAction, 0);
+        EXPECT_EQ(card(u"101"_s)->checkText(), u"Fatou"_s);
         ASSERT_TRUE(waitForToast(c.toast));
         const QList<Task> tasks = storedTasks();
         ASSERT_EQ(tasks.size(), before + 1);
@@ -169,20 +179,24 @@ TEST_F(RoomCard, noSecondCleaningTaskStartsWhileOneIsBeingSaved)
     staff(u"Fatou"_s, UserRole::housewife);
     showBoard();
     m_page->toggleAssignMode();
-    QComboBox *cleaners = card(u"101"_s)->cleanerBox();
-    ASSERT_TRUE(test::spinUntil([&] { return cleaners->count() == 1; }));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return clickCard(u"101"_s, CustomRoomCard::cleanerAction) && menuTexts().size() == 1; }));
+    QPointer<QMenu> open = m_page->openMenu();
 
     appContainer().set(savingTaskProvider, true);
-    EXPECT_FALSE(cleaners->isEnabled());
-    // A choice that reaches the card anyway adds nothing.
-    cleaners->setCurrentIndex(0);
-    Q_EMIT cleaners->activated(0);
+    test::drainEvents();
+    EXPECT_TRUE(card(u"101"_s)->look().cleanerBusy);
+    EXPECT_FALSE(clickCard(u"101"_s, CustomRoomCard::cleanerAction));
+    // A choice that reaches the board anyway (a menu opened before) adds nothing.
+    ASSERT_TRUE(open);
+    open->actions().at(0)->trigger();
     test::drainEvents();
     appContainer().set(savingTaskProvider, false);
     test::drainEvents();
     EXPECT_TRUE(storedTasks().isEmpty());
     EXPECT_TRUE(toastMessages().isEmpty());
-    EXPECT_TRUE(cleaners->isEnabled());
+    EXPECT_FALSE(card(u"101"_s)->look().cleanerBusy);
+    EXPECT_FALSE(card(u"101"_s)->look().cleaner) << "the choice can be made again";
 }
 
 TEST_F(RoomCard, choosingTheStatusOrTheCleanerTheCardShowsWritesNothing)
@@ -196,20 +210,21 @@ TEST_F(RoomCard, choosingTheStatusOrTheCleanerTheCardShowsWritesNothing)
     };
     const qint64 before = entries();
     const QDateTime changed = storedRoom(id)->updatedAt;
-    choose(card(u"101"_s)->statusBox(), int(HKStatus::dirty));
+    pick(u"101"_s, CustomRoomCard::statusAction, int(HKStatus::dirty));
     test::drainEvents();
-    EXPECT_TRUE(card(u"101"_s)->statusBox()->isEnabled());
+    EXPECT_FALSE(card(u"101"_s)->look().statusBusy);
     EXPECT_EQ(storedRoom(id)->updatedAt, changed);
     EXPECT_TRUE(storedRoom(id)->synced) << "the room is not sent again";
     EXPECT_TRUE(toastMessages().isEmpty());
 
     m_page->toggleAssignMode();
-    QComboBox *cleaners = card(u"101"_s)->cleanerBox();
-    ASSERT_TRUE(test::spinUntil([&] { return cleaners->count() == 1; }));
-    choose(cleaners, 0);
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return clickCard(u"101"_s, CustomRoomCard::cleanerAction) && menuTexts().size() == 1; }));
+    m_page->openMenu()->close();
+    pick(u"101"_s, CustomRoomCard::cleanerAction, 0);
     ASSERT_TRUE(waitForToast(u"Task added"_s));
     clearToasts();
-    choose(cleaners, 0);
+    pick(u"101"_s, CustomRoomCard::cleanerAction, 0);
     test::drainEvents();
     EXPECT_EQ(storedTasks().size(), 1);
     EXPECT_TRUE(toastMessages().isEmpty());
@@ -223,8 +238,9 @@ TEST_F(RoomCard, withoutHousewivesTheCleanerDropdownIsEmpty)
     showBoard();
     m_page->toggleAssignMode();
     test::drainEvents();
-    ASSERT_NE(card(u"101"_s)->cleanerBox(), nullptr);
-    EXPECT_EQ(card(u"101"_s)->cleanerBox()->count(), 0);
+    EXPECT_EQ(card(u"101"_s)->checkText(), u"Assign to"_s);
+    ASSERT_TRUE(clickCard(u"101"_s, CustomRoomCard::cleanerAction));
+    EXPECT_TRUE(menuTexts().isEmpty());
 }
 
 } // namespace

@@ -97,22 +97,25 @@ TEST_F(FailingReads, aCardsCleanerListEmptiesWhileTheStaffCannotBeReadAndFillsAg
     staff(u"Fatou"_s, UserRole::housewife);
     showBoard();
     m_page->toggleAssignMode();
-    CustomRoomCard *cardOf101 = card(u"101"_s);
-    ASSERT_NE(cardOf101, nullptr);
-    ASSERT_TRUE(test::spinUntil([&] { return cardOf101->cleanerBox()->count() == 1; }));
+    const auto cleaners = [&] {
+        const bool open = clickCard(u"101"_s, CustomRoomCard::cleanerAction);
+        const QStringList texts = menuTexts();
+        if (open && m_page->openMenu())
+            m_page->openMenu()->close();
+        return texts;
+    };
+    ASSERT_TRUE(test::spinUntil([&] { return cleaners() == QStringList({u"Fatou"_s}); }));
 
     setUserReadsFailing(true);
-    EXPECT_TRUE(test::spinUntil([&] { return cardOf101->cleanerBox()->count() == 0; }));
-    // A card switched to assign mode meanwhile is made without throwing, its list empty.
-    std::unique_ptr<CustomRoomCard> another;
-    EXPECT_NO_THROW(another = std::make_unique<CustomRoomCard>(cardOf101->room(), true));
-    ASSERT_NE(another->cleanerBox(), nullptr);
-    EXPECT_EQ(another->cleanerBox()->count(), 0);
+    EXPECT_TRUE(test::spinUntil([&] { return cleaners().isEmpty(); }));
+    // Assign mode switched on again meanwhile: the dropdowns show, their lists empty.
+    m_page->toggleAssignMode();
+    EXPECT_NO_THROW(m_page->toggleAssignMode());
+    EXPECT_EQ(card(u"101"_s)->checkText(), u"Assign to"_s);
+    EXPECT_TRUE(cleaners().isEmpty());
 
     setUserReadsFailing(false);
-    EXPECT_TRUE(test::spinUntil([&] { return cardOf101->cleanerBox()->count() == 1; }));
-    EXPECT_TRUE(test::spinUntil([&] { return another->cleanerBox()->count() == 1; }));
-    EXPECT_EQ(another->cleanerBox()->itemText(0), u"Fatou"_s);
+    EXPECT_TRUE(test::spinUntil([&] { return cleaners() == QStringList({u"Fatou"_s}); }));
 }
 
 TEST_F(FailingReads, theProblemReportEmptiesItsListsWhileTheyCannotBeReadAndKeepsTheChosenRoom)
@@ -120,7 +123,7 @@ TEST_F(FailingReads, theProblemReportEmptiesItsListsWhileTheyCannotBeReadAndKeep
     const QString id = room(u"204"_s, 2, HKStatus::dirty);
     staff(u"Moussa"_s, UserRole::maintenance);
     showBoard();
-    ASSERT_NE(card(u"204"_s), nullptr);
+    ASSERT_TRUE(card(u"204"_s));
     ReportBreakdownModal modal(card(u"204"_s)->room(), [] {});
     const auto subtitle = [&] { return modal.findChild<QLabel *>(u"reportSubtitle"_s)->text(); };
     ASSERT_TRUE(test::spinUntil([&] { return modal.assigneeBox()->comboBox()->count() > 0; }));

@@ -12,10 +12,13 @@
 #include "ui/pages/house_keeper/house_keeper_page.h"
 #include "platform/clock.h"
 #include "support/async_test.h"
+#include "support/record_clicks.h"
 
 #include "../screens_fixture.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace quelmo::test {
@@ -123,20 +126,58 @@ protected:
         drainEvents();
     }
 
-    CustomRoomCard *card(const QString &number) const
+    // The row of the room of that number on the board, or -1.
+    int rowOf(const QString &number) const
     {
-        for (CustomRoomCard *card : m_page->cards())
-            if (card->room().number == number)
-                return card;
-        return nullptr;
+        const QList<CustomRoomCard> cards = m_page->cards();
+        for (int row = 0; row < cards.size(); ++row)
+            if (cards[row].room().number == number)
+                return row;
+        return -1;
+    }
+
+    std::optional<CustomRoomCard> card(const QString &number) const
+    {
+        const int row = rowOf(number);
+        return row < 0 ? std::nullopt : m_page->grid()->card(row);
     }
 
     QStringList shownNumbers() const
     {
         QStringList numbers;
-        for (const CustomRoomCard *card : m_page->cards())
-            numbers.append(card->room().number.value_or(QString()));
+        for (const CustomRoomCard &card : m_page->cards())
+            numbers.append(card.room().number.value_or(QString()));
         return numbers;
+    }
+
+    // A press on a card's action (CustomRoomCard::statusAction, cleanerAction, problemAction), as
+    // a user makes it; false when the card shows no such action.
+    bool clickCard(const QString &number, const QString &action) const
+    {
+        return clickAction(m_page->grid()->view(), rowOf(number), action);
+    }
+
+    // The texts of the menu a dropdown opened, the checked one marked "*".
+    QStringList menuTexts() const
+    {
+        QStringList texts;
+        if (QMenu *menu = m_page->openMenu())
+            for (const QAction *action : menu->actions())
+                texts.append(action->text() + (action->isChecked() ? QStringLiteral("*") : QString()));
+        return texts;
+    }
+
+    // Opens a card's dropdown and picks its entry at `index`, as a user does.
+    void pick(const QString &number, const QString &action, int index) const
+    {
+        ASSERT_TRUE(clickCard(number, action));
+        QMenu *menu = m_page->openMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->isVisible());
+        ASSERT_LT(index, menu->actions().size());
+        menu->actions().at(index)->trigger();
+        menu->close();
+        drainEvents();
     }
 
     // A choice made in a dropdown, as its list reports it.

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace quelmo;
 using namespace Qt::Literals::StringLiterals;
@@ -76,27 +77,22 @@ TEST_F(Board, theCardsKeepTheirWholeNumbersAndStatusesAt1366)
     window->resize(1030, 768);
     settle();
     ASSERT_EQ(m_page->cards().size(), 6);
-    for (const CustomRoomCard *card : m_page->cards()) {
-        SCOPED_TRACE(card->numberText().toStdString());
-        EXPECT_EQ(card->statusBox()->displayedText(), card->statusBox()->currentText());
-        for (const QLabel *label : card->findChildren<QLabel *>()) {
-            if (const auto *cut = qobject_cast<const ElidedLabel *>(label)) {
-                // The room type may give way, whole in its tooltip.
-                EXPECT_TRUE(!cut->isElided() || cut->toolTip() == cut->text());
-                continue;
-            }
-            if (label->wordWrap() || label->text().isEmpty() || !label->isVisible())
-                continue;
-            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
-                << label->text().toStdString();
+    for (const CustomRoomCard &card : m_page->cards()) {
+        SCOPED_TRACE(card.numberText().toStdString());
+        EXPECT_EQ(card.cutTexts(), QStringList());
+        // Every status choice reads whole in the status dropdown.
+        for (HKStatus status : enumValues<HKStatus>()) {
+            RoomModel room = card.room();
+            room.hkStatus = status;
+            EXPECT_EQ(CustomRoomCard(room, card.rect(), m_page->font()).cutTexts(), QStringList());
         }
     }
-    const int top = m_page->cards().first()->y();
-    EXPECT_NE(m_page->cards().last()->y(), top); // not six on the first line
+    const int top = m_page->cards().first().rect().y();
+    EXPECT_NE(m_page->cards().last().rect().y(), top); // not six on the first line
 
     window->resize(1900, 1000);
     settle();
-    EXPECT_EQ(m_page->cards().last()->y(), m_page->cards().first()->y());
+    EXPECT_EQ(m_page->cards().last().rect().y(), m_page->cards().first().rect().y());
 }
 
 TEST_F(Board, percentagesRoundToTheNearestWholeNumber)
@@ -180,8 +176,8 @@ TEST_F(Board, theAssignToggleGivesEveryCardItsCleanerDropdownAndTakesItBack)
     showBoard();
     const auto cleanerBoxes = [&] {
         int shown = 0;
-        for (const CustomRoomCard *card : m_page->cards())
-            shown += card->cleanerBox() != nullptr && card->isAssignMode();
+        for (const CustomRoomCard &card : m_page->cards())
+            shown += !card.actionRect(CustomRoomCard::cleanerAction).isEmpty() && card.isAssignMode();
         return shown;
     };
     EXPECT_EQ(cleanerBoxes(), 0);
@@ -201,6 +197,56 @@ TEST_F(Board, theAssignToggleGivesEveryCardItsCleanerDropdownAndTakesItBack)
     EXPECT_FALSE(m_page->isAssignMode());
     EXPECT_EQ(m_page->assignToggle()->text(), QStringLiteral("Assign"));
     EXPECT_EQ(cleanerBoxes(), 0);
+}
+
+// The rooms show in the order of their numbers (2 before 10 before 101, whatever order they were
+// stored in) and keep their places when their statuses change; the board keeps its scroll
+// position through a change and through the choice of a cleaner.
+TEST_F(Board, theRoomsShowInNumberOrderAndStayInPlaceAsTheyChange)
+{
+    for (const char *number : {"101", "10", "2", "B-1", "20", "1", "100"})
+        room(QString::fromLatin1(number), 1, HKStatus::dirty);
+    for (int i = 0; i < 60; ++i)
+        room(QStringLiteral("3%1").arg(i, 2, 10, QLatin1Char('0')), 3, HKStatus::clean);
+    staff(u"Fatou"_s, UserRole::housewife);
+    showBoard();
+    QStringList expected{u"1"_s, u"2"_s, u"10"_s, u"20"_s, u"100"_s, u"101"_s};
+    for (int i = 0; i < 60; ++i)
+        expected.append(QStringLiteral("3%1").arg(i, 2, 10, QLatin1Char('0')));
+    expected.append(u"B-1"_s);
+    EXPECT_EQ(shownNumbers(), expected);
+
+    QScrollBar *scroll = m_page->grid()->view()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    ASSERT_TRUE(test::showRow(m_page->grid()->view(), rowOf(u"345"_s)));
+    const int position = scroll->value();
+    ASSERT_GT(position, 0);
+    pick(u"345"_s, CustomRoomCard::statusAction, int(HKStatus::dirty));
+    ASSERT_TRUE(waitForToast(u"Update successful"_s));
+    ASSERT_TRUE(test::spinUntil([&] { return card(u"345"_s)->status() == HKStatus::dirty; }));
+    EXPECT_EQ(shownNumbers(), expected);
+    EXPECT_EQ(scroll->value(), position);
+
+    m_page->toggleAssignMode();
+    pick(u"345"_s, CustomRoomCard::cleanerAction, 0);
+    ASSERT_TRUE(waitForToast(u"Task added"_s));
+    settle();
+    EXPECT_EQ(scroll->value(), position);
+    EXPECT_EQ(shownNumbers(), expected);
+}
+
+// However many rooms, the board holds one painted view and no widget per card.
+TEST_F(Board, theGridIsOnePaintedViewWhateverTheRooms)
+{
+    for (int i = 0; i < 40; ++i)
+        room(QString::number(100 + i), 1, HKStatus::dirty);
+    showBoard();
+    ASSERT_EQ(m_page->cards().size(), 40);
+    const qsizetype widgets = m_page->grid()->findChildren<QWidget *>().size();
+    for (int i = 40; i < 80; ++i)
+        room(QString::number(100 + i), 1, HKStatus::dirty);
+    ASSERT_TRUE(test::spinUntil([&] { return m_page->cards().size() == 80; }));
+    EXPECT_EQ(m_page->grid()->findChildren<QWidget *>().size(), widgets);
 }
 
 TEST_F(Board, theRoutedBoardStartsAfreshWithTheEmptyFilter)

@@ -41,11 +41,7 @@ protected:
     ReportBreakdownModal *open()
     {
         showBoard();
-        CustomRoomCard *card204 = card(u"204"_s);
-        EXPECT_NE(card204, nullptr);
-        if (!card204)
-            return nullptr;
-        QTest::mouseClick(card204->problemButton(), Qt::LeftButton);
+        EXPECT_TRUE(clickCard(u"204"_s, CustomRoomCard::problemAction));
         test::drainEvents();
         for (QWidget *top : QApplication::topLevelWidgets())
             if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
