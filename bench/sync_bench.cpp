@@ -8,7 +8,8 @@
 //     mark) beside the same JSON body sent with a bare QNetworkAccessManager POST, and beside a
 //     bare path that also reads the rows and marks them with sqlite3.
 //   - pulling a hotel's full reservations, a 70 MB answer (202,000 reservations, from a second
-//     server), beside the bare download of the same answer with QNetworkAccessManager's readAll;
+//     server), and our client's download of it alone, beside the bare download of the same answer
+//     with QNetworkAccessManager's readAll;
 // While each pull runs, a 1 ms timer on this (the UI) thread records the longest gap between its
 // ticks: the longest time the window would not have been repainted. A summary of the ratios and
 // the stalls is printed at the end.
@@ -385,6 +386,25 @@ void pullFullOurs(benchmark::State &state)
     useServer(s_baseUrl, s_access, s_refresh);
 }
 
+// Our download alone: the client's GET of the same answer, received into its file, nothing
+// stored; beside the bare download below it shows what the download itself costs the UI thread.
+void downloadFullOurs(benchmark::State &state)
+{
+    useServer(s_fullBaseUrl, s_fullAccess, s_fullRefresh);
+    double stall = 0;
+    qint64 size = 0;
+    for (auto _ : state) {
+        StallMeter meter;
+        const net::HttpResponse answer = await(http().getUndecoded(QStringLiteral("reservations/sync")));
+        size = answer.bodyFile ? answer.bodyFile->size() : answer.body.size();
+        stall = std::max(stall, meter.longestMs());
+    }
+    state.counters["answer_mb"] = double(size) / 1e6;
+    state.counters["ui_stall_ms"] = stall;
+    s_stallMs["reservations_70mb/ours_download"] = stall;
+    useServer(s_baseUrl, s_access, s_refresh);
+}
+
 // The bare download alone: a GET whose body QNetworkAccessManager gathers, read with readAll.
 void downloadFullBare(benchmark::State &state)
 {
@@ -542,6 +562,8 @@ public:
         line("push 5,000 reservations, to the send alone", "push_reservations/ours", "push_reservations/bare_send");
         line("pull 202,000 reservations (70 MB), to the download alone", "pull_reservations_70mb/ours",
              "pull_reservations_70mb/bare_download");
+        line("download of that 70 MB answer", "pull_reservations_70mb/ours_download",
+             "pull_reservations_70mb/bare_download");
         std::printf("Longest UI-thread stall during a pull (1 ms timer):\n");
         for (const auto &[name, ms] : s_stallMs)
             std::printf("  %-44s %6.1f ms\n", name.c_str(), ms);
@@ -575,6 +597,7 @@ void registerAll()
         return b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
     };
     few(benchmark::RegisterBenchmark("pull_reservations_70mb/bare_download", downloadFullBare));
+    few(benchmark::RegisterBenchmark("pull_reservations_70mb/ours_download", downloadFullOurs));
     few(benchmark::RegisterBenchmark("pull_reservations_70mb/ours", pullFullOurs));
 }
 
