@@ -21,11 +21,6 @@ namespace {
 // the spill size, written to the file) at a time.
 constexpr qint64 s_replyBuffer = qint64(1) << 20;
 
-qint64 wholeSeconds(milliseconds duration)
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(duration).count();
-}
-
 } // namespace
 
 ReplyLimits::ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options)
@@ -52,7 +47,7 @@ ReplyLimits::ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options)
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         stop(HttpErrorKind::deadlineExceeded,
-             QStringLiteral("no answer within the deadline of %1 s").arg(wholeSeconds(m_deadlineTime)));
+             QStringLiteral("no answer within the deadline of %1 ms").arg(m_deadlineTime.count()));
     });
     connect(&m_sampler, &QTimer::timeout, this, &ReplyLimits::sample);
     arm(options.connectTimeout);
