@@ -17,10 +17,12 @@
 #include "base/local_file_error.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -35,6 +37,17 @@ QCoro::Task<void> loadConfiguration()
     co_return;
 }
 
+// Gives the window its minimum and its first size on the screen it stands on.
+void sizeWindow(QMainWindow &window)
+{
+    window.setMinimumSize(Application::minimumWindowSize);
+    const QRect inside = window.geometry();
+    const QRect frame = window.frameGeometry();
+    window.resize(Application::initialWindowSize(
+        window.screen(), QMargins(inside.left() - frame.left(), inside.top() - frame.top(),
+                                  frame.right() - inside.right(), frame.bottom() - inside.bottom())));
+}
+
 QCoro::Task<void> initializeWindow(QPointer<QMainWindow> window)
 {
     // The window is the binding's; making sure its native window exists is all there is to do
@@ -44,11 +57,10 @@ QCoro::Task<void> initializeWindow(QPointer<QMainWindow> window)
     // Sent in this order, not awaited: the first screen may be drawn before the window has its
     // final size. A failure reaches the guard.
     QMetaObject::invokeMethod(
-        window.data(), [window] { guarded([&] { window->setMinimumSize(Application::windowSize); }); },
+        window.data(), [window] { guarded([&] { window->setMinimumSize(Application::minimumWindowSize); }); },
         Qt::QueuedConnection);
     QMetaObject::invokeMethod(
-        window.data(), [window] { guarded([&] { window->resize(Application::windowSize); }); },
-        Qt::QueuedConnection);
+        window.data(), [window] { guarded([&] { sizeWindow(*window); }); }, Qt::QueuedConnection);
     co_return;
 }
 
@@ -96,12 +108,19 @@ void reportDamagedDatabase(QMainWindow *window)
         showDamagedDatabaseNotice(window, *notice);
 }
 
-QCoro::Task<void> startAndRecord(QMainWindow *window, state::Container *container, bool *failed)
+QCoro::Task<void> startAndRecord(QMainWindow *window, state::Container *container, bool *failed,
+                                 QString toLog)
 {
     try {
         co_await startApplication(*window, *container);
     } catch (const LocalFileError &) {
         *failed = true; // the window says why; closing it ends the program with a failure status
+    }
+    if (!toLog.isEmpty()) {
+        try {
+            printError(toLog);
+        } catch (...) {
+        }
     }
 }
 
@@ -131,6 +150,14 @@ QCoro::Task<void> Application::initialize(std::vector<StartupStep> steps)
         co_await step.run();
 }
 
+QSize Application::initialWindowSize(const QScreen *screen, QMargins frame)
+{
+    if (!screen)
+        return windowSize;
+    const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+    return windowSize.boundedTo(room).expandedTo(minimumWindowSize);
+}
+
 QCoro::Task<void> startApplication(QMainWindow &window, state::Container &container)
 {
     co_await startApplication(window, container, Application::steps(window));
@@ -140,6 +167,15 @@ QCoro::Task<void> startApplication(QMainWindow &window, state::Container &contai
                                    std::vector<StartupStep> steps)
 {
     QPointer<QMainWindow> target(&window);
+    // Each step says what it does in the window until the first screen replaces the message.
+    QPointer<QLabel> progress = showStartupProgress(window);
+    for (StartupStep &step : steps) {
+        step.run = [progress, name = step.name, run = std::move(step.run)] {
+            if (progress)
+                progress->setText(startupProgressText(AppLocalizations::of(), name));
+            return run();
+        };
+    }
     try {
         co_await Application::initialize(std::move(steps));
     } catch (const LocalFileError &error) {
@@ -147,13 +183,13 @@ QCoro::Task<void> startApplication(QMainWindow &window, state::Container &contai
         if (target) {
             // The window step has not run: the window takes its size here, or it would stay as
             // small as it was shown and cut the message short.
-            target->setMinimumSize(Application::windowSize);
-            target->resize(Application::windowSize);
+            sizeWindow(*target);
             showStartupProblem(*target, error);
         }
         throw;
     } catch (...) {
         printStartupFailure(std::current_exception());
+        delete progress; // the window stays empty: standard error says why
         throw;
     }
     const QString first = co_await firstLocation(container);
@@ -178,8 +214,9 @@ int runApplication(QApplication &app)
         printLine(alreadyRunningText(loc));
         return 0;
     case instance::SingleInstance::Outcome::noAnswer:
-        printLine(notAnsweringText(loc));
-        QMessageBox::information(nullptr, QStringLiteral("QUELMO"), notAnsweringText(loc));
+        printLine(notAnsweringText(loc, instance.lockFilePath()));
+        QMessageBox::information(nullptr, QStringLiteral("QUELMO"),
+                                 notAnsweringText(loc, instance.lockFilePath()));
         return 1;
     case instance::SingleInstance::Outcome::first:
     case instance::SingleInstance::Outcome::unavailable: // the data folder: start-up says what is wrong
@@ -193,7 +230,15 @@ int runApplication(QApplication &app)
                      [&window] { bringForward(window); });
     window.show();
     bool failed = false;
-    fireAndForget(startAndRecord(&window, &container.container(), &failed));
+    // This copy runs on, but a later start cannot bring it forward: said now, and in the log once
+    // the log is open.
+    QString unreachable;
+    if (!instance.serverProblem().isEmpty()) {
+        unreachable =
+            QStringLiteral("QUELMO: a later start cannot reach this copy: ") + instance.serverProblem();
+        printLine(unreachable);
+    }
+    fireAndForget(startAndRecord(&window, &container.container(), &failed, unreachable));
     const int status = app.exec();
     return failed ? 1 : status;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QMargins>
 #include <QSize>
 #include <QString>
 
@@ -9,6 +10,7 @@
 
 class QApplication;
 class QMainWindow;
+class QScreen;
 
 namespace quelmo {
 
@@ -28,8 +30,15 @@ class Application final
 public:
     Application() = delete;
 
-    // The minimum and the initial size of the main window, in logical pixels.
+    // The size the main window opens at, in logical pixels, where the screen's work area holds
+    // it; less where it does not, down to its minimum.
     static constexpr QSize windowSize{1366, 768};
+    // The main window's minimum size: what is left of a 1366 x 768 screen once a task bar or
+    // panel and the window's title bar took their share, every screen still usable there.
+    static constexpr QSize minimumWindowSize{1366, 680};
+    // The size the window opens at on `screen` (windowSize within its work area, less the
+    // window's frame, and never below the minimum).
+    static QSize initialWindowSize(const QScreen *screen, QMargins frame);
 
     // What must be done before the first screen, in this order:
     //   ".env"    Config::load(): the configuration file;
@@ -38,8 +47,8 @@ public:
     //   "log"     LogService::init(): the log folder and file;
     //   "database" openLocalDatabase(): the database file, checked (a damaged one set aside),
     //             its schema created or brought up to date;
-    //   "window"  the main window, then two requests that are not awaited: its minimum size and
-    //             then its size, both windowSize (position unchanged).
+    //   "window"  the main window, then two requests that are not awaited: its minimum size
+    //             (minimumWindowSize) and then its size (initialWindowSize), position unchanged.
     static std::vector<StartupStep> steps(QMainWindow &window);
 
     // Runs the steps one after the other, each awaited before the next begins; the first failure

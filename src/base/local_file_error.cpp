@@ -21,6 +21,8 @@ QString itemName(const AppLocalizations &loc, LocalFileError::Item item)
         return loc.pick(u"Le fichier des préférences", u"The preferences file");
     case Item::preferencesFolder:
         return loc.pick(u"Le dossier des préférences", u"The preferences folder");
+    case Item::databaseWorkingFile:
+        return loc.pick(u"Un fichier de travail de la base de données", u"A working file of the database");
     }
     return {};
 }

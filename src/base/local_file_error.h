@@ -13,7 +13,15 @@ class AppLocalizations;
 class LocalFileError : public std::runtime_error
 {
 public:
-    enum class Item { databaseFile, dataFolder, logFile, logFolder, preferencesFile, preferencesFolder };
+    enum class Item {
+        databaseFile,
+        dataFolder,
+        logFile,
+        logFolder,
+        preferencesFile,
+        preferencesFolder,
+        databaseWorkingFile, // the write-ahead log, its index or the journal beside the database
+    };
     enum class Problem {
         cannotCreate, // missing and cannot be made
         notWritable,  // nothing can be written in it

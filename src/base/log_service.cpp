@@ -11,7 +11,7 @@
 #include <QStringList>
 
 #include <spdlog/logger.h>
-#include <spdlog/pattern_formatter.h>
+#include <spdlog/formatter.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
@@ -75,6 +75,41 @@ QString box(const QString &message)
     lines.append(line(QString(u'\u2514') + QString(borderLength, u'\u2500')));
     return lines.join(u'\n');
 }
+
+QString plainLines(const QString &message)
+{
+    QStringList lines;
+    for (const QString &messageLine : message.split(u'\n'))
+        lines.append(QStringLiteral("\u26D4 ") + messageLine);
+    return lines.join(u'\n');
+}
+
+// Formats an entry (the message as logged, in UTF-8) for one output, ended by a line feed: the
+// console shows the red box, the file keeps plain text that any editor reads.
+class EntryFormatter final : public spdlog::formatter
+{
+public:
+    using Shape = QString (*)(const QString &);
+
+    explicit EntryFormatter(Shape shape)
+        : m_shape(shape)
+    {}
+
+    void format(const spdlog::details::log_msg &message, spdlog::memory_buf_t &dest) override
+    {
+        const QString text = QString::fromUtf8(message.payload.data(), qsizetype(message.payload.size()));
+        const QByteArray entry = m_shape(text).toUtf8() + '\n';
+        dest.append(entry.constData(), entry.constData() + entry.size());
+    }
+
+    std::unique_ptr<spdlog::formatter> clone() const override
+    {
+        return std::make_unique<EntryFormatter>(m_shape);
+    }
+
+private:
+    Shape m_shape;
+};
 
 // QJsonDocument indents by four blanks per level; the log uses two. Strings hold no raw line
 // feeds, so the leading blanks of a line are all indentation.
@@ -147,9 +182,9 @@ QCoro::Task<void> LogService::init()
     auto file = std::make_shared<AppendFileSink>(impl->filePath);
     auto console = std::make_shared<spdlog::sinks::stdout_sink_mt>();
     impl->logger = std::make_shared<spdlog::logger>("quelmo", spdlog::sinks_init_list{console, file});
-    // The message is the whole box; a line feed ends it on every platform.
-    impl->logger->set_formatter(
-        std::make_unique<spdlog::pattern_formatter>("%v", spdlog::pattern_time_type::local, "\n"));
+    // A line feed ends an entry on every platform.
+    console->set_formatter(std::make_unique<EntryFormatter>(&box));
+    file->set_formatter(std::make_unique<EntryFormatter>(&plainLines));
     impl->logger->set_level(spdlog::level::err);
     impl->logger->flush_on(spdlog::level::err);
 
@@ -176,7 +211,7 @@ const QString &LogService::filePath() const
 
 void LogService::error(const QString &message)
 {
-    const QByteArray entry = box(message).toUtf8();
+    const QByteArray entry = message.toUtf8();
     m_impl->logger->log(spdlog::level::err, spdlog::string_view_t(entry.constData(), size_t(entry.size())));
 }
 

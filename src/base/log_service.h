@@ -12,12 +12,14 @@ class QJsonObject;
 namespace quelmo {
 
 // The one process-wide error log: the console and the file "<Documents>/Quelmo/logs.txt",
-// appended in UTF-8 and never truncated. Every entry is a red box, the same on both outputs:
+// appended in UTF-8 and never truncated. On the console every entry is a red box:
 //     ┌───...  (119 "─")
 //     │ ⛔ first line of the message
 //     │ ⛔ second line
 //     └───...
-// each line wrapped in ESC[38;5;196m ... ESC[0m and ended by a line feed; no time, no level name.
+// each line wrapped in ESC[38;5;196m ... ESC[0m and ended by a line feed. The file holds plain
+// text, one line per line of the message, each "⛔ " and the line, with no colour codes and no
+// border. No time, no level name.
 //
 // Never log tokens, passwords or other secrets: the file is plain text in the user's Documents.
 class LogService final

@@ -18,12 +18,59 @@ public:
 
 const SystemClock s_systemClock;
 std::atomic<const Clock *> s_clock{&s_systemClock};
+std::atomic<qint64> s_sharedOffset{0};
+std::atomic<bool> s_sharedKnown{false};
 
 } // namespace
 
 const Clock &clock()
 {
     return *s_clock.load(std::memory_order_acquire);
+}
+
+qint64 sharedClockOffset()
+{
+    return s_sharedOffset.load(std::memory_order_relaxed);
+}
+
+bool sharedClockKnown()
+{
+    return s_sharedKnown.load(std::memory_order_relaxed);
+}
+
+void setSharedClockOffset(std::optional<qint64> msecs)
+{
+    s_sharedOffset.store(msecs.value_or(0), std::memory_order_relaxed);
+    s_sharedKnown.store(msecs.has_value(), std::memory_order_relaxed);
+}
+
+std::optional<qint64> ServerClockLearner::learn(std::optional<qint64> current, const ServerClockSample &sample)
+{
+    static const qint64 earliest = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    if (!sample.serverDate.isValid() || sample.receivedMSecs < sample.sentMSecs)
+        return std::nullopt;
+    const qint64 date = sample.serverDate.toMSecsSinceEpoch();
+    if (date < earliest)
+        return std::nullopt;
+    const qint64 low = date - sample.receivedMSecs;
+    const qint64 high = date + 1000 - sample.sentMSecs;
+    const qint64 middle = low + (high - low) / 2;
+    if (!current) {
+        m_lowerInARow = 0;
+        return middle;
+    }
+    if (*current < low - slackMSecs) {
+        m_lowerInARow = 0;
+        return middle;
+    }
+    if (*current <= high + slackMSecs) {
+        m_lowerInARow = 0;
+        return std::nullopt;
+    }
+    if (++m_lowerInARow < lowerAnswersToMoveDown)
+        return std::nullopt;
+    m_lowerInARow = 0;
+    return middle;
 }
 
 ScopedClockOverride::ScopedClockOverride(const Clock &clock)

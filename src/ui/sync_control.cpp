@@ -17,6 +17,11 @@ SyncControl appSyncControl()
             const auto sync = appContainer().notifier(syncProvider);
             co_await sync->trySync();
         },
+        .heldCounts = [] { return heldRecordCounts(); },
+        .heldItems = [] { return heldRecordItems(); },
+        .setAside = [](QString collection, QString id) {
+            return setHeldRecordAside(std::move(collection), std::move(id));
+        },
     };
 }
 

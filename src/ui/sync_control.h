@@ -5,6 +5,7 @@
 // synchronisation notifier of appContainer(); tests hand the header their own.
 
 #include "state/providers/sync_provider.h"
+#include "state/services/held_records.h"
 
 #include <QCoro/QCoroTask>
 
@@ -22,6 +23,11 @@ struct SyncControl
     std::function<void(QObject *owner, std::function<void()> onChange)> watch;
     // One synchronisation run; fails as the run fails (after the status shows the error).
     std::function<QCoro::Task<void>()> trySync;
+    // The records received from the server that wait to be stored: how many, the list, and
+    // setting one aside. A control without them shows no count.
+    std::function<QCoro::Task<HeldRecordCounts>()> heldCounts = {};
+    std::function<QCoro::Task<QList<HeldRecordItem>>()> heldItems = {};
+    std::function<QCoro::Task<bool>(QString collection, QString id)> setAside = {};
 };
 
 // The synchronisation of appContainer(). Reading the status makes the notifier, which then starts

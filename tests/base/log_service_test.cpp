@@ -20,6 +20,7 @@ namespace {
 const QString red = QStringLiteral("\x1b[38;5;196m");
 const QString reset = QStringLiteral("\x1b[0m");
 
+// The console's lines of an entry: a red box.
 QString top()
 {
     return red + u'\u250C' + QString(119, u'\u2500') + reset + u'\n';
@@ -30,9 +31,15 @@ QString bottom()
     return red + u'\u2514' + QString(119, u'\u2500') + reset + u'\n';
 }
 
-QString line(const QString &text)
+QString boxed(const QString &text)
 {
     return red + QStringLiteral("\u2502 \u26D4 ") + text + reset + u'\n';
+}
+
+// A line of the file: plain text.
+QString line(const QString &text)
+{
+    return QStringLiteral("\u26D4 ") + text + u'\n';
 }
 
 QString readAll(const QString &path)
@@ -74,13 +81,20 @@ TEST_F(LogServiceTest, logIsUnusableBeforeInit)
     EXPECT_EQ(failureOf([] { printError(QStringLiteral("early")); }), "LogService must be initialized");
 }
 
-TEST_F(LogServiceTest, entryIsARedBoxWithOneLinePerMessageLine)
+TEST_F(LogServiceTest, theFileHoldsPlainLinesWhileTheConsoleShowsARedBox)
 {
     test::await(LogService::init());
     EXPECT_EQ(LogService::instance().filePath(), logFile());
+    testing::internal::CaptureStdout();
     printError(QStringLiteral("Sync failed\nsecond line"));
-    EXPECT_EQ(readAll(logFile()),
-              top() + line(QStringLiteral("Sync failed")) + line(QStringLiteral("second line")) + bottom());
+    const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());
+    const QString file = readAll(logFile());
+    EXPECT_EQ(file, line(QStringLiteral("Sync failed")) + line(QStringLiteral("second line")));
+    EXPECT_FALSE(file.contains(u'\x1b'));
+    for (const QChar c : file)
+        EXPECT_FALSE(c.unicode() >= 0x2500 && c.unicode() <= 0x257F) << "box-drawing U+" << std::hex << int(c.unicode());
+    EXPECT_EQ(console,
+              top() + boxed(QStringLiteral("Sync failed")) + boxed(QStringLiteral("second line")) + bottom());
 }
 
 TEST_F(LogServiceTest, mapsAndListsAreWrittenAsJsonIndentedByTwoBlanks)
@@ -91,11 +105,11 @@ TEST_F(LogServiceTest, mapsAndListsAreWrittenAsJsonIndentedByTwoBlanks)
     printError(QVariantMap{{QStringLiteral("n"), 1}});
     printError(QJsonArray{});
     EXPECT_EQ(readAll(logFile()),
-              top() + line(QStringLiteral("{")) + line(QStringLiteral("  \"code\": \"X\",")) +
+              line(QStringLiteral("{")) + line(QStringLiteral("  \"code\": \"X\",")) +
                   line(QStringLiteral("  \"items\": [")) + line(QStringLiteral("    1,")) +
                   line(QStringLiteral("    2")) + line(QStringLiteral("  ]")) + line(QStringLiteral("}")) +
-                  bottom() + top() + line(QStringLiteral("{")) + line(QStringLiteral("  \"n\": 1")) +
-                  line(QStringLiteral("}")) + bottom() + top() + line(QStringLiteral("[]")) + bottom());
+                  line(QStringLiteral("{")) + line(QStringLiteral("  \"n\": 1")) + line(QStringLiteral("}")) +
+                  line(QStringLiteral("[]")));
 }
 
 TEST_F(LogServiceTest, secondStartAppendsToTheSameFileInAnExistingFolder)
@@ -105,8 +119,7 @@ TEST_F(LogServiceTest, secondStartAppendsToTheSameFileInAnExistingFolder)
     printError(QStringLiteral("first run"));
     test::await(LogService::init());
     printError(QStringLiteral("second run"));
-    EXPECT_EQ(readAll(logFile()), top() + line(QStringLiteral("first run")) + bottom() + top() +
-                                      line(QStringLiteral("second run")) + bottom());
+    EXPECT_EQ(readAll(logFile()), line(QStringLiteral("first run")) + line(QStringLiteral("second run")));
 }
 
 TEST_F(LogServiceTest, missingParentFoldersAreCreated)
@@ -116,7 +129,7 @@ TEST_F(LogServiceTest, missingParentFoldersAreCreated)
     test::await(LogService::init());
     printError(QStringLiteral("deep"));
     EXPECT_EQ(readAll(nested + QStringLiteral("/Quelmo/logs.txt")),
-              top() + line(QStringLiteral("deep")) + bottom());
+              line(QStringLiteral("deep")));
 }
 
 TEST_F(LogServiceTest, initFailsWhenTheFolderCannotBeCreated)

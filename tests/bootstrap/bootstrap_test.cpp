@@ -22,6 +22,7 @@
 #include "support/async_test.h"
 #include "support/temp_dir.h"
 #include "support/unwritable.h"
+#include "base/l10n/app_localizations.h"
 #include "base/local_file_error.h"
 
 #include <QApplication>
@@ -125,10 +126,17 @@ TEST_F(StartupTest, theStepsRunInTheirFixedOrderEachAfterThePreviousOne)
                      }));
 
     // The window's size was asked for, not awaited: it takes it on the next turns of the loop.
-    EXPECT_NE(window.minimumSize(), Application::windowSize);
+    EXPECT_NE(window.minimumSize(), Application::minimumWindowSize);
     drainEvents();
-    EXPECT_EQ(window.minimumSize(), Application::windowSize);
-    EXPECT_EQ(window.size(), Application::windowSize);
+    EXPECT_EQ(window.minimumSize(), Application::minimumWindowSize);
+    const QMargins frame(window.geometry().left() - window.frameGeometry().left(),
+                         window.geometry().top() - window.frameGeometry().top(),
+                         window.frameGeometry().right() - window.geometry().right(),
+                         window.frameGeometry().bottom() - window.geometry().bottom());
+    EXPECT_EQ(window.size(), Application::initialWindowSize(window.screen(), frame));
+    // The minimum leaves room on a 1366 x 768 screen for a task bar and a title bar.
+    EXPECT_LE(Application::minimumWindowSize.height(), 700);
+    EXPECT_LE(Application::minimumWindowSize.width(), 1366);
 }
 
 TEST_F(StartupTest, aCompleteStartShowsTheRootViewOnItsFirstScreen)
@@ -146,6 +154,35 @@ TEST_F(StartupTest, aCompleteStartShowsTheRootViewOnItsFirstScreen)
     EXPECT_NE(toastOverlay(), nullptr);
     EXPECT_NE(qobject_cast<LoginPage *>(root->routerHost()->currentPage()), nullptr);
     EXPECT_EQ(appRouter().location(), QStringLiteral("/login"));
+}
+
+// The window says what the start-up does while the database opens (which, for a large file that
+// is brought up to date, takes seconds): it is never an empty rectangle until the first screen.
+TEST_F(StartupTest, whileTheDatabaseOpensTheWindowSaysSoUntilTheFirstScreen)
+{
+    AppContainerScope scope;
+    QMainWindow window;
+    window.show();
+    std::vector<StartupStep> steps = Application::steps(window);
+    QString shown;
+    for (StartupStep &step : steps) {
+        if (step.name == QLatin1String("database"))
+            step.run = [&window, &shown, inner = step.run] {
+                drainEvents();
+                const auto *message = qobject_cast<QLabel *>(window.centralWidget());
+                if (message && message->isVisible())
+                    shown = message->objectName() + QStringLiteral(": ") + message->text();
+                return inner();
+            };
+    }
+    await(startApplication(window, scope.container(), std::move(steps)));
+    const QString expected = startupProgressText(AppLocalizations::of(), QStringLiteral("database"));
+    EXPECT_EQ(shown, QStringLiteral("startupProgress: ") + expected);
+    for (const char *language : {"en", "fr"})
+        EXPECT_NE(startupProgressText(lookupAppLocalizations(QString::fromLatin1(language)),
+                                      QStringLiteral("database")),
+                  startupProgressText(lookupAppLocalizations(QString::fromLatin1(language)), QString()));
+    EXPECT_NE(qobject_cast<QuelmoApp *>(window.centralWidget()), nullptr);
 }
 
 TEST_F(StartupTest, aFailedStartShowsNoScreenWritesNoLogAndSaysWhyOnStandardError)
@@ -259,8 +296,8 @@ TEST_F(StartupTest, aFileOrFolderThatCannotServeIsNamedInTheWindowAndTheStartEnd
         EXPECT_EQ(qobject_cast<QuelmoApp *>(window.centralWidget()), nullptr);
         // The window has the application's size, so the whole message shows, its path included.
         drainEvents();
-        EXPECT_GE(window.width(), Application::windowSize.width());
-        EXPECT_GE(window.height(), Application::windowSize.height());
+        EXPECT_GE(window.width(), Application::minimumWindowSize.width());
+        EXPECT_GE(window.height(), Application::minimumWindowSize.height());
         EXPECT_GE(message->height(), message->heightForWidth(message->width()));
         TearDown();
     }

@@ -12,6 +12,7 @@
 #include "state/app_connectivity.h"
 #include "state/config.h"
 #include "state/http.h"
+#include "platform/clock.h"
 #include "platform/net/connectivity.h"
 #include "platform/storage/memory_secure_store.h"
 #include "support/async_test.h"
@@ -30,6 +31,7 @@ class AppFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        setSharedClockOffset(std::nullopt); // what another test's server taught is not this one's
         ASSERT_TRUE(server.start());
         AppDatabase::resetForTesting(dir.path());
         StorageService::setSecureStoreForTesting(secure);
@@ -45,6 +47,7 @@ protected:
         StorageService::resetForTesting();
         Config::resetForTesting();
         drainEvents();
+        setSharedClockOffset(std::nullopt);
     }
 
     // A row of the local users table, as the synchronisation leaves it.

@@ -22,11 +22,22 @@ struct HeldRecord
     QString id;
     QJsonObject record; // as the server sent it
     QString reason;     // why it could not be stored, without its content
+    // Set aside by the user: still tried at each pull (a corrected copy lands), but no longer
+    // counted as waiting. Kept while the reason stays the same.
+    bool setAside = false;
+};
+
+// A held record with the collection it belongs to.
+struct HeldEntry
+{
+    QString collection; // "rooms"
+    HeldRecord held;
 };
 
 // What the synchronisation keeps in "sync_meta": the bookmark of each collection's last pull
 // ("rooms_last_sync", ...) and the records held back ("held_record:<collection>:<id>", their
-// value a small JSON object of the record and the reason). The synchronisation writes them itself;
+// value a small JSON object of the record, the reason and, once the user set it aside,
+// "setAside": true). The synchronisation writes them itself;
 // the synchronous forms run inside its jobs.
 class SyncMetaDao final
 {
@@ -43,9 +54,17 @@ public:
     static void holdRecord(sql::Connection &connection, const QString &collection, const HeldRecord &held);
     // Forgets the record held under the id, if any.
     static void releaseRecord(sql::Connection &connection, const QString &collection, const QString &id);
-    // How many records of every collection are held back.
+    // How many records of every collection are held back, those set aside left out.
     static qint64 heldRecordCount(sql::Connection &connection);
     static QCoro::Task<qint64> heldRecordCount();
+    // How many of them the user set aside.
+    static QCoro::Task<qint64> setAsideRecordCount();
+    // Every held record of every collection, by key (collection, then id); unreadable entries
+    // are left out.
+    static QCoro::Task<QList<HeldEntry>> allHeldRecords();
+    // Sets the record held under the id aside (no longer counted). False when no such record is
+    // held (it landed in the meantime).
+    static QCoro::Task<bool> setRecordAside(QString collection, QString id);
 };
 
 } // namespace quelmo

@@ -1,6 +1,7 @@
 #include "data/database/app_database.h"
 
 #include "data/database/database_file.h"
+#include "data/database/shared_clock_store.h"
 #include "platform/sql/error.h"
 
 #include <QDir>
@@ -87,6 +88,7 @@ AppDatabase::AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntit
           [entities, steps = std::move(steps)](sql::Connection &c) {
               checkDatabaseFile(c, entities);
               migrate(c, entities, steps);
+              restoreSharedClockOffset(c); // before any job stamps a change
           },
           parent)
     , m_entities(std::move(entities))

@@ -227,12 +227,21 @@ QCoro::Task<void> openLocalDatabase()
                                  folder, problem->cause);
         }
         Problem problem = Problem::cannotOpen;
+        Item item = Item::databaseFile;
+        QString atFault = file;
         switch (error.fileFault()) {
         case sql::FileFault::busy:
             problem = Problem::busy;
             break;
         case sql::FileFault::readOnly:
             problem = Problem::readOnly;
+            // The file that cannot be written may be the log, its index or the journal beside it:
+            // that one is named, since the database file itself may be writable.
+            if (const auto unwritable = files::firstUnwritableFile(sql::databaseFiles(file));
+                unwritable && *unwritable != file) {
+                item = Item::databaseWorkingFile;
+                atFault = *unwritable;
+            }
             break;
         case sql::FileFault::full:
             problem = Problem::full;
@@ -244,7 +253,7 @@ QCoro::Task<void> openLocalDatabase()
         case sql::FileFault::none:
             break;
         }
-        throw LocalFileError(Item::databaseFile, problem, file, cause);
+        throw LocalFileError(item, problem, atFault, cause);
     }
 }
 

@@ -1,6 +1,10 @@
 #include "data/database/table.h"
 
+#include "platform/clock.h"
+
 #include <QHashFunctions>
+
+#include <algorithm>
 
 namespace quelmo {
 
@@ -75,8 +79,33 @@ size_t Table::hash(size_t seed) const
 
 namespace detail {
 
+namespace {
+
+// A new row's columns that default to the current time and are not given get it from the
+// application's clock (currentDateTime(): the clock every desk shares), not from SQLite's, which
+// reads this machine's own clock: a row made at a desk whose clock is wrong must not carry its
+// error as the moment of its creation.
+void stampTimesByDefault(const Table &table, sql::ColumnValues &values)
+{
+    static const QString currentTime = SqlDefault::currentTime().text;
+    std::optional<qint64> now;
+    for (const ColumnInfo &column : table.info().columns) {
+        if (!column.sqlDefault || column.sqlDefault->constant || column.sqlDefault->text != currentTime)
+            continue;
+        if (std::any_of(values.begin(), values.end(),
+                        [&](const sql::ColumnValue &given) { return given.column == column.sqlName; }))
+            continue;
+        if (!now)
+            now = currentDateTime().toSecsSinceEpoch();
+        values.push_back({column.sqlName, sql::Value(*now)});
+    }
+}
+
+} // namespace
+
 sql::Statement insertStatement(const Table &table, sql::ColumnValues values, bool returning)
 {
+    stampTimesByDefault(table, values);
     sql::Insert insert(table.sqlName());
     insert.values(std::move(values));
     if (returning)
@@ -87,6 +116,7 @@ sql::Statement insertStatement(const Table &table, sql::ColumnValues values, boo
 sql::Statement upsertStatement(const Table &table, const Table &excluded, sql::ColumnValues values,
                                const sql::ColumnValues &carried)
 {
+    stampTimesByDefault(table, values); // for a new row only: `carried` says what an update sets
     sql::Statement statement = sql::Insert(table.sqlName()).values(std::move(values)).build();
     const TableColumn key = table.primaryKey().front();
     statement.sql +=

@@ -64,4 +64,14 @@ bool restrictToOwner(const QString &filePath)
     return takeOthersRights(filePath);
 }
 
+std::optional<QString> firstUnwritableFile(const QStringList &filePaths)
+{
+    for (const QString &path : filePaths) {
+        QFile file(path);
+        if (file.exists() && !file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
+            return path;
+    }
+    return std::nullopt;
+}
+
 } // namespace quelmo::files

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -35,5 +36,10 @@ bool createPrivateFile(const QString &filePath);
 // (a file its owner made read-only stays so). False when the file is missing or its permissions
 // cannot be changed.
 bool restrictToOwner(const QString &filePath);
+
+// The first of `filePaths` that exists and that this process cannot open for writing (its
+// permissions, an attribute, a read-only medium); nothing when each one is missing or writable.
+// Creates and changes nothing.
+std::optional<QString> firstUnwritableFile(const QStringList &filePaths);
 
 } // namespace quelmo::files

@@ -283,6 +283,12 @@ private:
 
 } // namespace
 
+QStringList databaseFiles(const QString &filePath)
+{
+    return {filePath, filePath + QStringLiteral("-wal"), filePath + QStringLiteral("-shm"),
+            filePath + QStringLiteral("-journal")};
+}
+
 Connection::Connection(std::unique_ptr<Impl> impl)
     : d(std::move(impl))
 {}
@@ -301,6 +307,8 @@ std::unique_ptr<Connection> Connection::open(const QString &filePath, const Conn
         // beside it take its permissions.
         files::createPrivateFile(filePath);
         files::restrictToOwner(filePath);
+        if (const auto unwritable = files::firstUnwritableFile(databaseFiles(filePath)))
+            throw Error(SQLITE_READONLY, QStringLiteral("%1 can only be read").arg(*unwritable));
     }
 
     auto impl = std::make_unique<Impl>();

@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -40,6 +41,10 @@ struct ConnectionOptions
     qint64 maxCacheBytes = 64 * 1024 * 1024;
 };
 
+// The files that SQLite uses for the database at `filePath`: the file itself, its write-ahead log,
+// the log's index and its rollback journal, in that order.
+QStringList databaseFiles(const QString &filePath);
+
 // The one connection to the database file, used only on the database worker thread, inside
 // jobs (see Database::run). Everything here is synchronous and throws sql::Error on failure.
 //
@@ -63,6 +68,11 @@ public:
     // elsewhere never block a write here and a write elsewhere never blocks a read (a file system
     // that cannot do it keeps its journal mode). Each transaction takes the write lock when it
     // begins (BEGIN IMMEDIATE): waiting happens there, never half-way through. Throws Error.
+    //
+    // When one of databaseFiles() exists but cannot be written, the opening fails at once with
+    // SQLITE_READONLY naming that file, before SQLite touches any of them: opened, a read-only
+    // file would have SQLite create the log's index with the file's own read-only mode, and that
+    // index would refuse every write after the file itself was put right.
     static std::unique_ptr<Connection> open(const QString &filePath, const ConnectionOptions &options = {});
     ~Connection();
     Connection(const Connection &) = delete;

@@ -107,7 +107,7 @@ std::optional<QByteArray> NetworkImageCache::cached(const QUrl &url) const
     const QFileInfo info(path);
     if (!info.isFile())
         return std::nullopt;
-    if (info.lastModified().secsTo(currentDateTime()) > m_maxAge.count())
+    if (info.lastModified().secsTo(localDateTime()) > m_maxAge.count())
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

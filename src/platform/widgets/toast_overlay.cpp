@@ -1,10 +1,14 @@
 #include "platform/widgets/toast_overlay.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -238,11 +242,69 @@ void Toast::paintEvent(QPaintEvent *)
 
 // ---- ToastOverlay
 
+namespace {
+
+constexpr const char *keepClearProperty = "quelmoToastsKeepClear";
+
+// Lays the toasts of the widget's window out again when the widget shows, hides, moves or
+// resizes.
+class KeepClearWatch final : public QObject
+{
+public:
+    explicit KeepClearWatch(QWidget *widget)
+        : QObject(widget)
+        , m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget) {
+            switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::ParentChange:
+                if (auto *overlay = m_widget->window()->findChild<ToastOverlay *>(
+                        QString(), Qt::FindDirectChildrenOnly))
+                    QMetaObject::invokeMethod(
+                        overlay, [overlay = QPointer<ToastOverlay>(overlay)] {
+                            if (overlay)
+                                overlay->relayout();
+                        },
+                        Qt::QueuedConnection);
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+};
+
+} // namespace
+
+void ToastOverlay::keepClear(QWidget *widget)
+{
+    if (!widget || widget->property(keepClearProperty).toBool())
+        return;
+    widget->setProperty(keepClearProperty, true);
+    new KeepClearWatch(widget);
+}
+
 ToastOverlay::ToastOverlay(QWidget *host)
     : QObject(host)
     , m_host(host->window())
 {
     m_host->installEventFilter(this);
+    m_follow = new QTimer(this);
+    m_follow->setInterval(followInterval);
+    connect(m_follow, &QTimer::timeout, this, &ToastOverlay::relayout);
     // A window that comes up (a dialog opening) may land above the toasts where the window
     // manager ignores the stay-on-top hint; lift them again, and follow a modal dialog.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
@@ -327,6 +389,17 @@ void ToastOverlay::setTransientParents(QWindow *parent)
     }
 }
 
+int ToastOverlay::topOfToasts() const
+{
+    // The host's client area, in screen coordinates, and the widgets to leave visible.
+    int top = m_host->mapToGlobal(QPoint(0, 0)).y();
+    for (const QWidget *widget : m_host->findChildren<QWidget *>()) {
+        if (widget->isVisible() && widget->property(keepClearProperty).toBool())
+            top = std::max(top, widget->mapToGlobal(QPoint(0, widget->height())).y());
+    }
+    return top + margin;
+}
+
 bool ToastOverlay::hostShowsToasts() const
 {
     return m_host && m_host->isVisible() && !m_host->isMinimized();
@@ -357,9 +430,11 @@ void ToastOverlay::relayout()
     const bool visible = hostShowsToasts();
     // The host's client area, in screen coordinates.
     const QPoint topRight = m_host->mapToGlobal(QPoint(m_host->width(), 0));
+    const int bottom = m_host->mapToGlobal(QPoint(0, m_host->height())).y() - margin;
     const int cardWidth = std::clamp(m_host->width() - 2 * margin, 160, toastWidth);
+    const QList<QRect> controls = controlPlaces();
 
-    int y = topRight.y() + margin;
+    int y = topOfToasts();
     for (const QPointer<Toast> &toast : std::as_const(m_toasts)) {
         if (!toast)
             continue;
@@ -368,12 +443,56 @@ void ToastOverlay::relayout()
         const int windowWidth = cardWidth + 2 * shadow;
         const int fitted = toast->heightForWidth(windowWidth);
         const int windowHeight = fitted > 0 ? fitted : toast->sizeHint().height();
-        toast->setGeometry(topRight.x() - margin - cardWidth - shadow, y - shadow, windowWidth, windowHeight);
-        y += windowHeight - 2 * shadow + spacing;
+        const int x = topRight.x() - margin - cardWidth - shadow;
+        // Down the side past every control it would cover; where the side has no room left below
+        // them, the toast keeps its first place.
+        int top = y;
+        for (bool moved = true; moved && top + windowHeight - 2 * shadow <= bottom;) {
+            moved = false;
+            const QRect place(x, top - shadow, windowWidth, windowHeight);
+            for (const QRect &control : controls) {
+                if (place.intersects(control)) {
+                    top = control.bottom() + 1 + shadow + spacing;
+                    moved = true;
+                    break;
+                }
+            }
+        }
+        if (top + windowHeight - 2 * shadow > bottom)
+            top = y;
+        toast->setGeometry(x, top - shadow, windowWidth, windowHeight);
+        y = top + windowHeight - 2 * shadow + spacing;
         if (visible != toast->isVisible())
             toast->setVisible(visible);
     }
     followModalWindow();
+    // The screen under them may change while toasts show (another page, a list that loads).
+    if (toasts().isEmpty())
+        m_follow->stop();
+    else if (!m_follow->isActive())
+        m_follow->start();
+}
+
+QList<QRect> ToastOverlay::controlPlaces() const
+{
+    QList<QRect> places;
+    for (const QWidget *widget : m_host->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<const QAbstractButton *>(widget) ||
+                             qobject_cast<const QLineEdit *>(widget) ||
+                             qobject_cast<const QComboBox *>(widget) ||
+                             qobject_cast<const QAbstractSpinBox *>(widget);
+        if (!control || widget->window() != m_host || !widget->isVisible())
+            continue;
+        QRect rect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        // Inside a scroll area, only where it shows.
+        for (const QWidget *above = widget->parentWidget(); above && above != m_host;
+             above = above->parentWidget())
+            if (const auto *area = qobject_cast<const QAbstractScrollArea *>(above))
+                rect &= QRect(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+        if (!rect.isEmpty())
+            places.append(rect);
+    }
+    return places;
 }
 
 } // namespace quelmo::widgets

@@ -69,7 +69,11 @@ private:
 };
 
 // Toasts at the top right of a host window, newest on top, each closing by itself after the
-// duration or by its close button.
+// duration or by its close button. They stand below the widgets of the window marked with
+// keepClear() (a header with its buttons), and lower down the right side where a control of the
+// window (a button, a field, a drop-down) would lie under one, so that they hide none and take
+// no click meant for one; only where the side has no room left below the controls does a toast
+// stay in its first place. While toasts show they follow the screen under them as it changes.
 //
 // Each toast is a tool-tip window that stays on top and never takes the focus. While a modal
 // dialog is open the toasts hang from it (as transient children), so the dialog neither covers
@@ -89,6 +93,7 @@ public:
     static constexpr int margin = 16;  // from the host's top and right edges
     static constexpr int spacing = 10; // between two toasts
     static constexpr int toastWidth = 360;
+    static constexpr std::chrono::milliseconds followInterval{200};
 
     // `host`: any widget of the window the toasts belong to; the overlay is a child of it.
     explicit ToastOverlay(QWidget *host);
@@ -99,6 +104,13 @@ public:
     // Applies to the toasts shown afterwards; tests shorten it.
     void setDuration(std::chrono::milliseconds duration) { m_duration = duration; }
     std::chrono::milliseconds duration() const { return m_duration; }
+
+    // Marks a widget of a host window that toasts must leave visible: while it is shown, the
+    // toasts of its window begin below its bottom edge (and the margin). Lasts as long as the
+    // widget; the toasts move when it shows, hides, moves or resizes.
+    static void keepClear(QWidget *widget);
+    // Places the toasts again, where the host and the widgets kept clear now stand.
+    void relayout();
 
     // Shows a toast above the others. The pointer is valid until the toast is dismissed.
     Toast *showToast(const QString &message, ToastKind kind = ToastKind::success);
@@ -115,7 +127,8 @@ protected:
 
 private:
     void forget(Toast *toast);
-    void relayout();
+    int topOfToasts() const;
+    QList<QRect> controlPlaces() const;
     bool hostShowsToasts() const;
     void followModalWindow();
     void setTransientParents(QWindow *parent);
@@ -124,6 +137,7 @@ private:
     QPointer<QWindow> m_modal; // the modal window the toasts hang from
     std::chrono::milliseconds m_duration = defaultDuration;
     QList<QPointer<Toast>> m_toasts; // newest first
+    QTimer *m_follow = nullptr;      // places them again while they show
 };
 
 } // namespace quelmo::widgets

@@ -46,6 +46,8 @@ const state::StreamProviderFamily<RevenueSums, Period> dailyRevenueSumsProvider(
 const state::StreamProviderFamily<RevenueSums, Period> monthlyRevenueSumsProvider(
     [](state::Ref &ref, const Period &period) { return revenueSums(ref, period, false); }, state::AutoDispose);
 
+} // namespace
+
 // The sum of revenusProvider's amounts, by SQL; loading without a hotel.
 const state::StreamProviderFamily<double, Period> revenueTotalProvider(
     [](state::Ref &ref, const Period &period) -> Stream<double> {
@@ -55,6 +57,8 @@ const state::StreamProviderFamily<double, Period> revenueTotalProvider(
         return PaymentDao::watchRevenueByHotelId(*hotelId, period.from, period.to);
     },
     state::AutoDispose);
+
+namespace {
 
 // `count` entries from `first`, each `step` later, with the sums under their dates' keys (what
 // was taken before the period's end); nothing while the sums have no value.

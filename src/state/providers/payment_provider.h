@@ -43,6 +43,8 @@ extern const state::StreamProviderFamily<QList<PaymentModel>, Period> revenusPro
 // counts 0), computed by SQL without reading them; 0.0 while it has no value (no hotel, loading).
 // Follows every write. Auto-disposing.
 extern const state::ProviderFamily<double, Period> totalRevenusProvider;
+// The same sum as an asynchronous value: loading, the sum, or the failure of its read.
+extern const state::StreamProviderFamily<double, Period> revenueTotalProvider;
 
 // One point of a revenue series: the day (or the first of the month) at 00:00, local time, and
 // what was taken then (0.0 when nothing).

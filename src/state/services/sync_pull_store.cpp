@@ -256,9 +256,15 @@ void settleHeld(sql::Connection &connection, const QString &collection, const Pu
         return;
     }
     ++result.held;
-    const HeldRecord entry{candidate.id, candidate.record, *refusal};
-    if (candidate.held && candidate.held->reason == entry.reason && candidate.held->record == entry.record)
-        return; // waiting already, as it was: logged when it was held
+    // Held already for the same reason: nothing new to say (a record held for days is logged
+    // once), and a record the user set aside stays aside. A newer copy replaces the one kept.
+    const bool sameReason = candidate.held && candidate.held->reason == *refusal;
+    const HeldRecord entry{candidate.id, candidate.record, *refusal, sameReason && candidate.held->setAside};
+    if (sameReason) {
+        if (!(candidate.held->record == entry.record))
+            SyncMetaDao::holdRecord(connection, collection, entry);
+        return;
+    }
     SyncMetaDao::holdRecord(connection, collection, entry);
     result.newlyHeld.append(
         shortened(labelOf(candidate.id, candidate.record) + QStringLiteral(": ") + entry.reason));

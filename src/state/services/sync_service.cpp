@@ -18,6 +18,7 @@
 #include "data/dao/task_dao.h"
 #include "data/dao/user_dao.h"
 #include "data/database/app_database.h"
+#include "data/database/shared_clock_store.h"
 #include "data/database/table_access.h"
 #include "data/database/tables.h"
 #include "data/models/json_helpers.h"
@@ -102,19 +103,27 @@ QString describe(const std::exception_ptr &error)
     }
 }
 
-// Failures after which every later request of the run would fail the same way: no connection, no
-// answer in time, a refusal before sending (offline, no token), or 401 once the refresh is done.
-// An answer over the size cap is its collection's alone.
+// Failures after which every later request of the run would fail the same way: no connection
+// (refused, reset, no host, none within the connect time-out), a refusal before sending (offline,
+// no token), a request cancelled under the run, or 401 once the refresh is done. An answer that
+// did not arrive in time, or too large, or refused with another status, is its collection's
+// alone: a server that answers one collection slowly still answers the others.
 bool endsTheRun(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const net::HttpError &failure) {
-        if (failure.kind() == net::HttpErrorKind::answerTooLarge)
-            return false;
-        if (failure.kind() != net::HttpErrorKind::badResponse)
+        switch (failure.kind()) {
+        case net::HttpErrorKind::connectionTimeout:
+        case net::HttpErrorKind::connectionError:
+        case net::HttpErrorKind::cancelled:
+        case net::HttpErrorKind::other:
             return true;
-        return failure.response() && failure.response()->statusCode == 401;
+        case net::HttpErrorKind::badResponse:
+            return failure.response() && failure.response()->statusCode == 401;
+        default:
+            return false;
+        }
     } catch (...) {
         return false;
     }
@@ -371,6 +380,32 @@ QSet<QByteArray> &loggedUnkeepable()
     return s_logged;
 }
 
+// The collections whose last push was refused, by name.
+QHash<QString, SyncService::PushRefusal> &pushRefused()
+{
+    static QHash<QString, SyncService::PushRefusal> s_refused;
+    return s_refused;
+}
+
+// Remembers a push refused by the server (a 4xx answer other than 401), forgets an accepted one.
+void notePushOutcome(const QString &collection, const std::exception_ptr &failure)
+{
+    if (!failure) {
+        pushRefused().remove(collection);
+        return;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const net::HttpError &error) {
+        const int status = error.response() ? error.response()->statusCode : 0;
+        if (error.kind() != net::HttpErrorKind::badResponse || status < 400 || status >= 500 || status == 401)
+            return;
+        const QJsonValue code = error.response()->data.toObject().value(QLatin1String("message"));
+        pushRefused().insert(collection, {collection, status, code.isString() ? code.toString().left(64) : QString()});
+    } catch (...) {
+    }
+}
+
 QString failureText(const QString &what, const QString &collection, const std::exception_ptr &error)
 {
     return QStringLiteral("Synchronisation: %1 of \"%2\" failed: %3").arg(what, collection, describe(error));
@@ -394,6 +429,27 @@ std::optional<QDateTime> serverTimeOf(const net::HttpResponse &response)
 {
     const std::optional<QByteArray> date = response.headers.value("Date");
     return date ? net::parseHttpDate(*date) : std::nullopt;
+}
+
+// The shared clock's learner, which every pull answer teaches the server's time.
+ServerClockLearner &serverClockLearner()
+{
+    static ServerClockLearner s_learner;
+    return s_learner;
+}
+
+// Learns the shared clock from one answer: a changed offset applies at once and is stored with the
+// data it stamps, so that it holds after a restart.
+QCoro::Task<void> learnServerClock(const ServerClockSample &sample)
+{
+    const std::optional<qint64> current =
+        sharedClockKnown() ? std::optional(sharedClockOffset()) : std::nullopt;
+    const std::optional<qint64> learned = serverClockLearner().learn(current, sample);
+    if (!learned)
+        co_return;
+    setSharedClockOffset(*learned);
+    auto store = [offset = *learned](sql::Connection &c) { storeSharedClockOffset(c, offset); };
+    co_await db().run(std::move(store));
 }
 
 } // namespace
@@ -479,13 +535,20 @@ QCoro::Task<PulledRecords> pullCollection(const Collection &c)
     const QString path = QStringLiteral("/") + c.name + QStringLiteral("/sync");
     const net::HttpQuery query{{QStringLiteral("since"), input.since}};
     QByteArray answer;
+    ServerClockSample clockSample;
     std::shared_ptr<const net::AnswerFile> answerFile; // a large answer, received into a file
     {
         // Left undecoded: a collection's whole history parsed here would hold the window.
+        clockSample.sentMSecs = localDateTime().toMSecsSinceEpoch();
         net::HttpResponse response = co_await http().getUndecoded(path, query);
+        clockSample.receivedMSecs = localDateTime().toMSecsSinceEpoch();
         answer = std::move(response.body);
         answerFile = std::move(response.bodyFile);
         input.serverTime = serverTimeOf(response);
+    }
+    if (input.serverTime) {
+        clockSample.serverDate = *input.serverTime;
+        co_await learnServerClock(clockSample);
     }
     // Decoding, converting and storing run on the database worker; the answer leaves this thread
     // with the job. It is decoded before the transaction begins, which then only stores, and it
@@ -574,6 +637,7 @@ QCoro::Task<SyncOutcome> SyncService::pushChanges()
         } catch (...) {
             failure = std::current_exception();
         }
+        notePushOutcome(c.name, failure);
         if (failure) {
             notPushed.append(c.name);
             recordFailure(what, c.name, failure, outcome);
@@ -606,10 +670,23 @@ QCoro::Task<SyncOutcome> SyncService::pullChanges()
     co_return outcome;
 }
 
+QList<SyncService::PushRefusal> SyncService::pushRefusals()
+{
+    QList<PushRefusal> refusals;
+    for (const Collection &c : registry()) {
+        const auto found = pushRefused().constFind(c.name);
+        if (found != pushRefused().cend())
+            refusals.append(*found);
+    }
+    return refusals;
+}
+
 void SyncService::resetForTesting()
 {
+    pushRefused().clear();
     failureLog().clearAll();
     loggedUnkeepable().clear();
+    serverClockLearner() = ServerClockLearner();
 }
 
 } // namespace quelmo

@@ -76,10 +76,13 @@ public:
 // through http() and db(). UI thread only; the notifier lets one run at a time in.
 //
 // Failures. A failure that says the server cannot be reached or will not have us (no connection,
-// no answer in time, the offline refusal, no stored token, 401 after the refresh) ends the push or
-// pull at once: every later collection would fail the same way. Any other failure of a collection
-// (an answer outside 200..299, an answer over the client's size cap, an answer without "result", a
-// local database failure) is logged and the next collection goes on. Each failure is logged once
+// the offline refusal, no stored token, 401 after the refresh) ends the push or pull at once:
+// every later collection would fail the same way. Any other failure of a collection (an answer
+// that did not come or end in time, an answer outside 200..299, an answer over the client's size
+// cap, an answer without "result", a local database failure) is that collection's: it is logged,
+// the collection keeps its bookmark, and the next collection goes on (a pulled record whose
+// parent did not arrive is held and lands once the parent does; a push holds back the
+// collections that refer to a failed one). Each failure is logged once
 // until it changes or its collection succeeds, so a run that fails the same way every two minutes
 // does not fill the log.
 //
@@ -137,11 +140,26 @@ public:
     //   - the bookmark becomes the answer's "Date" less pullOverlap: the server's clock, so that
     //     no local clock, ahead or behind, can move it past a change the server has not listed
     //     yet. An answer without a readable "Date" leaves it where it was.
+    // Before that, the answer's "Date", with the moments its request left and its answer came
+    // back, teaches the shared clock (ServerClockLearner, platform/clock.h); an offset it moves
+    // applies at once and is stored in "sync_meta".
     // A failed request or an unreadable answer writes nothing and keeps the bookmark. Returns
     // how many records of the collection are not stored (held back, or without an id).
     static QCoro::Task<int> syncCollection(QString collection);
 
-    // Forgets which failures were logged already (tests).
+    // The collections whose last push the server refused (an answer 400..499 other than 401),
+    // in push order, with the answer's status and code ("INVALID_RECORDS", empty when it gave
+    // none): their rows wait on this machine. A collection leaves the list when a later push of
+    // it is accepted. Kept for the process.
+    struct PushRefusal
+    {
+        QString collection;
+        int status = 0;
+        QString code;
+    };
+    static QList<PushRefusal> pushRefusals();
+
+    // Forgets which failures were logged already, and what the shared clock learned (tests).
     static void resetForTesting();
 };
 

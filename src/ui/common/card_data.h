@@ -17,6 +17,8 @@ struct CardData
     std::optional<QString> badge{};    // a second figure beside the title
     std::optional<QString> subtitle{}; // the small text after the figure
     int flex = 1;                      // the tile's share of its row's width
+    // Why the figure could not be read: the tile shows a dash in its place, never a figure.
+    std::optional<QString> error{};
 };
 
 // Gives a tile its share of a row: the horizontal stretch of its size policy, which a box layout

@@ -2,6 +2,7 @@
 
 #include "base/log_service.h"
 #include "ui/common/busy_button.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/text_style.h"
 #include "base/ui_data.h"
 
@@ -40,6 +41,7 @@ ConfirmDialog::ConfirmDialog(const QString &message, std::function<void()> actio
     const QString title = loc.pick(u"Confirmer", u"Confirm");
     setWindowTitle(title);
     setObjectName(QStringLiteral("confirmDialog"));
+    keepCentredOverWindow(this);
     setMinimumWidth(380);
     setMaximumWidth(560);
     setAutoFillBackground(true);

@@ -3,7 +3,9 @@
 #include "data/models/enums.h"
 #include "base/log_service.h"
 #include "ui/common/asset_images.h"
+#include "ui/common/clock_notice.h"
 #include "ui/common/elided_label.h"
+#include "ui/common/held_records_dialog.h"
 #include "ui/common/sign_in_again.h"
 #include "ui/common/sync_button.h"
 #include "ui/common/text_style.h"
@@ -19,6 +21,7 @@
 #include "platform/async/fire_and_forget.h"
 #include "platform/net/http_error.h"
 #include "platform/widgets/svg_icon.h"
+#include "platform/widgets/toast_overlay.h"
 #include "base/ex_to_string.h"
 
 #include <QAction>
@@ -26,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -99,6 +103,8 @@ CustomHeader::CustomHeader(SyncControl sync, QWidget *parent)
     , m_sync(std::move(sync))
 {
     setObjectName(QStringLiteral("customHeader"));
+    // Its buttons and the user's name stay visible and clickable under a toast.
+    widgets::ToastOverlay::keepClear(this);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, UIData::colors().white);
@@ -193,6 +199,15 @@ QWidget *CustomHeader::buildActions()
             [this] { fireAndForget(manualSync(m_sync.trySync)); });
     row->addWidget(m_syncButton);
 
+    m_heldButton = new QPushButton(block);
+    m_heldButton->setObjectName(QStringLiteral("heldRecordsButton"));
+    m_heldButton->setFlat(true);
+    m_heldButton->setCursor(Qt::PointingHandCursor);
+    m_heldButton->setAutoDefault(false);
+    m_heldButton->hide();
+    connect(m_heldButton, &QPushButton::clicked, this, [this] { openHeldRecords(); });
+    row->addWidget(m_heldButton);
+
     auto *avatarBox = new QWidget(block);
     avatarBox->setFixedSize(avatarSize, avatarSize);
     m_avatar = new UserAvatar({.size = avatarSize, .onTap = [this] { openProfile(); }}, avatarBox);
@@ -223,6 +238,53 @@ void CustomHeader::refreshSync()
     const SyncStatus status = m_sync.status();
     m_syncButton->setState(status, m_online);
     m_signInNotice->setVisible(status == SyncStatus::signInRequired);
+    if (status != SyncStatus::syncing) {
+        refreshHeld();
+        noticeClockOffsetOnce();
+    }
+}
+
+void CustomHeader::refreshHeld()
+{
+    if (!m_sync.heldCounts)
+        return;
+    auto read = [](QPointer<CustomHeader> header, SyncControl sync) -> QCoro::Task<void> {
+        const HeldRecordCounts counts = co_await sync.heldCounts();
+        if (!header)
+            co_return;
+        const AppLocalizations &loc = AppLocalizations::of();
+        QPushButton *button = header->m_heldButton;
+        button->setVisible(counts.total() > 0);
+        button->setText(counts.waiting > 0 ? loc.pick(u"%1 en attente", u"%1 waiting").arg(counts.waiting)
+                                           : loc.pick(u"%1 mis de côté", u"%1 set aside").arg(counts.setAside));
+        button->setStyleSheet(QStringLiteral("QPushButton#heldRecordsButton { border: none; padding: 4px; "
+                                             "color: %1; font-weight: 600; }")
+                                  .arg(UIData::css(counts.waiting > 0 ? UIData::colors().danger
+                                                                      : UIData::colors().darkGrey)));
+        button->setToolTip(loc.pick(u"Enregistrements en attente : reçus du serveur mais pas enregistrés, ou "
+                                    u"modifications refusées par le serveur",
+                                    u"Records waiting: received from the server but not stored, or changes "
+                                    u"the server refused"));
+    };
+    fireAndForget(read(this, m_sync));
+}
+
+void CustomHeader::openHeldRecords()
+{
+    QPointer<CustomHeader> self(this);
+    auto *dialog = new HeldRecordsDialog(
+        m_sync,
+        [self] {
+            // The count now, and a run at once: the indicator then shows what is left.
+            if (!self)
+                return;
+            self->refreshHeld();
+            fireAndForget(manualSync(self->m_sync.trySync));
+        },
+        window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->show();
 }
 
 void CustomHeader::refreshOnline()

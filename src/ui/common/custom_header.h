@@ -24,6 +24,12 @@ class UserAvatar;
 // dot. Tapping the avatar opens the user's own profile: navPathProvider becomes "/settings", then
 // settingsNavPathProvider "/my_profile".
 //
+// While records received from the server wait to be stored (held by the pull), or changes wait
+// whose push the server refused, a button beside
+// the synchronisation button says how many ("3 waiting"; "2 set aside" once none counts any more)
+// and opens their list (HeldRecordsDialog). The count is read again after every run and after a
+// record is set aside; a record set aside starts a run, so that the indicator shows what is left.
+//
 // While the synchronisation waits for an online sign-in (SyncStatus::signInRequired), a line under
 // the bar says so and offers "Sign in again" (SyncSignInNotice).
 //
@@ -41,6 +47,8 @@ public:
     explicit CustomHeader(SyncControl sync = appSyncControl(), QWidget *parent = nullptr);
 
     SyncButton *syncButton() const { return m_syncButton; }
+    // The count of records waiting; hidden while none is held.
+    QPushButton *heldButton() const { return m_heldButton; }
     UserAvatar *avatar() const { return m_avatar; }
     QColor onlineDotColor() const;
     QString userName() const;
@@ -59,12 +67,15 @@ private:
     QWidget *buildMiddle();
     QWidget *buildActions();
     void refreshSync();
+    void refreshHeld();
+    void openHeldRecords();
     void refreshOnline();
     void refreshUser();
     void openProfile();
 
     SyncControl m_sync;
     SyncButton *m_syncButton = nullptr;
+    QPushButton *m_heldButton = nullptr;
     UserAvatar *m_avatar = nullptr;
     QWidget *m_dot = nullptr;
     ElidedLabel *m_name = nullptr;

@@ -48,7 +48,9 @@ void DashboardCard::setData(const CardData &data)
     m_data = data;
     m_icon->setPixmap(widgets::renderSvg(assetImage(data.icon), QSize(0, 25), {}, devicePixelRatioF()));
     m_title->setText(data.title);
-    m_value->setText(formatNumber(data.value.value_or(QStringLiteral("0"))));
+    m_value->setText(data.error ? QStringLiteral("\u2014")
+                                : formatNumber(data.value.value_or(QStringLiteral("0"))));
+    m_value->setToolTip(data.error.value_or(QString()));
     setFlex(this, data.flex);
 }
 

@@ -12,7 +12,7 @@ namespace quelmo {
 class LinesLabel;
 
 // The white figure tile of the dashboard's welcome banner: the icon and title (on up to two lines)
-// over the figure (padded by formatNumber, "00" when absent, never shortened), with an optional background
+// over the figure (padded by formatNumber, "00" when absent, a dash when it failed, never shortened), with an optional background
 // picture as high as the tile against its right edge. Badge and subtitle are not shown. Its horizontal
 // stretch is the data's flex. Not tappable.
 //     row->addWidget(dashboardCard(u"vector_1.png"_s, {.icon = u"total_revenue.png"_s, .title = ...,

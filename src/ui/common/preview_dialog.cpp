@@ -1,5 +1,6 @@
 #include "ui/common/preview_dialog.h"
 
+#include "ui/common/dialog_fit.h"
 #include "ui/common/user_avatar.h"
 #include "platform/widgets/network_image_view.h"
 
@@ -12,6 +13,7 @@ QDialog *previewDialog(QWidget *parent, const QString &link, const QByteArray &b
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("previewDialog"));
+    keepCentredOverWindow(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     auto *layout = new QVBoxLayout(dialog);

@@ -3,6 +3,7 @@
 #include "data/local_storage/storage_service.h"
 #include "ui/common/busy_button.h"
 #include "ui/common/custom_input.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/form_header.h"
 #include "ui/common/text_style.h"
 #include "state/providers/app_container.h"
@@ -75,6 +76,7 @@ SignInAgainDialog::SignInAgainDialog(QWidget *parent)
 
     const QString title = loc.pick(u"Se reconnecter", u"Sign in again");
     setObjectName(QStringLiteral("signInAgainDialog"));
+    keepCentredOverWindow(this);
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(440);

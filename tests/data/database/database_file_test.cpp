@@ -240,6 +240,49 @@ TEST_F(DatabaseFileTest, aFileThatCanOnlyBeReadStopsTheOpeningAndIsLeftAsItIs)
     EXPECT_TRUE(keptFiles().isEmpty());
 }
 
+// A file found read-only is refused before SQLite opens it, so that no working file beside it is
+// made with its read-only mode; one left so by an earlier run is named, in both languages, even
+// though the database file itself is writable again.
+TEST_F(DatabaseFileTest, aReadOnlyFileLeavesNoReadOnlyWorkingFileAndAReadOnlyWorkingFileIsNamed)
+{
+    makeFileWithUnsentRows(2);
+    const QStringList companions{file() + QStringLiteral("-wal"), file() + QStringLiteral("-shm"),
+                                 file() + QStringLiteral("-journal")};
+    {
+        QFile::setPermissions(file(), QFileDevice::ReadOwner); // 0400, as the user left it
+        test::ScopedUnwritable locked(file());
+        if (!locked.ok())
+            GTEST_SKIP() << "this machine cannot make a file read-only for this process";
+        AppDatabase::resetForTesting(folder());
+        EXPECT_THROW(test::await(openLocalDatabase()), LocalFileError);
+        for (const QString &companion : companions) {
+            if (QFileInfo::exists(companion))
+                ADD_FAILURE() << qPrintable(companion) << " was made with mode 0"
+                              << QString::number(test::unixMode(companion), 8).toStdString();
+        }
+    }
+
+    // The file is writable again, but the log's index beside it is not.
+    const QString index = file() + QStringLiteral("-shm");
+    writeAll(index, QByteArray());
+    QFile::setPermissions(index, QFileDevice::ReadOwner);
+    test::ScopedUnwritable lockedIndex(index);
+    ASSERT_TRUE(lockedIndex.ok());
+    AppDatabase::resetForTesting(folder());
+    try {
+        test::await(openLocalDatabase());
+        ADD_FAILURE() << "the opening succeeded";
+    } catch (const LocalFileError &error) {
+        EXPECT_EQ(error.item(), LocalFileError::Item::databaseWorkingFile);
+        EXPECT_EQ(error.problem(), LocalFileError::Problem::readOnly);
+        EXPECT_EQ(error.path(), index);
+        const QString english = localFileMessage(AppLocalizationsEn(), error);
+        EXPECT_TRUE(english.startsWith(QStringLiteral("A working file of the database is read-only")));
+        EXPECT_TRUE(english.contains(index));
+        EXPECT_TRUE(localFileMessage(AppLocalizationsFr(), error).contains(index));
+    }
+}
+
 TEST_F(DatabaseFileTest, aDataFolderThatCannotBeMadeIsNamed)
 {
     const QString blocker = m_dir.filePath(QStringLiteral("blocker"));

@@ -1,6 +1,7 @@
 #include "data/database/app_database.h"
 #include "data/database/table_access.h"
 #include "data/database/tables.h"
+#include "platform/clock.h"
 #include "platform/sql/error.h"
 #include "samples.h"
 #include "support/async_test.h"
@@ -176,6 +177,41 @@ TEST_F(WritesTest, anInsertAppliesTheDefaultsAndGivesEachRowItsOwnId)
     EXPECT_NE(ids[0].id, ids[1].id);
     EXPECT_EQ(ids[0].id.size(), 36);
     EXPECT_FALSE(ids[0].isActive);
+}
+
+// The moment a row is made comes from the application's clock (the one every desk shares), not
+// from SQLite's, which reads this machine's own; a time given stays as given, and an upsert over
+// a stored row leaves its creation as it was.
+TEST_F(WritesTest, theTimesARowGetsByDefaultAreTheApplicationsClock)
+{
+    const QDateTime local(QDate(2031, 3, 10), QTime(12, 0));
+    ManualClock clock(local);
+    ScopedClockOverride use(clock);
+    run([](sql::Connection &c) { return c.selectValue(QStringLiteral("SELECT 1")).toInt64(); }); // opened
+    setSharedClockOffset(-86'400'000LL * 365); // the server's clock a year behind this machine's
+    const QDateTime shared = local.addDays(-365);
+    const Group made = run([](sql::Connection &c) {
+        return insertReturning(c, GroupsCompanion{.name = Value(QStringLiteral("G"))});
+    });
+    EXPECT_EQ(made.createdAt, shared);
+    EXPECT_EQ(made.updatedAt, shared);
+
+    const QDateTime given = at(5000);
+    const Group kept = run([given](sql::Connection &c) {
+        return insertReturning(c, GroupsCompanion{.updatedAt = Value(given), .name = Value(QStringLiteral("H"))});
+    });
+    EXPECT_EQ(kept.updatedAt, given);
+    EXPECT_EQ(kept.createdAt, shared);
+
+    clock.advanceSecs(60);
+    const QList<Group> after = run([id = made.id](sql::Connection &c) {
+        upsert(c, GroupsCompanion{.id = Value(id), .name = Value(QStringLiteral("G2"))});
+        return readRecords(c, GroupsTable(), col(&Group::id).eq(id));
+    });
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0].name, QStringLiteral("G2"));
+    EXPECT_EQ(after[0].createdAt, shared);
+    setSharedClockOffset(std::nullopt);
 }
 
 TEST_F(WritesTest, insertReturnsThePrimaryKeyItWrote)

@@ -184,18 +184,19 @@ TEST_F(SqlFileFaults, aFileOrFolderItsOwnerMadeReadOnlyStaysSoWhileOthersLoseThe
     QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                       QFileDevice::ReadOther | QFileDevice::ExeOther);
-    {
-        auto connection = Connection::open(path());
-        EXPECT_EQ(test::unixMode(path()), 0400);
-        EXPECT_EQ(test::unixMode(folder), 0700);
-        if (test::cannotWrite(path())) { // not so for root, whom no permission stops
-            EXPECT_TRUE(connection->isReadOnly());
-        }
-    }
+    // Refused when it cannot be written; not so for root, whom no permission stops.
+    const bool refused = test::cannotWrite(path());
+    EXPECT_EQ(faultOf([this] { Connection::open(path()); }),
+              refused ? std::optional(FileFault::readOnly) : std::nullopt);
+    EXPECT_EQ(test::unixMode(path()), 0400);
+    EXPECT_EQ(test::unixMode(folder), 0700);
     QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-TEST_F(SqlFileFaults, aFileThatCanOnlyBeReadOpensReadOnlyAndAReadOnlyOpeningCreatesNothing)
+// A read-write opening of a file that can only be read fails before SQLite opens it, and so makes
+// no log or index beside it; so does one whose log index cannot be written. Opened for reading,
+// the file serves.
+TEST_F(SqlFileFaults, aFileThatCanOnlyBeReadIsRefusedForWritingAndAReadOnlyOpeningCreatesNothing)
 {
     settle();
     database.reset();
@@ -204,10 +205,38 @@ TEST_F(SqlFileFaults, aFileThatCanOnlyBeReadOpensReadOnlyAndAReadOnlyOpeningCrea
                  sql::Error);
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("missing.sqlite"))));
 
-    test::ScopedUnwritable locked(path());
-    if (!locked.ok())
-        GTEST_SKIP() << "this machine cannot make a file read-only for this process";
-    auto connection = Connection::open(path());
-    EXPECT_TRUE(connection->isReadOnly());
-    EXPECT_EQ(connection->selectValue(QStringLiteral("SELECT COUNT(*) FROM notes")).toInt64(), 0);
+    const QString index = path() + QStringLiteral("-shm");
+    {
+        test::ScopedUnwritable locked(path());
+        if (!locked.ok())
+            GTEST_SKIP() << "this machine cannot make a file read-only for this process";
+        try {
+            Connection::open(path());
+            ADD_FAILURE() << "a file that can only be read was opened for writing";
+        } catch (const sql::Error &error) {
+            EXPECT_EQ(error.fileFault(), FileFault::readOnly);
+            EXPECT_TRUE(error.message().contains(path())) << qPrintable(error.message());
+        }
+        EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFileInfo::exists(index));
+
+        auto reader = Connection::open(path(), {.busyTimeout = 0ms, .readOnly = true, .onDamaged = {}});
+        EXPECT_TRUE(reader->isReadOnly());
+        EXPECT_EQ(reader->selectValue(QStringLiteral("SELECT COUNT(*) FROM notes")).toInt64(), 0);
+    }
+    QFile::remove(index);
+    QFile::remove(path() + QStringLiteral("-wal"));
+
+    QFile made(index);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.close();
+    test::ScopedUnwritable lockedIndex(index);
+    ASSERT_TRUE(lockedIndex.ok());
+    try {
+        Connection::open(path());
+        ADD_FAILURE() << "a database whose log index cannot be written was opened for writing";
+    } catch (const sql::Error &error) {
+        EXPECT_EQ(error.fileFault(), FileFault::readOnly);
+        EXPECT_TRUE(error.message().contains(index)) << qPrintable(error.message());
+    }
 }

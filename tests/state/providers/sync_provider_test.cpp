@@ -3,6 +3,7 @@
 #include "data/dao/reservation_dao.h"
 #include "base/log_service.h"
 #include "state/providers/auth_provider.h"
+#include "state/services/held_records.h"
 #include "base/helpers.h"
 #include "platform/net/auth_interceptors.h"
 #include "platform/net/http_error.h"
@@ -222,6 +223,78 @@ TEST_F(SyncNotifierTest, aRecordRefusedOnceKeepsTheIndicatorRedUntilItLandsAtALa
                   return c.selectValue(QStringLiteral("SELECT COUNT(*) FROM clients")).toInt64();
               }),
               2);
+}
+
+// A record that no later pull can put right by itself (a value the local rules refuse) keeps
+// every run red until the user sets it aside: it stays held and tried, but no longer counts, and
+// the runs end in success. A copy that fails the same way stays aside; a new reason counts again;
+// a corrected copy lands and leaves nothing held.
+TEST_F(SyncNotifierTest, aHeldRecordSetAsideNoLongerFailsTheRunsAndACorrectedCopyStillLands)
+{
+    QJsonObject room{{"id", "bad-room"}, {"number", "404"},     {"price", 1000},
+                     {"capacity", "two"}, {"floor", 4},       {"hkStatus", "clean"},
+                     {"occStatus", "available"}, {"typeId", "type1"}, {"hotelId", "h1"}};
+    server.putRecords("rooms", QJsonArray{room});
+    auto counts = [] { return await(heldRecordCounts()); };
+    auto nextRun = [this] {
+        serverTime = serverTime.addSecs(600);
+        try {
+            await(notifier()->trySync());
+            return status() == SyncStatus::success;
+        } catch (const SyncIncompleteError &) {
+            return false;
+        }
+    };
+    EXPECT_FALSE(nextRun());
+    EXPECT_EQ(status(), SyncStatus::error);
+    EXPECT_EQ(counts().waiting, 1);
+    const QList<HeldRecordItem> items = await(heldRecordItems());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].label, "404");
+    EXPECT_TRUE(items[0].reason.contains("capacity")) << items[0].reason.toStdString();
+    EXPECT_FALSE(items[0].setAside);
+
+    EXPECT_TRUE(await(setHeldRecordAside("rooms", "bad-room")));
+    EXPECT_EQ(counts().waiting, 0);
+    EXPECT_EQ(counts().setAside, 1);
+    EXPECT_TRUE(nextRun());
+    EXPECT_TRUE(await(heldRecordItems()).front().setAside) << "kept in the held table";
+
+    server.editRecord("rooms", "bad-room", QJsonObject{{"price", 2000}});
+    EXPECT_TRUE(nextRun()) << "the same reason: still aside";
+    server.editRecord("rooms", "bad-room", QJsonObject{{"capacity", 2}, {"hkStatus", QJsonValue::Null}});
+    EXPECT_FALSE(nextRun()) << "a new reason counts again";
+    EXPECT_EQ(counts().waiting, 1);
+
+    server.editRecord("rooms", "bad-room", QJsonObject{{"hkStatus", "dirty"}});
+    EXPECT_TRUE(nextRun());
+    EXPECT_EQ(counts().total(), 0);
+    EXPECT_FALSE(await(setHeldRecordAside("rooms", "bad-room"))) << "no longer held";
+}
+
+// Changes of this machine whose push the server refuses wait too: the list names their kind and
+// how many rows wait, with the server's answer, and offers no setting aside (they are sent again
+// at every run); once the server accepts them the entry goes.
+TEST_F(SyncNotifierTest, aPushTheServerRefusesIsListedWithItsRowsUntilItIsAccepted)
+{
+    job([](sql::Connection &c) { return c.execute(QStringLiteral("UPDATE rooms SET synced = 0")); });
+    server.addFault(QStringLiteral("rooms/createSync"),
+                    {.times = 0, .status = 400, .body = QJsonObject{{"message", "INVALID_RECORDS"}}});
+    EXPECT_ANY_THROW(await(notifier()->trySync()));
+    EXPECT_EQ(status(), SyncStatus::error);
+    EXPECT_EQ(await(heldRecordCounts()).waiting, 1);
+    const QList<HeldRecordItem> items = await(heldRecordItems());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].collection, "rooms");
+    EXPECT_EQ(items[0].label, "1 change(s) not sent");
+    EXPECT_TRUE(items[0].detail.contains("400 INVALID_RECORDS")) << items[0].detail.toStdString();
+    EXPECT_FALSE(items[0].canSetAside);
+
+    server.clearFaults();
+    await(notifier()->trySync());
+    EXPECT_EQ(status(), SyncStatus::success);
+    EXPECT_EQ(await(heldRecordCounts()).total(), 0);
+    EXPECT_TRUE(await(heldRecordItems()).isEmpty());
 }
 
 TEST_F(SyncNotifierTest, aRefusedTokenEndsTheRunAtOnceWaitingForAnOnlineSignIn)

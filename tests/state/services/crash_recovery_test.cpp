@@ -33,9 +33,12 @@ bool killMidWrite(const QString &folder, const QString &mode, QByteArray *output
 
 qint64 countOf(AppDatabase &database, const QString &table)
 {
-    return test::await(database.run([table](sql::Connection &c) {
-        return c.selectValue(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toInt64();
-    }));
+    // The shared clock's offset, which the pull's answer taught, is stored by a transaction of its
+    // own before the pulled records: it is not part of the killed write.
+    const QString sql = table == QLatin1String("sync_meta")
+                            ? QStringLiteral("SELECT COUNT(*) FROM sync_meta WHERE key <> 'clock_offset'")
+                            : QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table);
+    return test::await(database.run([sql](sql::Connection &c) { return c.selectValue(sql).toInt64(); }));
 }
 
 } // namespace

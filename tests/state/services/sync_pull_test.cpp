@@ -277,6 +277,70 @@ TEST_F(SyncPullTest, aFailedPullKeepsItsBookmarkAndTheNextCollectionsStillPull)
     EXPECT_TRUE(localRow("rooms", "ra"));
 }
 
+// A server that answers one collection too slowly (late past the time-out, or trickling) fails that collection only: the others are pulled in the same run, at every run, even
+// when the slow one is the first of all; the slow one keeps its bookmark and is pulled whole once
+// it answers again. A push answered late holds back only the collections that refer to it.
+TEST_F(SyncPullTest, aCollectionAnsweredTooSlowlyFailsAloneAndTheOthersArePulledInTheSameRun)
+{
+    using namespace std::chrono_literals;
+    Http::resetForTesting();
+    await(Http::init(
+        {.baseUrl = server.baseUrl(), .connectTimeout = 2s, .receiveTimeout = 300ms, .deadline = 1s,
+         .trickleWindow = 1s, .trickleMinBytes = 64 * 1024}));
+    struct Case
+    {
+        const char *name;
+        LoopbackFault fault;
+    };
+    const Case cases[] = {
+        {"no answer within the time-out", LoopbackFault{.times = 0, .delay = 900ms}},
+        {"an answer trickling past the deadline",
+         LoopbackFault{.times = 0, .stream = LoopbackFault::Stream::trickle, .trickleInterval = 100ms}},
+    };
+    server.putRecords("rooms", QJsonArray{serverRoom("ra", "201")});
+    server.putRecords("clients", QJsonArray{serverClient("ca", "CNI-1")});
+    server.putRecords("groups", QJsonArray{QJsonObject{{"id", "g9"}, {"name", "Groupe"}}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        job([](sql::Connection &conn) { return conn.execute(QStringLiteral("DELETE FROM sync_meta")); });
+        server.clearFaults();
+        server.addFault("groups/sync", c.fault);
+        for (int run = 0; run < 2; ++run) {
+            server.clearRequests();
+            advanceServer(60);
+            const SyncOutcome outcome = pull();
+            EXPECT_EQ(outcome.failedCollections(), QStringList({"groups"})) << run;
+            EXPECT_EQ(requestedCollections("sync"), SyncService::collections()) << run;
+            EXPECT_FALSE(bookmarkOf("groups"));
+            EXPECT_TRUE(bookmarkOf("room-images"));
+            EXPECT_TRUE(localRow("rooms", "ra"));
+            EXPECT_TRUE(localRow("clients", "ca"));
+            EXPECT_ANY_THROW(outcome.throwIfIncomplete());
+        }
+    }
+    server.clearFaults();
+    server.clearRequests();
+    EXPECT_TRUE(pull().isComplete());
+    EXPECT_EQ(server.requestsTo("groups/sync")[0].queryValue("since"), "1970-01-01T00:00:00Z");
+    EXPECT_TRUE(localRow("groups", "g9"));
+
+    // The push: rooms answered late; what refers to rooms waits, the rest goes.
+    seedInventory();
+    job([](sql::Connection &conn) {
+        conn.execute(QStringLiteral("UPDATE rooms SET synced = 0"));
+        conn.execute(QStringLiteral("UPDATE payment_methods SET synced = 0"));
+        return conn.execute(QStringLiteral("UPDATE users SET synced = 0"));
+    });
+    server.clearRequests();
+    server.addFault("rooms/createSync", LoopbackFault{.delay = 900ms});
+    const SyncOutcome pushed = push();
+    EXPECT_EQ(pushed.failedCollections(), QStringList({"rooms"}));
+    EXPECT_EQ(requestedCollections("createSync"), QStringList({"users", "rooms", "payment-methods"}));
+    EXPECT_TRUE(pushed.heldBackCollections().contains("reservations"));
+    EXPECT_EQ(unsyncedCount("rooms"), 2);
+    EXPECT_EQ(unsyncedCount("payment-methods"), 0);
+}
+
 TEST_F(SyncPullTest, aDeletionMadeOnTheServerReachesTheLocalRow)
 {
     server.putRecords("rooms", QJsonArray{serverRoom("ra", "201")});

@@ -1,25 +1,34 @@
-// Two machines of one hotel (two databases, one server), random edits on both, machines that go
-// offline for a few rounds and push their edits later, one machine's clock a day ahead, and
-// synchronisation runs with random faults between and during them; then fault-free runs. At the
-// end both machines and the server must hold the same records, none lost and none duplicated, in
-// both of the server's ways of stamping records (its own change stamp; records kept as pushed).
+// Three machines of one hotel (three databases, one server): one whose clock is right, one a day
+// ahead, one ten minutes behind. Each first signs in and synchronises once, which teaches it the
+// server's clock; then random edits on all three, machines that go offline for a few rounds and
+// push their edits later, and synchronisation runs with random faults between and during them;
+// then fault-free runs. At the end every machine and the server must hold the same records, none
+// lost and none duplicated, in both of the server's ways of stamping records (its own change
+// stamp; records kept as pushed). "Real time" is the test's clock, which the server's clock and
+// every machine's (each with its own error) follow.
 //
 // Bounded and seeded: QUELMO_SYNC_SEED and QUELMO_SYNC_ROUNDS choose the draw (the seed is printed,
 // so a failure can be replayed); QUELMO_SYNC_TRACE prints every step.
 //
 // The rule that decides the final value of a record (last writer wins):
 //   - a deletion is final: the record ends deleted everywhere once any machine deleted it;
-//   - a server that keeps records as pushed keeps each machine's "updatedAt": the final fields
-//     are those of the version written last by that time, whichever machine wrote it and
-//     whenever it reached the server (the machine a day ahead wins what it writes);
+//   - a server that keeps records as pushed keeps each machine's "updatedAt", which every machine
+//     stamps by the clock they share (the server's): the final fields are those of the version
+//     written last in real time, whichever machine wrote it, whatever its own clock says, and
+//     whenever it reached the server;
 //   - a server that stamps records itself orders them by arrival, which the faults shuffle: the
 //     final fields are those of the last version of one of the machines that wrote the record,
-//     never one that either machine had already replaced.
+//     never one that a machine had already replaced.
 // Any other final value is a lost change. Duplicated: a record on any side that no machine made,
 // or ids that differ between the sides.
+//
+// The scenarios after it (ThreeDesksTest) play the same three machines by hand, through the
+// application's data access, against the server that keeps records as pushed.
 
 #include "state/services/sync_service.h"
 
+#include "data/dao/reservation_dao.h"
+#include "data/database/shared_clock_store.h"
 #include "state/providers/sync_provider.h"
 #include "state/http.h"
 
@@ -77,7 +86,8 @@ QByteArray bytesOfIndexed(const QJsonValue &value)
 struct Version
 {
     int machine;
-    qint64 updatedAt;  // that machine's clock, in seconds
+    qint64 updatedAt;  // as that machine stamped it, in seconds
+    qint64 realTime;   // the test's clock when it was written, in seconds
     QJsonObject value; // the compared fields: {field, "deleted", "bytes"}
 };
 
@@ -114,26 +124,33 @@ struct Figures
 {
     int rounds = 0, runs = 0, failedRuns = 0, inFlightRuns = 0, inFlightEdits = 0, offlinePeriods = 0,
         convergenceRuns = 0;
-    std::array<int, 2> inserts{}, updates{}, deletes{}, offlineEdits{};
+    std::array<int, 3> inserts{}, updates{}, deletes{}, offlineEdits{};
     std::map<std::string, int> faults;
 };
 
-class SyncReliabilityTest : public SyncFixture, public ::testing::WithParamInterface<RecordStore::Stamping>
+class ThreeDesksTest : public SyncFixture
 {
 protected:
     void SetUp() override
     {
-        server.setStamping(GetParam());
+        server.setStamping(stamping);
         SyncFixture::SetUp();
+        // The server's clock follows real time, years away from the machines' (so that a machine
+        // that stamped by its own clock would be plainly wrong).
+        server.setClock([this] { return clock.now().toUTC().addMSecs(serverShift); });
         useTimeout(400ms);
         machines[0].name = QStringLiteral("A");
         machines[1].name = QStringLiteral("B");
         machines[1].offsetSecs = 86'400; // a day ahead
+        machines[2].name = QStringLiteral("C");
+        machines[2].offsetSecs = -600; // ten minutes behind
         machines[0].tokens = {await(StorageService::getApiToken()).value_or(QString()),
                               await(StorageService::getApiRefreshToken()).value_or(QString())};
-        machines[1].tokens = server.issueTokens(userId);
-        machines[1].parked =
-            std::make_unique<AppDatabase>(openConnection(machines[1].dir.path()), appSchemaEntities());
+        for (size_t i = 1; i < machines.size(); ++i) {
+            machines[i].tokens = server.issueTokens(userId);
+            machines[i].parked =
+                std::make_unique<AppDatabase>(openConnection(machines[i].dir.path()), appSchemaEntities());
+        }
     }
 
     void TearDown() override
@@ -151,7 +168,9 @@ protected:
         await(Http::init({.baseUrl = server.baseUrl(), .connectTimeout = 2s, .receiveTimeout = receive}));
     }
 
-    // Makes `m` the machine that db(), the tokens and the clock stand for.
+    // Makes `m` the machine that db(), the tokens and the clock stand for. Each machine is a
+    // process of its own: what the shared clock learned comes back from its database, as at a
+    // start, and the synchronisation's memory of this process starts afresh.
     void activate(int index)
     {
         if (index == active)
@@ -164,7 +183,23 @@ protected:
         await(StorageService::saveApiTokens(to.tokens.accessToken, to.tokens.refreshToken));
         offset = to.offsetSecs;
         active = index;
+        SyncService::resetForTesting();
+        job([](sql::Connection &c) {
+            restoreSharedClockOffset(c);
+            return 0;
+        });
     }
+
+    // Each machine's first run, as after its first online sign-in: it learns the server's clock.
+    void firstRuns()
+    {
+        for (int index = 0; index < int(machines.size()); ++index) {
+            activate(index);
+            ASSERT_TRUE(runOnce()) << machines[size_t(index)].name.toStdString();
+        }
+    }
+
+    qint64 realSecs() const { return clock.now().toSecsSinceEpoch(); }
 
     int draw(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); }
     bool chance(double p) { return std::bernoulli_distribution(p)(random); }
@@ -293,7 +328,7 @@ protected:
     void noteLocal(const QString &collection, const QString &id, qint64 updatedAt)
     {
         trace("edit", collection, id);
-        versions[collection][id].append(Version{active, updatedAt, *localValue(collection, id)});
+        versions[collection][id].append(Version{active, updatedAt, realSecs(), *localValue(collection, id)});
         if (machines[size_t(active)].offlineRounds > 0)
             ++figures.offlineEdits[size_t(active)];
     }
@@ -371,7 +406,7 @@ protected:
             trace(QStringLiteral("fault: %1").arg(QLatin1String(names[f.kind])), f.path);
             ++figures.faults[names[f.kind]];
             if (f.kind == 4) {
-                // Every token the server issued: the other machine's expires too.
+                // Every token the server issued: the other machines' expire too.
                 server.expireAccessTokens();
                 for (size_t i = 0; i < machines.size(); ++i)
                     machines[i].expiredToken =
@@ -392,7 +427,7 @@ protected:
     bool runOnce()
     {
         ++figures.runs;
-        serverTime = serverTime.addSecs(2); // every answer later than the one before
+        clock.advanceSecs(2); // every answer later than the one before
         try {
             await(notifier()->trySync());
             trace("run ok");
@@ -414,7 +449,7 @@ protected:
         const qsizetype before = server.requestsTo(path).size();
         ++figures.runs;
         ++figures.inFlightRuns;
-        serverTime = serverTime.addSecs(2);
+        clock.advanceSecs(2);
         trace("run with edits in flight", path);
         QCoro::Task<void> running = notifier()->trySync();
         if (spinUntil([&] { return server.requestsTo(path).size() > before || !notifier()->isSyncing(); })) {
@@ -495,9 +530,54 @@ protected:
         return value;
     }
 
+    // Every row of every synchronised table of the active machine, all columns but the mark of
+    // synchronisation, one text per row in id order.
+    std::map<QString, QStringList> allRows()
+    {
+        return job([](sql::Connection &c) {
+            std::map<QString, QStringList> tables;
+            for (const QString &collection : SyncService::collections()) {
+                const QString table = tableOf(collection);
+                QStringList columns;
+                for (const sql::Row &row :
+                     c.select(QStringLiteral("SELECT name FROM pragma_table_info('%1') WHERE name <> 'synced' "
+                                             "ORDER BY cid")
+                                  .arg(table)))
+                    columns.append(QStringLiteral("quote(\"%1\")").arg(row[0].toText()));
+                QStringList rows;
+                for (const sql::Row &row : c.select(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY id")
+                                                        .arg(columns.join(QStringLiteral(" || '|' || ")), table)))
+                    rows.append(row[0].toText());
+                tables[collection] = rows;
+            }
+            return tables;
+        });
+    }
+
+    // The tables of every machine equal, and their ids those the server holds.
+    void expectEveryTableEqual(const std::string &context)
+    {
+        std::array<std::map<QString, QStringList>, 3> rows;
+        for (int index : {0, 1, 2}) {
+            activate(index);
+            rows[size_t(index)] = allRows();
+        }
+        for (const QString &collection : SyncService::collections()) {
+            SCOPED_TRACE(collection.toStdString());
+            EXPECT_EQ(rows[0][collection], rows[1][collection]) << context;
+            EXPECT_EQ(rows[0][collection], rows[2][collection]) << context;
+            QStringList ids;
+            for (const QString &row : rows[0][collection])
+                ids.append(row.section(QLatin1Char('|'), 0, 0).remove(QLatin1Char('\'')));
+            ids.sort();
+            EXPECT_EQ(ids, serverIds(collection)) << context;
+        }
+    }
+
+    RecordStore::Stamping stamping = RecordStore::Stamping::asPushed;
     std::mt19937 random;
     int valueCounter = 0;
-    std::array<Machine, 2> machines;
+    std::array<Machine, 3> machines;
     int active = 0;
     qint64 offset = 0;
     MachineClock machineClock{clock, offset};
@@ -505,6 +585,17 @@ protected:
     QHash<QString, QHash<QString, QList<Version>>> versions;
     Figures figures;
     ScopedSyncInterval noTicks{1h};
+    const qint64 serverShift = localNoon().msecsTo(serverTime);
+};
+
+class SyncReliabilityTest : public ThreeDesksTest, public ::testing::WithParamInterface<RecordStore::Stamping>
+{
+protected:
+    void SetUp() override
+    {
+        stamping = GetParam();
+        ThreeDesksTest::SetUp();
+    }
 };
 
 unsigned seedFromEnvironment()
@@ -521,7 +612,7 @@ int roundsFromEnvironment()
     return ok && rounds > 0 ? rounds : 30;
 }
 
-TEST_P(SyncReliabilityTest, twoMachinesWithFaultsOfflineEditsAndAClockADayAheadEndHoldingTheSameRecords)
+TEST_P(SyncReliabilityTest, threeMachinesWithFaultsOfflineEditsAndWrongClocksEndHoldingTheSameRecords)
 {
     const bool asPushed = GetParam() == RecordStore::Stamping::asPushed;
     const unsigned seed = seedFromEnvironment();
@@ -531,11 +622,13 @@ TEST_P(SyncReliabilityTest, twoMachinesWithFaultsOfflineEditsAndAClockADayAheadE
               << "): seed " << seed << ", " << rounds << " rounds" << std::endl;
     RecordProperty("seed", int(seed));
 
+    firstRuns();
+    std::array<int, 3> order{0, 1, 2};
     for (int r = 0; r < rounds; ++r) {
         ++figures.rounds;
-        const int first = draw(0, 1);
-        round(first);
-        round(1 - first);
+        std::shuffle(order.begin(), order.end(), random);
+        for (int index : order)
+            round(index);
     }
 
     // Fault-free runs, with the usual time-out, every machine online, until a round of both
@@ -545,7 +638,7 @@ TEST_P(SyncReliabilityTest, twoMachinesWithFaultsOfflineEditsAndAClockADayAheadE
     for (int attempt = 0; attempt < 6 && !converged; ++attempt) {
         const qsizetype pushesBefore = pushCount();
         bool allOk = true;
-        for (int index : {0, 1}) {
+        for (int index : {0, 1, 2}) {
             activate(index);
             machines[size_t(index)].offlineRounds = 0;
             ++figures.convergenceRuns;
@@ -553,39 +646,42 @@ TEST_P(SyncReliabilityTest, twoMachinesWithFaultsOfflineEditsAndAClockADayAheadE
         }
         const qsizetype pushesAfter = pushCount();
         int unsynced = 0;
-        for (int index : {0, 1}) {
+        for (int index : {0, 1, 2}) {
             activate(index);
             unsynced += unsyncedEverywhere();
         }
         converged = allOk && unsynced == 0 && pushesAfter == pushesBefore;
     }
     ASSERT_TRUE(converged) << "seed " << seed;
-    for (int index : {0, 1})
+    for (int index : {0, 1, 2})
         EXPECT_EQ(machines[size_t(index)].container->read(syncProvider), SyncStatus::success) << index;
 
+    expectEveryTableEqual("seed " + std::to_string(seed));
     int compared = 0;
     for (const QString &collection : kEdited) {
         SCOPED_TRACE(collection.toStdString());
         QStringList expectedIds = versions.value(collection).keys();
         expectedIds.sort();
-        std::array<QStringList, 2> ids;
-        for (int index : {0, 1}) {
+        std::array<QStringList, 3> ids;
+        for (int index : {0, 1, 2}) {
             activate(index);
             ids[size_t(index)] = localIds(collection);
         }
         ASSERT_EQ(ids[0], ids[1]) << "seed " << seed;
+        ASSERT_EQ(ids[0], ids[2]) << "seed " << seed;
         ASSERT_EQ(ids[0], serverIds(collection)) << "seed " << seed;
         EXPECT_EQ(ids[0], expectedIds) << "a record no machine made, or one lost; seed " << seed;
         for (const QString &id : expectedIds) {
             const QList<Version> &written = versions.value(collection).value(id);
-            std::array<std::optional<QJsonObject>, 2> finals;
-            for (int index : {0, 1}) {
+            std::array<std::optional<QJsonObject>, 3> finals;
+            for (int index : {0, 1, 2}) {
                 activate(index);
                 finals[size_t(index)] = localValue(collection, id);
             }
             const std::optional<QJsonObject> onServer = serverValue(collection, id);
-            ASSERT_TRUE(finals[0] && finals[1] && onServer) << id.toStdString() << " seed " << seed;
+            ASSERT_TRUE(finals[0] && finals[1] && finals[2] && onServer) << id.toStdString() << " seed " << seed;
             EXPECT_EQ(*finals[0], *finals[1]) << id.toStdString() << " seed " << seed;
+            EXPECT_EQ(*finals[0], *finals[2]) << id.toStdString() << " seed " << seed;
             EXPECT_EQ(*finals[0], *onServer) << id.toStdString() << " seed " << seed;
 
             const bool deleted = std::any_of(written.begin(), written.end(), [](const Version &v) {
@@ -595,14 +691,14 @@ TEST_P(SyncReliabilityTest, twoMachinesWithFaultsOfflineEditsAndAClockADayAheadE
             if (asPushed) {
                 const Version &last =
                     *std::max_element(written.begin(), written.end(), [](const Version &a, const Version &b) {
-                        return a.updatedAt < b.updatedAt;
+                        return a.realTime < b.realTime;
                     });
                 EXPECT_EQ(fieldsOf(*finals[0]), fieldsOf(last.value))
                     << id.toStdString() << " (written last by "
                     << machines[size_t(last.machine)].name.toStdString() << ") seed " << seed;
             } else {
                 QList<QJsonObject> lastOfEach;
-                for (int index : {0, 1}) {
+                for (int index : {0, 1, 2}) {
                     for (auto v = written.rbegin(); v != written.rend(); ++v) {
                         if (v->machine == index) {
                             lastOfEach.append(fieldsOf(v->value));
@@ -631,6 +727,172 @@ TEST_P(SyncReliabilityTest, twoMachinesWithFaultsOfflineEditsAndAClockADayAheadE
     for (const auto &[name, count] : figures.faults)
         std::cout << " " << name << " " << count << ";";
     std::cout << " " << compared << " records compared" << std::endl;
+}
+
+// ---- the three desks by hand, through the application's data access ----
+
+class ThreeDesksScenarioTest : public ThreeDesksTest
+{
+protected:
+    void SetUp() override
+    {
+        ThreeDesksTest::SetUp();
+        useTimeout(10s);
+        // The inventory and a client, made at the first desk: its first run sends them up, and the
+        // others' first runs bring them down.
+        activate(0);
+        seedInventory();
+        insertSyncedClient(clientId, QStringLiteral("ID-1"));
+        job([](sql::Connection &c) {
+            for (const QString &collection : SyncService::collections())
+                c.execute(QStringLiteral("UPDATE \"%1\" SET synced = 0").arg(tableOf(collection)));
+            return 0;
+        });
+        firstRuns();
+    }
+
+    void runAt(int desk)
+    {
+        activate(desk);
+        ASSERT_TRUE(runOnce()) << machines[size_t(desk)].name.toStdString();
+    }
+    // Runs at every desk until none has anything left to send: every desk holds every change.
+    void runEverywhere()
+    {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int desk : {0, 1, 2})
+                runAt(desk);
+        }
+    }
+
+    // A stay booked at the desk, `fromSecs` seconds on by that desk's reckoning of now, for two nights.
+    QString bookAt(int desk, qint64 fromSecs)
+    {
+        activate(desk);
+        const QDateTime checkIn = currentDateTime().addSecs(fromSecs);
+        const ReservationModel stored = await(ReservationDao::insertReservation(
+            ReservationModel{.checkIn = checkIn,
+                             .checkOut = checkIn.addDays(2),
+                             .stayStatus = StayStatus::expected,
+                             .paymentStatus = PaymentStatus::pending,
+                             .clientId = clientId,
+                             .roomId = roomId},
+            userId));
+        clock.advanceSecs(1);
+        return stored.id.value_or(QString());
+    }
+
+    void setDiscountAt(int desk, const QString &id, double discount)
+    {
+        activate(desk);
+        std::optional<ReservationModel> reservation = await(ReservationDao::getReservationById(id));
+        ASSERT_TRUE(reservation);
+        reservation->discount = discount;
+        await(ReservationDao::updateReservation(*reservation, userId));
+    }
+
+    std::optional<ReservationModel> reservationAt(int desk, const QString &id)
+    {
+        activate(desk);
+        return await(ReservationDao::getReservationById(id));
+    }
+
+    // The discount of the reservation at every desk and then on the server.
+    std::array<double, 4> discounts(const QString &id)
+    {
+        std::array<double, 4> seen{-1, -1, -1, -1};
+        for (int desk : {0, 1, 2}) {
+            if (const std::optional<ReservationModel> r = reservationAt(desk, id))
+                seen[size_t(desk)] = r->discount;
+        }
+        if (const std::optional<QJsonObject> r = server.record(QStringLiteral("reservations"), id))
+            seen[3] = r->value("discount").toDouble(-1);
+        return seen;
+    }
+
+    const QString clientId = QStringLiteral("c1");
+};
+
+// The desk a day ahead wrote a reservation last: the edits made after it at the other desks stand,
+// and reach every desk.
+TEST_F(ThreeDesksScenarioTest, aReservationTheFastDeskWroteLastTakesTheLaterEditsOfTheOtherDesks)
+{
+    const QString id = bookAt(1, 10 * 86'400);
+    runEverywhere();
+    setDiscountAt(1, id, 30); // the fast desk
+    runAt(1);
+    clock.advanceSecs(60);
+    runAt(0);
+    setDiscountAt(0, id, 35); // the desk whose clock is right, a minute later
+    runAt(0);
+    runAt(1);
+    EXPECT_EQ(reservationAt(1, id)->discount, 35) << "the fast desk's own stamp kept its older edit";
+    clock.advanceSecs(60);
+    runAt(2);
+    setDiscountAt(2, id, 40); // the slow desk, a minute later still
+    runAt(2);
+    runEverywhere();
+    const std::array<double, 4> expected{40, 40, 40, 40};
+    EXPECT_EQ(discounts(id), expected) << "desks A, B, C, then the server";
+    expectEveryTableEqual("after the edits");
+}
+
+// Two desks edit one reservation seconds apart, and their pushes reach the server in either order:
+// the edit made later in real time wins on every desk, whichever desk's clock is ahead.
+TEST_F(ThreeDesksScenarioTest, theSameReservationEditedAtTwoDesksSecondsApartKeepsTheLaterEditEverywhere)
+{
+    struct Case
+    {
+        int first, second; // the desks, in the order of their edits
+        bool laterPushesFirst;
+    };
+    const Case cases[] = {
+        {1, 2, true}, {1, 2, false}, // the fast desk first, then the slow one
+        {0, 2, true},                // the right desk first, then the slow one
+        {2, 1, false},               // the slow desk first, then the fast one
+        {1, 0, true},                // the fast desk first, then the right one
+    };
+    int weeks = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(machines[size_t(c.first)].name.toStdString() + " then " +
+                     machines[size_t(c.second)].name.toStdString() +
+                     (c.laterPushesFirst ? ", the later edit pushed first" : ", in order"));
+        const QString id = bookAt(0, ++weeks * 7 * 86'400); // one stay after the other in the room
+        runEverywhere();
+        setDiscountAt(c.first, id, 30);
+        clock.advanceSecs(3);
+        setDiscountAt(c.second, id, 40);
+        if (c.laterPushesFirst) {
+            runAt(c.second);
+            runAt(c.first);
+        } else {
+            runAt(c.first);
+            runAt(c.second);
+        }
+        runEverywhere();
+        const std::array<double, 4> expected{40, 40, 40, 40};
+        EXPECT_EQ(discounts(id), expected) << "desks A, B, C, then the server";
+    }
+    expectEveryTableEqual("after the edits");
+}
+
+// The automatic check-in decides by the shared clock: the desk a day ahead does not check in
+// tomorrow's guests, and no desk shows their room occupied.
+TEST_F(ThreeDesksScenarioTest, theFastDeskDoesNotCheckInTomorrowsGuests)
+{
+    const QString id = bookAt(0, 20 * 3600);
+    runEverywhere();
+    for (int desk : {0, 1, 2}) {
+        SCOPED_TRACE(machines[size_t(desk)].name.toStdString());
+        const std::optional<ReservationModel> r = reservationAt(desk, id);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->stayStatus, StayStatus::expected);
+        const std::optional<sql::Row> room = job([this](sql::Connection &c) {
+            return c.selectOne(QStringLiteral("SELECT occ_status FROM rooms WHERE id = ?"), {roomId});
+        });
+        ASSERT_TRUE(room);
+        EXPECT_EQ((*room)[0].toText(), QStringLiteral("available"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerStamping, SyncReliabilityTest,

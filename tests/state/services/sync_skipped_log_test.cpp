@@ -1,6 +1,7 @@
 #include "state/services/sync_service.h"
 
 #include "base/log_service.h"
+#include "data/dao/sync_dao.h"
 
 #include "support/sync_fixture.h"
 
@@ -90,21 +91,33 @@ TEST_F(SyncSkippedLogTest, anUnreadableRecordIsLoggedOnceShortlyUntilItChanges)
     EXPECT_LT(text.size(), 6000);
 }
 
-// A record refused for another reason is logged with the version it came in; an answer repeating
-// it adds nothing (it still waits), a new version on the server is logged again.
-TEST_F(SyncSkippedLogTest, aRefusedRecordIsLoggedAgainOnlyOnceTheServerChangedIt)
+// A refused record is logged with the version it came in. A record held for days, which the
+// server sends again in a new version at every run for the same reason, adds nothing to the log
+// (the newest copy is kept to be tried); a new reason is logged again.
+TEST_F(SyncSkippedLogTest, aHeldRecordIsLoggedAgainOnlyWhenItsReasonChanges)
 {
     const QString id = QStringLiteral("amenity-without-label");
-    const auto refused = [&id](const QString &stamp) {
-        return QJsonObject{{"id", id}, {"label", QJsonValue::Null}, {"updatedAt", stamp}};
+    const auto refused = [&id](const QString &stamp, const QJsonValue &label = QJsonValue::Null) {
+        return QJsonObject{{"id", id}, {"label", label}, {"updatedAt", stamp}};
     };
     answerAmenities({refused(QStringLiteral("2024-01-05T09:00:00.000Z"))});
     EXPECT_EQ(pullAmenities(), 1);
     EXPECT_EQ(pullAmenities(), 1); // the same answer again: still held, not logged again
     EXPECT_EQ(log().count(id), 1);
     EXPECT_TRUE(log().contains(id + QStringLiteral(" (updatedAt 2024-01-05T09:00:00.000Z): ")));
-    answerAmenities({refused(QStringLiteral("2024-01-05T09:30:00.000Z"))});
+    const qsizetype size = log().size();
+    for (int run = 1; run <= 5; ++run) {
+        answerAmenities({refused(QStringLiteral("2024-01-05T1%1:00:00.000Z").arg(run))});
+        EXPECT_EQ(pullAmenities(), 1);
+    }
+    EXPECT_EQ(log().size(), size) << "a record held for the same reason is not logged at every run";
+    const QList<HeldEntry> held = await(SyncMetaDao::allHeldRecords());
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(held.front().held.record.value("updatedAt").toString(), "2024-01-05T15:00:00.000Z")
+        << "the newest copy is the one kept";
+
+    answerAmenities({refused(QStringLiteral("2024-01-05T16:00:00.000Z"), 42)});
     EXPECT_EQ(pullAmenities(), 1);
     EXPECT_EQ(log().count(id), 2);
-    EXPECT_TRUE(log().contains(id + QStringLiteral(" (updatedAt 2024-01-05T09:30:00.000Z): ")));
+    EXPECT_TRUE(log().contains(id + QStringLiteral(" (updatedAt 2024-01-05T16:00:00.000Z): ")));
 }

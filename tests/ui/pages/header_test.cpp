@@ -1,5 +1,6 @@
 #include "ui/common/custom_header.h"
 #include "ui/common/custom_input.h"
+#include "ui/common/held_records_dialog.h"
 #include "ui/common/busy_button.h"
 #include "ui/common/sign_in_again.h"
 #include "ui/common/sync_button.h"
@@ -13,10 +14,12 @@
 #include "platform/sql/error.h"
 #include "screens_fixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace quelmo;
@@ -65,6 +68,22 @@ protected:
                     std::rethrow_exception(failure);
                 co_return;
             },
+            .heldCounts = [this]() -> QCoro::Task<HeldRecordCounts> {
+                HeldRecordCounts counts;
+                for (const HeldRecordItem &item : std::as_const(held))
+                    ++(item.setAside ? counts.setAside : counts.waiting);
+                co_return counts;
+            },
+            // A copy: co_return would move from the member.
+            .heldItems = [this]() -> QCoro::Task<QList<HeldRecordItem>> { co_return QList(held); },
+            .setAside = [this](QString collection, QString id) -> QCoro::Task<bool> {
+                for (HeldRecordItem &item : held) {
+                    if (item.collection == collection && item.id == id)
+                        item.setAside = true;
+                }
+                setAsideCalls.append(collection + QLatin1Char(':') + id);
+                co_return true;
+            },
         };
     }
 
@@ -89,6 +108,8 @@ protected:
     CustomHeader *header = nullptr;
     int runs = 0;
     std::exception_ptr failure;
+    QList<HeldRecordItem> held;
+    QStringList setAsideCalls;
 };
 
 TEST_F(HeaderTest, theIndicatorTakesTheColourOfTheStatusWhileOnlineAndGreyOffline)
@@ -305,3 +326,55 @@ TEST_F(SignInAgainTest, theSignInOfferedByTheHeaderResumesTheRunsWithNothingLost
 }
 
 } // namespace
+
+// While records wait, a button beside the indicator says how many and opens their list; setting
+// one aside there counts it no more, says so, and starts a run. Once every one is aside the button
+// says so; with none held it is hidden.
+TEST_F(HeaderTest, theRecordsThatWaitAreCountedListedAndCanBeSetAside)
+{
+    EXPECT_FALSE(header->heldButton()->isVisible());
+    held = {HeldRecordItem{.collection = "rooms", .id = "r9", .kind = "Room", .label = "404",
+                           .reason = "The value of \u201ccapacity\u201d is missing", .action = "Have it corrected",
+                           .detail = "\"capacity\": expected a number", .setAside = false},
+            HeldRecordItem{.collection = "clients", .id = "c9", .kind = "Client", .label = "Awa Diop",
+                           .reason = "r", .action = "a", .detail = "d", .setAside = false}};
+    setStatus(SyncStatus::error);
+    ASSERT_TRUE(header->heldButton()->isVisible());
+    EXPECT_EQ(header->heldButton()->text(), "2 waiting");
+
+    QTest::mouseClick(header->heldButton(), Qt::LeftButton);
+    test::drainEvents();
+    auto *dialog = window->findChild<HeldRecordsDialog *>();
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->items().size(), 2);
+    const QList<QLabel *> texts = dialog->findChildren<QLabel *>();
+    auto shows = [&texts](const QString &text) {
+        return std::any_of(texts.begin(), texts.end(), [&](QLabel *l) { return l->text().contains(text); });
+    };
+    EXPECT_TRUE(shows("Room 404"));
+    EXPECT_TRUE(shows("Client Awa Diop"));
+    EXPECT_TRUE(shows("Have it corrected"));
+    EXPECT_TRUE(shows("2 waiting"));
+
+    ASSERT_TRUE(dialog->setAsideButton(0));
+    QTest::mouseClick(dialog->setAsideButton(0), Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_EQ(setAsideCalls, QStringList{"rooms:r9"});
+    EXPECT_EQ(runs, 1) << "a run shows what is left";
+    EXPECT_FALSE(dialog->setAsideButton(0)) << "set aside: nothing more to press";
+    ASSERT_TRUE(dialog->setAsideButton(1));
+    const QList<QLabel *> after = dialog->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](QLabel *l) {
+        return l->text().startsWith("Set aside: kept and still tried");
+    }));
+    EXPECT_EQ(header->heldButton()->text(), "1 waiting");
+
+    QTest::mouseClick(dialog->setAsideButton(1), Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_EQ(header->heldButton()->text(), "2 set aside");
+    dialog->close();
+
+    held.clear();
+    setStatus(SyncStatus::success);
+    EXPECT_FALSE(header->heldButton()->isVisible());
+}

@@ -213,6 +213,16 @@ TEST_F(LoginPageTest, thePasswordEyeTogglesTheTextWithoutTouchingItsMessage)
     EXPECT_EQ(input->lineEdit()->echoMode(), QLineEdit::Password);
 }
 
+TEST_F(LoginPageTest, enterInThePasswordSignsIn)
+{
+    start(QStringLiteral("/login"));
+    LoginPage *screen = login();
+    ASSERT_NE(screen, nullptr);
+    fill(screen, awaEmail, password);
+    QTest::keyClick(screen->passwordInput()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(test::spinUntil([] { return appRouter().location() == QStringLiteral("/home"); }));
+}
+
 TEST_F(LoginPageTest, theSignInButtonIgnoresPressesWhileASignInRuns)
 {
     start(QStringLiteral("/login"));

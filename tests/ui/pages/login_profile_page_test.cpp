@@ -102,6 +102,26 @@ TEST_F(LoginProfilePageTest, pickingAProfileAndTypingItsPasswordSignsInAndGoesHo
     EXPECT_EQ(signedIn.value()->email, awaEmail);
 }
 
+TEST_F(LoginProfilePageTest, enterInThePasswordChecksItAndSignsInAsTheButtonDoes)
+{
+    tap(tileOf(QStringLiteral("Awa Ndiaye")));
+    SelectedProfileCard *card = screen()->card();
+    ASSERT_NE(card, nullptr);
+    QLineEdit *edit = card->passwordInput()->lineEdit();
+    QTest::keyClick(edit, Qt::Key_Return);
+    test::drainEvents();
+    EXPECT_EQ(card->passwordInput()->errorText(), QStringLiteral("This field is required"));
+
+    type(QStringLiteral("wrong"));
+    QTest::keyClick(edit, Qt::Key_Enter);
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return card->passwordInput()->errorText() == QStringLiteral("Incorrect password"); }));
+
+    type(password);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(test::spinUntil([] { return appRouter().location() == QStringLiteral("/home"); }));
+}
+
 TEST_F(LoginProfilePageTest, aRefusingKeyringIsNamedOnTheCard)
 {
     tap(tileOf(QStringLiteral("Awa Ndiaye")));

@@ -4,7 +4,8 @@
 // an in-memory secure store in a fresh folder, the HTTP client on the loopback server, connectivity
 // set by hand), in a root state container of their own, under the application's theme, with the
 // toast overlay and the log in the test folder. start(path) shows the routed application at path
-// in a 1366 x 768 window; the router is the application's own (appRouter()).
+// in a window of windowSize (1366 x 768 unless a test sets another); the router is the
+// application's own (appRouter()).
 
 #include "base/log_service.h"
 #include "ui/common/toasts.h"
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -65,7 +68,7 @@ protected:
         host.reset();
         window.reset();
         window = std::make_unique<QWidget>();
-        window->resize(1366, 768);
+        placeWindow(*window);
         routing::Router &router = createAppRouter(path);
         host = std::make_unique<widgets::RouterHost>(router, appPageFactories(), window.get());
         host->resize(window->size());
@@ -73,6 +76,25 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         drainEvents();
+    }
+
+    // Gives the window its size (windowSize) and, when a screen can hold it (the screen-size tests
+    // run on screens of the desktops' sizes), puts it at the top left of the smallest such screen.
+    void placeWindow(QWidget &shown) const
+    {
+        shown.resize(windowSize);
+        QScreen *fitting = nullptr;
+        for (QScreen *screen : QGuiApplication::screens()) {
+            const QSize room = screen->availableGeometry().size();
+            if (room.width() >= windowSize.width() && room.height() >= windowSize.height() &&
+                (!fitting || room.width() * room.height() <
+                                 fitting->availableGeometry().width() * fitting->availableGeometry().height()))
+                fitting = screen;
+        }
+        if (fitting) {
+            shown.setScreen(fitting);
+            shown.move(fitting->availableGeometry().topLeft());
+        }
     }
 
     template<class W>
@@ -115,6 +137,8 @@ protected:
     const QString awaEmail = QStringLiteral("awa@hotel.test");
     const QString password = QStringLiteral("s3cret-pass");
     std::unique_ptr<AppContainerScope> scope = std::make_unique<AppContainerScope>();
+    // The size of the window that start() shows.
+    QSize windowSize{1366, 768};
     std::unique_ptr<QWidget> window;
     std::unique_ptr<widgets::RouterHost> host;
 };

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -167,6 +168,9 @@ QWidget *LoginPage::buildForm()
     m_signIn->setObjectName(QStringLiteral("signIn"));
     m_signIn->setCursor(Qt::PointingHandCursor);
     connect(m_signIn, &QPushButton::clicked, this, [this] { fireAndForget(signIn()); });
+    // Enter in either field signs in, as the button does.
+    for (CustomInput *field : {m_email, m_password})
+        connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] { fireAndForget(signIn()); });
     column->addWidget(m_signIn);
     column->addSpacing(15);
 

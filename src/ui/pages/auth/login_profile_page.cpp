@@ -228,6 +228,8 @@ void LoginProfilePage::select(const UserModel &profile)
             [this, password] { m_obscured = password->isObscured(); });
     connect(m_card->backLink(), &TappableWidget::tapped, this, [this] { back(); });
     connect(m_card->signInButton(), &QPushButton::clicked, this, [this] { fireAndForget(signIn()); });
+    // Enter in the password signs in, as the button does (and as it does on the e-mail form).
+    connect(password->lineEdit(), &QLineEdit::returnPressed, this, [this] { fireAndForget(signIn()); });
     m_card->signInButton()->setBusy(appContainer().read(isLoggingProvider));
     m_listView->hide();
     m_content->insertWidget(4, m_card, 0, Qt::AlignHCenter);

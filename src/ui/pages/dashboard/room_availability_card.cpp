@@ -108,7 +108,10 @@ RoomAvailabilityCard::RoomAvailabilityCard(QWidget *parent)
     column()->addLayout(header);
     column()->addSpacing(10);
 
-    auto *totalRow = new QHBoxLayout;
+    // The label and the count side by side; the whole row gives way to the spinner or to the
+    // failure's sentence, which takes the card's width and as many lines as it needs.
+    auto *totalRowWidget = new QWidget;
+    auto *totalRow = new QHBoxLayout(totalRowWidget);
     totalRow->setContentsMargins(0, 0, 0, 0);
     auto *totalLabel = new QLabel(loc.pick(u"Nombre total de chambres", u"Total number of rooms"));
     totalLabel->setWordWrap(true);
@@ -117,11 +120,11 @@ RoomAvailabilityCard::RoomAvailabilityCard(QWidget *parent)
     m_total->setTextFormat(Qt::PlainText);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextStyle(m_total, {.color = colors.primary, .size = 18, .weight = QFont::Bold});
-    m_totalSection = new WatchedSection(m_total);
-    m_totalSection->setFixedHeight(40);
+    totalRow->addWidget(m_total);
+    m_totalSection = new WatchedSection(totalRowWidget);
+    m_totalSection->setMinimumHeight(40);
     m_totalSection->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    totalRow->addWidget(m_totalSection);
-    column()->addLayout(totalRow);
+    addWidget(m_totalSection);
     column()->addSpacing(5);
 
     m_bar = new CustomStackedBar({0, 0, 0}, {colors.primary, reservedColor(), colors.border});

@@ -8,6 +8,7 @@
 #include "state/providers/reservation_provider.h"
 #include "state/providers/room_provider.h"
 #include "base/ui_data.h"
+#include "base/ex_to_string.h"
 #include "base/l10n/app_localizations.h"
 #include "platform/clock.h"
 #include "platform/widgets/svg_icon.h"
@@ -32,6 +33,15 @@ ReservationFilter arrivalsToday()
 ReservationFilter departuresToday()
 {
     return ReservationFilter{.checkout = today()};
+}
+
+// Why a figure could not be read, in the interface's language; nothing while it has not failed.
+template<class T>
+std::optional<QString> failureOf(const state::AsyncValue<T> &value)
+{
+    if (!value.hasError())
+        return std::nullopt;
+    return exToString(AppLocalizations::of(), value.error());
 }
 
 // A count as text; absent while there is none.
@@ -85,6 +95,15 @@ SummaryCard::SummaryCard(QWidget *parent)
         tiles->addWidget(tile);
     }
     column->addLayout(tiles);
+    // What a tile showing a dash means: its figure could not be read, and why.
+    m_problem = new QLabel;
+    m_problem->setObjectName(QStringLiteral("summaryProblem"));
+    m_problem->setTextFormat(Qt::PlainText);
+    m_problem->setWordWrap(true);
+    setTextStyle(m_problem, {.color = Qt::white, .size = UIData::sizes().small});
+    m_problem->hide();
+    column->addSpacing(5);
+    column->addWidget(m_problem);
     rebind();
 }
 
@@ -99,6 +118,7 @@ void SummaryCard::rebind()
     const state::Container &container = appContainer();
     const auto onChange = [this] { refresh(); };
     container.watch(totalRevenusProvider(m_takings), m_watches, onChange);
+    container.watch(revenueTotalProvider(m_takings), m_watches, onChange);
     container.watch(reservationCountProvider(arrivalsToday()), m_watches, onChange);
     container.watch(reservationCountProvider(departuresToday()), m_watches, onChange);
     container.watch(availableRoomsProvider(m_rooms), m_watches, onChange);
@@ -110,23 +130,30 @@ QList<CardData> SummaryCard::cards() const
     const AppLocalizations &loc = AppLocalizations::of();
     const state::Container &container = appContainer();
     const double takings = container.read(totalRevenusProvider(m_takings));
+    const auto arrivals = container.read(reservationCountProvider(arrivalsToday()));
+    const auto departures = container.read(reservationCountProvider(departuresToday()));
+    const auto rooms = container.read(availableRoomsProvider(m_rooms));
     return {
         CardData{.icon = QStringLiteral("daily_revenue.png"),
                  .title = loc.pick(u"Recette du jour", u"Today's takings"),
                  .value = formatPrice(takings).value_or(QStringLiteral("0")) + QStringLiteral(" FCFA"),
-                 .flex = 28},
+                 .flex = 28,
+                 .error = failureOf(container.read(revenueTotalProvider(m_takings)))},
         CardData{.icon = QStringLiteral("arrival.png"),
                  .title = loc.pick(u"Arrivées", u"Arrivals"),
-                 .value = countOf(container.read(reservationCountProvider(arrivalsToday()))),
-                 .flex = 24},
+                 .value = countOf(arrivals),
+                 .flex = 24,
+                 .error = failureOf(arrivals)},
         CardData{.icon = QStringLiteral("departure.png"),
                  .title = loc.pick(u"Départ", u"Departure"),
-                 .value = countOf(container.read(reservationCountProvider(departuresToday()))),
-                 .flex = 24},
+                 .value = countOf(departures),
+                 .flex = 24,
+                 .error = failureOf(departures)},
         CardData{.icon = QStringLiteral("available_room.png"),
                  .title = loc.pick(u"Chambres disponibles", u"Available rooms"),
-                 .value = countOf(container.read(availableRoomsProvider(m_rooms))),
-                 .flex = 24},
+                 .value = countOf(rooms),
+                 .flex = 24,
+                 .error = failureOf(rooms)},
     };
 }
 
@@ -139,8 +166,23 @@ void SummaryCard::refresh()
 {
     m_date->setText(formatDateTime(currentDateTime(), true, u"dddd, dd MMMM yyyy"));
     const QList<CardData> data = cards();
-    for (qsizetype i = 0; i < data.size() && i < m_tiles.size(); ++i)
+    std::optional<QString> problem;
+    for (qsizetype i = 0; i < data.size() && i < m_tiles.size(); ++i) {
         m_tiles.at(i)->setData(data.at(i));
+        if (!problem && data.at(i).error)
+            problem = data.at(i).error;
+    }
+    const AppLocalizations &loc = AppLocalizations::of();
+    m_problem->setText(problem ? loc.pick(u"Les chiffres du jour n'ont pas pu être lus : ",
+                                          u"Today's figures could not be read: ") +
+                                     *problem
+                               : QString());
+    m_problem->setVisible(problem.has_value());
+}
+
+QString SummaryCard::problemText() const
+{
+    return m_problem->isVisibleTo(this) ? m_problem->text() : QString();
 }
 
 void SummaryCard::paintEvent(QPaintEvent *event)

@@ -29,6 +29,8 @@ public:
     QList<CardData> cards() const;
     QList<DashboardCard *> tiles() const { return m_tiles; }
     QString dateText() const;
+    // The line under the tiles saying why a figure could not be read; empty while none failed.
+    QString problemText() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -37,6 +39,7 @@ private:
     void refresh();
 
     QLabel *m_date;
+    QLabel *m_problem = nullptr;
     QList<DashboardCard *> m_tiles;
     QObject *m_watches = nullptr;
     Period m_takings;

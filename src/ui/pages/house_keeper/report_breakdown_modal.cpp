@@ -3,6 +3,7 @@
 #include "ui/common/asset_images.h"
 #include "ui/common/busy_button.h"
 #include "ui/common/decorated_box.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/text_style.h"
 #include "ui/common/toasts.h"
 #include "ui/pages/house_keeper/filled_combo_box.h"
@@ -337,6 +338,7 @@ QCoro::Task<void> ReportBreakdownModal::report()
 QDialog *openReportDialog(const RoomModel &room, QWidget *parent)
 {
     auto *dialog = new QDialog(parent ? parent->window() : nullptr);
+    keepCentredOverWindow(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setWindowTitle(AppLocalizations::of().pick(u"Signaler un incident", u"Report a problem"));

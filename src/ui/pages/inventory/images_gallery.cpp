@@ -1,6 +1,7 @@
 #include "ui/pages/inventory/images_gallery.h"
 
 #include "ui/common/decorated_box.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/plain_scroll_area.h"
 #include "ui/common/text_style.h"
 #include "ui/pages/hotel_info/status_stack.h"
@@ -23,6 +24,7 @@ ImagesGallery::ImagesGallery(QString roomId, QWidget *parent)
     , m_roomId(std::move(roomId))
 {
     setObjectName(QStringLiteral("imagesGallery"));
+    keepCentredOverWindow(this);
     setFixedSize(800, 700);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include "ui/common/badge.h"
 #include "ui/common/busy_button.h"
 #include "ui/common/decorated_box.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/text_style.h"
 #include "ui/pages/planning/date_patterns.h"
 #include "base/ui_data.h"
@@ -220,6 +221,7 @@ void PlanningHeader::showDates()
 std::optional<QDate> pickDateInDialog(QWidget *parent, std::optional<QDate> current, QDate first, QDate last)
 {
     QDialog dialog(parent);
+    keepCentredOverWindow(&dialog);
     dialog.setWindowTitle(QString());
     auto *column = new QVBoxLayout(&dialog);
     auto *calendar = new QCalendarWidget(&dialog);

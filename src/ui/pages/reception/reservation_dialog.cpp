@@ -1,5 +1,6 @@
 #include "ui/pages/reception/reservation_dialog.h"
 
+#include "ui/common/dialog_fit.h"
 #include "ui/common/loading.h"
 #include "ui/pages/reception/reservation_modal.h"
 #include "state/providers/app_container.h"
@@ -19,6 +20,7 @@ ReservationDialog::ReservationDialog(QString reservationId, QWidget *parent)
     , m_id(std::move(reservationId))
 {
     setObjectName(QStringLiteral("reservationDialog"));
+    keepCentredOverWindow(this);
     setWindowTitle(AppLocalizations::of().pick(u"Réservation", u"Reservation"));
     setFixedSize(800, 600);
     setAutoFillBackground(true);

@@ -1,6 +1,7 @@
 #include "ui/pages/reception/reservation_list.h"
 
 #include "ui/common/custom_container.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/record_table.h"
 #include "ui/common/text_style.h"
 #include "ui/pages/reception/reception_support.h"
@@ -39,6 +40,7 @@ void calendarPicker(QWidget *parent, QDate initial, QDate first, QDate last,
                     std::function<void(QDate)> chosen)
 {
     auto *dialog = new QDialog(parent ? parent->window() : nullptr);
+    keepCentredOverWindow(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     auto *column = new QVBoxLayout(dialog);

@@ -1,6 +1,7 @@
 #include "ui/pages/reservation_form/reservation_form.h"
 
 #include "ui/common/elided_label.h"
+#include "ui/common/plain_scroll_area.h"
 #include "ui/common/text_style.h"
 #include "ui/common/toasts.h"
 #include "ui/common/window_size.h"
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -258,7 +260,14 @@ QWidget *ReservationForm::stepRow(QWidget *main, int summaryStep, int gap, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(gap);
     layout->addWidget(main, 2);
-    layout->addWidget(new Summary(summaryStep, row), 1, Qt::AlignTop);
+    // The summary stands at the top of its column, as high as its lines need; when that is more
+    // than the row (several extras at 1366 x 768) its column scrolls, and no line is squeezed.
+    auto *side = new QWidget;
+    auto *sideColumn = new QVBoxLayout(side);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->addWidget(new Summary(summaryStep, side));
+    sideColumn->addStretch(1);
+    layout->addWidget(plainScrollArea(side, row), 1);
     return row;
 }
 

@@ -128,10 +128,10 @@ QWidget *ReservationForm::buildPricingStep(const AppLocalizations &loc)
     m_discount = buildInput(loc.pick(u"Remise appliquée", u"Discount applied") + QStringLiteral(" (%)"),
                             {.validator = discountCheck}, pricing);
     // The totals follow the discount as it is typed, so the discount stored is always the one
-    // they show; a text that is no percentage leaves them as they were (Next refuses it).
+    // they show; while the text is no percentage they show none (Next refuses it), never one that
+    // an earlier keystroke left ("15" on the way to "150").
     connect(m_discount, &CustomInput::textChanged, this, [this](const QString &text) {
-        if (!discountCheck(text))
-            setDiscount(parseDecimal(text).value_or(0.0));
+        setDiscount(discountCheck(text) ? 0.0 : parseDecimal(text).value_or(0.0));
     });
     discountRow->addWidget(m_discount, 1, Qt::AlignTop);
     m_apply = new QPushButton(loc.pick(u"Appliquer", u"Apply"), pricing);

@@ -46,7 +46,10 @@ Summary::Summary(int step, QWidget *parent)
     setFill(UIData::colors().background);
     setRadius(10);
     setPadding(QMargins(15, 15, 15, 15));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // As high as its lines need at the width it is given (its height for that width), never
+    // capped at the height of its size hint, which is reckoned for a wider panel: capped, each
+    // line lost its bottom and a value on two lines its second one.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_column->setContentsMargins(0, 0, 0, 0);
     const state::Container &container = appContainer();
     container.watch(newReservationProvider, this, [this](const ReservationModel &r) { rebuild(r); });

@@ -1,6 +1,7 @@
 #include "ui/pages/tasks/date_picker.h"
 
 #include "ui/common/busy_button.h"
+#include "ui/common/dialog_fit.h"
 #include "base/ui_data.h"
 #include "base/l10n/app_localizations.h"
 
@@ -18,6 +19,7 @@ DatePickerDialog::DatePickerDialog(QDate first, QDate last, QDate initial,
     , m_onChosen(std::move(onChosen))
 {
     const AppLocalizations &loc = AppLocalizations::of();
+    keepCentredOverWindow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     setWindowTitle(loc.pick(u"Choisir une date", u"Pick a date"));

@@ -3,6 +3,7 @@
 #include "ui/common/busy_button.h"
 #include "ui/common/custom_input.h"
 #include "ui/common/decorated_box.h"
+#include "ui/common/dialog_fit.h"
 #include "ui/common/field_message.h"
 #include "ui/common/form_header.h"
 #include "ui/common/text_style.h"
@@ -34,6 +35,7 @@ UserForm::UserForm(QWidget *parent)
     const UIData::Colors &colors = UIData::colors();
     const QString title = loc.pick(u"Nouvel utilisateur", u"New user");
     setObjectName(QStringLiteral("userForm"));
+    keepCentredOverWindow(this);
     setWindowTitle(title);
     setAutoFillBackground(true);
     QPalette white = palette();

@@ -70,6 +70,17 @@ protected:
         return {arrivals, departures};
     }
 
+    // From now on the table cannot be read, as while the file is damaged: an empty table without
+    // its columns takes its place.
+    static void breakReads(const QString &table)
+    {
+        job([table](sql::Connection &c) {
+            c.executeOnce(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%1_unreadable\"").arg(table));
+            c.executeOnce(QStringLiteral("CREATE TABLE \"%1\" (id TEXT)").arg(table));
+            return c.executeOnce(QStringLiteral("INSERT INTO \"%1\" (id) VALUES ('x')").arg(table));
+        });
+    }
+
     QString m_occupied, m_arriving, m_arrival;
 };
 
@@ -292,6 +303,37 @@ TEST_F(DashboardCardsTest, SummaryReadsZeroAndNothingWithoutData)
         return card->tiles().at(1)->valueText() == u"00"_qs && card->tiles().at(3)->valueText() == u"00"_qs;
     });
     settle([&] { return card->tiles().at(0)->valueText() == u"0 FCFA"_qs; });
+}
+
+// While the figures cannot be read the banner's tiles show a dash, never 0 FCFA or 00, and a
+// line under them says why; the room-availability card gives the failure's sentence its width and
+// the lines it needs.
+TEST_F(DashboardCardsTest, FiguresThatCannotBeReadShowTheFailureNotZeros)
+{
+    seedToday();
+    for (const char *table : {"payments", "reservations", "rooms"})
+        breakReads(QString::fromLatin1(table));
+
+    auto *summary = show(new SummaryCard, QSize(900, 250));
+    const auto values = [summary] {
+        QStringList texts;
+        for (const DashboardCard *tile : summary->tiles())
+            texts.append(tile->valueText());
+        return texts;
+    };
+    const QString dash(QChar(0x2014));
+    settle([&] { return values() == QStringList(4, dash); });
+    EXPECT_TRUE(summary->problemText().startsWith(u"Today's figures could not be read: "_qs))
+        << qPrintable(summary->problemText());
+
+    auto *card = show(new RoomAvailabilityCard, QSize(320, 320));
+    settle([&] { return card->totalSection()->shown() == WatchedSection::Shown::error; });
+    drainEvents();
+    auto *sentence = card->totalSection()->findChild<QLabel *>(u"sectionError"_qs);
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_GE(sentence->width(), card->width() * 3 / 4);
+    EXPECT_GE(sentence->height(), sentence->heightForWidth(sentence->width()))
+        << qPrintable(sentence->text());
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST_F(ReservationFormChoicesTest, theCustomerSearchIsNotNarrowedByTheRegistersS
 
 // A discount typed without Apply shows in the totals and the recap at once, and that is the
 // discount stored, the payment status reckoned against it; a text that is no percentage is
-// refused by Next and leaves the totals as they were.
+// refused by Next and the totals show no discount meanwhile.
 TEST_F(ReservationFormChoicesTest, theDiscountStoredIsTheOneTheTotalsShow)
 {
     for (const AppLocalizations *loc : {&english, &french}) {
@@ -127,7 +127,7 @@ TEST_F(ReservationFormChoicesTest, theDiscountStoredIsTheOneTheTotalsShow)
         EXPECT_EQ(draft().discount, 10.0);
 
         form->discountInput()->setText(QStringLiteral("dix"));
-        EXPECT_EQ(totalText(form, QStringLiteral("totalTTC")), QStringLiteral("18000 FCFA"));
+        EXPECT_EQ(totalText(form, QStringLiteral("totalTTC")), QStringLiteral("20000 FCFA"));
         next(form);
         EXPECT_EQ(step(), 3);
         EXPECT_EQ(form->discountInput()->errorText(), loc->invalidData());

@@ -241,8 +241,9 @@ TEST_F(ReservationFormFlowTest, totalsFollowTheAppliedDiscountAndTheExtrasAddToT
         bool refused;
     };
     for (const Case &c : {Case{u"12.5"_qs, u"12.5 %"_qs, u"17500 FCFA"_qs, false},
-                          Case{u"abc"_qs, u"12.5 %"_qs, u"17500 FCFA"_qs, true},
-                          Case{u"150"_qs, u"12.5 %"_qs, u"17500 FCFA"_qs, true},
+                          Case{u"abc"_qs, u"0 %"_qs, u"20000 FCFA"_qs, true},
+                          Case{u"12.5"_qs, u"12.5 %"_qs, u"17500 FCFA"_qs, false},
+                          Case{u"150"_qs, u"0 %"_qs, u"20000 FCFA"_qs, true},
                           Case{u"0"_qs, u"0 %"_qs, u"20000 FCFA"_qs, false}}) {
         form->discountInput()->setText(c.typed);
         press(form->applyButton());
@@ -251,9 +252,19 @@ TEST_F(ReservationFormFlowTest, totalsFollowTheAppliedDiscountAndTheExtrasAddToT
         EXPECT_EQ(summaryOf(form)->shownData().last().second, c.total);
         EXPECT_EQ(form->discountInput()->hasError(), c.refused);
     }
-    // Typed without Apply: the totals follow at once.
+    // Typed without Apply: the totals follow at once, key by key; on the way to 150 they show
+    // 15 % only while the field holds 15.
     form->discountInput()->setText(QStringLiteral("50"));
     EXPECT_EQ(totalText(form, QStringLiteral("totalTTC")), QStringLiteral("10000 FCFA"));
+    form->discountInput()->setText(QString());
+    QTest::keyClicks(form->discountInput()->lineEdit(), QStringLiteral("15"));
+    EXPECT_EQ(totalText(form, QStringLiteral("totalDiscount")), QStringLiteral("15 %"));
+    EXPECT_EQ(totalText(form, QStringLiteral("totalTTC")), QStringLiteral("17000 FCFA"));
+    QTest::keyClicks(form->discountInput()->lineEdit(), QStringLiteral("0"));
+    EXPECT_EQ(form->discountInput()->text(), QStringLiteral("150"));
+    EXPECT_EQ(totalText(form, QStringLiteral("totalDiscount")), QStringLiteral("0 %"));
+    EXPECT_EQ(totalText(form, QStringLiteral("totalTTC")), QStringLiteral("20000 FCFA"));
+    EXPECT_EQ(summaryOf(form)->shownData().last().second, QStringLiteral("20000 FCFA"));
     form->discountInput()->setText(QString());
     EXPECT_EQ(totalText(form, QStringLiteral("totalTTC")), QStringLiteral("20000 FCFA"));
 

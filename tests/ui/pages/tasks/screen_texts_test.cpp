@@ -1,76 +1,30 @@
+#include "data/dao/room_dao.h"
 #include "ui/common/lines_label.h"
+#include "ui/common/sign_in_again.h"
+#include "ui/pages/clients/client_form.h"
+#include "ui/pages/house_keeper/report_breakdown_modal.h"
+#include "ui/pages/inventory/room_form.h"
+#include "ui/pages/tasks/task_form.h"
+#include "ui/pages/team/user_form.h"
 #include "ui/pages/front_desk/reception_page.h"
 #include "ui/common/stats_card.h"
 #include "ui/pages/reservation_form/reservation_form.h"
 #include "ui/pages/tasks/desk_fixture.h"
+#include "ui/pages/painted_texts.h"
 #include "state/providers/nav_provider.h"
 #include "state/app_router.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPaintDevice>
-#include <QPaintEngine>
+#include <QRegularExpression>
 
 using namespace quelmo;
 
 namespace {
-
-// A paint device that keeps the texts drawn on it and nothing else: what the lists, cards and
-// headers paint without a widget of their own.
-class PaintedTexts final : public QPaintDevice
-{
-public:
-    explicit PaintedTexts(QSize size)
-        : m_size(size)
-    {}
-
-    QStringList texts() const { return m_engine.texts; }
-    QPaintEngine *paintEngine() const override { return &m_engine; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return m_size.width();
-        case PdmHeight:
-            return m_size.height();
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return 1;
-        }
-    }
-
-private:
-    struct Engine final : QPaintEngine
-    {
-        Engine()
-            : QPaintEngine(AllFeatures)
-        {}
-        bool begin(QPaintDevice *) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState &) override {}
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-        void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
-        void drawPath(const QPainterPath &) override {}
-        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF &, const QTextItem &item) override { texts.append(item.text()); }
-        Type type() const override { return User; }
-        QStringList texts;
-    };
-    QSize m_size;
-    mutable Engine m_engine;
-};
 
 // Every screen of the application, in French and in English, over the desk's hotel: what the
 // user reads there holds none of the misspellings the texts used to have.
@@ -87,10 +41,14 @@ protected:
 
     // The texts of the shown widgets of the window: labels, buttons, fields' hints, drop-downs'
     // entries and window titles.
-    QStringList shownTexts() const
+    QStringList shownTexts() const { return shownTexts(window.get()); }
+
+    QStringList shownTexts(QWidget *root) const
     {
         QStringList texts;
-        for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!root->windowTitle().isEmpty())
+            texts.append(root->windowTitle());
+        for (const QWidget *widget : root->findChildren<QWidget *>()) {
             if (!widget->isVisible())
                 continue;
             if (const auto *label = qobject_cast<const QLabel *>(widget))
@@ -105,8 +63,8 @@ protected:
                 for (int i = 0; i < box->count(); ++i)
                     texts.append(box->itemText(i));
         }
-        PaintedTexts painted(window->size());
-        window->render(&painted);
+        test::PaintedTexts painted(root->size());
+        root->render(&painted);
         return texts + painted.texts();
     }
 
@@ -145,6 +103,28 @@ protected:
         appRouter().push(QStringLiteral("/reservation_form"));
         settle();
         screens.append({QStringLiteral("/reservation_form"), shownTexts()});
+
+        // The dialogs, over the window, each with the messages of its fields shown.
+        const RoomModel room = *test::await(RoomDao::getRoomById(room101));
+        const std::pair<QString, std::function<QDialog *()>> dialogs[] = {
+            {QStringLiteral("client form"), [this] { return showClientForm(window.get()); }},
+            {QStringLiteral("task form"), [this] { return showTaskForm(window.get()); }},
+            {QStringLiteral("room form"), [this] { return RoomForm::open(std::nullopt, window.get()); }},
+            {QStringLiteral("user form"), [this] { return openUserForm(window.get()); }},
+            {QStringLiteral("problem report"), [this, room] { return openReportDialog(room, window.get()); }},
+            {QStringLiteral("sign in again"), [this] { return SignInAgainDialog::open(window.get()); }},
+        };
+        for (const auto &[name, open] : dialogs) {
+            QPointer<QDialog> dialog = open();
+            settle();
+            for (QAbstractButton *save : dialog->findChildren<QAbstractButton *>())
+                if (save->objectName() == QStringLiteral("saveButton") || save->objectName() == QStringLiteral("saveUser"))
+                    QTest::mouseClick(save, Qt::LeftButton);
+            settle();
+            screens.append({name, shownTexts(dialog)});
+            delete dialog.data();
+            settle();
+        }
         return screens;
     }
 };
@@ -205,6 +185,82 @@ TEST_F(ScreenTextsTest, noScreenShowsAMisspeltText)
         window.reset();
         resetAppRouterForTesting();
         test::drainEvents();
+    }
+}
+
+// Every text a screen shows, read in English and in French: a text that a screen shows the same
+// in both languages is one that was never translated, unless it is the hotel's own data (names,
+// numbers, addresses) or a word that both languages write alike.
+TEST_F(ScreenTextsTest, noScreenShowsATextOfTheOtherLanguage)
+{
+    // Written alike in both languages, as the application has them.
+    const QStringList alike{
+        QStringLiteral("Home"),     QStringLiteral("Planning"), QStringLiteral("Finance"),
+        QStringLiteral("Date"),     QStringLiteral("Extras"),   QStringLiteral("Clients"),
+        QStringLiteral("Total"),    QStringLiteral("Actions"),  QStringLiteral("Description"),
+        QStringLiteral("Type"),     QStringLiteral("Notes"),    QStringLiteral("Manager"),
+        QStringLiteral("Standard"), QStringLiteral("Email"),    QStringLiteral("Message"),
+        QStringLiteral("Gold"),     QStringLiteral("Silver"),   QStringLiteral("Bronze"),
+        QStringLiteral("Platinum"), QStringLiteral("Normal"),   QStringLiteral("Audit"),
+        QStringLiteral("Code"),     QStringLiteral("Logo"),     QStringLiteral("Session"),
+        QStringLiteral("Stock"),    QStringLiteral("Date: "),   QStringLiteral("Extras: "),
+        QStringLiteral("Total: "),  QStringLiteral("Status"),   QStringLiteral("FCFA"),
+        QStringLiteral("Cash"),     QStringLiteral("Mobile Money"), QStringLiteral("Revenue"),
+        QStringLiteral("Maintenance"), QStringLiteral("Mode"),   QStringLiteral("Export Excel"),
+        QStringLiteral("Staff"),    QStringLiteral("Action"),
+        QStringLiteral("Urgent"),   QStringLiteral("TV / Multimedia"),
+        // The hotel's type, shown by its name.
+        QStringLiteral("hotel"),
+    };
+    // The desk's data and what the fixture names.
+    const auto isData = [](const QString &text) {
+        static const QStringList data{
+            QStringLiteral("Groupe Lac"),       QStringLiteral("Hôtel du Lac"),      QStringLiteral("Chambres"),
+            QStringLiteral("Double"),           QStringLiteral("Moussa Diallo"),     QStringLiteral("Binta Sow"),
+            QStringLiteral("moussa@hotel.test"), QStringLiteral("binta@hotel.test"), QStringLiteral("MD"),
+            QStringLiteral("BS"),               QStringLiteral("HD"),
+        };
+        // Amounts, and the rooms' badges ("No " and the number, in both languages).
+        static const QRegularExpression figures(QStringLiteral("^(No )?[0-9 .,:%/-]*( FCFA| XAF)?$"));
+        if (figures.match(text).hasMatch())
+            return true;
+        bool letters = false;
+        for (const QChar c : text)
+            letters = letters || c.isLetter();
+        if (!letters)
+            return true;
+        for (const QString &item : data)
+            if (text.contains(item))
+                return true;
+        return false;
+    };
+    QHash<QString, QStringList> englishTexts;
+    AppLocalizations::setCurrent(english);
+    for (const auto &[screen, texts] : visit())
+        englishTexts[screen] += texts;
+    host.reset();
+    window.reset();
+    resetAppRouterForTesting();
+    test::drainEvents();
+    AppLocalizations::setCurrent(french);
+    for (const auto &[screen, texts] : visit()) {
+        ASSERT_TRUE(englishTexts.contains(screen)) << screen.toStdString();
+        QStringList same;
+        for (const QString &text : texts) {
+            const QString trimmed = text.trimmed();
+            if (trimmed.isEmpty() || isData(trimmed) || alike.contains(trimmed) || same.contains(trimmed))
+                continue;
+            if (!englishTexts[screen].contains(text))
+                continue;
+            // A line of a wrapped text, painted on its own, whose whole text is French.
+            const bool lineOfFrench = std::any_of(texts.cbegin(), texts.cend(), [&](const QString &whole) {
+                return whole != text && whole.contains(trimmed) && !englishTexts[screen].contains(whole);
+            });
+            if (!lineOfFrench)
+                same.append(trimmed);
+        }
+        EXPECT_TRUE(same.isEmpty()) << screen.toStdString() << ", the same in English and in French: \""
+                                    << same.join(QStringLiteral("\", \"")).toStdString() << "\"";
     }
 }
 
