@@ -7,6 +7,9 @@
 //   - pushing 5,000 unsynchronised reservations (SyncService::uploadBatch: read, toJson, POST,
 //     mark) beside the same JSON body sent with a bare QNetworkAccessManager POST, and beside a
 //     bare path that also reads the rows and marks them with sqlite3.
+//   - pulling a hotel's full reservations, a 70 MB answer (202,000 reservations, from a second
+//     server), and our client's download of it alone, beside the bare download of the same answer
+//     with QNetworkAccessManager's readAll;
 // While each pull runs, a 1 ms timer on this (the UI) thread records the longest gap between its
 // ticks: the longest time the window would not have been repainted. A summary of the ratios and
 // the stalls is printed at the end.
@@ -49,6 +52,7 @@ using namespace quelmo;
 namespace {
 
 constexpr int s_rows = 5'000;
+constexpr int s_fullRows = 202'000; // about 70 MB as a pull answer
 
 sqlite3 *s_bare = nullptr;
 QString s_baseUrl;
@@ -108,6 +112,10 @@ public:
     QString baseUrl;
     QString accessToken;
     QString refreshToken;
+    // The server holding the full data set's reservations.
+    QString fullBaseUrl;
+    QString fullAccessToken;
+    QString fullRefreshToken;
 
 protected:
     void run() override
@@ -120,14 +128,24 @@ protected:
         }
         server.putRecords(QStringLiteral("reservations"), reservations);
         server.putRecords(QStringLiteral("payments"), payments);
-        if (!server.start())
+        test::LoopbackServer full;
+        QJsonArray all;
+        for (int i = 0; i < s_fullRows; ++i)
+            all.append(reservationRecord(i, QStringLiteral("full-")));
+        full.putRecords(QStringLiteral("reservations"), all);
+        all = QJsonArray();
+        if (!server.start() || !full.start())
             throw std::runtime_error("the loopback server does not start");
         const auto tokens = server.issueTokens(QStringLiteral("u1"));
+        const auto fullTokens = full.issueTokens(QStringLiteral("u1"));
         {
             std::lock_guard lock(m_mutex);
             baseUrl = server.baseUrl();
             accessToken = tokens.accessToken;
             refreshToken = tokens.refreshToken;
+            fullBaseUrl = full.baseUrl();
+            fullAccessToken = fullTokens.accessToken;
+            fullRefreshToken = fullTokens.refreshToken;
             m_started = true;
         }
         m_ready.notify_all();
@@ -214,7 +232,7 @@ QByteArray finish(QNetworkReply *reply)
 
 // ---- the pulls ----
 
-void pullOurs(benchmark::State &state, const QString &collection, const char *table)
+void pullOurs(benchmark::State &state, const QString &collection, const char *table, std::string name = {})
 {
     double stall = 0;
     for (auto _ : state) {
@@ -226,7 +244,7 @@ void pullOurs(benchmark::State &state, const QString &collection, const char *ta
         stall = std::max(stall, meter.longestMs());
     }
     state.counters["ui_stall_ms"] = stall;
-    s_stallMs[collection.toStdString() + "/ours"] = stall;
+    s_stallMs[name.empty() ? collection.toStdString() + "/ours" : name] = stall;
 }
 
 // Times from the server's ISO text to the stored whole seconds.
@@ -346,6 +364,63 @@ void pullReservationsOurs(benchmark::State &state)
 void pullPaymentsOurs(benchmark::State &state)
 {
     pullOurs(state, QStringLiteral("payments"), "payments");
+}
+
+// The full data set's reservations, from the second server: the client is pointed at it for
+// these two and back at the first one after.
+QString s_fullBaseUrl;
+QByteArray s_fullBearer;
+QString s_fullAccess, s_fullRefresh, s_access, s_refresh;
+
+void useServer(const QString &baseUrl, const QString &access, const QString &refresh)
+{
+    Http::resetForTesting();
+    await(StorageService::saveApiTokens(access, refresh));
+    await(Http::init({.baseUrl = baseUrl}));
+}
+
+void pullFullOurs(benchmark::State &state)
+{
+    useServer(s_fullBaseUrl, s_fullAccess, s_fullRefresh);
+    pullOurs(state, QStringLiteral("reservations"), "reservations", "reservations_70mb/ours");
+    useServer(s_baseUrl, s_access, s_refresh);
+}
+
+// Our download alone: the client's GET of the same answer, received into its file, nothing
+// stored; beside the bare download below it shows what the download itself costs the UI thread.
+void downloadFullOurs(benchmark::State &state)
+{
+    useServer(s_fullBaseUrl, s_fullAccess, s_fullRefresh);
+    double stall = 0;
+    qint64 size = 0;
+    for (auto _ : state) {
+        StallMeter meter;
+        const net::HttpResponse answer = await(http().getUndecoded(QStringLiteral("reservations/sync")));
+        size = answer.bodyFile ? answer.bodyFile->size() : answer.body.size();
+        stall = std::max(stall, meter.longestMs());
+    }
+    state.counters["answer_mb"] = double(size) / 1e6;
+    state.counters["ui_stall_ms"] = stall;
+    s_stallMs["reservations_70mb/ours_download"] = stall;
+    useServer(s_baseUrl, s_access, s_refresh);
+}
+
+// The bare download alone: a GET whose body QNetworkAccessManager gathers, read with readAll.
+void downloadFullBare(benchmark::State &state)
+{
+    double stall = 0;
+    qint64 size = 0;
+    for (auto _ : state) {
+        StallMeter meter;
+        QNetworkRequest request(QUrl(s_fullBaseUrl + QStringLiteral("reservations/sync")));
+        request.setRawHeader("authorization", s_fullBearer);
+        const QByteArray body = finish(bareNetwork().get(request));
+        size = body.size();
+        stall = std::max(stall, meter.longestMs());
+    }
+    state.counters["answer_mb"] = double(size) / 1e6;
+    state.counters["ui_stall_ms"] = stall;
+    s_stallMs["reservations_70mb/bare_download"] = stall;
 }
 
 // ---- the push ----
@@ -485,6 +560,10 @@ public:
         line("pull 5,000 payments", "pull_payments/ours", "pull_payments/bare");
         line("push 5,000 reservations (read, send, mark)", "push_reservations/ours", "push_reservations/bare");
         line("push 5,000 reservations, to the send alone", "push_reservations/ours", "push_reservations/bare_send");
+        line("pull 202,000 reservations (70 MB), to the download alone", "pull_reservations_70mb/ours",
+             "pull_reservations_70mb/bare_download");
+        line("download of that 70 MB answer", "pull_reservations_70mb/ours_download",
+             "pull_reservations_70mb/bare_download");
         std::printf("Longest UI-thread stall during a pull (1 ms timer):\n");
         for (const auto &[name, ms] : s_stallMs)
             std::printf("  %-44s %6.1f ms\n", name.c_str(), ms);
@@ -514,6 +593,12 @@ void registerAll()
     ms(benchmark::RegisterBenchmark("push_reservations/bare_send", pushSendBare));
     ms(benchmark::RegisterBenchmark("push_reservations/bare", pushBare));
     ms(benchmark::RegisterBenchmark("push_reservations/ours", pushOurs));
+    auto few = [](benchmark::internal::Benchmark *b) {
+        return b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    };
+    few(benchmark::RegisterBenchmark("pull_reservations_70mb/bare_download", downloadFullBare));
+    few(benchmark::RegisterBenchmark("pull_reservations_70mb/ours_download", downloadFullOurs));
+    few(benchmark::RegisterBenchmark("pull_reservations_70mb/ours", pullFullOurs));
 }
 
 } // namespace
@@ -528,6 +613,12 @@ int main(int argc, char **argv)
     server.waitUntilReady();
     s_baseUrl = server.baseUrl;
     s_bearer = "Bearer " + server.accessToken.toUtf8();
+    s_access = server.accessToken;
+    s_refresh = server.refreshToken;
+    s_fullBaseUrl = server.fullBaseUrl;
+    s_fullAccess = server.fullAccessToken;
+    s_fullRefresh = server.fullRefreshToken;
+    s_fullBearer = "Bearer " + server.fullAccessToken.toUtf8();
 
     AppDatabase::resetForTesting(dir.path());
     StorageService::setSecureStoreForTesting(std::make_shared<storage::MemorySecureStore>());

@@ -38,14 +38,19 @@ public:
 
     // The connect (and receive) time-out of the HTTP client.
     static constexpr std::chrono::seconds timeout{60};
-    // The longest one request may take, answer included, however steadily the answer trickles:
-    // a pull of 50,000 reservations (about 21 MB) arrives within it over a line of 0.6 Mbit/s.
+    // The longest wait for an answer's headers once its request has gone out. An answer that has
+    // begun has no deadline: it is ended only as a trickle, when fewer than trickleMinBytes arrive
+    // over a window of trickleWindow (about 35 kbit/s), so a pull of 50,000 reservations (about
+    // 21 MB) completes on any line faster than that, however long it takes.
     static constexpr std::chrono::minutes requestDeadline{5};
-    // The largest answer the client reads (128 MiB); past it the request is cut off. A pull of
-    // 50,000 reservations is about 21 MB, of 60,000 payments about 18 MB, of 100,000 journal
-    // entries about 34 MB; pictures travel inside the records, a 5 MB one as 19 MB (a list of byte
-    // values) to 70 MB (an object keyed by index).
-    static constexpr qint64 maxAnswerBytes = qint64(128) * 1024 * 1024;
+    static constexpr std::chrono::seconds trickleWindow{60};
+    static constexpr qint64 trickleMinBytes = qint64(256) * 1024;
+    // The largest answer the client reads (4 GiB), only against an answer that never ends: past
+    // 4 MiB an answer goes into a temporary file as it arrives, so memory does not grow with its
+    // size. A pull of 50,000 reservations is about 21 MB, of 100,000 journal entries about 34 MB;
+    // pictures travel inside the records, a 2 MB one as about 31 MB (an object keyed by index).
+    static constexpr qint64 maxAnswerBytes = qint64(4) * 1024 * 1024 * 1024;
+    static constexpr qint64 spillAnswerBytes = qint64(4) * 1024 * 1024;
 
     static inline const QString fileName = QStringLiteral(".env");
     static constexpr const char *fileOverrideVariable = "QUELMO_ENV_FILE";

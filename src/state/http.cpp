@@ -28,7 +28,10 @@ QCoro::Task<void> Http::init(HttpSettings settings)
         .connectTimeout = settings.connectTimeout,
         .receiveTimeout = settings.receiveTimeout,
         .deadline = settings.deadline,
+        .trickleWindow = settings.trickleWindow,
+        .trickleMinBytes = settings.trickleMinBytes,
         .maxAnswerBytes = settings.maxAnswerBytes,
+        .spillBytes = settings.spillBytes,
         .answerTooLargeError = [] { return std::make_exception_ptr(AnswerTooLargeException::instance()); },
         .deadlineError = [] { return std::make_exception_ptr(AnswerTooSlowException::instance()); },
     });

@@ -21,6 +21,9 @@ struct HttpSettings
     std::chrono::milliseconds receiveTimeout = Config::timeout;
     std::chrono::milliseconds deadline = Config::requestDeadline;
     qint64 maxAnswerBytes = Config::maxAnswerBytes;
+    std::chrono::milliseconds trickleWindow = Config::trickleWindow;
+    qint64 trickleMinBytes = Config::trickleMinBytes;
+    qint64 spillBytes = Config::spillAnswerBytes;
 };
 
 // The application's one HTTP client for the REST server, made once at start-up and never
@@ -33,9 +36,12 @@ struct HttpSettings
 //     "auth/login", the access token on every other path. A missing token refuses the request
 //     at once, nothing sent (cause net::MissingTokenError): after an offline sign-in the
 //     synchronisation fails this way until someone signs in online;
-//   - whose answer passes Config::maxAnswerBytes is cut off there and fails as answerTooLarge (cause
-//     AnswerTooLargeException); one not over within Config::requestDeadline fails as
-//     deadlineExceeded (cause AnswerTooSlowException), besides the 60-second silence time-out;
+//   - whose answer passes Config::maxAnswerBytes (an answer that never ends) is cut off there and
+//     fails as answerTooLarge (cause AnswerTooLargeException); one whose answer does not begin
+//     within Config::requestDeadline, or that trickles (Config::trickleMinBytes over
+//     Config::trickleWindow), fails as deadlineExceeded (cause AnswerTooSlowException), besides
+//     the 60-second silence time-out; an answer past Config::spillAnswerBytes is received into a
+//     temporary file (net::HttpResponse::bodyFile for an undecoded one);
 //   - answered 401 {"message": "token_expired"} on a path other than "auth/login" has the
 //     tokens refreshed once (AuthService::refreshToken) and is repeated once with the new access
 //     token; the repeat's answer, or the refresh's or the repeat's failure, is the caller's.

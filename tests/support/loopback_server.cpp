@@ -68,13 +68,16 @@ public:
     {
         ++m_open;
         QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        QByteArray opening = pullOpening;
         if (m_fault.stream == LoopbackFault::Stream::sized) {
+            const QByteArray records = QJsonDocument(m_fault.streamRecords).toJson(QJsonDocument::Compact);
+            opening = R"({"result":)" + records + R"(,"pad":")";
             head += "Content-Length: " + QByteArray::number(m_fault.streamBytes) + "\r\n";
-            m_left = m_fault.streamBytes - qint64(sizedOpening.size() + sizedClosing.size());
+            m_left = m_fault.streamBytes - qint64(opening.size() + sizedClosing.size());
         }
         head += "Connection: close\r\n\r\n";
         m_socket->write(head);
-        m_socket->write(m_fault.stream == LoopbackFault::Stream::sized ? sizedOpening : pullOpening);
+        m_socket->write(opening);
         connect(m_socket, &QTcpSocket::disconnected, this, &AnswerStream::end);
         connect(m_socket, &QTcpSocket::errorOccurred, this, &AnswerStream::end);
         connect(m_socket, &QObject::destroyed, this, &AnswerStream::end);
@@ -90,6 +93,11 @@ public:
             m_timer.start(m_fault.trickleInterval);
             return;
         }
+        if (m_fault.paceBytes > 0) {
+            connect(&m_timer, &QTimer::timeout, this, [this] { refill(); });
+            m_timer.start(m_fault.trickleInterval);
+            return;
+        }
         connect(m_socket, &QTcpSocket::bytesWritten, this, &AnswerStream::refill);
         refill();
     }
@@ -98,14 +106,16 @@ private:
     static constexpr qint64 chunk = 256 * 1024;
     static constexpr qint64 queued = 1024 * 1024; // at most this much waits in the socket
     static inline const QByteArray pullOpening = R"({"result":[)";
-    static inline const QByteArray sizedOpening = R"({"result":[],"pad":")";
     static inline const QByteArray sizedClosing = R"("})";
 
     void refill()
     {
         if (m_ended || !m_socket)
             return;
-        while (m_socket->bytesToWrite() < queued) {
+        // A paced answer writes one step per tick, the others as much as the connection takes.
+        const qint64 step = m_fault.paceBytes > 0 ? m_fault.paceBytes : chunk;
+        for (bool first = true; m_socket->bytesToWrite() < queued && (first || m_fault.paceBytes == 0);
+             first = false) {
             if (m_fault.stream == LoopbackFault::Stream::endless) {
                 static const QByteArray records = QByteArray(R"({"id":"endless"},)").repeated(chunk / 16);
                 m_socket->write(records);
@@ -117,7 +127,7 @@ private:
                 end();
                 return;
             }
-            const qint64 size = std::min(m_left, chunk);
+            const qint64 size = std::min(m_left, step);
             m_socket->write(QByteArray(size, 'x'));
             m_left -= size;
         }

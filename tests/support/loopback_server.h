@@ -86,11 +86,15 @@ struct LoopbackFault
     // opening followed by one blank every `trickleInterval`, without end (trickle); or a whole
     // answer of exactly `streamBytes` bytes announced in Content-Length ({"result":[],"pad":"..."},
     // sized). The server writes more only as the connection takes it, and stops when the client
-    // closes the connection; streamsOpen() counts the streams still going.
+    // closes the connection; streamsOpen() counts the streams still going. A sized answer holds
+    // `streamRecords` under "result", and with `paceBytes` it goes out at that many bytes every
+    // `trickleInterval`: slowly but steadily.
     enum class Stream { none, endless, trickle, sized };
     Stream stream = Stream::none;
     qint64 streamBytes = 0;
     std::chrono::milliseconds trickleInterval{200};
+    QJsonArray streamRecords = {};
+    qint64 paceBytes = 0;
 
     // Answers `status` with {"message": code}, once.
     static LoopbackFault refusal(int status, const QString &code);

@@ -14,6 +14,7 @@
 
 #include <coroutine>
 #include <deque>
+#include <stdexcept>
 
 namespace quelmo::net {
 namespace {
@@ -142,7 +143,7 @@ HttpResponse interpret(const HttpRequest &request, QNetworkReply *reply, ReplyLi
                        const HttpClientOptions &options)
 {
     if (const std::optional<HttpErrorKind> expired = limits.expired())
-        throw failure(*expired, request, {}, limitCause(*expired, options), limitText(*expired, options));
+        throw failure(*expired, request, {}, limitCause(*expired, options), limits.expiredText());
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && kindOf(error) != HttpErrorKind::connectionError &&
@@ -151,8 +152,18 @@ HttpResponse interpret(const HttpRequest &request, QNetworkReply *reply, ReplyLi
         response.statusCode = status.toInt();
         for (const auto &[name, value] : reply->rawHeaderPairs())
             response.headers.set(name, value);
-        response.body = limits.takeBody();
         const bool success = response.statusCode >= 200 && response.statusCode < 300;
+        try {
+            ReplyLimits::Body body = limits.takeBody();
+            // Only an answer left undecoded travels on as a file; one decoded here is read whole.
+            if (body.file && (!success || request.decodeAnswer))
+                body.bytes = body.file->readAll();
+            else
+                response.bodyFile = std::move(body.file);
+            response.body = std::move(body.bytes);
+        } catch (const std::runtime_error &error) {
+            throw failure(HttpErrorKind::other, request, {}, nullptr, QString::fromUtf8(error.what()));
+        }
         response.data =
             !success || request.decodeAnswer ? decodeJson(response.body) : QJsonValue(QJsonValue::Undefined);
         if (success)

@@ -59,14 +59,26 @@ struct HttpClientOptions
     // progress fails as receiveTimeout.
     std::chrono::milliseconds connectTimeout = std::chrono::seconds(60);
     std::chrono::milliseconds receiveTimeout = std::chrono::seconds(60);
-    // The longest one exchange may take from its send to its last byte, however steadily the
-    // answer trickles in (zero: no deadline); past it the request is aborted and fails as
-    // deadlineExceeded.
+    // The longest wait, once the request has gone out, for the answer's status line and headers
+    // (zero: none); past it the request is aborted and fails as deadlineExceeded. An answer that
+    // has begun has no deadline however long it takes, as long as it keeps coming (below).
     std::chrono::milliseconds deadline = std::chrono::minutes(5);
-    // The largest answer body, in bytes (zero: no cap). An answer that announces more, or that
-    // passes it while arriving, is aborted at once (so no more than about this much is ever held)
-    // and fails as answerTooLarge.
-    qint64 maxAnswerBytes = qint64(128) * 1024 * 1024;
+    // A trickle: while the request goes out and while its answer arrives, an exchange that moves
+    // fewer than trickleMinBytes over any trickleWindow is aborted and fails as deadlineExceeded
+    // (zero window: no such check). The window slides: a slow line that brings a steady flow
+    // completes, whatever the answer's length.
+    std::chrono::milliseconds trickleWindow = std::chrono::seconds(60);
+    qint64 trickleMinBytes = qint64(256) * 1024;
+    // The largest answer body, in bytes (zero: no cap), only against an answer that never ends:
+    // the body's memory does not grow with it (see spillBytes). An answer that announces more, or
+    // that passes it while arriving, is aborted at once and fails as answerTooLarge.
+    qint64 maxAnswerBytes = qint64(4) * 1024 * 1024 * 1024;
+    // The largest body held in memory. A larger one is written to a temporary file of its own as
+    // it arrives; an answer left undecoded is then handed over as that file
+    // (HttpResponse::bodyFile), any other is read back when it is complete.
+    qint64 spillBytes = qint64(4) * 1024 * 1024;
+    // The folder of those files; the system's temporary folder when empty.
+    QString spillFolder = {};
     // The causes those two failures carry (the application's own errors); none when not given.
     std::function<std::exception_ptr()> answerTooLargeError = {};
     std::function<std::exception_ptr()> deadlineError = {};

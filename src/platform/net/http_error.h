@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/answer_file.h"
 #include "platform/net/http_request.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,7 +23,9 @@ enum class HttpErrorKind {
     cancelled,         // the request was aborted
     other,             // anything else, including a refusal before sending (offline)
     answerTooLarge,    // the answer (announced or received) passed the client's size cap
-    deadlineExceeded,  // the whole exchange took longer than the client's deadline
+    // The answer's headers did not come within the client's deadline once the request was out,
+    // or the exchange moved too little over the client's trickle window.
+    deadlineExceeded,
 };
 
 QString toString(HttpErrorKind kind);
@@ -31,6 +35,9 @@ struct HttpResponse
 {
     int statusCode = 0;
     QByteArray body;
+    // Instead of `body`: the body of a large successful answer left undecoded
+    // (HttpRequest::decodeAnswer), in a temporary file; null otherwise.
+    std::shared_ptr<const AnswerFile> bodyFile = {};
     QJsonValue data;     // the body decoded as JSON; undefined when it is not JSON
     HttpHeaders headers; // as the answer gave them ("Date", "Content-Type", ...)
 };

@@ -2,10 +2,13 @@
 
 #include "platform/net/http_client.h"
 
+#include <QDir>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace quelmo::net {
@@ -14,7 +17,8 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// How much of an answer the reply holds before it is read out.
+// How much of an answer the reply holds before it is read out, and so the most read (and, past
+// the spill size, written to the file) at a time.
 constexpr qint64 s_replyBuffer = qint64(1) << 20;
 
 } // namespace
@@ -23,28 +27,61 @@ ReplyLimits::ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options)
     : QObject(reply)
     , m_reply(reply)
     , m_receiveTimeout(options.receiveTimeout)
+    , m_deadlineTime(options.deadline)
+    , m_trickleWindow(options.trickleWindow)
+    , m_trickleMinBytes(options.trickleMinBytes)
     , m_maxAnswerBytes(options.maxAnswerBytes)
+    , m_spillBytes(options.spillBytes)
+    , m_spillFolder(options.spillFolder.isEmpty() ? QDir::tempPath() : options.spillFolder)
 {
+    m_clock.start();
     reply->setReadBufferSize(s_replyBuffer);
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] { stop(m_phase); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_phase == Phase::connecting)
+            stop(HttpErrorKind::connectionTimeout,
+                 QStringLiteral("no connection within the connect time-out"));
+        else
+            stop(HttpErrorKind::receiveTimeout, QStringLiteral("no answer within the receive time-out"));
+    });
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        stop(HttpErrorKind::deadlineExceeded,
+             QStringLiteral("no answer within the deadline of %1 ms").arg(m_deadlineTime.count()));
+    });
+    connect(&m_sampler, &QTimer::timeout, this, &ReplyLimits::sample);
     arm(options.connectTimeout);
-    if (options.deadline.count() > 0) {
-        m_deadline.setSingleShot(true);
-        connect(&m_deadline, &QTimer::timeout, this, [this] { stop(HttpErrorKind::deadlineExceeded); });
-        m_deadline.start(options.deadline);
-    }
+
     // Any of these means the connection is up (the request, or part of it, went out).
-    connect(reply, &QNetworkReply::requestSent, this, [this] { progressed(); });
-    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-        if (sent > 0)
-            progressed();
+    connect(reply, &QNetworkReply::requestSent, this, [this] {
+        progressed();
+        awaitHeaders();
+    });
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        if (sent <= 0)
+            return;
+        const bool first = m_phase == Phase::connecting;
+        m_sent = sent;
+        progressed();
+        if (first)
+            startWindow();
+        if (total > 0 && sent >= total)
+            awaitHeaders();
     });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         progressed();
-        checkSize(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        if (m_phase != Phase::receiving) {
+            m_phase = Phase::receiving;
+            m_deadline.stop();
+            startWindow();
+        }
+        const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        checkSize(announced);
+        if (announced > 0 && announced <= m_spillBytes && m_body.isEmpty())
+            m_body.reserve(announced);
     });
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        m_received = std::max(m_received, received);
         progressed();
         checkSize(std::max(received, total));
     });
@@ -53,27 +90,104 @@ ReplyLimits::ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options)
     connect(reply, &QNetworkReply::finished, this, [this] {
         m_timer.stop();
         m_deadline.stop();
+        m_sampler.stop();
     });
 }
 
+ReplyLimits::~ReplyLimits() = default; // an unclaimed file goes with m_file (auto-removed)
+
 void ReplyLimits::read()
 {
-    if (m_expired)
-        return;
-    m_body += m_reply->readAll();
-    checkSize(m_body.size());
+    while (!m_expired && m_reply->bytesAvailable() > 0) {
+        const QByteArray chunk = m_reply->read(std::min(m_reply->bytesAvailable(), s_replyBuffer));
+        if (chunk.isEmpty())
+            break;
+        write(chunk);
+    }
+    checkSize(m_bodySize);
 }
 
-QByteArray ReplyLimits::takeBody()
+void ReplyLimits::write(const QByteArray &bytes)
+{
+    m_bodySize += bytes.size();
+    if (!m_file && m_bodySize > m_spillBytes) {
+        auto file = std::make_unique<QTemporaryFile>(m_spillFolder + QStringLiteral("/quelmo-answer-XXXXXX"));
+        // QTemporaryFile makes the file readable and writable by its owner only.
+        if (!file->open() || file->write(m_body) != m_body.size()) {
+            stop(HttpErrorKind::other, QStringLiteral("the answer could not be written to a temporary file"));
+            return;
+        }
+        m_body = QByteArray();
+        m_file = std::move(file);
+    }
+    if (!m_file) {
+        m_body += bytes;
+        return;
+    }
+    if (m_file->write(bytes) != bytes.size())
+        stop(HttpErrorKind::other, QStringLiteral("the answer could not be written to a temporary file"));
+}
+
+ReplyLimits::Body ReplyLimits::takeBody()
 {
     read();
-    return std::exchange(m_body, {});
+    if (!m_file)
+        return {std::exchange(m_body, {}), nullptr};
+    if (!m_file->flush())
+        throw std::runtime_error("the answer could not be written to a temporary file");
+    const QString path = m_file->fileName();
+    m_file->setAutoRemove(false);
+    m_file.reset();
+    return {{}, std::make_shared<const AnswerFile>(path, m_bodySize)};
 }
 
 void ReplyLimits::progressed()
 {
-    m_phase = HttpErrorKind::receiveTimeout;
+    if (m_phase == Phase::connecting)
+        m_phase = Phase::sending;
     arm(m_receiveTimeout);
+}
+
+void ReplyLimits::awaitHeaders()
+{
+    if (m_phase == Phase::awaitingHeaders || m_phase == Phase::receiving)
+        return;
+    m_phase = Phase::awaitingHeaders;
+    // While the server prepares its answer nothing moves: the deadline watches that wait.
+    m_sampler.stop();
+    if (m_deadlineTime.count() > 0)
+        m_deadline.start(m_deadlineTime);
+}
+
+void ReplyLimits::startWindow()
+{
+    m_samples.clear();
+    m_samples.push_back({m_clock.elapsed(), m_sent + m_received});
+    if (m_trickleWindow.count() <= 0 || m_trickleMinBytes <= 0)
+        return;
+    // Four samples a window: a trickle is seen between one window and a quarter more after it
+    // began.
+    m_sampler.start(std::max(milliseconds(1), m_trickleWindow / 4));
+}
+
+void ReplyLimits::sample()
+{
+    const qint64 now = m_clock.elapsed();
+    const qint64 moved = m_sent + m_received;
+    const qint64 windowStart = now - m_trickleWindow.count();
+    // Keep the newest sample at least a window old, and every later one.
+    while (m_samples.size() > 1 && m_samples[1].at <= windowStart)
+        m_samples.pop_front();
+    m_samples.push_back({now, moved});
+    const Sample &oldest = m_samples.front();
+    if (oldest.at > windowStart)
+        return; // less than a window so far
+    if (moved - oldest.moved < m_trickleMinBytes)
+        stop(HttpErrorKind::deadlineExceeded,
+             QStringLiteral("a trickle: %1 bytes in the last %2 ms, fewer than %3")
+                 .arg(moved - oldest.moved)
+                 .arg(now - oldest.at)
+                 .arg(m_trickleMinBytes));
 }
 
 void ReplyLimits::arm(milliseconds timeout)
@@ -87,33 +201,20 @@ void ReplyLimits::arm(milliseconds timeout)
 void ReplyLimits::checkSize(qint64 bytes)
 {
     if (m_maxAnswerBytes > 0 && bytes > m_maxAnswerBytes)
-        stop(HttpErrorKind::answerTooLarge);
+        stop(HttpErrorKind::answerTooLarge,
+             QStringLiteral("the answer is larger than %1 bytes").arg(m_maxAnswerBytes));
 }
 
-void ReplyLimits::stop(HttpErrorKind why)
+void ReplyLimits::stop(HttpErrorKind why, QString text)
 {
     if (m_expired || m_reply->isFinished())
         return;
     m_expired = why;
+    m_expiredText = std::move(text);
     m_timer.stop();
     m_deadline.stop();
+    m_sampler.stop();
     m_reply->abort();
-}
-
-QString limitText(HttpErrorKind kind, const HttpClientOptions &options)
-{
-    switch (kind) {
-    case HttpErrorKind::connectionTimeout:
-        return QStringLiteral("no connection within the connect time-out");
-    case HttpErrorKind::answerTooLarge:
-        return QStringLiteral("the answer is larger than %1 bytes").arg(options.maxAnswerBytes);
-    case HttpErrorKind::deadlineExceeded:
-        return QStringLiteral("no complete answer within the deadline of %1 s")
-            .arg(std::chrono::duration_cast<std::chrono::seconds>(options.deadline).count());
-    default:
-        break;
-    }
-    return QStringLiteral("no answer within the receive time-out");
 }
 
 std::exception_ptr limitCause(HttpErrorKind kind, const HttpClientOptions &options)

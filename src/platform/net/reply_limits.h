@@ -2,58 +2,99 @@
 
 #include "platform/net/http_error.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <exception>
+#include <memory>
 #include <optional>
 
 class QNetworkReply;
+class QTemporaryFile;
 
 namespace quelmo::net {
 
 struct HttpClientOptions;
 
 // The limits of one exchange of the HTTP client, watched on its reply (whose child it is): no
-// connection within the connect time-out, no progress within the receive time-out once
-// connected, not over within the deadline, or an answer past the size cap (as announced, or as it
-// arrives, so it is never read further). The first limit met aborts the reply and is remembered.
+// connection within the connect time-out; no progress within the receive time-out once
+// connected; no answer's headers within the deadline once the request is out; a trickle (too
+// few bytes over the trickle window while the request goes out or its answer arrives); or an
+// answer past the size cap (as announced, or as it arrives, so it is never read further). The
+// first limit met aborts the reply and is remembered.
 //
 // The answer is read out of the reply as it arrives, and the reply holds at most a small buffer
 // of it: the network layer stops reading from the connection while that buffer is full. Left
 // to buffer the whole answer itself, it went on reading a fast chunked answer without handing
-// anything over, so no cap could stop it.
+// anything over, so no cap could stop it. Past the spill size the body goes on into a temporary
+// file, a chunk at a time, so neither memory nor the time spent per chunk on this (the client's)
+// thread grows with the answer.
 class ReplyLimits final : public QObject
 {
 public:
     ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options);
+    ~ReplyLimits() override;
 
-    // The limit that stopped the reply, if one did.
+    // The limit that stopped the reply, if one did, and why in words (for the failure's cause
+    // text, the log).
     std::optional<HttpErrorKind> expired() const { return m_expired; }
-    // The answer's body, once the reply has finished.
-    QByteArray takeBody();
+    const QString &expiredText() const { return m_expiredText; }
+
+    struct Body
+    {
+        QByteArray bytes;
+        std::shared_ptr<const AnswerFile> file; // instead of `bytes`, when it was spilled
+    };
+    // The answer's body, once the reply has finished. Throws std::runtime_error when a spilled
+    // body cannot be completed (a full disk).
+    Body takeBody();
 
 private:
+    enum class Phase { connecting, sending, awaitingHeaders, receiving };
+
     void read();
+    void write(const QByteArray &bytes);
     void progressed();
+    void awaitHeaders();
+    void startWindow();
+    void sample();
     void arm(std::chrono::milliseconds timeout);
     void checkSize(qint64 bytes);
-    void stop(HttpErrorKind why);
+    void stop(HttpErrorKind why, QString text);
 
     QNetworkReply *m_reply;
     std::chrono::milliseconds m_receiveTimeout;
+    std::chrono::milliseconds m_deadlineTime;
+    std::chrono::milliseconds m_trickleWindow;
+    qint64 m_trickleMinBytes;
     qint64 m_maxAnswerBytes;
+    qint64 m_spillBytes;
+    QString m_spillFolder;
     QTimer m_timer;
     QTimer m_deadline;
+    QTimer m_sampler;
+    QElapsedTimer m_clock;
+    struct Sample
+    {
+        qint64 at;    // ms on m_clock
+        qint64 moved; // bytes sent and received by then
+    };
+    std::deque<Sample> m_samples;
+    qint64 m_sent = 0;
+    qint64 m_received = 0;
     QByteArray m_body;
-    HttpErrorKind m_phase = HttpErrorKind::connectionTimeout;
+    std::unique_ptr<QTemporaryFile> m_file;
+    qint64 m_bodySize = 0;
+    bool m_writeFailed = false;
+    Phase m_phase = Phase::connecting;
     std::optional<HttpErrorKind> m_expired;
+    QString m_expiredText;
 };
 
-// The limit in words, for the failure's cause text (the log).
-QString limitText(HttpErrorKind kind, const HttpClientOptions &options);
 // The cause the options give the failures of the size cap and the deadline; null for the others.
 std::exception_ptr limitCause(HttpErrorKind kind, const HttpClientOptions &options);
 

@@ -59,7 +59,8 @@ bool causedBy(const net::HttpError &error)
 
 // The push and pull of one run: taken when free, and let go however the run ends, its frame
 // destroyed while suspended included, so no run can keep the later ones from pushing and pulling
-// for good. (Every request of a run has its deadline, so a run waiting on the server ends too.)
+// for good. (Every request of a run ends: the wait for an answer has its deadline, an answer that
+// stalls or trickles is cut off, so a run waiting on the server ends too.)
 class RunHold
 {
 public:

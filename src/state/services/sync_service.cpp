@@ -31,6 +31,7 @@
 #include "platform/sql/error.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,6 +40,8 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -329,6 +332,21 @@ QJsonArray resultOf(const QByteArray &body, const QString &collection)
     return result.toArray();
 }
 
+// The same for a body the client received into a file: decoded from the file mapped in memory,
+// so the body is never copied onto the heap. Any thread.
+QJsonArray resultOf(const net::AnswerFile &body, const QString &collection)
+{
+    QFile file(body.path());
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the pull answer's temporary file cannot be read");
+    if (file.size() == 0)
+        return resultOf(QByteArray(), collection);
+    const uchar *mapped = file.map(0, file.size());
+    if (!mapped)
+        return resultOf(file.readAll(), collection);
+    return resultOf(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), file.size()), collection);
+}
+
 // One log entry for what a pull could not store: ids and reasons, never contents.
 void logWaiting(const QString &collection, const QStringList &held, const QStringList &unkeepable)
 {
@@ -519,12 +537,14 @@ QCoro::Task<PulledRecords> pullCollection(const Collection &c)
     const net::HttpQuery query{{QStringLiteral("since"), input.since}};
     QByteArray answer;
     ServerClockSample clockSample;
+    std::shared_ptr<const net::AnswerFile> answerFile; // a large answer, received into a file
     {
         // Left undecoded: a collection's whole history parsed here would hold the window.
         clockSample.sentMSecs = localDateTime().toMSecsSinceEpoch();
         net::HttpResponse response = co_await http().getUndecoded(path, query);
         clockSample.receivedMSecs = localDateTime().toMSecsSinceEpoch();
         answer = std::move(response.body);
+        answerFile = std::move(response.bodyFile);
         input.serverTime = serverTimeOf(response);
     }
     if (input.serverTime) {
@@ -532,11 +552,15 @@ QCoro::Task<PulledRecords> pullCollection(const Collection &c)
         co_await learnServerClock(clockSample);
     }
     // Decoding, converting and storing run on the database worker; the answer leaves this thread
-    // with the job. It is decoded before the transaction begins, which then only stores.
-    auto job = [store = c.store, input = std::move(input),
-                answer = std::move(answer)](sql::Connection &connection) mutable {
-        input.records = resultOf(std::exchange(answer, {}), input.collection);
-        return connection.transaction([&](sql::Connection &c) { return store(c, input); });
+    // with the job. It is decoded before the transaction begins, which then only stores, and it
+    // is let go there too, records and file alike: freeing a large answer takes time.
+    auto job = [store = c.store, input = std::move(input), answer = std::move(answer),
+                answerFile = std::move(answerFile)](sql::Connection &connection) mutable {
+        input.records = answerFile ? resultOf(*std::exchange(answerFile, {}), input.collection)
+                                   : resultOf(std::exchange(answer, {}), input.collection);
+        PulledRecords pulled = connection.transaction([&](sql::Connection &c) { return store(c, input); });
+        input.records = QJsonArray();
+        return pulled;
     };
     PulledRecords pulled = co_await db().run(std::move(job));
 

@@ -4,6 +4,9 @@
 
 #include "support/chunked_flood.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -34,15 +37,20 @@ struct TooSlow : std::runtime_error
     {}
 };
 
+// An 8 MB cap, this deadline for the answer's headers, and a trickle below 64 KB in 500 ms.
 std::unique_ptr<net::HttpClient> limitedClient(const LoopbackServer &server,
-                                               std::chrono::milliseconds deadline)
+                                               std::chrono::milliseconds deadline,
+                                               qint64 spillBytes = 4 * megabyte)
 {
     return std::make_unique<net::HttpClient>(net::HttpClientOptions{
         .baseUrl = server.baseUrl(),
         .connectTimeout = 10s,
         .receiveTimeout = 10s,
         .deadline = deadline,
+        .trickleWindow = 500ms,
+        .trickleMinBytes = 64 * 1024,
         .maxAnswerBytes = 8 * megabyte,
+        .spillBytes = spillBytes,
         .answerTooLargeError = [] { return std::make_exception_ptr(TooLarge()); },
         .deadlineError = [] { return std::make_exception_ptr(TooSlow()); },
     });
@@ -73,8 +81,9 @@ TEST(HttpLimits, aFloodingChunkedAnswerIsCutOffAtTheCap)
 }
 
 // A hostile server: an answer that never ends, one announced at 50 MB, one that trickles a byte
-// at a time. Each fails with its own kind and cause and is cut off (the server sees the connection
-// closed, so the client never reads much past the cap), and the next request goes as usual.
+// at a time (cut off as a trickle, long before the deadline). Each fails with its own kind and cause and is
+// cut off (the server sees the connection closed, so the client never reads much past the cap), and the next
+// request goes as usual.
 TEST_F(LoopbackFixture, answersPastTheSizeCapOrTheDeadlineAreCutOffAndTheNextRequestGoes)
 {
     addEchoRoute("GET", "rooms/sync");
@@ -93,7 +102,7 @@ TEST_F(LoopbackFixture, answersPastTheSizeCapOrTheDeadlineAreCutOffAndTheNextReq
          HttpErrorKind::answerTooLarge},
         {"trickle",
          {.stream = Stream::trickle, .trickleInterval = 50ms},
-         3s,
+         60s,
          HttpErrorKind::deadlineExceeded},
     };
     for (const Case &c : cases) {
@@ -122,4 +131,75 @@ TEST_F(LoopbackFixture, anAnswerUnderTheCapIsReadWhole)
     const net::HttpResponse answer = await(limited->get("rooms/sync"));
     EXPECT_EQ(answer.body.size(), 6 * megabyte);
     EXPECT_TRUE(answer.data.toObject().value("result").isArray());
+}
+
+// The deadline is for the wait until the answer begins: an answer that keeps coming at a useful
+// rate completes however long it takes, one that trickles is ended by the sliding window (its
+// cause names the trickle), and a server that does not begin its answer is ended by the deadline.
+TEST_F(LoopbackFixture, aSteadyAnswerOutlastsTheDeadlineWhileATrickleAndALateAnswerAreEnded)
+{
+    addEchoRoute("GET", "rooms/sync");
+    struct Case
+    {
+        const char *name;
+        LoopbackFault fault;
+        std::optional<QString> failure; // a word of the failure's cause text; none: it completes
+    };
+    const Case cases[] = {
+        // 3 MB at 96 KB every 50 ms: about 1.6 s, three times the deadline.
+        {"steady",
+         {.stream = Stream::sized,
+          .streamBytes = 3 * megabyte,
+          .trickleInterval = 50ms,
+          .paceBytes = 96 * 1024},
+         std::nullopt},
+        // 40 bytes a second, without end.
+        {"trickle", {.stream = Stream::trickle, .trickleInterval = 25ms}, QStringLiteral("trickle")},
+        {"late", {.delay = 3s}, QStringLiteral("deadline")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto limited = limitedClient(server, 500ms);
+        server.addFault("rooms/sync", c.fault);
+        if (!c.failure) {
+            const net::HttpResponse answer = await(limited->get("rooms/sync"));
+            EXPECT_EQ(answer.body.size(), 3 * megabyte);
+            EXPECT_TRUE(answer.data.toObject().value("result").isArray());
+            continue;
+        }
+        const net::HttpError error = awaitFailure(limited->get("rooms/sync"));
+        EXPECT_EQ(error.kind(), HttpErrorKind::deadlineExceeded) << error.what();
+        EXPECT_TRUE(causeIs<TooSlow>(error)) << error.what();
+        EXPECT_TRUE(error.causeText().contains(*c.failure)) << error.causeText().toStdString();
+        EXPECT_TRUE(spinUntil([&] { return server.streamsOpen() == 0; })) << "the client hung up";
+    }
+}
+
+// Past the spill size an undecoded answer comes as a file that only its user can read, holding
+// the body exactly, and gone once let go; a decoded one is read back whole.
+TEST_F(LoopbackFixture, aLargeAnswerIsReceivedIntoAPrivateFileRemovedWhenLetGo)
+{
+    const QJsonArray records{QJsonObject{{"id", "r1"}}, QJsonObject{{"id", "r2"}}};
+    const LoopbackFault large{.stream = Stream::sized, .streamBytes = 6 * megabyte, .streamRecords = records};
+    const auto limited = limitedClient(server, 30s, megabyte);
+
+    server.addFault("rooms/sync", large);
+    net::HttpResponse answer = await(limited->getUndecoded("rooms/sync"));
+    EXPECT_TRUE(answer.body.isEmpty());
+    ASSERT_TRUE(answer.bodyFile);
+    const QString path = answer.bodyFile->path();
+    EXPECT_EQ(answer.bodyFile->size(), 6 * megabyte);
+    EXPECT_EQ(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray body = answer.bodyFile->readAll();
+    EXPECT_EQ(body.size(), 6 * megabyte);
+    EXPECT_EQ(QJsonDocument::fromJson(body).object().value("result").toArray(), records);
+    answer = {};
+    EXPECT_FALSE(QFile::exists(path));
+
+    server.addFault("rooms/sync", large);
+    const net::HttpResponse decoded = await(limited->get("rooms/sync"));
+    EXPECT_FALSE(decoded.bodyFile);
+    EXPECT_EQ(decoded.body.size(), 6 * megabyte);
+    EXPECT_EQ(decoded.data.toObject().value("result").toArray(), records);
 }

@@ -1,5 +1,5 @@
 // The synchronisation against a hostile server: answers that never end, that are far too large,
-// that trickle in. Each request is cut off at the client's size cap or deadline (short ones here),
+// that trickle in. Each request is cut off at the client's size cap or as a trickle (short ones here),
 // the run says why, and it never keeps the later runs from pushing and pulling.
 
 #include "state/providers/sync_provider.h"
@@ -31,7 +31,7 @@ protected:
         seedInventory();
     }
 
-    // The client with a 4 MB cap and this deadline.
+    // The client with a 4 MB cap, this deadline, and a trickle below 64 KB in a second.
     void limitClient(std::chrono::milliseconds deadline)
     {
         Http::resetForTesting();
@@ -39,7 +39,9 @@ protected:
                           .connectTimeout = 10s,
                           .receiveTimeout = 10s,
                           .deadline = deadline,
-                          .maxAnswerBytes = 4 * megabyte}));
+                          .maxAnswerBytes = 4 * megabyte,
+                          .trickleWindow = 1s,
+                          .trickleMinBytes = 64 * 1024}));
     }
 
     void TearDown() override
@@ -68,9 +70,9 @@ protected:
 
 } // namespace
 
-// A push answer that trickles in a byte at a time holds the run only until the deadline; a run
+// A push answer that trickles in a byte at a time holds the run only until it is seen to trickle; a run
 // started meanwhile leaves push and pull to it, and the next run pushes again and succeeds.
-TEST_F(SyncLimitsTest, aTricklingAnswerEndsItsRunAtTheDeadlineAndTheNextRunPushesAndPulls)
+TEST_F(SyncLimitsTest, aTricklingAnswerEndsItsRunAndTheNextRunPushesAndPulls)
 {
     limitClient(5s);
     job([](sql::Connection &c) { return c.execute(QStringLiteral("UPDATE rooms SET synced = 0")); });
@@ -111,4 +113,41 @@ TEST_F(SyncLimitsTest, aPullAnswerOverTheCapFailsItsCollectionAloneAndTheNextRun
         EXPECT_EQ(status(), SyncStatus::success);
         EXPECT_EQ(server.requestsTo(QStringLiteral("users/sync")).size(), 2);
     }
+}
+
+// A users answer larger than the cap the client once had (128 MiB; five 2 MB pictures come as
+// about 157 MB of JSON) is received into a file, decoded on the database worker and stored.
+TEST_F(SyncLimitsTest, aUsersAnswerLargerThanTheOldCapIsStored)
+{
+    Http::resetForTesting();
+    await(Http::init({.baseUrl = server.baseUrl(), .connectTimeout = 10s, .receiveTimeout = 10s}));
+    const QJsonArray records{serverUserRecord(QStringLiteral("u-large"), QStringLiteral("large@hotel.test"))};
+    server.addFault(QStringLiteral("users/sync"),
+                    {.stream = StreamMode::sized, .streamBytes = 129 * megabyte, .streamRecords = records});
+    EXPECT_EQ(await(SyncService::syncCollection(QStringLiteral("users"))), 0);
+    EXPECT_EQ(
+        job([](sql::Connection &c) {
+            return c.selectValue(QStringLiteral("SELECT count(*) FROM users WHERE id = 'u-large'")).toInt64();
+        }),
+        1);
+}
+
+// A first pull on a slow line: an answer that keeps coming at a steady rate is stored although it
+// takes several times the deadline, which is only for the wait until an answer begins.
+TEST_F(SyncLimitsTest, aSlowButSteadyPullAnswerOutlastingTheDeadlineIsStored)
+{
+    limitClient(500ms);
+    const QJsonArray records{serverUserRecord(QStringLiteral("u-slow"), QStringLiteral("slow@hotel.test"))};
+    // 3 MB at 96 KB every 50 ms: about 1.6 s.
+    server.addFault(QStringLiteral("users/sync"), {.stream = StreamMode::sized,
+                                                   .streamBytes = 3 * megabyte,
+                                                   .trickleInterval = 50ms,
+                                                   .streamRecords = records,
+                                                   .paceBytes = 96 * 1024});
+    EXPECT_EQ(await(SyncService::syncCollection(QStringLiteral("users"))), 0);
+    EXPECT_EQ(
+        job([](sql::Connection &c) {
+            return c.selectValue(QStringLiteral("SELECT count(*) FROM users WHERE id = 'u-slow'")).toInt64();
+        }),
+        1);
 }

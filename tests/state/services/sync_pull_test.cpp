@@ -277,8 +277,7 @@ TEST_F(SyncPullTest, aFailedPullKeepsItsBookmarkAndTheNextCollectionsStillPull)
     EXPECT_TRUE(localRow("rooms", "ra"));
 }
 
-// A server that answers one collection too slowly (late past the time-out, or trickling past the
-// deadline) fails that collection only: the others are pulled in the same run, at every run, even
+// A server that answers one collection too slowly (late past the time-out, or trickling) fails that collection only: the others are pulled in the same run, at every run, even
 // when the slow one is the first of all; the slow one keeps its bookmark and is pulled whole once
 // it answers again. A push answered late holds back only the collections that refer to it.
 TEST_F(SyncPullTest, aCollectionAnsweredTooSlowlyFailsAloneAndTheOthersArePulledInTheSameRun)
@@ -286,7 +285,8 @@ TEST_F(SyncPullTest, aCollectionAnsweredTooSlowlyFailsAloneAndTheOthersArePulled
     using namespace std::chrono_literals;
     Http::resetForTesting();
     await(Http::init(
-        {.baseUrl = server.baseUrl(), .connectTimeout = 2s, .receiveTimeout = 300ms, .deadline = 1s}));
+        {.baseUrl = server.baseUrl(), .connectTimeout = 2s, .receiveTimeout = 300ms, .deadline = 1s,
+         .trickleWindow = 1s, .trickleMinBytes = 64 * 1024}));
     struct Case
     {
         const char *name;
