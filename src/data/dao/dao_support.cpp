@@ -2,6 +2,7 @@
 
 #include "data/database/table_access.h"
 #include "data/database/tables/reservation_table.h"
+#include "data/database/tables/room_table.h"
 
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,12 @@ sql::Expr occupiesItsRoom()
 {
     return col(&Reservation::deletedAt).isNull() && col(&Reservation::isCancelled).eq(false) &&
            col(&Reservation::stayStatus).eq(StayStatus::checkedIn);
+}
+
+std::vector<sql::Expr> roomNumberOrder()
+{
+    const sql::Expr number = col(&Room::number);
+    return {sql::Expr::call(QStringLiteral("natural_key"), {number}), number};
 }
 
 sql::Expr containsText(const sql::Expr &column, const QString &text)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace quelmo::sql {
 class Connection;
@@ -49,6 +50,10 @@ sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to);
 // The reservations whose guest is in the room: live, not cancelled, checked in
 // (occupiesItsRoom() of stay_rules.h). Names "reservations" only.
 sql::Expr occupiesItsRoom();
+
+// The order of rooms by number, as roomNumberLess() of room_model.h: ORDER BY these terms, then the
+// room's id or rowid. Names "rooms" only.
+std::vector<sql::Expr> roomNumberOrder();
 
 // The same term, which no index may serve ("+x" in SQLite): so that a query begins from the rows
 // that its other terms select far fewer of (a period's dates rather than the hotel's rooms).

@@ -108,8 +108,13 @@ QList<RoomModel> readRoomsWithTypes(sql::Connection &c, const sql::Statement &st
     return rooms;
 }
 
-Stream<QList<RoomModel>> watchRooms(const sql::Select &select, const QStringList &alsoRead = {})
+// The rooms of the select in number order (dao::roomNumberOrder), each keeping its place when it
+// changes.
+Stream<QList<RoomModel>> watchRooms(sql::Select select, const QStringList &alsoRead = {})
 {
+    for (const sql::Expr &term : dao::roomNumberOrder())
+        select.orderBy(term);
+    select.orderBy(col(&Room::id));
     return db().watch(select.tables() + alsoRead, [statement = select.build()](sql::Connection &c) {
         return readRoomsWithTypes(c, statement);
     });

@@ -19,8 +19,8 @@ class Connection;
 }
 
 // The rooms of the hotels. Every read sees only live rooms of a live room type, with that type
-// (without its category), in stored order. Each write also has a synchronous form over the
-// connection, for a caller's transaction.
+// (without its category); every list is in number order (roomNumberLess of room_model.h). Each
+// write also has a synchronous form over the connection, for a caller's transaction.
 class RoomDao final
 {
 public:
