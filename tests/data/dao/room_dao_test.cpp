@@ -305,7 +305,7 @@ TEST_F(RoomDaoTest, filtersNarrowTheHotelsRoomsAndDeletingARoomKeepsItsImages)
     EXPECT_EQ(journal().last(), QStringLiteral("room_deleted"));
 }
 
-TEST_F(RoomDaoTest, anEditKeepsTheRoomsStatusesWhichChangeOnlyThroughTheirOwnWrites)
+TEST_F(RoomDaoTest, anEditWritesTheHousekeepingStatusItSetsAndKeepsTheOccupancyOfTheStays)
 {
     const QString roomId = room(QStringLiteral("101"));
     // A guest is in; the board marked the room to be cleaned.
@@ -315,14 +315,20 @@ TEST_F(RoomDaoTest, anEditKeepsTheRoomsStatusesWhichChangeOnlyThroughTheirOwnWri
             RoomsCompanion{.hkStatus = Value(HKStatus::dirty), .occStatus = Value(OccupancyStatus::occupied)},
             col(&Room::id).eq(roomId));
     });
-    // An edit made from a copy read before (available and to inspect) writes what describes the room.
+    // An edit made from a copy read before (available and to inspect) writes what describes the
+    // room and the housekeeping status it sets; the occupancy stays that of the stays.
     RoomModel edited = *test::await(RoomDao::getRoomById(roomId));
     edited = edited.copyWith(
         {.hkStatus = HKStatus::toInspect, .occStatus = OccupancyStatus::available, .price = 30000.0});
     test::await(RoomDao::updateRoom(edited, m_actor));
     EXPECT_EQ(stored<Room>(roomId)->price, 30000.0);
-    EXPECT_EQ(stored<Room>(roomId)->hkStatus, HKStatus::dirty);
+    EXPECT_EQ(stored<Room>(roomId)->hkStatus, HKStatus::toInspect);
     EXPECT_EQ(stored<Room>(roomId)->occStatus, OccupancyStatus::occupied);
+    // An edit that sets no housekeeping status keeps the stored one.
+    test::await(RoomDao::setHousekeepingStatus(roomId, HKStatus::dirty, m_actor));
+    test::await(RoomDao::updateRoom(RoomModel{.id = roomId, .floor = 3}, m_actor));
+    EXPECT_EQ(stored<Room>(roomId)->floor, 3);
+    EXPECT_EQ(stored<Room>(roomId)->hkStatus, HKStatus::dirty);
 
     // The housekeeping status alone; the one the room has already writes nothing.
     const qint64 entries = count(QStringLiteral("activities"));
