@@ -39,6 +39,16 @@ std::vector<sql::Expr> roomNumberOrder()
     return {sql::Expr::call(QStringLiteral("natural_key"), {number}), number};
 }
 
+sql::Expr stayEnd()
+{
+    const QString checkIn = col(&Reservation::checkIn).sql();
+    const QString checkOut = col(&Reservation::checkOut).sql();
+    const QString changed = col(&Reservation::updatedAt).sql();
+    return sql::Expr::raw(QStringLiteral("(CASE %1 WHEN ? THEN MIN(%2, %3) WHEN ? THEN %4 ELSE %2 END)")
+                              .arg(col(&Reservation::stayStatus).sql(), checkOut, changed, checkIn),
+                          {toSqlValue(StayStatus::checkedOut), toSqlValue(StayStatus::noShow)});
+}
+
 sql::Expr containsText(const sql::Expr &column, const QString &text)
 {
     if (text.isEmpty())

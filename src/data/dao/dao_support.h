@@ -55,6 +55,12 @@ sql::Expr occupiesItsRoom();
 // room's id or rowid. Names "rooms" only.
 std::vector<sql::Expr> roomNumberOrder();
 
+// When a live, uncancelled reservation stopped, or stops, taking up its room: its check-out, or
+// for a guest checked out before it the time of the check-out (the row's last change, never after
+// the check-out); a no-show never took the room up and stops at its check-in. The occupancy
+// figures count a stay over [check-in, this). Names "reservations" only.
+sql::Expr stayEnd();
+
 // The same term, which no index may serve ("+x" in SQLite): so that a query begins from the rows
 // that its other terms select far fewer of (a period's dates rather than the hotel's rooms).
 sql::Expr notIndexed(const sql::Expr &term);
