@@ -3,6 +3,7 @@
 #include "data/database/table_access.h"
 #include "data/database/tables/reservation_table.h"
 #include "data/database/tables/room_table.h"
+#include "platform/sql/functions.h"
 
 #include <stdexcept>
 #include <string>
@@ -53,12 +54,12 @@ sql::Expr containsText(const sql::Expr &column, const QString &text)
 {
     if (text.isEmpty())
         return {};
-    bool ascii = true;
-    for (const QChar c : text)
-        ascii = ascii && c.unicode() < 0x80;
-    if (!ascii)
-        return sql::Expr::call(QStringLiteral("contains"), {column, text}).eq(1);
-    return column.likeContaining(text);
+    const QString folded = sql::foldedText(text);
+    return sql::Expr::raw(QStringLiteral("instr(fold_text(%1), ?) > 0").arg(column.sql()), [&] {
+        std::vector<sql::Value> params = column.params();
+        params.emplace_back(folded);
+        return params;
+    }());
 }
 
 sql::Expr notIndexed(const sql::Expr &term)

@@ -81,9 +81,9 @@ decltype(auto) uniqueAs(F &&write)
     }
 }
 
-// The rows whose `column` contains `text` as typed, letter case ignored: "%" and "_" are plain
-// characters. Text of ASCII letters alone goes through LIKE (SQLite's own case folding, which is
-// ASCII's); other text through contains(), which folds every letter. An empty text keeps every row.
+// The rows whose `column` contains `text` as a reader matches it, accents and letter case ignored
+// (sql::foldedText: "elo" finds "Élodie", "Éric" finds "Eric"); "%" and "_" are plain characters.
+// An empty text keeps every row.
 sql::Expr containsText(const sql::Expr &column, const QString &text);
 
 // Draws references with `generate` until no row of `table` holds one, deleted rows included (the

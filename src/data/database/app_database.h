@@ -91,7 +91,7 @@ class AppDatabase final : public sql::Database
 public:
     // 2: room numbers are unique within their hotel (they were unique over every hotel).
     // 3: the lookup indexes of a hotel's volume and of its lists read page by page.
-    static constexpr int schemaVersion = 3;
+    static constexpr int schemaVersion = 4;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

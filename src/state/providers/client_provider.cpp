@@ -4,18 +4,25 @@
 #include "state/providers/hotel_provider.h"
 #include "state/providers/nav_provider.h"
 #include "state/providers/provider_support.h"
+#include "platform/sql/functions.h"
+
+#include <algorithm>
 
 namespace quelmo {
 namespace {
 
-// The clients whose name contains the text, ignoring case, in the same order; an empty text keeps
-// them all.
+// The clients whose name contains the text, accents and case ignored (an empty text keeps them all),
+// in the order of their names.
 QList<ClientModel> namesContaining(QList<ClientModel> clients, const QString &text)
 {
-    if (text.isEmpty())
-        return clients;
-    clients.removeIf([&](const ClientModel &client) {
-        return !client.name.value_or(QString()).contains(text, Qt::CaseInsensitive);
+    if (!text.isEmpty()) {
+        const QString folded = sql::foldedText(text);
+        clients.removeIf([&](const ClientModel &client) {
+            return !sql::foldedText(client.name.value_or(QString())).contains(folded);
+        });
+    }
+    std::stable_sort(clients.begin(), clients.end(), [](const ClientModel &a, const ClientModel &b) {
+        return sql::compareNames(a.name.value_or(QString()), b.name.value_or(QString())) < 0;
     });
     return clients;
 }

@@ -140,8 +140,9 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"res_created_at", "CREATE INDEX IF NOT EXISTS res_created_at ON reservations (created_at)"},
         {"activity_date", "CREATE INDEX IF NOT EXISTS activity_date ON activities (date)"},
         {"task_created_at", "CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)"},
+        // Version 4: a group's clients by name as read, accents and case aside.
         {"client_group_name",
-         "CREATE INDEX IF NOT EXISTS client_group_name ON clients (group_id, name COLLATE NOCASE)"},
+         "CREATE INDEX IF NOT EXISTS client_group_name ON clients (group_id, name COLLATE names)"},
     };
     return indexes;
 }
@@ -179,7 +180,7 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAtTheN
             });
         return std::pair{c.userVersion(), entities};
     }));
-    EXPECT_EQ(version, 3);
+    EXPECT_EQ(version, 4);
 
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
@@ -269,10 +270,40 @@ TEST(Schema, aVersionTwoFileGetsTheIndexesOfVersionThreeKeepingItsRows)
         return std::pair{c.userVersion(),
                          c.selectValue(QStringLiteral("SELECT name FROM \"groups\"")).toText()};
     }));
-    EXPECT_EQ(version, 3);
+    EXPECT_EQ(version, AppDatabase::schemaVersion);
     EXPECT_EQ(kept, QStringLiteral("kept"));
     // Read before the database is replaced by a new file's.
     const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
+    test::TempDir fresh;
+    EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
+}
+
+// A file of version 3 has its clients indexed by SQLite's ASCII-only NOCASE: it gets the index by
+// names as read, and its rows stay.
+TEST(Schema, aVersionThreeFileGetsTheClientNamesIndexedAsRead)
+{
+    test::TempDir dir;
+    {
+        auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
+        for (const SchemaEntity &entity : appSchemaEntities()) {
+            QString statement = entity.createStatement;
+            if (entity.name == QLatin1String("client_group_name"))
+                statement.replace(QStringLiteral("COLLATE names"), QStringLiteral("COLLATE NOCASE"));
+            file->executeOnce(statement);
+        }
+        file->execute(QStringLiteral("INSERT INTO \"groups\" (id, name) VALUES ('g1', 'kept')"));
+        file->setUserVersion(3);
+    }
+    AppDatabase &upgraded = AppDatabase::resetForTesting(dir.path());
+    const auto [version, kept] = test::await(upgraded.run([](sql::Connection &c) {
+        return std::pair{c.userVersion(),
+                         c.selectValue(QStringLiteral("SELECT name FROM \"groups\"")).toText()};
+    }));
+    EXPECT_EQ(version, AppDatabase::schemaVersion);
+    EXPECT_EQ(kept, QStringLiteral("kept"));
+    const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
+    EXPECT_EQ(upgradedSchema.at(QStringLiteral("index client_group_name")),
+              QStringLiteral("CREATE INDEX client_group_name ON clients (group_id, name COLLATE names)"));
     test::TempDir fresh;
     EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
 }
