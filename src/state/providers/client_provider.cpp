@@ -35,6 +35,7 @@ const state::StateProvider<bool> savingClientProvider(false, state::AutoDispose)
 
 const state::FutureProviderFamily<QList<ClientModel>, QString> filteredClientsProvider(
     [](state::Ref &ref, const QString &text) -> QCoro::Task<QList<ClientModel>> {
+        rebuildAfterWrites(ref, {QStringLiteral("clients")});
         const std::optional<QString> groupId = ref.watch(currentGroupIdProvider);
         if (!groupId)
             co_return QList<ClientModel>();
@@ -45,6 +46,7 @@ const state::FutureProviderFamily<QList<ClientModel>, QString> filteredClientsPr
 
 QCoro::Task<QList<ClientModel>> ClientNotifier::build(state::Ref &ref)
 {
+    rebuildAfterWrites(ref, {QStringLiteral("clients")});
     const std::optional<QString> groupId = ref.watch(currentGroupIdProvider);
     const std::optional<QString> search = ref.watch(filterClientProvider);
     if (!groupId)

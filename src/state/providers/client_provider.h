@@ -12,9 +12,9 @@
 namespace quelmo {
 
 // The client register of the current hotel's group, narrowed by filterClientProvider's search
-// text (a part of the name, accents and case ignored), in the order of the names; one read,
-// rebuilt by the operations below, by a new search text and by another hotel. Empty without a
-// hotel.
+// text (a part of the name, accents and case ignored), in the order of the names; read again
+// after every write to the clients (a pull included), by the operations below, by a new search
+// text and by another hotel. Empty without a hotel.
 class ClientNotifier final : public state::AsyncNotifier<QList<ClientModel>>
 {
 public:
