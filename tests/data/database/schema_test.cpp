@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 
 using namespace quelmo;
@@ -252,60 +254,57 @@ bool isVersionThreeIndex(const QString &name)
 
 } // namespace
 
-// A file of version 2 gets the indexes of version 3, and nothing else: its rows stay, and its
-// schema is then that of a new file.
-TEST(Schema, aVersionTwoFileGetsTheIndexesOfVersionThreeKeepingItsRows)
+// A file of an earlier version gets what the later steps add, and nothing else: its rows stay,
+// and its schema is then that of a new file. Version 2 lacks the lookups of version 3; version 3
+// has its clients indexed by SQLite's ASCII-only NOCASE, which version 4 replaces by the names as
+// read.
+TEST(Schema, aFileOfVersionTwoOrThreeGetsTheLaterIndexesKeepingItsRows)
 {
-    test::TempDir dir;
+    const struct
     {
-        auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
-        for (const SchemaEntity &entity : appSchemaEntities())
-            if (!isVersionThreeIndex(entity.name))
-                file->executeOnce(entity.createStatement);
-        file->execute(QStringLiteral("INSERT INTO \"groups\" (id, name) VALUES ('g1', 'kept')"));
-        file->setUserVersion(2);
-    }
-    AppDatabase &upgraded = AppDatabase::resetForTesting(dir.path());
-    const auto [version, kept] = test::await(upgraded.run([](sql::Connection &c) {
-        return std::pair{c.userVersion(),
-                         c.selectValue(QStringLiteral("SELECT name FROM \"groups\"")).toText()};
-    }));
-    EXPECT_EQ(version, AppDatabase::schemaVersion);
-    EXPECT_EQ(kept, QStringLiteral("kept"));
-    // Read before the database is replaced by a new file's.
-    const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
-    test::TempDir fresh;
-    EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
-}
-
-// A file of version 3 has its clients indexed by SQLite's ASCII-only NOCASE: it gets the index by
-// names as read, and its rows stay.
-TEST(Schema, aVersionThreeFileGetsTheClientNamesIndexedAsRead)
-{
-    test::TempDir dir;
-    {
-        auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
-        for (const SchemaEntity &entity : appSchemaEntities()) {
-            QString statement = entity.createStatement;
-            if (entity.name == QLatin1String("client_group_name"))
-                statement.replace(QStringLiteral("COLLATE names"), QStringLiteral("COLLATE NOCASE"));
-            file->executeOnce(statement);
+        int version;
+        // The statement the file of that version had for the entity; nothing when it had none.
+        std::function<std::optional<QString>(const SchemaEntity &)> statementOf;
+    } files[] = {
+        {2,
+         [](const SchemaEntity &entity) -> std::optional<QString> {
+             if (isVersionThreeIndex(entity.name))
+                 return std::nullopt;
+             return entity.createStatement;
+         }},
+        {3,
+         [](const SchemaEntity &entity) -> std::optional<QString> {
+             QString statement = entity.createStatement;
+             if (entity.name == QLatin1String("client_group_name"))
+                 statement.replace(QStringLiteral("COLLATE names"), QStringLiteral("COLLATE NOCASE"));
+             return statement;
+         }},
+    };
+    for (const auto &old : files) {
+        SCOPED_TRACE(old.version);
+        test::TempDir dir;
+        {
+            auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
+            for (const SchemaEntity &entity : appSchemaEntities())
+                if (const std::optional<QString> statement = old.statementOf(entity))
+                    file->executeOnce(*statement);
+            file->execute(QStringLiteral("INSERT INTO \"groups\" (id, name) VALUES ('g1', 'kept')"));
+            file->setUserVersion(old.version);
         }
-        file->execute(QStringLiteral("INSERT INTO \"groups\" (id, name) VALUES ('g1', 'kept')"));
-        file->setUserVersion(3);
+        AppDatabase &upgraded = AppDatabase::resetForTesting(dir.path());
+        const auto [version, kept] = test::await(upgraded.run([](sql::Connection &c) {
+            return std::pair{c.userVersion(),
+                             c.selectValue(QStringLiteral("SELECT name FROM \"groups\"")).toText()};
+        }));
+        EXPECT_EQ(version, AppDatabase::schemaVersion);
+        EXPECT_EQ(kept, QStringLiteral("kept"));
+        // Read before the database is replaced by a new file's.
+        const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
+        EXPECT_EQ(upgradedSchema.at(QStringLiteral("index client_group_name")),
+                  QStringLiteral("CREATE INDEX client_group_name ON clients (group_id, name COLLATE names)"));
+        test::TempDir fresh;
+        EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
     }
-    AppDatabase &upgraded = AppDatabase::resetForTesting(dir.path());
-    const auto [version, kept] = test::await(upgraded.run([](sql::Connection &c) {
-        return std::pair{c.userVersion(),
-                         c.selectValue(QStringLiteral("SELECT name FROM \"groups\"")).toText()};
-    }));
-    EXPECT_EQ(version, AppDatabase::schemaVersion);
-    EXPECT_EQ(kept, QStringLiteral("kept"));
-    const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
-    EXPECT_EQ(upgradedSchema.at(QStringLiteral("index client_group_name")),
-              QStringLiteral("CREATE INDEX client_group_name ON clients (group_id, name COLLATE names)"));
-    test::TempDir fresh;
-    EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
 }
 
 TEST(Schema, aVersionOneFileMovesToTheNewestWithEveryRoomKeptAndNumbersUniquePerHotel)
