@@ -30,6 +30,7 @@
 #include "state/app_connectivity.h"
 #include "dataset/hotel_dataset.h"
 #include "platform/clock.h"
+#include "platform/sql/functions.h"
 #include "platform/net/connectivity.h"
 #include "platform/state/state.h"
 #include "platform/storage/memory_secure_store.h"
@@ -974,7 +975,8 @@ int main(int argc, char **argv)
     const long dataKiB = peakKiB();
     AppDatabase::resetForTesting(dir.path());
     if (sqlite3_open_v2(file.toUtf8().constData(), &s_bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
+                        nullptr) != SQLITE_OK ||
+        sql::detail::registerScalarFunctions(s_bare) != SQLITE_OK) // the clients' collation
         return 1;
     // The bare side keeps the file in memory as the application's connection does.
     exec(s_bare, "PRAGMA cache_size = -65536");

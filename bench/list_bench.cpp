@@ -19,6 +19,7 @@
 #include "state/providers/app_container.h"
 #include "state/providers/client_provider.h"
 #include "state/providers/hotel_provider.h"
+#include "platform/sql/functions.h"
 #include "platform/storage/memory_secure_store.h"
 #include "bench_support.h"
 #include "ratio_reporter.h"
@@ -211,7 +212,8 @@ void bareRead(benchmark::State &state, const char *sql, const std::vector<std::s
 {
     const QByteArray path = hotel().file().toUtf8();
     sqlite3 *connection = nullptr;
-    if (sqlite3_open_v2(path.constData(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.constData(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sql::detail::registerScalarFunctions(connection) != SQLITE_OK) { // the clients' collation
         state.SkipWithError("the file did not open");
         return;
     }

@@ -18,6 +18,7 @@
 #include "data/local_storage/storage_service.h"
 #include "state/services/sync_service.h"
 #include "state/http.h"
+#include "platform/sql/functions.h"
 #include "platform/storage/memory_secure_store.h"
 
 #include "support/loopback_server.h"
@@ -628,7 +629,8 @@ int main(int argc, char **argv)
     // The schema is made by the first job.
     await(db().run([](sql::Connection &) { return 0; }));
     if (sqlite3_open_v2(dir.filePath(QStringLiteral("quelmo_db.sqlite")).toUtf8().constData(), &s_bare,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+        sql::detail::registerScalarFunctions(s_bare) != SQLITE_OK) // the clients' collation
         return 1;
     seedPushRows();
 

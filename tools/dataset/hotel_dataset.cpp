@@ -2,6 +2,7 @@
 
 #include "data/database/app_database.h"
 #include "platform/crypto/bcrypt.h"
+#include "platform/sql/functions.h"
 #include "base/helpers.h"
 
 #include <QFileInfo>
@@ -86,6 +87,9 @@ Dataset generate(const QString &path, const Options &options)
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     const auto close = qScopeGuard([db] { sqlite3_close(db); });
     check(db, opened, "open");
+    // The schema's indexes name the application's collation ("names"): any connection that writes
+    // the file registers it, as the application's do.
+    check(db, sql::detail::registerScalarFunctions(db), "register the functions");
     for (const SchemaEntity &entity : appSchemaEntities())
         exec(db, entity.createStatement.toUtf8().constData());
     exec(db, QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::schemaVersion).toUtf8().constData());

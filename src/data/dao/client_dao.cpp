@@ -165,7 +165,7 @@ Stream<Paged<RegisterClient>> ClientDao::watchRegister(QString groupId, QString 
     const QStringList tables{clients.sqlName(), reservations.sqlName(), rooms.sqlName()};
     auto pages = dao::modelPages<RegisterClient>(
         dao::ListQuery(std::move(query),
-                       {sql::Expr::raw(col(&Client::name).sql() + QStringLiteral(" COLLATE NOCASE")),
+                       {sql::Expr::raw(col(&Client::name).sql() + QStringLiteral(" COLLATE names")),
                         dao::rowidOf(clients)},
                        sql::Order::Ascending),
         [lastStay](const JoinedRow &row) {

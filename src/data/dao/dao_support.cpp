@@ -2,6 +2,8 @@
 
 #include "data/database/table_access.h"
 #include "data/database/tables/reservation_table.h"
+#include "data/database/tables/room_table.h"
+#include "platform/sql/functions.h"
 
 #include <stdexcept>
 #include <string>
@@ -32,16 +34,32 @@ sql::Expr occupiesItsRoom()
            col(&Reservation::stayStatus).eq(StayStatus::checkedIn);
 }
 
+std::vector<sql::Expr> roomNumberOrder()
+{
+    const sql::Expr number = col(&Room::number);
+    return {sql::Expr::call(QStringLiteral("natural_key"), {number}), number};
+}
+
+sql::Expr stayEnd()
+{
+    const QString checkIn = col(&Reservation::checkIn).sql();
+    const QString checkOut = col(&Reservation::checkOut).sql();
+    const QString changed = col(&Reservation::updatedAt).sql();
+    return sql::Expr::raw(QStringLiteral("(CASE %1 WHEN ? THEN MIN(%2, %3) WHEN ? THEN %4 ELSE %2 END)")
+                              .arg(col(&Reservation::stayStatus).sql(), checkOut, changed, checkIn),
+                          {toSqlValue(StayStatus::checkedOut), toSqlValue(StayStatus::noShow)});
+}
+
 sql::Expr containsText(const sql::Expr &column, const QString &text)
 {
     if (text.isEmpty())
         return {};
-    bool ascii = true;
-    for (const QChar c : text)
-        ascii = ascii && c.unicode() < 0x80;
-    if (!ascii)
-        return sql::Expr::call(QStringLiteral("contains"), {column, text}).eq(1);
-    return column.likeContaining(text);
+    const QString folded = sql::foldedText(text);
+    return sql::Expr::raw(QStringLiteral("instr(fold_text(%1), ?) > 0").arg(column.sql()), [&] {
+        std::vector<sql::Value> params = column.params();
+        params.emplace_back(folded);
+        return params;
+    }());
 }
 
 sql::Expr notIndexed(const sql::Expr &term)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace quelmo::sql {
 class Connection;
@@ -50,6 +51,16 @@ sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to);
 // (occupiesItsRoom() of stay_rules.h). Names "reservations" only.
 sql::Expr occupiesItsRoom();
 
+// The order of rooms by number, as roomNumberLess() of room_model.h: ORDER BY these terms, then the
+// room's id or rowid. Names "rooms" only.
+std::vector<sql::Expr> roomNumberOrder();
+
+// When a live, uncancelled reservation stopped, or stops, taking up its room: its check-out, or
+// for a guest checked out before it the time of the check-out (the row's last change, never after
+// the check-out); a no-show never took the room up and stops at its check-in. The occupancy
+// figures count a stay over [check-in, this). Names "reservations" only.
+sql::Expr stayEnd();
+
 // The same term, which no index may serve ("+x" in SQLite): so that a query begins from the rows
 // that its other terms select far fewer of (a period's dates rather than the hotel's rooms).
 sql::Expr notIndexed(const sql::Expr &term);
@@ -61,9 +72,9 @@ sql::Expr notIndexed(const sql::Expr &term);
 bool liveValueTaken(sql::Connection &connection, const QString &table, const QString &column,
                     const QString &value, const std::optional<QString> &except = std::nullopt);
 
-// The rows whose `column` contains `text` as typed, letter case ignored: "%" and "_" are plain
-// characters. Text of ASCII letters alone goes through LIKE (SQLite's own case folding, which is
-// ASCII's); other text through contains(), which folds every letter. An empty text keeps every row.
+// The rows whose `column` contains `text` as a reader matches it, accents and letter case ignored
+// (sql::foldedText: "elo" finds "Élodie", "Éric" finds "Eric"); "%" and "_" are plain characters.
+// An empty text keeps every row.
 sql::Expr containsText(const sql::Expr &column, const QString &text);
 
 // Draws references with `generate` until no row of `table` holds one, deleted rows included, so

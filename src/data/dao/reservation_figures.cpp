@@ -3,6 +3,7 @@
 
 #include "data/dao/reservation_dao.h"
 
+#include "data/dao/dao_support.h"
 #include "data/dao/reservation_queries.h"
 #include "data/database/app_database.h"
 #include "data/database/table_access.h"
@@ -46,13 +47,18 @@ Stream<QList<qint64>> ReservationDao::watchInHouseCounts(QString hotelId, std::o
 {
     if (instants.isEmpty())
         return Stream<QList<qint64>>::fromValue({});
+    // A stay is in house from its check-in to the end of its stay (dao::stayEnd: a guest who left
+    // early no longer counts, a no-show never did).
     const QString checkIn = col(&Reservation::checkIn).sql();
-    const QString checkOut = col(&Reservation::checkOut).sql();
+    const sql::Expr end = dao::stayEnd();
     sql::Select select = dao::reservationJoins();
-    for (const QDateTime &instant : instants)
+    for (const QDateTime &instant : instants) {
+        std::vector<sql::Value> params{sql::Value(instant), sql::Value(instant)};
+        params.insert(params.end(), end.params().begin(), end.params().end());
         select.column(sql::Expr::raw(
-            QStringLiteral("COUNT(CASE WHEN %1 <= ? AND ? < %2 THEN 1 END)").arg(checkIn, checkOut),
-            {sql::Value(instant), sql::Value(instant)}));
+            QStringLiteral("COUNT(CASE WHEN %1 <= ? AND ? < %2 THEN 1 END)").arg(checkIn, end.sql()),
+            std::move(params)));
+    }
     dao::narrowToActive(select, hotelId, from, to);
     return watchFigures(select.tables(), select.build());
 }
@@ -68,8 +74,7 @@ Stream<QList<qint64>> ReservationDao::watchNightsWithin(QString hotelId, std::op
     stays
         .column(sql::Expr::call(QStringLiteral("local_day"), {col(&Reservation::checkIn)}),
                 QStringLiteral("ci"))
-        .column(sql::Expr::call(QStringLiteral("local_day"), {col(&Reservation::checkOut)}),
-                QStringLiteral("co"));
+        .column(sql::Expr::call(QStringLiteral("local_day"), {dao::stayEnd()}), QStringLiteral("co"));
     dao::narrowToActive(stays, hotelId, from, to);
     const sql::Statement inner = stays.build();
 

@@ -2,6 +2,7 @@
 
 #include "data/dao/room_dao.h"
 
+#include "data/dao/dao_support.h"
 #include "data/dao/paged_reads.h"
 #include "data/database/tables/amenity_table.h"
 #include "data/database/tables/room_table.h"
@@ -59,12 +60,11 @@ Stream<Paged<RoomModel>> RoomDao::watchCards(QString hotelId, std::optional<QStr
                (categoryId ? col(&RoomType::categoryId).eq(*categoryId) : sql::Expr()));
     const QStringList tables =
         select.tables() + QStringList{RoomAmenitiesTable().sqlName(), AmenitiesTable().sqlName()};
-    // Numbers are text: the shorter first, so that 9 comes before 10.
-    const sql::Expr number = col(&Room::number);
+    // In number order (9 before 10, "A2" before "A12"), the rowid last so that every key differs.
+    std::vector<sql::Expr> keys = dao::roomNumberOrder();
+    keys.push_back(dao::rowidOf(rooms));
     auto pages = dao::modelPages<RoomModel>(
-        dao::ListQuery(std::move(select),
-                       {sql::Expr::call(QStringLiteral("length"), {number}), number, dao::rowidOf(rooms)},
-                       sql::Order::Ascending),
+        dao::ListQuery(std::move(select), std::move(keys), sql::Order::Ascending),
         [](const JoinedRow &row) {
             return RoomModel::fromData(row.read(RoomsTable()), row.read(RoomTypesTable()), std::nullopt);
         },

@@ -26,11 +26,18 @@ RoomsCompanion descriptionSlots(const RoomModel &room)
             .hotelId = absentIfNull(room.hotelId)};
 }
 
-// A new room's columns: its description, its housekeeping status when set, occStatus always.
-RoomsCompanion roomSlots(const RoomModel &room)
+// What an edit writes: the room's description and its housekeeping status when set.
+RoomsCompanion editedSlots(const RoomModel &room)
 {
     RoomsCompanion row = descriptionSlots(room);
     row.hkStatus = absentIfNull(room.hkStatus);
+    return row;
+}
+
+// A new room's columns: those of an edit, occStatus always.
+RoomsCompanion roomSlots(const RoomModel &room)
+{
+    RoomsCompanion row = editedSlots(room);
     row.occStatus = Value(room.occStatus);
     return row;
 }
@@ -113,8 +120,13 @@ QList<RoomModel> readRoomsWithTypes(sql::Connection &c, const sql::Statement &st
     return rooms;
 }
 
-Stream<QList<RoomModel>> watchRooms(const sql::Select &select, const QStringList &alsoRead = {})
+// The rooms of the select in number order (dao::roomNumberOrder), each keeping its place when it
+// changes.
+Stream<QList<RoomModel>> watchRooms(sql::Select select, const QStringList &alsoRead = {})
 {
+    for (const sql::Expr &term : dao::roomNumberOrder())
+        select.orderBy(term);
+    select.orderBy(col(&Room::id));
     return db().watch(select.tables() + alsoRead, [statement = select.build()](sql::Connection &c) {
         return readRoomsWithTypes(c, statement);
     });
@@ -186,7 +198,7 @@ void RoomDao::updateRoom(sql::Connection &connection, const RoomModel &room,
     ActivityDao::journaled(connection, ActivityCode::roomUpdated, userId, [&](sql::Connection &c) {
         if (room.number || room.hotelId)
             ensureNumberFree(c, room.number, room.hotelId, id);
-        update(c, dao::changed(descriptionSlots(room), currentDateTime()), col(&Room::id).eq(id));
+        update(c, dao::changed(editedSlots(room), currentDateTime()), col(&Room::id).eq(id));
         // The room form sends the ticked amenities; a room read from the database has no list
         // (nothing to change).
         if (room.amenityIds)

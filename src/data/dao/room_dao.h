@@ -19,8 +19,8 @@ class Connection;
 }
 
 // The rooms of the hotels. Every read sees only live rooms of a live room type, with that type
-// (without its category), in stored order. Each write also has a synchronous form over the
-// connection, for a caller's transaction.
+// (without its category); every list is in number order (roomNumberLess of room_model.h). Each
+// write also has a synchronous form over the connection, for a caller's transaction.
 class RoomDao final
 {
 public:
@@ -41,10 +41,10 @@ public:
     // Writes what describes the room (number, price, capacity, floor, type, hotel; an empty field
     // keeps its column), makes its amenity links those of amenityIds when that list is set, stores
     // the new images (each must carry the room's id) and appends "room_updated", in one
-    // transaction. Its housekeeping and occupancy status stay as stored: the first changes through
-    // setHousekeepingStatus, the second follows the stays. A number that another room of the hotel
-    // holds (the room's hotel once updated) raises RoomNumberException. std::invalid_argument
-    // without an id.
+    // transaction. The housekeeping status is written when the model sets one (the room form marks
+    // an edited room to be inspected); the occupancy stays as stored, for it follows the stays. A
+    // number that another room of the hotel holds (the room's hotel once updated) raises
+    // RoomNumberException. std::invalid_argument without an id.
     static QCoro::Task<void> updateRoom(RoomModel room, std::optional<QString> userId,
                                         std::optional<QList<RoomImageModel>> images = std::nullopt);
     static void updateRoom(sql::Connection &connection, const RoomModel &room,

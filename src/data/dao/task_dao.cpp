@@ -82,23 +82,38 @@ TaskModel taskOf(const JoinedRow &row)
                                row.read(RoomTypesTable()), row.read(RoomCategoriesTable()));
 }
 
-} // namespace
-
-QCoro::Task<QList<TaskModel>> TaskDao::getTasksByHotelId(QString hotelId, std::optional<TaskFilter> filter)
+// The hotel's tasks of the filter, at most its limit.
+JoinedSelect selectTasks(const QString &hotelId, const std::optional<TaskFilter> &filter)
 {
     JoinedSelect select(TasksTable{});
     tasksOfHotel(select, hotelId, filter);
     if (filter && filter->limit)
         select.limit(std::max<qint64>(*filter->limit, 0));
-    auto job = [select = std::move(select)](sql::Connection &c) {
-        QList<TaskModel> tasks;
-        for (const JoinedRow &row : select.read(c))
-            tasks.append(TaskModel::fromData(row.read(TasksTable()), row.read(UsersTable()),
-                                             row.read(RoomsTable()), row.read(RoomTypesTable()),
-                                             row.read(RoomCategoriesTable())));
-        return tasks;
-    };
+    return select;
+}
+
+QList<TaskModel> readTasks(sql::Connection &c, const JoinedSelect &select)
+{
+    QList<TaskModel> tasks;
+    for (const JoinedRow &row : select.read(c))
+        tasks.append(taskOf(row));
+    return tasks;
+}
+
+} // namespace
+
+QCoro::Task<QList<TaskModel>> TaskDao::getTasksByHotelId(QString hotelId, std::optional<TaskFilter> filter)
+{
+    auto job = [select = selectTasks(hotelId, filter)](sql::Connection &c) { return readTasks(c, select); };
     co_return co_await db().run(std::move(job));
+}
+
+Stream<QList<TaskModel>> TaskDao::watchTasksByHotelId(QString hotelId, std::optional<TaskFilter> filter)
+{
+    JoinedSelect select = selectTasks(hotelId, filter);
+    const QStringList tables = select.tables();
+    return db().watch(tables,
+                      [select = std::move(select)](sql::Connection &c) { return readTasks(c, select); });
 }
 
 Stream<Paged<TaskModel>> TaskDao::watchPages(QString hotelId, std::optional<TaskFilter> filter)

@@ -38,6 +38,9 @@ public:
     // case ignored), at most the filter's limit of them when it has one.
     static QCoro::Task<QList<TaskModel>> getTasksByHotelId(QString hotelId,
                                                            std::optional<TaskFilter> filter = std::nullopt);
+    // The same tasks again after every committed write to the tasks, their assignees, rooms, room
+    // types or categories, whoever wrote it (a pull of the synchronisation included).
+    static Stream<QList<TaskModel>> watchTasksByHotelId(QString hotelId, std::optional<TaskFilter> filter);
     // How many tasks getTasksByHotelId gives for the filter, counted by SQL; again after every
     // write to the tables it reads.
     static Stream<qint64> watchCountByHotelId(QString hotelId,

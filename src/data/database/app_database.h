@@ -97,7 +97,8 @@ public:
     // 3: the lookup indexes of a hotel's volume and of its lists read page by page.
     // 4: no UNIQUE column or index: the file holds every record the server holds.
     // 5: the takings' lookups indexed.
-    static constexpr int schemaVersion = 5;
+    // 6: clients' names indexed in the order a reader gives them.
+    static constexpr int schemaVersion = 6;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

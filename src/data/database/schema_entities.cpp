@@ -116,10 +116,11 @@ const std::array<IndexDefinition, 9> &lookupIndexes()
         // The task list, latest made first.
         IndexDefinition{QStringLiteral("task_created_at"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)")},
-        // The client register of a group, in the order of the names.
+        // The client register of a group, in the order of the names (accents and case aside:
+        // the collation "names" that every connection registers).
         IndexDefinition{QStringLiteral("client_group_name"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS client_group_name ON clients "
-                                       "(group_id, name COLLATE NOCASE)")},
+                                       "(group_id, name COLLATE names)")},
     };
     return s_indexes;
 }

@@ -123,6 +123,15 @@ void takingsLookups(sql::Connection &c)
         c.executeOnce(QString::fromLatin1(statement));
 }
 
+// Version 6: a group's clients indexed in the order a reader gives their names, accents and case
+// aside (the collation "names"), in place of SQLite's ASCII-only NOCASE, which put "Élodie" after
+// "Zoé". No row changes.
+void clientNamesAsRead(sql::Connection &c)
+{
+    c.executeOnce(QStringLiteral("DROP INDEX IF EXISTS client_group_name"));
+    c.executeOnce(QStringLiteral("CREATE INDEX client_group_name ON clients (group_id, name COLLATE names)"));
+}
+
 } // namespace
 
 const std::vector<SchemaStep> &appSchemaSteps()
@@ -132,6 +141,7 @@ const std::vector<SchemaStep> &appSchemaSteps()
         {3, QStringLiteral("the lookups of a hotel's volume indexed"), &volumeLookups},
         {4, QStringLiteral("every desk's records held, uniqueness checked on entry"), &recordsOfEveryDesk},
         {5, QStringLiteral("the takings' lookups indexed"), &takingsLookups},
+        {6, QStringLiteral("client names indexed as read"), &clientNamesAsRead},
     };
     return s_steps;
 }

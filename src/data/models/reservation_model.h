@@ -76,7 +76,8 @@ struct ReservationModel
     // The prices of the booked extras, each booking once (an extra without a price counts 0).
     double extrasTotal() const;
     // What the stay comes to: totalTTC and the booked extras (the discount is on the room only).
-    // The payment status and what the desk may collect are reckoned against it.
+    // The payment status and what the desk may collect are reckoned against it, and it is the
+    // amount every list and dialog shows for the stay.
     double totalDue() const;
     // What the payments add up to (a payment without a finite amount counts 0).
     double paidAmount() const;

@@ -4,6 +4,7 @@
 #include "data/database/tables/room_table.h"
 #include "data/models/json_helpers.h"
 #include "data/models/model_support.h"
+#include "platform/sql/functions.h"
 
 #include <QJsonArray>
 
@@ -219,6 +220,17 @@ size_t qHash(const RoomFilter &filter, size_t seed) noexcept
     seed = detail::hashOptional(filter.floor, seed);
     seed = detail::hashOptional(filter.hkStatus, seed);
     return detail::hashOptional(filter.occStatus, seed);
+}
+
+bool roomNumberLess(const RoomModel &a, const RoomModel &b)
+{
+    const QString &left = a.number ? *a.number : QString();
+    const QString &right = b.number ? *b.number : QString();
+    if (const int byKey = sql::naturalKey(left).compare(sql::naturalKey(right)); byKey != 0)
+        return byKey < 0;
+    if (const int byText = left.compare(right); byText != 0)
+        return byText < 0;
+    return a.id.value_or(QString()) < b.id.value_or(QString());
 }
 
 } // namespace quelmo

@@ -94,6 +94,11 @@ struct RoomModel
     RoomModel copyWith(const RoomCopy &changes = {}) const;
 };
 
+// The order rooms are listed in everywhere: by number as a reader counts (2 before 10 before 101,
+// "A2" before "A12", letters without case), then by the number's text and by id, so that a room
+// keeps its place whatever else of it changes. The same order as dao::roomNumberOrder() in SQL.
+bool roomNumberLess(const RoomModel &a, const RoomModel &b);
+
 // The link of an amenity to a room.
 struct RoomAmenityModel
 {

@@ -8,7 +8,82 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+
+namespace quelmo::sql {
+
+QString foldedText(const QString &text)
+{
+    // Canonical decomposition puts each accent after its letter, as a mark of its own.
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        switch (c.category()) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+            continue;
+        default:
+            break;
+        }
+        switch (c.unicode()) {
+        case 0x0152: // Œ
+        case 0x0153: // œ
+            folded += QStringLiteral("oe");
+            continue;
+        case 0x00C6: // Æ
+        case 0x00E6: // æ
+            folded += QStringLiteral("ae");
+            continue;
+        case 0x00DF: // ß
+            folded += QStringLiteral("ss");
+            continue;
+        default:
+            break;
+        }
+        folded += c.toCaseFolded();
+    }
+    return folded;
+}
+
+int compareNames(const QString &a, const QString &b)
+{
+    if (const int folded = foldedText(a).compare(foldedText(b)); folded != 0)
+        return folded;
+    return a.compare(b);
+}
+
+QString naturalKey(const QString &text)
+{
+    // A run of digits becomes its length as one character below every digit and letter
+    // ('0' + length: '1' to '?' for 1 to 15 digits), then the digits without leading zeros, so that
+    // a shorter value sorts first. Lengths above 15 share the last marker.
+    QString key;
+    key.reserve(text.size() + 4);
+    const QString folded = text.toCaseFolded();
+    qsizetype i = 0;
+    while (i < folded.size()) {
+        if (!folded.at(i).isDigit() || folded.at(i).unicode() > 0x7F) {
+            key += folded.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < folded.size() && folded.at(end).isDigit() && folded.at(end).unicode() <= 0x7F)
+            ++end;
+        qsizetype first = i;
+        while (first < end - 1 && folded.at(first) == QLatin1Char('0'))
+            ++first;
+        const qsizetype length = std::min<qsizetype>(end - first, 15);
+        key += QChar(char16_t(u'0' + length));
+        key += QStringView(folded).mid(first, end - first);
+        i = end;
+    }
+    return key;
+}
+
+} // namespace quelmo::sql
 
 namespace quelmo::sql::detail {
 namespace {
@@ -94,6 +169,25 @@ void contains(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_int(context, found ? 1 : 0);
 }
 
+// fold_text(text) and natural_key(text): the keys of foldedText and naturalKey.
+template<QString (*F)(const QString &)>
+void textKey(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray key = F(textArgument(argv[0])).toUtf8();
+    sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
+// The collation "names": compareNames over the two texts (UTF-8, as the connection stores them).
+int namesCollation(void *, int sizeA, const void *a, int sizeB, const void *b)
+{
+    return compareNames(QString::fromUtf8(static_cast<const char *>(a), sizeA),
+                        QString::fromUtf8(static_cast<const char *>(b), sizeB));
+}
+
 void currentTimeMillis(sqlite3_context *context, int, sqlite3_value **)
 {
     sqlite3_result_int64(context, quelmo::currentDateTime().toMSecsSinceEpoch());
@@ -145,6 +239,8 @@ constexpr Function s_functions[] = {
     // Not deterministic: the zone may be read again between two statements.
     {"local_day", 1, false, localDay},
     {"local_month", 1, false, localMonth},
+    {"fold_text", 1, true, textKey<&foldedText>},
+    {"natural_key", 1, true, textKey<&naturalKey>},
 };
 
 } // namespace
@@ -158,7 +254,7 @@ int registerScalarFunctions(sqlite3 *db)
         if (rc != SQLITE_OK)
             return rc;
     }
-    return SQLITE_OK;
+    return sqlite3_create_collation_v2(db, "names", SQLITE_UTF8, nullptr, namesCollation, nullptr);
 }
 
 } // namespace quelmo::sql::detail

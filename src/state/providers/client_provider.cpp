@@ -4,18 +4,25 @@
 #include "state/providers/hotel_provider.h"
 #include "state/providers/nav_provider.h"
 #include "state/providers/provider_support.h"
+#include "platform/sql/functions.h"
+
+#include <algorithm>
 
 namespace quelmo {
 namespace {
 
-// The clients whose name contains the text, ignoring case, in the same order; an empty text keeps
-// them all.
+// The clients whose name contains the text, accents and case ignored (an empty text keeps them all),
+// in the order of their names.
 QList<ClientModel> namesContaining(QList<ClientModel> clients, const QString &text)
 {
-    if (text.isEmpty())
-        return clients;
-    clients.removeIf([&](const ClientModel &client) {
-        return !client.name.value_or(QString()).contains(text, Qt::CaseInsensitive);
+    if (!text.isEmpty()) {
+        const QString folded = sql::foldedText(text);
+        clients.removeIf([&](const ClientModel &client) {
+            return !sql::foldedText(client.name.value_or(QString())).contains(folded);
+        });
+    }
+    std::stable_sort(clients.begin(), clients.end(), [](const ClientModel &a, const ClientModel &b) {
+        return sql::compareNames(a.name.value_or(QString()), b.name.value_or(QString())) < 0;
     });
     return clients;
 }
@@ -28,6 +35,7 @@ const state::StateProvider<bool> savingClientProvider(false, state::AutoDispose)
 
 const state::FutureProviderFamily<QList<ClientModel>, QString> filteredClientsProvider(
     [](state::Ref &ref, const QString &text) -> QCoro::Task<QList<ClientModel>> {
+        rebuildAfterWrites(ref, {QStringLiteral("clients")});
         const std::optional<QString> groupId = ref.watch(currentGroupIdProvider);
         if (!groupId)
             co_return QList<ClientModel>();
@@ -38,6 +46,7 @@ const state::FutureProviderFamily<QList<ClientModel>, QString> filteredClientsPr
 
 QCoro::Task<QList<ClientModel>> ClientNotifier::build(state::Ref &ref)
 {
+    rebuildAfterWrites(ref, {QStringLiteral("clients")});
     const std::optional<QString> groupId = ref.watch(currentGroupIdProvider);
     const std::optional<QString> search = ref.watch(filterClientProvider);
     if (!groupId)

@@ -12,8 +12,9 @@
 namespace quelmo {
 
 // The client register of the current hotel's group, narrowed by filterClientProvider's search
-// text (a case-insensitive part of the name); one read, rebuilt by the operations below, by a new
-// search text and by another hotel. Empty without a hotel.
+// text (a part of the name, accents and case ignored), in the order of the names; read again
+// after every write to the clients (a pull included), by the operations below, by a new search
+// text and by another hotel. Empty without a hotel.
 class ClientNotifier final : public state::AsyncNotifier<QList<ClientModel>>
 {
 public:
@@ -35,9 +36,10 @@ extern const state::NotifierProvider<ClientNotifier> clientsProvider;
 // The client register's search text (nothing at first); auto-disposing.
 extern const state::StateProvider<std::optional<QString>> filterClientProvider;
 
-// The clients of the current hotel's group whose name contains the text, ignoring case: the
-// reservation form's customer suggestions. Its own search: the register's search text
-// (filterClientProvider) plays no part. Auto-disposing.
+// The clients of the current hotel's group whose name contains the text, accents and case ignored
+// ("elo" finds "Élodie"), in the order of their names: the reservation form's customer
+// suggestions. Its own search: the register's search text (filterClientProvider) plays no part.
+// Auto-disposing.
 extern const state::FutureProviderFamily<QList<ClientModel>, QString> filteredClientsProvider;
 
 // True while insertClient or updateClient runs; auto-disposing.

@@ -37,6 +37,7 @@ const state::NotifierProvider<HotelNotifier> hotelsProvider(state::AutoDispose);
 
 QCoro::Task<QList<HotelModel>> HotelNotifier::build(state::Ref &ref)
 {
+    rebuildAfterWrites(ref, {QStringLiteral("hotels")});
     const std::optional<QString> groupId = ref.watch(currentGroupIdProvider);
     if (!groupId)
         co_return QList<HotelModel>();

@@ -34,7 +34,8 @@ extern const state::StreamProvider<std::optional<HotelModel>> hotelProvider;
 extern const state::Provider<std::optional<QString>> currentHotelIdProvider;
 extern const state::Provider<std::optional<QString>> currentGroupIdProvider;
 
-// The hotels of the current hotel's group (the hotel selector), one read; empty without a hotel.
+// The hotels of the current hotel's group (the hotel selector), read again after every write to
+// the hotels (a pull included); empty without a hotel.
 class HotelNotifier final : public state::AsyncNotifier<QList<HotelModel>>
 {
 public:

@@ -6,6 +6,8 @@
 
 #include "platform/state/state.h"
 
+#include <QStringList>
+
 #include <optional>
 
 namespace quelmo {
@@ -23,6 +25,13 @@ std::optional<F> fieldOf(const state::AsyncValue<std::optional<M>> &value, std::
         return std::nullopt;
     return (**model).*field;
 }
+
+// Makes the provider whose build `ref` belongs to build again after every committed write to one of
+// `tables` (SQL names), whoever made it: another screen, the automatic check-in, a pull of the
+// synchronisation. For a provider that reads its rows once (a future): without it, rows that
+// arrive by a pull would show only after a restart. Lasts until that build is replaced.
+//     rebuildAfterWrites(ref, {QStringLiteral("users")});
+void rebuildAfterWrites(const state::Ref &ref, const QStringList &tables);
 
 // A saving flag raised for as long as this lives: raised on construction, lowered by lower() or,
 // on every other path (a failure included), by the destructor.

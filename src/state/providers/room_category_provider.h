@@ -11,7 +11,7 @@
 
 namespace quelmo {
 
-// Every live room category; one read.
+// Every live room category, read again after every write to the categories (a pull included).
 class RoomCatNotifier final : public state::AsyncNotifier<QList<RoomCategoryModel>>
 {
 public:

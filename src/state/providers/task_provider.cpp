@@ -26,12 +26,12 @@ TaskNotifier::TaskNotifier(std::optional<TaskFilter> filter)
     : m_filter(std::move(filter))
 {}
 
-QCoro::Task<QList<TaskModel>> TaskNotifier::build(state::Ref &ref)
+Stream<QList<TaskModel>> TaskNotifier::build(state::Ref &ref)
 {
     const std::optional<QString> hotelId = ref.watch(currentHotelIdProvider);
     if (!hotelId)
-        co_return QList<TaskModel>();
-    co_return co_await TaskDao::getTasksByHotelId(*hotelId, m_filter);
+        return Stream<QList<TaskModel>>::fromValue({});
+    return TaskDao::watchTasksByHotelId(*hotelId, m_filter);
 }
 
 QCoro::Task<void> TaskNotifier::createTask(TaskModel task)
@@ -39,7 +39,6 @@ QCoro::Task<void> TaskNotifier::createTask(TaskModel task)
     const std::optional<QString> userId = ref().read(authUserIdProvider);
     RaisedFlag saving(ref(), savingTaskProvider);
     co_await TaskDao::insertTask(std::move(task), userId);
-    ref().invalidate(taskListProvider);
 }
 
 } // namespace quelmo

@@ -11,16 +11,17 @@
 namespace quelmo {
 
 // The tasks of the current hotel (those whose assignee belongs to it), narrowed by the filter's
-// set fields; one read, rebuilt by createTask (every member) and by another hotel. Empty without
-// a hotel.
-class TaskNotifier final : public state::AsyncNotifier<QList<TaskModel>>
+// set fields. It follows the tables it reads, so a task written anywhere (this notifier, another
+// screen, a pull of the synchronisation) shows at once; rebuilt by another hotel. Empty without a
+// hotel.
+class TaskNotifier final : public state::StreamNotifier<QList<TaskModel>>
 {
 public:
     explicit TaskNotifier(std::optional<TaskFilter> filter);
-    QCoro::Task<QList<TaskModel>> build(state::Ref &ref) override;
+    Stream<QList<TaskModel>> build(state::Ref &ref) override;
 
     // Stores the task under a fresh reference with "task_created", raising savingTaskProvider
-    // (lowered on every path), then rebuilds every member of taskListProvider.
+    // (lowered on every path); every member of taskListProvider follows the write.
     QCoro::Task<void> createTask(TaskModel task);
 
 private:

@@ -118,6 +118,7 @@ const state::FutureProviderFamily<QList<UserModel>, UserRole>
 
 QCoro::Task<QList<UserModel>> UsersNotifier::build(state::Ref &ref)
 {
+    rebuildAfterWrites(ref, {QStringLiteral("users")});
     const std::optional<QString> hotelId = ref.watch(currentHotelIdProvider);
     if (!hotelId)
         co_return QList<UserModel>();

@@ -9,8 +9,8 @@
 
 namespace quelmo {
 
-// The staff of the current hotel (its live users); one read, rebuilt by the operations below and
-// by another hotel. Empty without a hotel.
+// The staff of the current hotel (its live users); read again after every write to the users (a
+// pull of the synchronisation included) and by another hotel. Empty without a hotel.
 //
 // User management (insertUser, deleteUser, and updateUser of anyone else or of one's own role,
 // hotel or active flag) is for the roles admin, manager and owner. The role that counts is that

@@ -722,6 +722,33 @@ TEST_F(ReservationDaoTest, stayFiguresCountTheActiveStaysInLocalDays)
     EXPECT_TRUE(test::firstValue(ReservationDao::watchInHouseCounts(m_hotel, from, to, {})).isEmpty());
 }
 
+// The figures count a stay for the time it took up its room: a guest who left early no longer counts
+// for the nights after the check-out, a no-show never counts, one who left on time counts to the end.
+TEST_F(ReservationDaoTest, stayFiguresCountAStayCheckedOutEarlyOnlyUpToItsCheckOut)
+{
+    const test::ScopedTimeZone douala("WAT-1");
+    const QString other = room(QStringLiteral("102"));
+    const QString third = room(QStringLiteral("103"));
+    // Booked from the 2nd to the 6th; the guest is checked out on the morning of the 4th.
+    const QString early = stay(m_room, m_guest, Stay{at(2), at(6), StayStatus::checkedIn});
+    const QString onTime = stay(other, m_guest, Stay{at(2), at(4), StayStatus::checkedIn});
+    stay(third, m_guest, Stay{at(2), at(5), StayStatus::noShow});
+    m_clock.set(at(4, 9));
+    test::await(
+        ReservationDao::checkoutBatch({ReservationModel{.id = early}, ReservationModel{.id = onTime}}));
+    ASSERT_EQ(stored<Reservation>(early)->stayStatus, StayStatus::checkedOut);
+
+    const QDateTime from = at(1, 0), to = at(8, 0);
+    EXPECT_EQ(test::firstValue(
+                  ReservationDao::watchInHouseCounts(m_hotel, from, to, {at(2), at(3), at(4), at(5), at(6)})),
+              (QList<qint64>{2, 2, 0, 0, 0}));
+    // The nights of the 2nd and 3rd for each of the two who came; none after the early check-out.
+    EXPECT_EQ(test::firstValue(ReservationDao::watchNightsWithin(
+                  m_hotel, from, to,
+                  {{QDate(2031, 3, 1), QDate(2031, 3, 3)}, {QDate(2031, 3, 4), QDate(2031, 3, 31)}})),
+              (QList<qint64>{4, 0}));
+}
+
 // The planning reads a month at a time: its rows from the whole period, its stays from the month.
 TEST_F(ReservationDaoTest, thePlanningReadsTheRowsOfThePeriodAndTheStaysOfOneMonth)
 {

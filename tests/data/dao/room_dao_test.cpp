@@ -9,6 +9,10 @@
 #include "base/custom_exception.h"
 #include "base/ex_to_string.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 using namespace quelmo;
 
 namespace {
@@ -315,7 +319,7 @@ TEST_F(RoomDaoTest, filtersNarrowTheHotelsRoomsAndDeletingARoomKeepsItsImages)
     EXPECT_EQ(journal().last(), QStringLiteral("room_deleted"));
 }
 
-TEST_F(RoomDaoTest, anEditKeepsTheRoomsStatusesWhichChangeOnlyThroughTheirOwnWrites)
+TEST_F(RoomDaoTest, anEditWritesTheHousekeepingStatusItSetsAndKeepsTheOccupancyOfTheStays)
 {
     const QString roomId = room(QStringLiteral("101"));
     // A guest is in; the board marked the room to be cleaned.
@@ -325,14 +329,20 @@ TEST_F(RoomDaoTest, anEditKeepsTheRoomsStatusesWhichChangeOnlyThroughTheirOwnWri
             RoomsCompanion{.hkStatus = Value(HKStatus::dirty), .occStatus = Value(OccupancyStatus::occupied)},
             col(&Room::id).eq(roomId));
     });
-    // An edit made from a copy read before (available and to inspect) writes what describes the room.
+    // An edit made from a copy read before (available and to inspect) writes what describes the
+    // room and the housekeeping status it sets; the occupancy stays that of the stays.
     RoomModel edited = *test::await(RoomDao::getRoomById(roomId));
     edited = edited.copyWith(
         {.hkStatus = HKStatus::toInspect, .occStatus = OccupancyStatus::available, .price = 30000.0});
     test::await(RoomDao::updateRoom(edited, m_actor));
     EXPECT_EQ(stored<Room>(roomId)->price, 30000.0);
-    EXPECT_EQ(stored<Room>(roomId)->hkStatus, HKStatus::dirty);
+    EXPECT_EQ(stored<Room>(roomId)->hkStatus, HKStatus::toInspect);
     EXPECT_EQ(stored<Room>(roomId)->occStatus, OccupancyStatus::occupied);
+    // An edit that sets no housekeeping status keeps the stored one.
+    test::await(RoomDao::setHousekeepingStatus(roomId, HKStatus::dirty, m_actor));
+    test::await(RoomDao::updateRoom(RoomModel{.id = roomId, .floor = 3}, m_actor));
+    EXPECT_EQ(stored<Room>(roomId)->floor, 3);
+    EXPECT_EQ(stored<Room>(roomId)->hkStatus, HKStatus::dirty);
 
     // The housekeeping status alone; the one the room has already writes nothing.
     const qint64 entries = count(QStringLiteral("activities"));
@@ -388,4 +398,47 @@ TEST_F(RoomDaoTest, aRoomWhoseReservationsStillCountCannotBeDeleted)
     EXPECT_EQ(
         exToString(lookupAppLocalizations(QStringLiteral("en")), RoomHasReservationsException::instance()),
         QStringLiteral("This room still has reservations and cannot be deleted"));
+}
+
+// Every list of rooms is in number order as a reader counts (2 before 10 before 101, "A2" before
+// "A12"), the same as roomNumberLess, and a room that changes keeps its place.
+TEST_F(RoomDaoTest, everyListOfRoomsIsInNumberOrderAndARoomThatChangesKeepsItsPlace)
+{
+    const QStringList numbers{QStringLiteral("304"), QStringLiteral("102"), QStringLiteral("10"),
+                              QStringLiteral("2"),   QStringLiteral("A12"), QStringLiteral("a2"),
+                              QStringLiteral("101")};
+    QHash<QString, QString> ids;
+    for (const QString &number : numbers)
+        ids.insert(number, room(number));
+    const QStringList expected{QStringLiteral("2"),   QStringLiteral("10"),  QStringLiteral("101"),
+                               QStringLiteral("102"), QStringLiteral("304"), QStringLiteral("a2"),
+                               QStringLiteral("A12")};
+    const auto numbersOf = [](const QList<RoomModel> &rooms) {
+        QStringList out;
+        for (const RoomModel &r : rooms)
+            out.append(r.number.value_or(QString()));
+        return out;
+    };
+    const QDateTime from = at(20), to = at(22);
+    const auto lists = [&] {
+        return QList<QStringList>{
+            numbersOf(test::firstValue(RoomDao::watchByHotelId(m_hotel))),
+            numbersOf(test::firstValue(RoomDao::watchAvailableRoomsByHotelId(m_hotel, from, to))),
+            numbersOf(test::firstValue(RoomDao::watchCards(m_hotel, std::nullopt)).head.rows),
+        };
+    };
+    for (const QStringList &list : lists())
+        EXPECT_EQ(list, expected);
+
+    // The board sets a status, the form edits a room: both stay where they were.
+    test::await(RoomDao::setHousekeepingStatus(ids.value(QStringLiteral("2")), HKStatus::dirty, m_actor));
+    test::await(
+        RoomDao::updateRoom(RoomModel{.id = ids.value(QStringLiteral("102")), .price = 1.0}, m_actor));
+    for (const QStringList &list : lists())
+        EXPECT_EQ(list, expected);
+
+    QList<RoomModel> models = test::firstValue(RoomDao::watchByHotelId(m_hotel));
+    std::reverse(models.begin(), models.end());
+    std::sort(models.begin(), models.end(), &roomNumberLess);
+    EXPECT_EQ(numbersOf(models), expected);
 }

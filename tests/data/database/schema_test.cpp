@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 
 using namespace quelmo;
@@ -140,8 +141,9 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"res_created_at", "CREATE INDEX IF NOT EXISTS res_created_at ON reservations (created_at)"},
         {"activity_date", "CREATE INDEX IF NOT EXISTS activity_date ON activities (date)"},
         {"task_created_at", "CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)"},
+        // Version 6: a group's clients by name as read, accents and case aside.
         {"client_group_name",
-         "CREATE INDEX IF NOT EXISTS client_group_name ON clients (group_id, name COLLATE NOCASE)"},
+         "CREATE INDEX IF NOT EXISTS client_group_name ON clients (group_id, name COLLATE names)"},
         {"pay_date_takings", "CREATE INDEX IF NOT EXISTS pay_date_takings ON payments (date, deleted_at, "
                              "reservation_id, amount)"},
         {"pay_res_takings",
@@ -293,9 +295,11 @@ QStringList rowsOf(sql::Connection &c, const QString &table)
 
 } // namespace
 
-// A file of version 2 or 3 gets the indexes of the versions after its own, and nothing else: its
-// rows stay, and its schema is then that of a new file.
-TEST(Schema, aVersionTwoOrThreeFileGetsTheLaterIndexesKeepingItsRows)
+// A file of version 2 or 3 gets what the later steps add, and nothing else: its rows stay, and its
+// schema is then that of a new file. Version 2 lacks the lookups of version 3; both had UNIQUE
+// columns, which version 4 lets go, and their clients indexed by SQLite's ASCII-only NOCASE, which
+// version 6 replaces by the names as read.
+TEST(Schema, aFileOfVersionTwoOrThreeGetsTheLaterIndexesKeepingItsRows)
 {
     for (const int from : {2, 3}) {
         SCOPED_TRACE(from);
@@ -304,7 +308,8 @@ TEST(Schema, aVersionTwoOrThreeFileGetsTheLaterIndexesKeepingItsRows)
             auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
             for (const SchemaEntity &entity : appSchemaEntities())
                 if (!isIndexAfter(from, entity.name))
-                    file->executeOnce(beforeVersionFour(entity));
+                    file->executeOnce(beforeVersionFour(entity).replace(QStringLiteral("COLLATE names"),
+                                                                        QStringLiteral("COLLATE NOCASE")));
             file->execute(QStringLiteral("INSERT INTO \"groups\" (id, name) VALUES ('g1', 'kept')"));
             file->setUserVersion(from);
         }
@@ -317,6 +322,8 @@ TEST(Schema, aVersionTwoOrThreeFileGetsTheLaterIndexesKeepingItsRows)
         EXPECT_EQ(kept, QStringLiteral("kept"));
         // Read before the database is replaced by a new file's.
         const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
+        EXPECT_EQ(upgradedSchema.at(QStringLiteral("index client_group_name")),
+                  QStringLiteral("CREATE INDEX client_group_name ON clients (group_id, name COLLATE names)"));
         test::TempDir fresh;
         EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
     }

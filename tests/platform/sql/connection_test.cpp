@@ -200,6 +200,45 @@ TEST_F(SqlConnection, scalarFunctionsAreRegistered)
     EXPECT_GT(row[6].toInt64(), 1'600'000'000'000);
 }
 
+// Names in the order a French or English reader gives them, accents and case aside (SQLite's
+// NOCASE folds ASCII only and puts "Élodie" after "Zoé"); room numbers in counting order.
+TEST_F(SqlConnection, namesAndRoomNumbersSortAndMatchAsReadersExpect)
+{
+    const auto sorted = [this](const QString &order, const QStringList &values) {
+        return job([=](Connection &c) {
+            c.executeOnce(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS words (w TEXT)"));
+            c.executeOnce(QStringLiteral("DELETE FROM words"));
+            for (const QString &value : values)
+                c.execute(QStringLiteral("INSERT INTO words (w) VALUES (?)"), {value});
+            QStringList out;
+            c.forEach(QStringLiteral("SELECT w FROM words ORDER BY ") + order + QStringLiteral(", rowid"), {},
+                      [&](const sql::Row &row) { out.append(row[0].toText()); });
+            return out;
+        });
+    };
+    EXPECT_EQ(sorted(QStringLiteral("w COLLATE names"),
+                     {u"Zoé"_qs, u"élise"_qs, u"Œuvre"_qs, u"Eddy"_qs, u"Élodie"_qs, u"Émile"_qs, u"eric"_qs,
+                      u"Ange"_qs, u"Ångström"_qs, u"Oeil"_qs, u"Çava"_qs, u"Ca"_qs}),
+              (QStringList{u"Ange"_qs, u"Ångström"_qs, u"Ca"_qs, u"Çava"_qs, u"Eddy"_qs, u"élise"_qs,
+                           u"Élodie"_qs, u"Émile"_qs, u"eric"_qs, u"Oeil"_qs, u"Œuvre"_qs, u"Zoé"_qs}));
+    EXPECT_EQ(sorted(QStringLiteral("natural_key(w)"),
+                     {u"304"_qs, u"102"_qs, u"10"_qs, u"2"_qs, u"A12"_qs, u"a2"_qs, u"101"_qs, u"B1"_qs,
+                      u"007"_qs, u"1000"_qs, u"Suite 2"_qs, u"Suite 10"_qs}),
+              (QStringList{u"2"_qs, u"007"_qs, u"10"_qs, u"101"_qs, u"102"_qs, u"304"_qs, u"1000"_qs,
+                           u"a2"_qs, u"A12"_qs, u"B1"_qs, u"Suite 2"_qs, u"Suite 10"_qs}));
+
+    const auto row = job([](Connection &c) {
+        return *c.selectOne(QStringLiteral("SELECT instr(fold_text('Élodie Ndiaye'), fold_text('ELO')), "
+                                           "instr(fold_text('Eric'), fold_text('éric')), fold_text(NULL), "
+                                           "natural_key(NULL), 'Élodie' = 'elodie' COLLATE names"));
+    });
+    EXPECT_EQ(row[0].toInt64(), 1);
+    EXPECT_EQ(row[1].toInt64(), 1);
+    EXPECT_TRUE(row[2].isNull());
+    EXPECT_TRUE(row[3].isNull());
+    EXPECT_EQ(row[4].toInt64(), 0) << "names that fold alike still differ, so the order is total";
+}
+
 TEST_F(SqlConnection, localDayAndMonthFunctionsUseTheKeptLocalZone)
 {
     const test::ScopedTimeZone douala("WAT-1"); // an hour ahead of UTC

@@ -360,12 +360,11 @@ QCoro::Task<void> RoomForm::save(QPointer<RoomForm> form)
     values.hotelId = std::optional<QString>(hotelId);
     values.amenityIds = std::optional<QStringList>(container.read(selectedAmenitiesProvider));
     const bool isNew = !form->m_room;
-    // A new space is to be inspected and free; an edited one keeps the occupancy its stays give
-    // it and its housekeeping status (the update writes neither).
-    if (isNew) {
-        values.hkStatus = std::optional<HKStatus>(HKStatus::toInspect);
+    // A new or edited space is to be inspected; a new one is free, an edited one keeps the
+    // occupancy its stays give it (the update never writes it).
+    values.hkStatus = std::optional<HKStatus>(HKStatus::toInspect);
+    if (isNew)
         values.occStatus = OccupancyStatus::available;
-    }
     const RoomModel room = isNew ? RoomModel().copyWith(values) : form->m_room->copyWith(values);
     QList<RoomImageModel> pictures = form->m_pictures;
     if (!isNew)

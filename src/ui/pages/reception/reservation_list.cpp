@@ -128,7 +128,7 @@ RowCells reservationCells(const ReservationModel &r)
         whole(toTranslate(stay, loc), stayStatusColor(stay)),
         whole(r.isCancelled ? loc.pick(u"Annulé", u"Canceled") : loc.pick(u"Actif", u"Active"),
               r.isCancelled ? colors.danger : colors.success),
-        whole(fcfaText(r.totalTTC())),
+        whole(fcfaText(r.totalDue())),
         Cell::badge({.label = toTranslate(paid, loc),
                      .foreColor = toColor(paid),
                      .backColor = UIData::withOpacity(toColor(paid), 0.1)}),

@@ -136,6 +136,34 @@ TEST_F(ClientsPageTest, listsTheGroupsClientsAndTheSearchKeepsThoseWhoseNameHold
     EXPECT_EQ(namesWhen(3).size(), 3);
 }
 
+// Names sort and match as a reader expects: an accented capital sorts with its letter (not after
+// Z), and a search finds a name whatever its accents and case, which stay on screen as written.
+TEST_F(ClientsPageTest, namesSortWithTheirLetterAndTheSearchIgnoresAccentsAndCase)
+{
+    client(u"CNI-4"_qs, u"Élodie Ngo"_qs, FidelityStatus::newClient);
+    client(u"CNI-5"_qs, u"Zoé Abena"_qs, FidelityStatus::newClient);
+    client(u"CNI-6"_qs, u"eric Mballa"_qs, FidelityStatus::newClient);
+    EXPECT_EQ(namesWhen(6), (QStringList{u"Awa Ndiaye"_qs, u"Élodie Ngo"_qs, u"eric Mballa"_qs,
+                                         u"Jean Dupont"_qs, u"Société Kawa"_qs, u"Zoé Abena"_qs}));
+    const struct
+    {
+        QString typed;
+        QStringList found;
+    } searches[] = {
+        {u"elo"_qs, {u"Élodie Ngo"_qs}},
+        {u"ÉRIC"_qs, {u"eric Mballa"_qs}},
+        {u"societe"_qs, {u"Société Kawa"_qs}},
+        {u"zoe a"_qs, {u"Zoé Abena"_qs}},
+    };
+    for (const auto &search : searches) {
+        SCOPED_TRACE(search.typed.toStdString());
+        screen()->searchInput()->setText(search.typed);
+        EXPECT_EQ(namesWhen(search.found.size()), search.found);
+        screen()->searchInput()->setText(QString());
+        EXPECT_EQ(namesWhen(6).size(), 6);
+    }
+}
+
 TEST_F(ClientsPageTest, savingWithRequiredFieldsEmptyNamesEachOfThemAndWritesNothing)
 {
     const struct

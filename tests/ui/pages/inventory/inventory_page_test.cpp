@@ -300,7 +300,8 @@ TEST_F(InventoryPageTest, aCardHoldsInItsCellWithItsNumberWholeAndTheOtherAmenit
                 EXPECT_TRUE(card.rect().contains(card.actionRect(RoomCard::deleteAction)));
                 EXPECT_FALSE(card.numberRect().intersects(card.actionRect(RoomCard::editAction)));
             }
-            const RoomCard full = *page->card(0);
+            // In number order: 12B-Annexe (12) before 1208.
+            const RoomCard full = *page->card(1);
             ASSERT_EQ(full.numberText(), QStringLiteral("No 1208"));
             ASSERT_LT(full.shownAmenities().size(), labels.size());
             QStringList told;

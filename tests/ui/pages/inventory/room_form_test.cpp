@@ -197,7 +197,7 @@ TEST_F(RoomFormTest, aNegativePriceCapacityOrFloorIsRefusedWithItsMessage)
     EXPECT_EQ(stored(QStringLiteral("001")).floor, std::optional<qint64>(0));
 }
 
-TEST_F(RoomFormTest, anEditSendsOnlyTheNewPictureAndKeepsTheRoomsOccupancyAndHousekeeping)
+TEST_F(RoomFormTest, anEditSendsOnlyTheNewPictureKeepsTheRoomsOccupancyAndAsksForAnInspection)
 {
     const QString id = room(QStringLiteral("101"), suiteType);
     const QString kept = picture(id, Qt::red);
@@ -234,8 +234,8 @@ TEST_F(RoomFormTest, anEditSendsOnlyTheNewPictureAndKeepsTheRoomsOccupancyAndHou
     settle();
     const RoomModel saved = stored(QStringLiteral("101"));
     EXPECT_EQ(saved.floor, std::optional<qint64>(4));
-    // A guest is in the room (occupied, clean): the edit leaves both as they are.
-    EXPECT_EQ(saved.hkStatus, std::optional<HKStatus>(HKStatus::clean));
+    // A guest is in the room (occupied, clean): it stays occupied and is to be inspected.
+    EXPECT_EQ(saved.hkStatus, std::optional<HKStatus>(HKStatus::toInspect));
     EXPECT_EQ(saved.occStatus, OccupancyStatus::occupied);
     const QList<RoomImage> pictures = storedPictures(id);
     ASSERT_EQ(pictures.size(), 2);

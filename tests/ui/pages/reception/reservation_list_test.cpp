@@ -235,6 +235,33 @@ TEST_F(ReservationListTest, aReservationWrittenElsewhereShowsAtOnce)
 }
 
 // The search finds its text as typed: "_" and "%" are characters, not wildcards.
+// A stay's amount is what it comes to, as its dialog says: the room after the discount and the
+// booked extras (which the discount leaves whole).
+TEST_F(ReservationListTest, theAmountIsWhatTheStayComesToAsItsDialogSays)
+{
+    const QString laterId = later;
+    job([laterId](sql::Connection &c) {
+        return c.execute(QStringLiteral("UPDATE reservations SET discount = 10 WHERE id = ?"), {laterId});
+    });
+    extra(later, QStringLiteral("Breakfast"));
+    ReservationList *widget = list();
+    ASSERT_EQ(references(widget, 3).size(), 3);
+    int row = -1;
+    for (int i = 0; i < widget->rowCount(); ++i)
+        if (widget->rowTexts(i).value(0) == *stored(later).reference)
+            row = i;
+    ASSERT_GE(row, 0);
+    // One night at 20 000 less 10 %, and the extra at 1 000.
+    EXPECT_EQ(widget->rowTexts(row).value(8), QStringLiteral("19000 FCFA"));
+
+    ASSERT_TRUE(test::clickRow(widget->table()->view(), row));
+    ASSERT_TRUE(test::spinUntil([] {
+        auto *dialog = openDialog<ReservationDialog>();
+        return dialog && dialog->modal();
+    }));
+    EXPECT_EQ(openDialog<ReservationDialog>()->modal()->totalText(), widget->rowTexts(row).value(8));
+}
+
 TEST_F(ReservationListTest, theSearchTakesItsTextAsTyped)
 {
     const QString room18 = room(QStringLiteral("18"));

@@ -7,6 +7,7 @@
 #include "ui/pages/reservation_form/step_bars.h"
 #include "state/providers/client_provider.h"
 
+#include <QCompleter>
 #include <QLabel>
 
 using namespace quelmo;
@@ -108,6 +109,37 @@ TEST_F(ReservationFormChoicesTest, theCustomerSearchIsNotNarrowedByTheRegistersS
     ASSERT_TRUE(spinUntil([&] { return search->suggestions().size() == 1; }));
     EXPECT_EQ(search->suggestions().front().name, QStringLiteral("Moussa Diallo"));
     EXPECT_EQ(appContainer().read(filterClientProvider), QStringLiteral("Binta"));
+}
+
+// The customer suggestions match a name whatever its accents and case, in the order of the names,
+// and show each name with its accents.
+TEST_F(ReservationFormChoicesTest, theCustomerSuggestionsIgnoreAccentsAndCaseAndShowTheNamesAsWritten)
+{
+    job([](sql::Connection &c) {
+        for (const QString &name :
+             {QStringLiteral("Élodie Ngo"), QStringLiteral("Eloi Kamga"), QStringLiteral("Mélodie Ekwa")}) {
+            insert(c, ClientsCompanion{.idNumber = Value(QStringLiteral("ID-") + name.left(3)),
+                                       .name = Value(name),
+                                       .type = Value(ClientType::individual),
+                                       .phone = Value(QString()),
+                                       .email = Value(QStringLiteral("guest@example.org")),
+                                       .fidelityStatus = Value(FidelityStatus::newClient),
+                                       .preferences = Value(QString()),
+                                       .groupId = Value(QStringLiteral("g1"))});
+        }
+        return 0;
+    });
+    ReservationForm *form = open();
+    ClientSearchField *search = form->clientSearch();
+    search->lineEdit()->setFocus();
+    QTest::keyClicks(search->lineEdit(), QStringLiteral("ELO"));
+    ASSERT_TRUE(spinUntil([&] { return search->suggestions().size() == 3; }));
+    QStringList shown;
+    const QAbstractItemModel *model = search->completer()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        shown.append(model->index(row, 0).data().toString());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Élodie Ngo"), QStringLiteral("Eloi Kamga"),
+                                  QStringLiteral("Mélodie Ekwa")}));
 }
 
 // A discount typed without Apply shows in the totals and the recap at once, and that is the
