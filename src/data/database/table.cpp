@@ -139,8 +139,23 @@ sql::Statement updateStatement(const Table &table, const sql::ColumnValues &valu
 {
     if (values.empty())
         return {};
+    // A change made here (the row becomes unsynchronised and takes a new stamp) is never stamped
+    // before the version it changes: it takes the stored stamp when that is later. A row may carry a stamp
+    // ahead of this desk's clock: written before the desk learned that its clock was fast, or by a
+    // desk that had not learned it yet. A change stamped earlier than that version would be taken
+    // by the other desks and the server for an older copy, and lost. A pulled record keeps the
+    // server's stamp as it is (it is stored synchronised).
+    const auto synced = std::find_if(values.begin(), values.end(),
+                                     [](const sql::ColumnValue &value) { return value.column == u"synced"; });
+    const bool localChange = synced != values.end() && synced->value == sql::Value(false);
     sql::Update update(table.sqlName());
-    update.set(values);
+    for (const sql::ColumnValue &value : values) {
+        if (localChange && value.column == u"updated_at" && !value.value.isNull())
+            update.setExpr(value.column, sql::Expr::raw(QStringLiteral("MAX(?, COALESCE(\"updated_at\", ?))"),
+                                                        {value.value, value.value}));
+        else
+            update.set(value.column, value.value);
+    }
     update.where(where);
     return update.build();
 }

@@ -729,7 +729,8 @@ TEST_F(ReservationDaoTest, stayFiguresCountAStayCheckedOutEarlyOnlyUpToItsCheckO
     const test::ScopedTimeZone douala("WAT-1");
     const QString other = room(QStringLiteral("102"));
     const QString third = room(QStringLiteral("103"));
-    // Booked from the 2nd to the 6th; the guest is checked out on the morning of the 4th.
+    // Booked on the 1st from the 2nd to the 6th; the guest is checked out on the morning of the 4th.
+    m_clock.set(at(1, 9));
     const QString early = stay(m_room, m_guest, Stay{at(2), at(6), StayStatus::checkedIn});
     const QString onTime = stay(other, m_guest, Stay{at(2), at(4), StayStatus::checkedIn});
     stay(third, m_guest, Stay{at(2), at(5), StayStatus::noShow});

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace quelmo;
 using test::at;
 using test::sampleOf;
@@ -198,7 +200,8 @@ TEST_F(WritesTest, theTimesARowGetsByDefaultAreTheApplicationsClock)
 
     const QDateTime given = at(5000);
     const Group kept = run([given](sql::Connection &c) {
-        return insertReturning(c, GroupsCompanion{.updatedAt = Value(given), .name = Value(QStringLiteral("H"))});
+        return insertReturning(
+            c, GroupsCompanion{.updatedAt = Value(given), .name = Value(QStringLiteral("H"))});
     });
     EXPECT_EQ(kept.updatedAt, given);
     EXPECT_EQ(kept.createdAt, shared);
@@ -212,6 +215,44 @@ TEST_F(WritesTest, theTimesARowGetsByDefaultAreTheApplicationsClock)
     EXPECT_EQ(after[0].name, QStringLiteral("G2"));
     EXPECT_EQ(after[0].createdAt, shared);
     setSharedClockOffset(std::nullopt);
+}
+
+// A change made here is never stamped before the version it changes (a row stamped by a desk whose
+// clock was ahead): it keeps that stamp, so the other desks do not take it for an older copy. A
+// pulled record, stored synchronised, keeps the server's stamp whatever the stored one.
+TEST_F(WritesTest, aChangeIsNeverStampedBeforeTheVersionItChanges)
+{
+    const QDateTime ahead = at(90'000), now = at(5'000), earlier = at(1'000);
+    run([ahead, earlier](sql::Connection &c) {
+        insert(c, GroupsCompanion{.id = Value(QStringLiteral("g1")),
+                                  .updatedAt = Value(ahead),
+                                  .name = Value(QStringLiteral("G"))});
+        insert(c, GroupsCompanion{.id = Value(QStringLiteral("g2")),
+                                  .updatedAt = Value(earlier),
+                                  .name = Value(QStringLiteral("H"))});
+    });
+    const QList<Group> after = run([=](sql::Connection &c) {
+        for (const char *id : {"g1", "g2"})
+            update(c,
+                   GroupsCompanion{.synced = Value(false),
+                                   .updatedAt = Value(now),
+                                   .name = Value(QStringLiteral("edited"))},
+                   col(&Group::id).eq(QString::fromLatin1(id)));
+        insert(c, GroupsCompanion{.id = Value(QStringLiteral("g3")),
+                                  .updatedAt = Value(ahead),
+                                  .name = Value(QStringLiteral("I"))});
+        update(c,
+               GroupsCompanion{
+                   .synced = Value(true), .updatedAt = Value(now), .name = Value(QStringLiteral("pulled"))},
+               col(&Group::id).eq(QStringLiteral("g3")));
+        return readRecords(c, GroupsTable(), sql::Expr());
+    });
+    std::map<QString, QDateTime> stamps;
+    for (const Group &group : after)
+        stamps[group.id] = group.updatedAt;
+    EXPECT_EQ(stamps[QStringLiteral("g1")], ahead) << "an edit of a row stamped ahead keeps that stamp";
+    EXPECT_EQ(stamps[QStringLiteral("g2")], now) << "an edit of an older row takes the time of the edit";
+    EXPECT_EQ(stamps[QStringLiteral("g3")], now) << "a pulled record keeps the server's stamp";
 }
 
 TEST_F(WritesTest, insertReturnsThePrimaryKeyItWrote)

@@ -53,7 +53,8 @@ TEST_F(SyncBookmarkTest, theServersDateTeachesTheClockThatStampsChangesAndTheDat
     const qint64 local = localNoon().toMSecsSinceEpoch();
     auto stampOfRoom = [this] {
         return job([this](sql::Connection &c) {
-            return c.selectValue(QStringLiteral("SELECT updated_at FROM rooms WHERE id = ?"), {roomId}).toInt64();
+            return c.selectValue(QStringLiteral("SELECT updated_at FROM rooms WHERE id = ?"), {roomId})
+                .toInt64();
         });
     };
     // No answer yet: this machine's clock.
@@ -70,6 +71,14 @@ TEST_F(SyncBookmarkTest, theServersDateTeachesTheClockThatStampsChangesAndTheDat
     EXPECT_EQ(sharedClockOffset(), expected);
     EXPECT_EQ(currentDateTime().toMSecsSinceEpoch(), serverTime.toMSecsSinceEpoch() + 500);
     EXPECT_EQ(localDateTime(), clock.now());
+    // The room's stamp, taken from this machine's clock, is years ahead of the shared one, and an
+    // edit is never stamped before the version it changes: start from an old stamp.
+    const auto ageRoom = [this] {
+        job([this](sql::Connection &c) {
+            return c.execute(QStringLiteral("UPDATE rooms SET updated_at = 0 WHERE id = ?"), {roomId});
+        });
+    };
+    ageRoom();
     ASSERT_TRUE(await(RoomDao::setHousekeepingStatus(roomId, HKStatus::clean, userId)));
     EXPECT_EQ(stampOfRoom(), serverTime.toSecsSinceEpoch());
 
@@ -82,6 +91,7 @@ TEST_F(SyncBookmarkTest, theServersDateTeachesTheClockThatStampsChangesAndTheDat
     // A restart: the database's opening brings it back before anything is stamped.
     setSharedClockOffset(std::nullopt);
     AppDatabase::resetForTesting(dir.path());
+    ageRoom();
     ASSERT_TRUE(await(RoomDao::setHousekeepingStatus(roomId, HKStatus::dirty, userId)));
     ASSERT_TRUE(sharedClockKnown());
     EXPECT_EQ(sharedClockOffset(), expected);
