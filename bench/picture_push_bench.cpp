@@ -4,13 +4,17 @@
 // the picture as a file part and also as one form field per byte, so the body grows about a
 // hundredfold with the picture's bytes. Each push goes through SyncService::uploadBatch (read,
 // form, POST, mark) to the loopback server; beside it, the same body sent with a bare
-// QNetworkAccessManager POST. The body sizes are printed at the end.
+// QNetworkAccessManager POST; and the body alone, built and encoded without being sent. The body
+// sizes are printed at the end. The whole push of the photo as chosen runs only with
+// QUELMO_BENCH_SLOW_PUSH set: it takes more than ten minutes against this one-thread server.
 
 #include "data/dao/user_dao.h"
+#include "platform/clock.h"
 #include "data/database/app_database.h"
 #include "data/local_storage/storage_service.h"
 #include "platform/storage/memory_secure_store.h"
 #include "state/http.h"
+#include "state/services/sync_records.h"
 #include "state/services/sync_service.h"
 #include "ui/common/picture_file.h"
 
@@ -41,6 +45,7 @@ QByteArray s_bearer;
 QByteArray s_photo;  // as chosen
 QByteArray s_stored; // as kept
 std::map<std::string, qint64> s_bodyBytes;
+std::map<std::string, qint64> s_formBytes;
 std::map<std::string, QByteArray> s_bodies;
 std::map<std::string, QByteArray> s_contentTypes;
 
@@ -71,16 +76,17 @@ QByteArray phonePhoto()
     return bytes;
 }
 
-const QString s_userId = QStringLiteral("bench-user");
+const QString s_userId = QStringLiteral("bench-user"); // the acting user of the journal
+const QString s_email = QStringLiteral("awa@hotel.bench");
 
 void storeUserWith(const QByteArray &picture)
 {
-    const std::optional<UserModel> user = await(UserDao::getUserById(s_userId));
+    const std::optional<UserModel> user = await(UserDao::getUserByEmail(s_email));
     if (!user)
         throw std::runtime_error("the bench user is missing");
     UserCopy change;
     change.bytes = picture;
-    await(UserDao::updateUser(user->copyWith(change), std::nullopt));
+    await(UserDao::updateUser(user->copyWith(change), s_userId));
 }
 
 void pushOurs(benchmark::State &state, const QByteArray &picture, const std::string &name)
@@ -99,6 +105,21 @@ void pushOurs(benchmark::State &state, const QByteArray &picture, const std::str
         s_bodies[name] = sent.back().body;
         s_contentTypes[name] = sent.back().header("content-type").value_or(QByteArray());
     }
+}
+
+// The push's body alone, built and encoded as the push builds it, without sending it.
+void formOurs(benchmark::State &state, const QByteArray &picture, const std::string &name)
+{
+    storeUserWith(picture);
+    const std::optional<UserModel> user = await(UserDao::getUserByEmail(s_email));
+    const QList<UserModel> rows{*user};
+    qint64 size = 0;
+    for (auto _ : state) {
+        const net::MultipartForm form =
+            multipartPushForm(rows, {&userPicture, QStringLiteral("user_image_")}, currentDateTime());
+        size = net::encodeMultipart(form).body.size();
+    }
+    s_formBytes[name] = size;
 }
 
 void pushBare(benchmark::State &state, const std::string &name)
@@ -131,8 +152,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (!run.error_occurred)
-                m_ms[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (!run.error_occurred) {
+                // "user_picture_form/as_kept/iterations:1/real_time" is kept as "user_picture_form/as_kept".
+                std::string name = run.benchmark_name();
+                name = name.substr(0, name.find("/iterations:"));
+                m_ms[name] = run.GetAdjustedRealTime();
+            }
         }
     }
     void summary() const
@@ -140,6 +165,11 @@ public:
         std::printf("\nPicture: %lld bytes as chosen, %lld bytes as kept\n", qint64(s_photo.size()),
                     qint64(s_stored.size()));
         for (const char *name : {"as_chosen", "as_kept"}) {
+            const auto form = m_ms.find(std::string("user_picture_form/") + name);
+            const auto formSize = s_formBytes.find(name);
+            if (form != m_ms.end() && formSize != s_formBytes.end())
+                std::printf("  body of the push, picture %-9s %10.2f MB, built and encoded in %9.1f ms\n",
+                            name, double(formSize->second) / 1e6, form->second);
             const std::string ours = std::string("user_picture_push/") + name + "/ours";
             const std::string bare = std::string("user_picture_push/") + name + "/bare";
             const auto o = m_ms.find(ours);
@@ -175,13 +205,13 @@ int main(int argc, char **argv)
     await(StorageService::init(dir.filePath(QStringLiteral("preferences.ini"))));
     await(StorageService::saveApiTokens(tokens.accessToken, tokens.refreshToken));
     await(Http::init({.baseUrl = server.baseUrl()}));
-    await(UserDao::insertUser(UserModel{.id = s_userId,
-                                        .name = QStringLiteral("Awa Ndiaye"),
+    await(UserDao::insertUser(UserModel{.name = QStringLiteral("Awa Ndiaye"),
                                         .role = UserRole::reception,
-                                        .email = QStringLiteral("awa@hotel.bench"),
+                                        .email = s_email,
                                         .password = QStringLiteral("$2a$04$bench"),
-                                        .isActive = true},
-                              std::nullopt));
+                                        .isActive = true,
+                                        .hotelId = QStringLiteral("bench-hotel")},
+                              s_userId));
 
     s_photo = phonePhoto();
     s_stored = storedPicture(s_photo, userPictureKeep);
@@ -189,14 +219,22 @@ int main(int argc, char **argv)
     auto ms = [](benchmark::internal::Benchmark *b) {
         return b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     };
-    ms(benchmark::RegisterBenchmark("user_picture_push/as_chosen/ours",
-                                    [](benchmark::State &s) { pushOurs(s, s_photo, "as_chosen"); }));
-    ms(benchmark::RegisterBenchmark("user_picture_push/as_chosen/bare",
-                                    [](benchmark::State &s) { pushBare(s, "as_chosen"); }));
+    ms(benchmark::RegisterBenchmark("user_picture_form/as_kept",
+                                    [](benchmark::State &s) { formOurs(s, s_stored, "as_kept"); }));
+    ms(benchmark::RegisterBenchmark("user_picture_form/as_chosen",
+                                    [](benchmark::State &s) { formOurs(s, s_photo, "as_chosen"); }));
     ms(benchmark::RegisterBenchmark("user_picture_push/as_kept/ours",
                                     [](benchmark::State &s) { pushOurs(s, s_stored, "as_kept"); }));
     ms(benchmark::RegisterBenchmark("user_picture_push/as_kept/bare",
                                     [](benchmark::State &s) { pushBare(s, "as_kept"); }));
+    // The whole push of the photo as chosen (about 200 MB of form fields) takes more than ten
+    // minutes against this one-thread server: it runs only when asked for.
+    if (qEnvironmentVariableIsSet("QUELMO_BENCH_SLOW_PUSH")) {
+        ms(benchmark::RegisterBenchmark("user_picture_push/as_chosen/ours",
+                                        [](benchmark::State &s) { pushOurs(s, s_photo, "as_chosen"); }));
+        ms(benchmark::RegisterBenchmark("user_picture_push/as_chosen/bare",
+                                        [](benchmark::State &s) { pushBare(s, "as_chosen"); }));
+    }
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.summary();
