@@ -10,7 +10,7 @@
 #include "ui/common/stats_card.h"
 #include "ui/pages/reservation_form/reservation_form.h"
 #include "ui/pages/tasks/desk_fixture.h"
-#include "ui/pages/painted_texts.h"
+#include "ui/pages/shown_texts.h"
 #include "state/providers/nav_provider.h"
 #include "state/app_router.h"
 
@@ -48,24 +48,7 @@ protected:
         QStringList texts;
         if (!root->windowTitle().isEmpty())
             texts.append(root->windowTitle());
-        for (const QWidget *widget : root->findChildren<QWidget *>()) {
-            if (!widget->isVisible())
-                continue;
-            if (const auto *label = qobject_cast<const QLabel *>(widget))
-                texts.append(label->text());
-            else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
-                texts.append(button->text());
-            else if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
-                texts.append(edit->placeholderText());
-            else if (const auto *lines = qobject_cast<const LinesLabel *>(widget))
-                texts.append(lines->text());
-            if (const auto *box = qobject_cast<const QComboBox *>(widget))
-                for (int i = 0; i < box->count(); ++i)
-                    texts.append(box->itemText(i));
-        }
-        test::PaintedTexts painted(root->size());
-        root->render(&painted);
-        return texts + painted.texts();
+        return texts + test::shownTexts(root);
     }
 
     // Each screen in turn, with the texts it shows.
