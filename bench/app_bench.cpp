@@ -10,6 +10,8 @@
 // nothing left to run and the window has been painted. It needs no display: the offscreen platform.
 // The lists read page by page: the reception list is scrolled to its real end, every page read. A
 // step that does not end within --step-limit=S seconds (120) is reported as such and the run stops.
+// --database=FILE runs on a copy of a file that quelmo-dataset wrote (its --scale and --clients
+// then tell nothing), so that several programs share one data set.
 
 #include "data/database/app_database.h"
 #include "data/local_storage/storage_service.h"
@@ -26,6 +28,7 @@
 #include "state/app_router.h"
 #include "state/config.h"
 #include "dataset/hotel_dataset.h"
+#include "bench_dataset.h"
 #include "platform/net/connectivity.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/widgets/router_host.h"
@@ -175,6 +178,7 @@ int main(int argc, char **argv)
     const int clients = std::max(1, takeOption(argc, argv, "--clients=", 10'000));
     const int scale = std::max(1, takeOption(argc, argv, "--scale=", 1));
     s_limitMs = qint64(std::max(1, takeOption(argc, argv, "--step-limit=", 120))) * 1000;
+    const QString shared = bench::takeTextOption(argc, argv, "--database=");
 
     // A machine of its own: configuration, preferences, data and log in a fresh folder, no network.
     QTemporaryDir dir;
@@ -208,11 +212,17 @@ int main(int argc, char **argv)
     options.bookings *= scale;
     QElapsedTimer generating;
     generating.start();
-    const dataset::Dataset set = dataset::generate(QDir(folder).filePath(AppDatabase::fileName()), options);
-    std::printf("data set: %d rooms, %lld stays, %d payments, %d journal entries, %d clients, %d tasks, "
-                "written in %.1f s\n",
-                options.rooms, qlonglong(set.reservationIds.size()), set.payments, set.journal,
-                options.clients, options.tasks, generating.elapsed() / 1000.0);
+    const dataset::Dataset set = bench::dataSetAt(QDir(folder).filePath(AppDatabase::fileName()), shared, options);
+    if (!shared.isEmpty())
+        std::printf("data set: %lld rooms, %lld stays, %d payments, %d journal entries, %lld clients, "
+                    "copied in %.1f s\n",
+                    qlonglong(set.roomIds.size()), qlonglong(set.reservationIds.size()), set.payments, set.journal,
+                    qlonglong(set.clientIds.size()), generating.elapsed() / 1000.0);
+    else
+        std::printf("data set: %d rooms, %lld stays, %d payments, %d journal entries, %d clients, %d tasks, "
+                    "written in %.1f s\n",
+                    options.rooms, qlonglong(set.reservationIds.size()), set.payments, set.journal,
+                    options.clients, options.tasks, generating.elapsed() / 1000.0);
     AppDatabase::resetForTesting(folder);
     const double before = residentMiB();
 

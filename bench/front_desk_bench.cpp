@@ -11,8 +11,9 @@
 //   - the dashboard's figures.
 // The data set (tools/dataset) is written once per run in a temporary folder: 200 rooms, 50,000
 // stays over three years, 60,000 payments, 10,000 clients (--clients=N for another count) and
-// 20,000 tasks (--scale=N for N times the rooms, stays, payments, tasks and extras). The ratios
-// and the peak memory are printed at the end.
+// 20,000 tasks (--scale=N for N times the rooms, stays, payments, tasks and extras), or copied
+// from --database=FILE, a file quelmo-dataset wrote. The ratios and the peak memory are printed at
+// the end.
 
 #include "data/dao/reservation_dao.h"
 #include "data/local_storage/storage_service.h"
@@ -27,6 +28,7 @@
 #include "state/providers/room_provider.h"
 #include "state/providers/task_provider.h"
 #include "bare_sqlite.h"
+#include "bench_dataset.h"
 #include "state/app_connectivity.h"
 #include "dataset/hotel_dataset.h"
 #include "platform/clock.h"
@@ -950,6 +952,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int clients = takeOption(argc, argv, "--clients=", 10'000);
     const int scale = takeOption(argc, argv, "--scale=", 1);
+    const QString shared = takeTextOption(argc, argv, "--database=");
     // A machine of its own for the sign-in: preferences in a fresh folder, the token in memory, no
     // network.
     QTemporaryDir dir;
@@ -971,7 +974,7 @@ int main(int argc, char **argv)
     options.payments *= scale;
     options.tasks *= scale;
     options.bookings *= scale;
-    s_set = dataset::generate(file, options);
+    s_set = dataSetAt(file, shared, options);
     const long dataKiB = peakKiB();
     AppDatabase::resetForTesting(dir.path());
     if (sqlite3_open_v2(file.toUtf8().constData(), &s_bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,

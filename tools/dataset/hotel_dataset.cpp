@@ -392,3 +392,48 @@ Dataset generate(const QString &path, const Options &options)
 }
 
 } // namespace quelmo::dataset
+
+namespace quelmo::dataset {
+
+Dataset describe(const QString &path, const Options &options)
+{
+    if (!QFileInfo::exists(path))
+        throw std::runtime_error("no data set's file: " + path.toStdString());
+    sqlite3 *db = nullptr;
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const auto close = qScopeGuard([db] { sqlite3_close(db); });
+    check(db, opened, "open");
+    // The first column of every row of `sql` (bound to `value`, if any), as text.
+    const auto column = [db](const char *sql, const QString &value = QString()) {
+        sqlite3_stmt *stmt = nullptr;
+        check(db, sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), sql);
+        const auto finalize = qScopeGuard([stmt] { sqlite3_finalize(stmt); });
+        const QByteArray utf8 = value.toUtf8();
+        if (!value.isNull())
+            sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+        QStringList values;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            values.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)),
+                                            sqlite3_column_bytes(stmt, 0)));
+        check(db, rc, sql);
+        return values;
+    };
+    Dataset set;
+    set.group = column("SELECT id FROM groups ORDER BY rowid LIMIT 1").value(0);
+    set.hotel = column("SELECT id FROM hotels ORDER BY rowid LIMIT 1").value(0);
+    set.admin = column("SELECT id FROM users WHERE email = ?", options.adminEmail).value(0);
+    if (set.hotel.isEmpty() || set.admin.isEmpty())
+        throw std::runtime_error("not a data set's file: " + path.toStdString());
+    set.method = column("SELECT id FROM payment_methods ORDER BY rowid LIMIT 1").value(0);
+    set.extra = column("SELECT id FROM extras ORDER BY rowid LIMIT 1").value(0);
+    set.roomIds = column("SELECT id FROM rooms ORDER BY rowid");
+    set.clientIds = column("SELECT id FROM clients ORDER BY rowid");
+    set.staffIds = column("SELECT id FROM users WHERE id <> ? ORDER BY rowid", set.admin);
+    set.reservationIds = column("SELECT id FROM reservations ORDER BY rowid");
+    set.payments = column("SELECT COUNT(*) FROM payments").value(0).toInt();
+    set.journal = column("SELECT COUNT(*) FROM activities").value(0).toInt();
+    return set;
+}
+
+} // namespace quelmo::dataset

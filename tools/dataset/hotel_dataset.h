@@ -48,4 +48,9 @@ struct Dataset
 // Writes the data set into `path`, which must not exist yet. Throws std::runtime_error.
 Dataset generate(const QString &path, const Options &options = {});
 
+// What a file that generate() wrote holds, read back from it (the ids in the order they were
+// written; the administrator found by `options.adminEmail`), for programs that share one file.
+// Throws std::runtime_error.
+Dataset describe(const QString &path, const Options &options = {});
+
 } // namespace quelmo::dataset
