@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariantList>
 
 #include <sqlite3.h>
 
@@ -84,7 +85,13 @@ public:
     }
     qint64 intAt(int i) const { return sqlite3_column_int64(m_stmt, i); }
     double realAt(int i) const { return sqlite3_column_double(m_stmt, i); }
+    QByteArray blobAt(int i) const
+    {
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
+    }
     bool isNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
+    int columns() const { return sqlite3_column_count(m_stmt); }
+    int typeAt(int i) const { return sqlite3_column_type(m_stmt, i); }
     // The instant alone, in UTC: the cheapest date-time there is (no time zone at all).
     QDateTime timeAt(int i) const { return QDateTime::fromSecsSinceEpoch(intAt(i), Qt::UTC); }
     std::optional<QDateTime> optionalTime(int i) const
@@ -101,6 +108,28 @@ private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
 };
+
+// Every row of the statement with its values taken as they would be shown (texts decoded, numbers,
+// blobs copied), for the reads that have no model of their own here; the statement is reset.
+inline QList<QVariantList> bareRows(Stmt &s)
+{
+    QList<QVariantList> rows;
+    while (s.step()) {
+        QVariantList &row = rows.emplace_back();
+        row.reserve(s.columns());
+        for (int i = 0; i < s.columns(); ++i) {
+            switch (s.typeAt(i)) {
+            case SQLITE_INTEGER: row.append(s.intAt(i)); break;
+            case SQLITE_FLOAT: row.append(s.realAt(i)); break;
+            case SQLITE_TEXT: row.append(s.textAt(i)); break;
+            case SQLITE_BLOB: row.append(s.blobAt(i)); break;
+            default: row.append(QVariant()); break;
+            }
+        }
+    }
+    s.reset();
+    return rows;
+}
 
 // The columns of one table in the order the models below read them.
 #define QUELMO_BARE_ROOM(ro)                                                                                 \

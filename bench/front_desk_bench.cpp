@@ -8,7 +8,11 @@
 //     figure (dashboard, reception, planning, client register, free rooms) is up to date;
 //   - the planning month (the hotel's rooms over 31 days) from data to painted widget;
 //   - the client search (the register's first page for a text);
-//   - the dashboard's figures.
+//   - the dashboard's figures;
+// and, bare alone, the side of app_bench's steps that the table of bench/screen_figures.sh sets
+// beside them: each page's first screen ("page/<path>/bare"), the sign-in ("sign_in/bare": the
+// password checked, then the dashboard) and a page of 50 rows of the reception list read after the
+// page before ("reception_page_of_50/bare").
 // The data set (tools/dataset) is written once per run in a temporary folder: 200 rooms, 50,000
 // stays over three years, 60,000 payments, 10,000 clients (--clients=N for another count) and
 // 20,000 tasks (--scale=N for N times the rooms, stays, payments, tasks and extras), or copied
@@ -32,6 +36,7 @@
 #include "state/app_connectivity.h"
 #include "dataset/hotel_dataset.h"
 #include "platform/clock.h"
+#include "platform/crypto/bcrypt.h"
 #include "platform/sql/functions.h"
 #include "platform/net/connectivity.h"
 #include "platform/state/state.h"
@@ -244,14 +249,15 @@ void waitForFlush(const bool &flushed)
 class BareReservationList
 {
 public:
-    explicit BareReservationList(const char *where)
+    // `hotel` the condition on the room's hotel: "+ro.hotel_id = ?1" for a list read in the order of
+    // an index of its own (the stays by creation), which the hotel's index would otherwise displace.
+    explicit BareReservationList(const char *where, const char *hotel = "ro.hotel_id = ?1")
         : m_main(
               s_bare,
               (QByteArray(
                    "SELECT " QUELMO_BARE_RESERVATION("r") ", " QUELMO_BARE_ROOM("ro") ", " QUELMO_BARE_TYPE(
-                       "t") ", " QUELMO_BARE_CLIENT("c") " FROM reservations r" QUELMO_BARE_LIVE_JOINS
-                                                         " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL") +
-               where)
+                       "t") ", " QUELMO_BARE_CLIENT("c") " FROM reservations r" QUELMO_BARE_LIVE_JOINS " WHERE ") +
+               hotel + " AND r.deleted_at IS NULL" + where)
                   .constData())
     {}
 
@@ -881,6 +887,301 @@ void newReservationBare(benchmark::State &state)
     }
 }
 
+// The hotel's condition of the lists read in their creation order.
+const char *const s_byCreation = "+ro.hotel_id = ?1";
+
+// ---- each page's first screen, bare: what it shows when it opens (its first page of rows and its
+// tiles), read with plain statements. The application's side of these is app_bench's step for the
+// page (built, read and painted once); the table of bench/screen_figures.sh sets them side by side.
+
+// The first page of the hotel's payments, latest first (with their stay, client and method), for a
+// period or for all time, and their total.
+struct BarePayments
+{
+    static constexpr const char *select =
+        "SELECT p.id, p.amount, p.date, p.reservation_id, p.payment_method_id, p.created_at, p.updated_at, "
+        "p.deleted_at, m.label, " QUELMO_BARE_RESERVATION("r") ", " QUELMO_BARE_CLIENT(
+            "c") " FROM payments p JOIN reservations r ON r.id = p.reservation_id AND r.deleted_at IS NULL "
+                 "JOIN rooms ro ON ro.id = r.room_id AND ro.deleted_at IS NULL "
+                 "JOIN clients c ON c.id = r.client_id AND c.deleted_at IS NULL "
+                 "LEFT JOIN payment_methods m ON m.id = p.payment_method_id "
+                 "WHERE +ro.hotel_id = ?1 AND p.deleted_at IS NULL";
+    Stmt all{s_bare, (QByteArray(select) + " ORDER BY p.date DESC, p.rowid DESC LIMIT 50").constData()};
+    Stmt within{s_bare, (QByteArray(select) +
+                         " AND p.date >= ?2 AND p.date < ?3 ORDER BY p.date DESC, p.rowid DESC LIMIT 50")
+                            .constData()};
+    Stmt total{s_bare, "SELECT TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS};
+    Stmt totalWithin{s_bare,
+                     "SELECT TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS
+                     " AND p.date >= ?2 AND p.date < ?3"};
+
+    static QList<PaymentModel> page(Stmt &s, const std::optional<Period> &period = std::nullopt)
+    {
+        QList<PaymentModel> list;
+        s.text(1, s_set.hotel);
+        if (period)
+            s.time(2, *period->from).time(3, *period->to);
+        while (s.step()) {
+            auto stay = std::make_shared<ReservationModel>(bareReservation(s, 9));
+            stay->client = bareClient(s, 22);
+            list.append(PaymentModel{.id = s.textAt(0),
+                                     .amount = s.realAt(1),
+                                     .date = s.timeAt(2),
+                                     .reservationId = s.textAt(3),
+                                     .paymentMethodId = s.textAt(4),
+                                     .paymentMethod = PaymentMethodModel{.label = s.textAt(8)},
+                                     .reservation = std::move(stay),
+                                     .createdAt = s.timeAt(5),
+                                     .updatedAt = s.timeAt(6),
+                                     .deletedAt = s.optionalTime(7)});
+        }
+        s.reset();
+        return list;
+    }
+    static double sum(Stmt &s, const std::optional<Period> &period = std::nullopt)
+    {
+        s.text(1, s_set.hotel);
+        if (period)
+            s.time(2, *period->from).time(3, *period->to);
+        s.step();
+        const double value = s.realAt(0);
+        s.reset();
+        return value;
+    }
+};
+
+// The dashboard: its figures, today's arrivals and departures, and the ten latest stays.
+struct BareHome
+{
+    BareDashboard figures;
+    BareArrivalsDepartures lists;
+    BareReservationList latest{" ORDER BY r.created_at DESC, r.rowid DESC LIMIT 10", s_byCreation};
+
+    double read() { return figures.read() + double(lists.read()) + double(latest.read().size()); }
+};
+
+// Today's local day, as the cash desk and the journal show it.
+Period todayOnly()
+{
+    const QDateTime from = today(0);
+    return Period{.from = from, .to = QDateTime(from.date().addDays(1), QTime(0, 0))};
+}
+
+// The statements of a page that reads rows of its own, each bound to the hotel or the group.
+double readEach(std::initializer_list<std::pair<Stmt *, const QString *>> reads)
+{
+    double sink = 0;
+    for (const auto &[statement, scope] : reads) {
+        if (scope)
+            statement->text(1, *scope);
+        sink += double(bareRows(*statement).size());
+    }
+    return sink;
+}
+
+// The sign-in: the user by e-mail, the password checked against its stored hash, the hotel, then
+// the dashboard (the reads the application makes between the click and the dashboard painted).
+void signInBare(benchmark::State &state)
+{
+    Stmt user(s_bare, "SELECT id, name, role, email, password, hotel_id FROM users WHERE email = ? AND "
+                      "deleted_at IS NULL LIMIT 1");
+    Stmt hotel(s_bare, "SELECT * FROM hotels WHERE id = ? AND deleted_at IS NULL");
+    BareHome home;
+    const dataset::Options admin;
+    for (auto _ : state) {
+        user.text(1, admin.adminEmail);
+        if (!user.step() || !crypto::bcryptVerify(admin.adminPassword, user.textAt(4)))
+            throw std::runtime_error("the administrator cannot sign in");
+        const QString hotelId = user.textAt(5);
+        user.reset();
+        hotel.text(1, hotelId);
+        benchmark::DoNotOptimize(bareRows(hotel).size() + home.read());
+    }
+}
+
+void homeBare(benchmark::State &state)
+{
+    BareHome home;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(home.read());
+}
+
+void planningPageBare(benchmark::State &state)
+{
+    BarePlanning planning;
+    for (auto _ : state) {
+        const auto [rows, stays] = planning.read();
+        benchmark::DoNotOptimize(rows.size() + stays.size());
+    }
+}
+
+// The reception page: the list's first page, its tiles (the stays, today's arrivals and departures,
+// the tasks and the urgent ones) and the rooms free tonight.
+void receptionPageBare(benchmark::State &state)
+{
+    BareReservationList list{s_firstPage, s_byCreation};
+    BareDashboard counts;
+    BareRooms rooms;
+    Stmt stays(s_bare, "SELECT COUNT(*) FROM reservations r" QUELMO_BARE_LIVE_JOINS
+                       " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL");
+    const char *const tasks = "SELECT COUNT(*) FROM tasks k JOIN users u ON u.id = k.assignee_id AND "
+                              "u.deleted_at IS NULL JOIN rooms ro ON ro.id = k.room_id AND ro.deleted_at IS NULL "
+                              "WHERE u.hotel_id = ?1 AND k.deleted_at IS NULL";
+    Stmt allTasks(s_bare, tasks);
+    Stmt urgent(s_bare, (QByteArray(tasks) + " AND k.priority = 'urgent'").constData());
+    for (auto _ : state) {
+        double sink = double(list.read().size()) + readEach({{&stays, &s_set.hotel},
+                                                              {&allTasks, &s_set.hotel},
+                                                              {&urgent, &s_set.hotel}});
+        for (Stmt *day : {&counts.countDay, &counts.countLeaving}) {
+            day->text(1, s_set.hotel).time(2, today(0)).time(3, getEndDay(today()));
+            sink += double(bareRows(*day).size());
+        }
+        sink += double(BareRooms::read(rooms.free, tonight()).size());
+        benchmark::DoNotOptimize(sink);
+    }
+}
+
+// The client register's first page, by name, with each client's last stay at the hotel.
+void clientsPageBare(benchmark::State &state)
+{
+    Stmt page(s_bare, "SELECT " QUELMO_BARE_CLIENT("c") ", (SELECT MAX(r.check_in) FROM reservations r "
+                                                       "JOIN rooms ro ON ro.id = r.room_id AND ro.deleted_at "
+                                                       "IS NULL WHERE r.client_id = c.id AND r.deleted_at IS "
+                                                       "NULL AND r.is_cancelled = 0 AND r.check_in <= ?2 AND "
+                                                       "ro.hotel_id = ?3) FROM clients c WHERE c.group_id = ?1 "
+                                                       "AND c.deleted_at IS NULL ORDER BY c.name COLLATE "
+                                                       "names, c.rowid LIMIT 50");
+    for (auto _ : state) {
+        QList<ClientModel> clients;
+        page.text(1, s_set.group).time(2, currentDateTime()).text(3, s_set.hotel);
+        while (page.step())
+            clients.append(bareClient(page, 0));
+        page.reset();
+        benchmark::DoNotOptimize(clients.size());
+    }
+}
+
+// The housekeeping board: every room of the hotel with its type, and the staff to assign.
+void houseKeeperPageBare(benchmark::State &state)
+{
+    BareRooms rooms;
+    Stmt staff(s_bare, "SELECT * FROM users WHERE hotel_id = ? AND deleted_at IS NULL");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(double(BareRooms::read(rooms.all).size()) +
+                                 readEach({{&staff, &s_set.hotel}}));
+}
+
+// The cash desk: today's takings and payments, and the first page of every payment.
+void cashDeskPageBare(benchmark::State &state)
+{
+    BarePayments payments;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BarePayments::sum(payments.totalWithin, todayOnly()) +
+                                 double(BarePayments::page(payments.within, todayOnly()).size()) +
+                                 double(BarePayments::page(payments.all).size()));
+}
+
+// The ledger: the total of every payment and their first page.
+void ledgerPageBare(benchmark::State &state)
+{
+    BarePayments payments;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BarePayments::sum(payments.total) +
+                                 double(BarePayments::page(payments.all).size()));
+}
+
+void hotelInfoPageBare(benchmark::State &state)
+{
+    Stmt hotels(s_bare, "SELECT * FROM hotels WHERE group_id = ? AND deleted_at IS NULL");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readEach({{&hotels, &s_set.group}}));
+}
+
+// The inventory: the room categories, and the first page of room cards (by number, with type and
+// amenities).
+void inventoryPageBare(benchmark::State &state)
+{
+    Stmt categories(s_bare, "SELECT * FROM room_categories WHERE deleted_at IS NULL");
+    Stmt cards(s_bare, "SELECT " QUELMO_BARE_ROOM("ro") ", " QUELMO_BARE_TYPE(
+                           "t") " FROM rooms ro JOIN room_types t ON t.id = ro.type_id AND t.deleted_at IS "
+                                "NULL WHERE ro.hotel_id = ?1 AND ro.deleted_at IS NULL ORDER BY "
+                                "natural_key(ro.number), ro.number, ro.rowid LIMIT 50");
+    Stmt amenities(s_bare, "SELECT x.room_id, a.id, a.label FROM json_each(?1) ids JOIN room_amenities x ON "
+                           "x.room_id = ids.value AND x.deleted_at IS NULL JOIN amenities a ON a.id = "
+                           "x.amenity_id AND a.deleted_at IS NULL");
+    for (auto _ : state) {
+        double sink = readEach({{&categories, nullptr}});
+        QByteArray ids = "[";
+        cards.text(1, s_set.hotel);
+        while (cards.step()) {
+            const RoomModel room = bareRoom(cards, 0);
+            ids += (ids.size() > 1 ? ",\"" : "\"") + room.id->toUtf8() + '"';
+        }
+        cards.reset();
+        amenities.text(1, QString::fromUtf8(ids + ']'));
+        sink += double(bareRows(amenities).size());
+        benchmark::DoNotOptimize(sink);
+    }
+}
+
+// The team: the hotel's staff and the hotel.
+void teamPageBare(benchmark::State &state)
+{
+    Stmt staff(s_bare, "SELECT * FROM users WHERE hotel_id = ? AND deleted_at IS NULL");
+    Stmt hotel(s_bare, "SELECT * FROM hotels WHERE id = ? AND deleted_at IS NULL");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readEach({{&staff, &s_set.hotel}, {&hotel, &s_set.hotel}}));
+}
+
+// The journal: its first page, latest first, with each entry's user, and today's entries counted.
+void journalPageBare(benchmark::State &state)
+{
+    Stmt page(s_bare, "SELECT a.id, a.label, a.description, a.date, u.id, u.name, u.role FROM activities a "
+                      "JOIN users u ON u.id = a.user_id AND u.deleted_at IS NULL WHERE +u.hotel_id = ?1 AND "
+                      "a.deleted_at IS NULL ORDER BY a.date DESC, a.rowid DESC LIMIT 50");
+    Stmt todays(s_bare, "SELECT COUNT(*) FROM activities a JOIN users u ON u.id = a.user_id AND "
+                        "u.deleted_at IS NULL WHERE +u.hotel_id = ?1 AND a.deleted_at IS NULL AND a.date >= ?2 "
+                        "AND a.date < ?3");
+    for (auto _ : state) {
+        todays.text(1, s_set.hotel).time(2, *todayOnly().from).time(3, *todayOnly().to);
+        benchmark::DoNotOptimize(readEach({{&page, &s_set.hotel}}) + double(bareRows(todays).size()));
+    }
+}
+
+void profilePageBare(benchmark::State &state)
+{
+    Stmt user(s_bare, "SELECT * FROM users WHERE id = ? AND deleted_at IS NULL");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readEach({{&user, &s_set.admin}}));
+}
+
+// The reception list read page after page to its end, as its scroll reads it: 50 rows a page
+// (with client, room, type, payments and extras) after the last row of the page before. The time
+// is a page's; at the end the list starts again from its first page.
+void receptionPageOf50Bare(benchmark::State &state)
+{
+    BareReservationList first{s_firstPage, s_byCreation};
+    BareReservationList next{" AND (r.created_at, r.rowid) < (?2, ?3) ORDER BY r.created_at DESC, r.rowid "
+                             "DESC LIMIT 50",
+                             s_byCreation};
+    Stmt rowid(s_bare, "SELECT rowid FROM reservations WHERE id = ?");
+    std::optional<std::pair<QDateTime, qint64>> after;
+    for (auto _ : state) {
+        const QList<ReservationModel> page =
+            after ? next.read([&](Stmt &s) { s.time(2, after->first).integer(3, after->second); })
+                  : first.read();
+        if (page.size() < 50) {
+            after.reset();
+            continue;
+        }
+        rowid.text(1, *page.back().id);
+        rowid.step();
+        after = {*page.back().createdAt, rowid.intAt(0)};
+        rowid.reset();
+    }
+}
+
 class SummaryReporter final : public RatioReporter
 {
 public:
@@ -926,6 +1227,26 @@ void registerAll()
     pair("planning_month", planningOurs, planningBare, 0);
     pair("client_search", clientSearchOurs, clientSearchBare, 0);
     pair("dashboard_figures", dashboardOurs, dashboardBare, 0);
+    // The bare side of app_bench's steps: each page's first screen, the sign-in, a page of the
+    // reception list's scroll.
+    const std::pair<const char *, void (*)(benchmark::State &)> screens[] = {
+        {"sign_in", signInBare},
+        {"page/home", homeBare},
+        {"page/planning", planningPageBare},
+        {"page/reception", receptionPageBare},
+        {"page/clients", clientsPageBare},
+        {"page/house_keeper", houseKeeperPageBare},
+        {"page/cash_and_treasury", cashDeskPageBare},
+        {"page/general_ledger", ledgerPageBare},
+        {"page/hotel_info", hotelInfoPageBare},
+        {"page/inventory", inventoryPageBare},
+        {"page/team_members", teamPageBare},
+        {"page/audit_and_logs", journalPageBare},
+        {"page/my_profile", profilePageBare},
+        {"reception_page_of_50", receptionPageOf50Bare},
+    };
+    for (const auto &[name, bare] : screens)
+        ms(benchmark::RegisterBenchmark((std::string(name) + "/bare").c_str(), bare));
 }
 
 // --clients=N (the data set's client count, 10,000 by default) and --scale=N (its rooms, stays,
