@@ -4,8 +4,8 @@
 // other, each measured once:
 //   - from the sign-in (offline, the stored password checked) to the dashboard painted;
 //   - each page of the side menu and of the settings opened and painted;
-//   - the client register searched to 1,111 rows ("number 1"), the reception list scrolled end to
-//     end;
+//   - the client register searched to 1,111 rows ("number 1"), the whole register and the
+//     reception list each scrolled end to end;
 // with the resident memory after each step and its peak. A step is done when the database has
 // nothing left to run and the window has been painted. It needs no display: the offscreen platform.
 // The lists read page by page: the reception list is scrolled to its real end, every page read. A
@@ -268,6 +268,18 @@ int main(int argc, char **argv)
             appContainer().set(navPathProvider, std::optional<QString>(QStringLiteral("/clients")));
             appContainer().set(filterClientProvider, std::optional<QString>(QStringLiteral("number 1")));
         });
+    }
+    // The register's search cleared, as the search box does, and the whole register scrolled: the
+    // second of the two long lists.
+    if (ok) {
+        appContainer().set(filterClientProvider, std::optional<QString>(QString()));
+        QElapsedTimer cleared;
+        cleared.start();
+        settle(cleared);
+        int rows = 0;
+        ok = step(window, "/clients register scrolled end to end",
+                  [&window, &rows] { rows = scrollToTheEnd(window); });
+        std::printf("  %-52s %9d rows\n", "clients in the register", rows);
     }
     if (ok) {
         appContainer().set(navPathProvider, std::optional<QString>(QStringLiteral("/reception")));
