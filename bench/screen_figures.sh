@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# What a hotel feels of the application, at the data set's size and at three times it, in one
+# table: each page opened and painted, the sign-in, the dashboard's figures, a new reservation shown
+# everywhere, the planning month, a page of the reception list scrolled in, the peak memory; each
+# beside the same reads made with bare sqlite3 statements on the same file in the same run, their
+# ratio, and the figure the application aims at.
+#
+#     bash bench/screen_figures.sh [build folder, build/ by default]
+#
+# For each size, quelmo-dataset writes the data set once (1x: 200 rooms, 50,000 stays, 60,000
+# payments, 10,000 clients, 20,000 tasks; 3x: --scale 3 --clients 30000); app_bench runs the real
+# application on a copy of it (offscreen: no display needed), then front_desk_bench measures the
+# providers and the bare statements on another copy. Each program's own output is kept beside the
+# table (the folder is printed at the end). QUELMO_SCALES="1" runs one size alone;
+# QUELMO_REPETITIONS=N repeats each Google Benchmark figure N times and keeps the median.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+scales=${QUELMO_SCALES:-1 3}
+repetitions=${QUELMO_REPETITIONS:-1}
+for program in "$build/tools/dataset/quelmo-dataset" "$build/bench/app_bench" "$build/bench/front_desk_bench"; do
+    if [ ! -x "$program" ]; then
+        echo "missing $program: build it first (bash scripts/build.sh)" >&2
+        exit 1
+    fi
+done
+out=$(mktemp -d "${TMPDIR:-/tmp}/screen-figures.XXXXXX")
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+# The figures of one size, as "key<TAB>value" lines in $out/<scale>x.figures:
+#   app:<step>         an app_bench step's time (ms); grow:<step> the resident memory it added (MiB)
+#   app:peak           the peak resident memory (MiB)
+#   bench:<name>       a front_desk_bench figure (ms, the median with repetitions)
+measure() {
+    local scale=$1 clients=$(($1 * 10000))
+    local data="$out/${scale}x.sqlite"
+    echo "== ${scale}x: writing the data set" >&2
+    "$build/tools/dataset/quelmo-dataset" --out "$data" --scale "$scale" --clients "$clients" \
+        >"$out/${scale}x.dataset.log"
+    echo "== ${scale}x: app_bench" >&2
+    "$build/bench/app_bench" --database="$data" >"$out/${scale}x.app_bench.log" 2>"$out/${scale}x.app_bench.err" ||
+        echo "   app_bench stopped early (see $out/${scale}x.app_bench.log)" >&2
+    echo "== ${scale}x: front_desk_bench" >&2
+    local aggregate=()
+    [ "$repetitions" -gt 1 ] && aggregate=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true)
+    "$build/bench/front_desk_bench" --database="$data" "${aggregate[@]}" \
+        --benchmark_filter='^(planning_month|dashboard_figures|new_reservation)/|^page/|^sign_in/|^reception_page_of_50/' \
+        >"$out/${scale}x.front_desk_bench.log" 2>"$out/${scale}x.front_desk_bench.err" ||
+        echo "   front_desk_bench failed (see $out/${scale}x.front_desk_bench.err)" >&2
+    rm -f "$data"
+    {
+        awk '
+            /^started: resident/ { resident = $3 }
+            / ms +resident / {
+                line = $0; sub(/^ +/, "", line)
+                at = match(line, / +[0-9.]+ ms +resident +[0-9.]+ MiB/)
+                step = substr(line, 1, at - 1)
+                split(substr(line, at), f, " ")
+                late = index($0, "did not finish") ? "!" : ""
+                printf "app:%s\t%s%s\n", step, f[1], late
+                printf "grow:%s\t%.1f\n", step, f[4] - resident
+                resident = f[4]
+            }
+            /^  a page of 50 rows scrolled in and painted/ {
+                for (i = 1; i <= NF; i++) if ($(i + 1) == "ms") { printf "app:page of 50\t%s\n", $i; break }
+            }
+            /^peak resident memory:/ { printf "app:peak\t%s\n", $4 }
+        ' "$out/${scale}x.app_bench.log"
+        sed 's/\x1b\[[0-9;]*m//g' "$out/${scale}x.front_desk_bench.log" | awk -v reps="$repetitions" '
+            $3 == "ms" && $1 ~ /\/real_time/ {
+                name = $1
+                if (reps > 1 && name !~ /_median$/) next
+                sub(/\/real_time(_median)?$/, "", name)
+                sub(/\/iterations:[0-9]+$/, "", name)
+                printf "bench:%s\t%s\n", name, $2
+            }'
+    } >"$out/${scale}x.figures"
+}
+
+for scale in $scales; do
+    measure "$scale"
+done
+
+# The value of `key` at `scale`, or empty.
+value() {
+    awk -F'\t' -v key="$2" '$1 == key { print $2; exit }' "$out/$1x.figures" 2>/dev/null
+}
+
+# One row: what | ours | bare | goal | unit. ours and bare are keys of the figures ("-": none).
+row() {
+    local what=$1 ours=$2 bare=$3 goal=$4 unit=$5
+    local line="| $what"
+    local met=""
+    for scale in $scales; do
+        local o b ratio=""
+        o=$(value "$scale" "$ours")
+        b=""
+        [ "$bare" != "-" ] && b=$(value "$scale" "$bare")
+        if [ -n "$o" ] && [ -n "$b" ]; then
+            ratio=$(awk -v o="${o%!}" -v b="$b" 'BEGIN { if (b > 0) { r = o / b; printf(r >= 100 ? "%.0fx" : r >= 10 ? "%.1fx" : "%.2fx", r) } }')
+        fi
+        line+=" | ${o:--} | ${b:--} | ${ratio:--}"
+        if [ -n "$o" ] && [ "$goal" != "-" ]; then
+            met+=$(awk -v o="${o%!}" -v g="$goal" -v late="${o//[^!]/}" \
+                'BEGIN { printf "%s", (late == "" && o + 0 <= g + 0) ? "yes " : "no " }')
+        else
+            met+="- "
+        fi
+    done
+    echo "$line | ${goal} ${unit} | ${met% } |"
+}
+
+header="| what"
+rule="|---"
+for scale in $scales; do
+    header+=" | ${scale}x | bare ${scale}x | ratio ${scale}x"
+    rule+="|---:|---:|---:"
+done
+{
+    echo
+    sizes=$(echo "$scales" | xargs | sed 's/ /x, /g')
+    echo "$header | goal | met (${sizes}x) |"
+    echo "$rule|---|---|"
+    row "sign-in typed to the dashboard painted (ms)" "app:sign-in to the dashboard painted" "bench:sign_in/bare" 400 ms
+    row "dashboard (/home) opened and painted (ms)" "app:/home" "bench:page/home/bare" 150 ms
+    row "dashboard figures (ms)" "bench:dashboard_figures/ours" "bench:dashboard_figures/bare" 25 ms
+    row "planning page opened and painted (ms)" "app:/planning" "bench:page/planning/bare" 150 ms
+    row "planning month with its data, painted (ms)" "bench:planning_month/ours" "bench:planning_month/bare" 30 ms
+    row "reception page opened and painted (ms)" "app:/reception" "bench:page/reception/bare" 150 ms
+    row "client register opened and painted (ms)" "app:/clients" "bench:page/clients/bare" 150 ms
+    row "housekeeping page opened and painted (ms)" "app:/house_keeper" "bench:page/house_keeper/bare" 150 ms
+    row "housekeeping page, resident memory added (MiB)" "grow:/house_keeper" - - "(none with rooms)"
+    row "cash desk page opened and painted (ms)" "app:/cash_and_treasury" "bench:page/cash_and_treasury/bare" 150 ms
+    row "ledger page opened and painted (ms)" "app:/general_ledger" "bench:page/general_ledger/bare" 150 ms
+    row "hotel page opened and painted (ms)" "app:/hotel_info" "bench:page/hotel_info/bare" 150 ms
+    row "inventory page opened and painted (ms)" "app:/inventory" "bench:page/inventory/bare" 150 ms
+    row "team page opened and painted (ms)" "app:/team_members" "bench:page/team_members/bare" 150 ms
+    row "journal page opened and painted (ms)" "app:/audit_and_logs" "bench:page/audit_and_logs/bare" 150 ms
+    row "journal page, resident memory added (MiB)" "grow:/audit_and_logs" - - "(none)"
+    row "profile page opened and painted (ms)" "app:/my_profile" "bench:page/my_profile/bare" 150 ms
+    row "a new reservation until every open list and figure shows it (ms)" "bench:new_reservation/ours" \
+        "bench:new_reservation/bare" 50 ms
+    row "a page of 50 rows scrolled in, painted (ms)" "app:page of 50" "bench:reception_page_of_50/bare" 10 ms
+    row "peak memory, every page visited, both long lists scrolled to the end (MiB)" "app:peak" - 120 MiB
+    echo
+    echo "ours: the application (app_bench's steps, front_desk_bench's providers); bare: the same reads with"
+    echo "bare sqlite3 statements on the same data set (a page's first screen, its rows and tiles; the"
+    echo "sign-in with its password check); a page's step is its first opening, the bare reads and the"
+    echo "providers are medians of repeated runs; \"!\": the step did not finish within its limit."
+} | tee "$out/table.md"
+echo "the programs' output and the table: $out" >&2
