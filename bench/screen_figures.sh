@@ -12,19 +12,23 @@
 # application on a copy of it (offscreen: no display needed), then front_desk_bench measures the
 # providers and the bare statements on another copy. Each program's own output is kept beside the
 # table (the folder is printed at the end). QUELMO_SCALES="1" runs one size alone;
-# QUELMO_REPETITIONS=N repeats each Google Benchmark figure N times and keeps the median.
+# QUELMO_REPETITIONS=N repeats each Google Benchmark figure N times and keeps the median;
+# QUELMO_BEFORE=<folder of an earlier run> adds that run's figures beside each size's (before and
+# after a change, run back to back); QUELMO_FROM=<folder of an earlier run> prints its table again
+# without measuring.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 scales=${QUELMO_SCALES:-1 3}
 repetitions=${QUELMO_REPETITIONS:-1}
 for program in "$build/tools/dataset/quelmo-dataset" "$build/bench/app_bench" "$build/bench/front_desk_bench"; do
-    if [ ! -x "$program" ]; then
+    if [ -z "${QUELMO_FROM:-}" ] && [ ! -x "$program" ]; then
         echo "missing $program: build it first (bash scripts/build.sh)" >&2
         exit 1
     fi
 done
-out=$(mktemp -d "${TMPDIR:-/tmp}/screen-figures.XXXXXX")
+before=${QUELMO_BEFORE:-}
+out=${QUELMO_FROM:-$(mktemp -d "${TMPDIR:-/tmp}/screen-figures.XXXXXX")}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 # The figures of one size, as "key<TAB>value" lines in $out/<scale>x.figures:
@@ -77,13 +81,15 @@ measure() {
     } >"$out/${scale}x.figures"
 }
 
-for scale in $scales; do
-    measure "$scale"
-done
+if [ -z "${QUELMO_FROM:-}" ]; then
+    for scale in $scales; do
+        measure "$scale"
+    done
+fi
 
-# The value of `key` at `scale`, or empty.
+# The value of `key` at `scale` (in the run of folder $3, this one's by default), or empty.
 value() {
-    awk -F'\t' -v key="$2" '$1 == key { print $2; exit }' "$out/$1x.figures" 2>/dev/null
+    awk -F'\t' -v key="$2" '$1 == key { print $2; exit }' "${3:-$out}/$1x.figures" 2>/dev/null
 }
 
 # One row: what | ours | bare | goal | unit. ours and bare are keys of the figures ("-": none).
@@ -100,6 +106,14 @@ row() {
             ratio=$(awk -v o="${o%!}" -v b="$b" 'BEGIN { if (b > 0) { r = o / b; printf(r >= 100 ? "%.0fx" : r >= 10 ? "%.1fx" : "%.2fx", r) } }')
         fi
         line+=" | ${o:--} | ${b:--} | ${ratio:--}"
+        if [ -n "$before" ]; then
+            local e change=""
+            e=$(value "$scale" "$ours" "$before")
+            if [ -n "$o" ] && [ -n "$e" ]; then
+                change=$(awk -v o="${o%!}" -v e="${e%!}" 'BEGIN { if (e > 0) printf "%.2fx", o / e }')
+            fi
+            line+=" | ${e:--} | ${change:--}"
+        fi
         if [ -n "$o" ] && [ "$goal" != "-" ]; then
             met+=$(awk -v o="${o%!}" -v g="$goal" -v late="${o//[^!]/}" \
                 'BEGIN { printf "%s", (late == "" && o + 0 <= g + 0) ? "yes " : "no " }')
@@ -115,6 +129,10 @@ rule="|---"
 for scale in $scales; do
     header+=" | ${scale}x | bare ${scale}x | ratio ${scale}x"
     rule+="|---:|---:|---:"
+    if [ -n "$before" ]; then
+        header+=" | before ${scale}x | now/before ${scale}x"
+        rule+="|---:|---:"
+    fi
 done
 {
     echo
