@@ -10,6 +10,8 @@
 // nothing left to run and the window has been painted. It needs no display: the offscreen platform.
 // The lists read page by page: the reception list is scrolled to its real end, every page read. A
 // step that does not end within --step-limit=S seconds (120) is reported as such and the run stops.
+// --sql-time adds under each step the time its database statements ran (from their first step to
+// their end, on every connection the application opens) and how many ran.
 // --database=FILE runs on a copy of a file that quelmo-dataset wrote (its --scale and --clients
 // then tell nothing), so that several programs share one data set.
 
@@ -44,11 +46,15 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <functional>
+#include <mutex>
+#include <unordered_map>
 
 using namespace quelmo;
 
@@ -73,6 +79,51 @@ double residentMiB()
 
 qint64 s_limitMs = 120'000;
 
+// The time the database's statements run, summed over the statements that end, and their count:
+// each statement's clock starts at its first step after a reset and stops at its end, through
+// SQLite's trace hooks on every connection opened after start().
+class SqlClock
+{
+public:
+    static void start() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&SqlClock::attach)); }
+    static std::pair<double, int> takeMsAndCount()
+    {
+        const std::lock_guard lock(s_mutex);
+        const std::pair result{s_ns / 1e6, s_count};
+        s_ns = 0;
+        s_count = 0;
+        return result;
+    }
+
+private:
+    static int attach(sqlite3 *db, char **, const sqlite3_api_routines *)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &SqlClock::trace, nullptr);
+        return SQLITE_OK;
+    }
+    static int trace(unsigned type, void *, void *statement, void *)
+    {
+        const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+        const std::lock_guard lock(s_mutex);
+        if (type == SQLITE_TRACE_STMT) {
+            s_started.try_emplace(statement, now); // a trigger's statement keeps its statement's start
+        } else if (const auto found = s_started.find(statement); found != s_started.end()) {
+            s_ns += now - found->second;
+            ++s_count;
+            s_started.erase(found);
+        }
+        return 0;
+    }
+
+    static inline std::mutex s_mutex;
+    static inline std::unordered_map<void *, qint64> s_started;
+    static inline qint64 s_ns = 0;
+    static inline int s_count = 0;
+};
+bool s_sqlTime = false;
+
 // Until the database has nothing left to run (a job sent now comes back at once, twice running)
 // and the events are handled; false when that takes longer than the step's limit.
 bool settle(const QElapsedTimer &step)
@@ -95,6 +146,8 @@ bool step(QMainWindow &window, const char *what, const std::function<void()> &ac
           const std::function<bool()> &done = {})
 {
     QElapsedTimer timer;
+    if (s_sqlTime)
+        SqlClock::takeMsAndCount();
     timer.start();
     action();
     bool finished = true;
@@ -108,6 +161,10 @@ bool step(QMainWindow &window, const char *what, const std::function<void()> &ac
     const double ms = timer.nsecsElapsed() / 1e6;
     std::printf("  %-52s %9.1f ms   resident %6.1f MiB   peak %6.1f MiB%s\n", what, ms, residentMiB(),
                 peakMiB(), finished ? "" : "   (did not finish within the limit)");
+    if (s_sqlTime) {
+        const auto [sqlMs, statements] = SqlClock::takeMsAndCount();
+        std::printf("    %-50s %9.1f ms   (%d statements)\n", "of which in SQL statements", sqlMs, statements);
+    }
     std::fflush(stdout);
     return finished;
 }
@@ -179,6 +236,14 @@ int main(int argc, char **argv)
     const int scale = std::max(1, takeOption(argc, argv, "--scale=", 1));
     s_limitMs = qint64(std::max(1, takeOption(argc, argv, "--step-limit=", 120))) * 1000;
     const QString shared = bench::takeTextOption(argc, argv, "--database=");
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sql-time") == 0) {
+            s_sqlTime = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
 
     // A machine of its own: configuration, preferences, data and log in a fresh folder, no network.
     QTemporaryDir dir;
@@ -224,6 +289,8 @@ int main(int argc, char **argv)
                     options.rooms, qlonglong(set.reservationIds.size()), set.payments, set.journal,
                     options.clients, options.tasks, generating.elapsed() / 1000.0);
     AppDatabase::resetForTesting(folder);
+    if (s_sqlTime)
+        SqlClock::start();
     const double before = residentMiB();
 
     AppContainerScope scope;
