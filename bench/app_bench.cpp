@@ -163,7 +163,8 @@ bool step(QMainWindow &window, const char *what, const std::function<void()> &ac
                 peakMiB(), finished ? "" : "   (did not finish within the limit)");
     if (s_sqlTime) {
         const auto [sqlMs, statements] = SqlClock::takeMsAndCount();
-        std::printf("    %-50s %9.1f ms   (%d statements)\n", "of which in SQL statements", sqlMs, statements);
+        std::printf("    %-50s %9.1f ms   (%d statements)\n", "of which in SQL statements", sqlMs,
+                    statements);
     }
     std::fflush(stdout);
     return finished;
@@ -277,17 +278,22 @@ int main(int argc, char **argv)
     options.bookings *= scale;
     QElapsedTimer generating;
     generating.start();
-    const dataset::Dataset set = bench::dataSetAt(QDir(folder).filePath(AppDatabase::fileName()), shared, options);
-    if (!shared.isEmpty())
-        std::printf("data set: %lld rooms, %lld stays, %d payments, %d journal entries, %lld clients, "
-                    "copied in %.1f s\n",
-                    qlonglong(set.roomIds.size()), qlonglong(set.reservationIds.size()), set.payments, set.journal,
-                    qlonglong(set.clientIds.size()), generating.elapsed() / 1000.0);
-    else
-        std::printf("data set: %d rooms, %lld stays, %d payments, %d journal entries, %d clients, %d tasks, "
-                    "written in %.1f s\n",
-                    options.rooms, qlonglong(set.reservationIds.size()), set.payments, set.journal,
-                    options.clients, options.tasks, generating.elapsed() / 1000.0);
+    // Only its counts are printed: its ids go before the application starts, out of its memory.
+    {
+        const dataset::Dataset set =
+            bench::dataSetAt(QDir(folder).filePath(AppDatabase::fileName()), shared, options);
+        if (!shared.isEmpty())
+            std::printf("data set: %lld rooms, %lld stays, %d payments, %d journal entries, %lld clients, "
+                        "copied in %.1f s\n",
+                        qlonglong(set.roomIds.size()), qlonglong(set.reservationIds.size()), set.payments,
+                        set.journal, qlonglong(set.clientIds.size()), generating.elapsed() / 1000.0);
+        else
+            std::printf(
+                "data set: %d rooms, %lld stays, %d payments, %d journal entries, %d clients, %d tasks, "
+                "written in %.1f s\n",
+                options.rooms, qlonglong(set.reservationIds.size()), set.payments, set.journal,
+                options.clients, options.tasks, generating.elapsed() / 1000.0);
+    }
     AppDatabase::resetForTesting(folder);
     if (s_sqlTime)
         SqlClock::start();
