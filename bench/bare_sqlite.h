@@ -87,7 +87,8 @@ public:
     double realAt(int i) const { return sqlite3_column_double(m_stmt, i); }
     QByteArray blobAt(int i) const
     {
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)),
+                          sqlite3_column_bytes(m_stmt, i));
     }
     bool isNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
     int columns() const { return sqlite3_column_count(m_stmt); }
@@ -119,11 +120,21 @@ inline QList<QVariantList> bareRows(Stmt &s)
         row.reserve(s.columns());
         for (int i = 0; i < s.columns(); ++i) {
             switch (s.typeAt(i)) {
-            case SQLITE_INTEGER: row.append(s.intAt(i)); break;
-            case SQLITE_FLOAT: row.append(s.realAt(i)); break;
-            case SQLITE_TEXT: row.append(s.textAt(i)); break;
-            case SQLITE_BLOB: row.append(s.blobAt(i)); break;
-            default: row.append(QVariant()); break;
+            case SQLITE_INTEGER:
+                row.append(s.intAt(i));
+                break;
+            case SQLITE_FLOAT:
+                row.append(s.realAt(i));
+                break;
+            case SQLITE_TEXT:
+                row.append(s.textAt(i));
+                break;
+            case SQLITE_BLOB:
+                row.append(s.blobAt(i));
+                break;
+            default:
+                row.append(QVariant());
+                break;
             }
         }
     }

@@ -256,7 +256,8 @@ public:
               s_bare,
               (QByteArray(
                    "SELECT " QUELMO_BARE_RESERVATION("r") ", " QUELMO_BARE_ROOM("ro") ", " QUELMO_BARE_TYPE(
-                       "t") ", " QUELMO_BARE_CLIENT("c") " FROM reservations r" QUELMO_BARE_LIVE_JOINS " WHERE ") +
+                       "t") ", " QUELMO_BARE_CLIENT("c") " FROM reservations r" QUELMO_BARE_LIVE_JOINS
+                                                         " WHERE ") +
                hotel + " AND r.deleted_at IS NULL" + where)
                   .constData())
     {}
@@ -911,9 +912,8 @@ struct BarePayments
                          " AND p.date >= ?2 AND p.date < ?3 ORDER BY p.date DESC, p.rowid DESC LIMIT 50")
                             .constData()};
     Stmt total{s_bare, "SELECT TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS};
-    Stmt totalWithin{s_bare,
-                     "SELECT TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS
-                     " AND p.date >= ?2 AND p.date < ?3"};
+    Stmt totalWithin{s_bare, "SELECT TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS
+                             " AND p.date >= ?2 AND p.date < ?3"};
 
     static QList<PaymentModel> page(Stmt &s, const std::optional<Period> &period = std::nullopt)
     {
@@ -1024,15 +1024,15 @@ void receptionPageBare(benchmark::State &state)
     BareRooms rooms;
     Stmt stays(s_bare, "SELECT COUNT(*) FROM reservations r" QUELMO_BARE_LIVE_JOINS
                        " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL");
-    const char *const tasks = "SELECT COUNT(*) FROM tasks k JOIN users u ON u.id = k.assignee_id AND "
-                              "u.deleted_at IS NULL JOIN rooms ro ON ro.id = k.room_id AND ro.deleted_at IS NULL "
-                              "WHERE u.hotel_id = ?1 AND k.deleted_at IS NULL";
+    const char *const tasks =
+        "SELECT COUNT(*) FROM tasks k JOIN users u ON u.id = k.assignee_id AND "
+        "u.deleted_at IS NULL JOIN rooms ro ON ro.id = k.room_id AND ro.deleted_at IS NULL "
+        "WHERE u.hotel_id = ?1 AND k.deleted_at IS NULL";
     Stmt allTasks(s_bare, tasks);
     Stmt urgent(s_bare, (QByteArray(tasks) + " AND k.priority = 'urgent'").constData());
     for (auto _ : state) {
-        double sink = double(list.read().size()) + readEach({{&stays, &s_set.hotel},
-                                                              {&allTasks, &s_set.hotel},
-                                                              {&urgent, &s_set.hotel}});
+        double sink = double(list.read().size()) +
+                      readEach({{&stays, &s_set.hotel}, {&allTasks, &s_set.hotel}, {&urgent, &s_set.hotel}});
         for (Stmt *day : {&counts.countDay, &counts.countLeaving}) {
             day->text(1, s_set.hotel).time(2, today(0)).time(3, getEndDay(today()));
             sink += double(bareRows(*day).size());
@@ -1045,13 +1045,14 @@ void receptionPageBare(benchmark::State &state)
 // The client register's first page, by name, with each client's last stay at the hotel.
 void clientsPageBare(benchmark::State &state)
 {
-    Stmt page(s_bare, "SELECT " QUELMO_BARE_CLIENT("c") ", (SELECT MAX(r.check_in) FROM reservations r "
-                                                       "JOIN rooms ro ON ro.id = r.room_id AND ro.deleted_at "
-                                                       "IS NULL WHERE r.client_id = c.id AND r.deleted_at IS "
-                                                       "NULL AND r.is_cancelled = 0 AND r.check_in <= ?2 AND "
-                                                       "ro.hotel_id = ?3) FROM clients c WHERE c.group_id = ?1 "
-                                                       "AND c.deleted_at IS NULL ORDER BY c.name COLLATE "
-                                                       "names, c.rowid LIMIT 50");
+    Stmt page(s_bare,
+              "SELECT " QUELMO_BARE_CLIENT("c") ", (SELECT MAX(r.check_in) FROM reservations r "
+                                                "JOIN rooms ro ON ro.id = r.room_id AND ro.deleted_at "
+                                                "IS NULL WHERE r.client_id = c.id AND r.deleted_at IS "
+                                                "NULL AND r.is_cancelled = 0 AND r.check_in <= ?2 AND "
+                                                "ro.hotel_id = ?3) FROM clients c WHERE c.group_id = ?1 "
+                                                "AND c.deleted_at IS NULL ORDER BY c.name COLLATE "
+                                                "names, c.rowid LIMIT 50");
     for (auto _ : state) {
         QList<ClientModel> clients;
         page.text(1, s_set.group).time(2, currentDateTime()).text(3, s_set.hotel);
@@ -1140,9 +1141,10 @@ void journalPageBare(benchmark::State &state)
     Stmt page(s_bare, "SELECT a.id, a.label, a.description, a.date, u.id, u.name, u.role FROM activities a "
                       "JOIN users u ON u.id = a.user_id AND u.deleted_at IS NULL WHERE +u.hotel_id = ?1 AND "
                       "a.deleted_at IS NULL ORDER BY a.date DESC, a.rowid DESC LIMIT 50");
-    Stmt todays(s_bare, "SELECT COUNT(*) FROM activities a JOIN users u ON u.id = a.user_id AND "
-                        "u.deleted_at IS NULL WHERE +u.hotel_id = ?1 AND a.deleted_at IS NULL AND a.date >= ?2 "
-                        "AND a.date < ?3");
+    Stmt todays(s_bare,
+                "SELECT COUNT(*) FROM activities a JOIN users u ON u.id = a.user_id AND "
+                "u.deleted_at IS NULL WHERE +u.hotel_id = ?1 AND a.deleted_at IS NULL AND a.date >= ?2 "
+                "AND a.date < ?3");
     for (auto _ : state) {
         todays.text(1, s_set.hotel).time(2, *todayOnly().from).time(3, *todayOnly().to);
         benchmark::DoNotOptimize(readEach({{&page, &s_set.hotel}}) + double(bareRows(todays).size()));
