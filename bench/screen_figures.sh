@@ -32,7 +32,8 @@ out=${QUELMO_FROM:-$(mktemp -d "${TMPDIR:-/tmp}/screen-figures.XXXXXX")}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 # The figures of one size, as "key<TAB>value" lines in $out/<scale>x.figures:
-#   app:<step>         an app_bench step's time (ms); grow:<step> the resident memory it added (MiB)
+#   app:<step>         an app_bench step's time (ms); grow:<step> the resident memory it added (MiB);
+#                      sql:<step> the time its SQL statements ran (ms)
 #   app:peak           the peak resident memory (MiB)
 #   bench:<name>       a front_desk_bench figure (ms, the median with repetitions)
 measure() {
@@ -42,7 +43,7 @@ measure() {
     "$build/tools/dataset/quelmo-dataset" --out "$data" --scale "$scale" --clients "$clients" \
         >"$out/${scale}x.dataset.log"
     echo "== ${scale}x: app_bench" >&2
-    "$build/bench/app_bench" --database="$data" >"$out/${scale}x.app_bench.log" 2>"$out/${scale}x.app_bench.err" ||
+    "$build/bench/app_bench" --database="$data" --sql-time >"$out/${scale}x.app_bench.log" 2>"$out/${scale}x.app_bench.err" ||
         echo "   app_bench stopped early (see $out/${scale}x.app_bench.log)" >&2
     echo "== ${scale}x: front_desk_bench" >&2
     local aggregate=()
@@ -65,6 +66,7 @@ measure() {
                 printf "grow:%s\t%.1f\n", step, f[4] - resident
                 resident = f[4]
             }
+            /^    of which in SQL statements/ { printf "sql:%s\t%s\n", step, $6 }
             /^  a page of 50 rows scrolled in and painted/ {
                 for (i = 1; i <= NF; i++) if ($(i + 1) == "ms") { printf "app:page of 50\t%s\n", $i; break }
             }
@@ -105,7 +107,9 @@ row() {
         if [ -n "$o" ] && [ -n "$b" ]; then
             ratio=$(awk -v o="${o%!}" -v b="$b" 'BEGIN { if (b > 0) { r = o / b; printf(r >= 100 ? "%.0fx" : r >= 10 ? "%.1fx" : "%.2fx", r) } }')
         fi
-        line+=" | ${o:--} | ${b:--} | ${ratio:--}"
+        local sql=""
+        [[ "$ours" == app:* ]] && sql=$(value "$scale" "sql:${ours#app:}")
+        line+=" | ${o:--}${sql:+ (sql $sql)} | ${b:--} | ${ratio:--}"
         if [ -n "$before" ]; then
             local e change=""
             e=$(value "$scale" "$ours" "$before")
@@ -121,7 +125,9 @@ row() {
             met+="- "
         fi
     done
-    echo "$line | ${goal} ${unit} | ${met% } |"
+    local aim="$goal $unit"
+    [ "$goal" = "-" ] && aim=$unit
+    echo "$line | $aim | ${met% } |"
 }
 
 header="| what"
@@ -147,23 +153,28 @@ done
     row "reception page opened and painted (ms)" "app:/reception" "bench:page/reception/bare" 150 ms
     row "client register opened and painted (ms)" "app:/clients" "bench:page/clients/bare" 150 ms
     row "housekeeping page opened and painted (ms)" "app:/house_keeper" "bench:page/house_keeper/bare" 150 ms
-    row "housekeeping page, resident memory added (MiB)" "grow:/house_keeper" - - "(none with rooms)"
+    row "housekeeping page, resident memory added (MiB)" "grow:/house_keeper" - - "none with rooms"
     row "cash desk page opened and painted (ms)" "app:/cash_and_treasury" "bench:page/cash_and_treasury/bare" 150 ms
     row "ledger page opened and painted (ms)" "app:/general_ledger" "bench:page/general_ledger/bare" 150 ms
     row "hotel page opened and painted (ms)" "app:/hotel_info" "bench:page/hotel_info/bare" 150 ms
     row "inventory page opened and painted (ms)" "app:/inventory" "bench:page/inventory/bare" 150 ms
     row "team page opened and painted (ms)" "app:/team_members" "bench:page/team_members/bare" 150 ms
     row "journal page opened and painted (ms)" "app:/audit_and_logs" "bench:page/audit_and_logs/bare" 150 ms
-    row "journal page, resident memory added (MiB)" "grow:/audit_and_logs" - - "(none)"
+    row "journal page, resident memory added (MiB)" "grow:/audit_and_logs" - - "none"
     row "profile page opened and painted (ms)" "app:/my_profile" "bench:page/my_profile/bare" 150 ms
     row "a new reservation until every open list and figure shows it (ms)" "bench:new_reservation/ours" \
         "bench:new_reservation/bare" 50 ms
     row "a page of 50 rows scrolled in, painted (ms)" "app:page of 50" "bench:reception_page_of_50/bare" 10 ms
     row "peak memory, every page visited, both long lists scrolled to the end (MiB)" "app:peak" - 120 MiB
     echo
-    echo "ours: the application (app_bench's steps, front_desk_bench's providers); bare: the same reads with"
-    echo "bare sqlite3 statements on the same data set (a page's first screen, its rows and tiles; the"
-    echo "sign-in with its password check); a page's step is its first opening, the bare reads and the"
-    echo "providers are medians of repeated runs; \"!\": the step did not finish within its limit."
+    echo "ours: the application (app_bench's steps, with the time their SQL statements ran, rows read"
+    echo "included; front_desk_bench's providers); bare: the same reads made with bare sqlite3 statements"
+    echo "on the same data set (a page's: its first screen, rows and tiles; the sign-in's: the password"
+    echo "check, then the dashboard's). A page's step is its first opening; the bare reads and the"
+    echo "providers are means over repeated iterations (medians with QUELMO_REPETITIONS). \"!\": the"
+    echo "step did not finish within its limit."
+    for scale in $scales; do
+        sed -n "s|^[^:]*: \(.*\) in \([0-9.]* s\)\$|${scale}x: \1 (written in \2)|p" "$out/${scale}x.dataset.log" 2>/dev/null
+    done
 } | tee "$out/table.md"
 echo "the programs' output and the table: $out" >&2
