@@ -43,7 +43,8 @@ measure() {
     "$build/tools/dataset/quelmo-dataset" --out "$data" --scale "$scale" --clients "$clients" \
         >"$out/${scale}x.dataset.log"
     echo "== ${scale}x: app_bench" >&2
-    "$build/bench/app_bench" --database="$data" --sql-time >"$out/${scale}x.app_bench.log" 2>"$out/${scale}x.app_bench.err" ||
+    # A step's limit long enough for the reception list's 150,000 rows at 3x to be scrolled through.
+    "$build/bench/app_bench" --database="$data" --sql-time --step-limit=$((300 * scale)) >"$out/${scale}x.app_bench.log" 2>"$out/${scale}x.app_bench.err" ||
         echo "   app_bench stopped early (see $out/${scale}x.app_bench.log)" >&2
     echo "== ${scale}x: front_desk_bench" >&2
     local aggregate=()
@@ -68,7 +69,7 @@ measure() {
             }
             /^    of which in SQL statements/ { printf "sql:%s\t%s\n", step, $6 }
             /^  a page of 50 rows scrolled in and painted/ {
-                for (i = 1; i <= NF; i++) if ($(i + 1) == "ms") { printf "app:page of 50\t%s\n", $i; break }
+                for (i = 1; i <= NF; i++) if ($(i + 1) == "ms") { printf "app:page of 50\t%s%s\n", $i, late; break }
             }
             /^peak resident memory:/ { printf "app:peak\t%s\n", $4 }
         ' "$out/${scale}x.app_bench.log"
