@@ -12,7 +12,8 @@
 # application on a copy of it (offscreen: no display needed), then front_desk_bench measures the
 # providers and the bare statements on another copy. Each program's own output is kept beside the
 # table (the folder is printed at the end). QUELMO_SCALES="1" runs one size alone;
-# QUELMO_REPETITIONS=N repeats each Google Benchmark figure N times and keeps the median;
+# QUELMO_REPETITIONS=N runs app_bench N times and repeats each Google Benchmark figure N times,
+# keeping each figure's median;
 # QUELMO_BEFORE=<folder of an earlier run> adds that run's figures beside each size's (before and
 # after a change, run back to back); QUELMO_FROM=<folder of an earlier run> prints its table again
 # without measuring.
@@ -42,10 +43,14 @@ measure() {
     echo "== ${scale}x: writing the data set" >&2
     "$build/tools/dataset/quelmo-dataset" --out "$data" --scale "$scale" --clients "$clients" \
         >"$out/${scale}x.dataset.log"
-    echo "== ${scale}x: app_bench" >&2
-    # A step's limit long enough for the reception list's 150,000 rows at 3x to be scrolled through.
-    "$build/bench/app_bench" --database="$data" --sql-time --step-limit=$((300 * scale)) >"$out/${scale}x.app_bench.log" 2>"$out/${scale}x.app_bench.err" ||
-        echo "   app_bench stopped early (see $out/${scale}x.app_bench.log)" >&2
+    local run
+    for run in $(seq "$repetitions"); do
+        echo "== ${scale}x: app_bench, run $run of $repetitions" >&2
+        # A step's limit long enough for the reception list's 150,000 rows at 3x to be scrolled through.
+        "$build/bench/app_bench" --database="$data" --sql-time --step-limit=$((300 * scale)) \
+            >"$out/${scale}x.app_bench.$run.log" 2>"$out/${scale}x.app_bench.$run.err" ||
+            echo "   app_bench stopped early (see $out/${scale}x.app_bench.$run.log)" >&2
+    done
     echo "== ${scale}x: front_desk_bench" >&2
     local aggregate=()
     [ "$repetitions" -gt 1 ] && aggregate=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true)
@@ -55,7 +60,9 @@ measure() {
         echo "   front_desk_bench failed (see $out/${scale}x.front_desk_bench.err)" >&2
     rm -f "$data"
     {
-        awk '
+        # Each run's figures, then for each the median of the runs ("!" when one run was late).
+        for run in $(seq "$repetitions"); do
+            awk '
             /^started: resident/ { resident = $3 }
             / ms +resident / {
                 line = $0; sub(/^ +/, "", line)
@@ -72,7 +79,26 @@ measure() {
                 for (i = 1; i <= NF; i++) if ($(i + 1) == "ms") { printf "app:page of 50\t%s%s\n", $i, late; break }
             }
             /^peak resident memory:/ { printf "app:peak\t%s\n", $4 }
-        ' "$out/${scale}x.app_bench.log"
+        ' "$out/${scale}x.app_bench.$run.log"
+        done | awk -F'\t' '
+            !($1 in count) { order[++keys] = $1 }
+            {
+                value = $2
+                if (sub(/!$/, "", value)) late[$1] = "!"
+                values[$1, ++count[$1]] = value + 0
+            }
+            END {
+                for (k = 1; k <= keys; k++) {
+                    key = order[k]; n = count[key]
+                    for (i = 1; i <= n; i++) sorted[i] = values[key, i]
+                    for (i = 2; i <= n; i++)
+                        for (j = i; j > 1 && sorted[j - 1] > sorted[j]; j--) {
+                            t = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = t
+                        }
+                    median = n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
+                    printf "%s\t%.1f%s\n", key, median, late[key]
+                }
+            }'
         sed 's/\x1b\[[0-9;]*m//g' "$out/${scale}x.front_desk_bench.log" | awk -v reps="$repetitions" '
             $3 == "ms" && $1 ~ /\/real_time/ {
                 name = $1
@@ -172,8 +198,8 @@ done
     echo "included; front_desk_bench's providers); bare: the same reads made with bare sqlite3 statements"
     echo "on the same data set (a page's: its first screen, rows and tiles; the sign-in's: the password"
     echo "check, then the dashboard's). A page's step is its first opening; the bare reads and the"
-    echo "providers are means over repeated iterations (medians with QUELMO_REPETITIONS). \"!\": the"
-    echo "step did not finish within its limit."
+    echo "providers are means over repeated iterations. With QUELMO_REPETITIONS=$repetitions, each figure is"
+    echo "the median of that many runs. \"!\": the step did not finish within its limit."
     for scale in $scales; do
         sed -n "s|^[^:]*: \(.*\) in \([0-9.]* s\)\$|${scale}x: \1 (written in \2)|p" "$out/${scale}x.dataset.log" 2>/dev/null
     done
