@@ -9,7 +9,7 @@
 //   - the planning month (the hotel's rooms over 31 days) from data to painted widget;
 //   - the client search (the register's first page for a text);
 //   - the dashboard's figures, and its takings alone (the bare side reads the takings kept per
-//     day, as the application does).
+//     day, as the application does), and those sums filled again from the payments.
 // The data set (tools/dataset) is written once per run in a temporary folder: 200 rooms, 50,000
 // stays over three years, 60,000 payments, 10,000 clients (--clients=N for another count) and
 // 20,000 tasks (--scale=N for N times the rooms, stays, payments, tasks and extras). The ratios
@@ -18,6 +18,7 @@
 #include "data/dao/reservation_dao.h"
 #include "data/local_storage/storage_service.h"
 #include "data/database/app_database.h"
+#include "data/database/takings_summary.h"
 #include "ui/pages/planning/planning_timeline.h"
 #include "state/providers/auth_provider.h"
 #include "state/providers/client_provider.h"
@@ -738,6 +739,30 @@ void takingsBare(benchmark::State &state)
         benchmark::DoNotOptimize(figures.readTakings());
 }
 
+// The takings per day filled again from every payment with its stay, room and client: what the
+// upgrade to them and an opening in another zone cost, once.
+void takingsRebuiltOurs(benchmark::State &state)
+{
+    for (auto _ : state)
+        await(db().transaction([](sql::Connection &c) { takings::rebuild(c); }));
+}
+
+void takingsRebuiltBare(benchmark::State &state)
+{
+    for (auto _ : state) {
+        exec(s_bare, "BEGIN IMMEDIATE");
+        exec(s_bare, "DELETE FROM takings_by_day");
+        exec(s_bare,
+             "INSERT INTO takings_by_day (hotel_id, day, amount, payments) SELECT ro.hotel_id, "
+             "local_day(p.date), TOTAL(CASE WHEN abs(p.amount) <= 1.7976931348623157e308 THEN "
+             "p.amount ELSE 0 END), COUNT(*) FROM payments p JOIN reservations r ON r.id = "
+             "p.reservation_id JOIN rooms ro ON ro.id = r.room_id JOIN clients c ON c.id = r.client_id "
+             "WHERE p.deleted_at IS NULL AND r.deleted_at IS NULL AND ro.deleted_at IS NULL AND "
+             "c.deleted_at IS NULL GROUP BY 1, 2");
+        exec(s_bare, "COMMIT");
+    }
+}
+
 void clientSearchOurs(benchmark::State &state)
 {
     const auto container = hotelContainer();
@@ -939,6 +964,7 @@ public:
         {"client search", "client_search"},
         {"dashboard's figures", "dashboard_figures"},
         {"dashboard's takings alone", "dashboard_takings"},
+        {"takings per day filled again", "takings_rebuilt"},
     };
 };
 
@@ -964,6 +990,7 @@ void registerAll()
     pair("client_search", clientSearchOurs, clientSearchBare, 0);
     pair("dashboard_figures", dashboardOurs, dashboardBare, 0);
     pair("dashboard_takings", takingsOurs, takingsBare, 0);
+    pair("takings_rebuilt", takingsRebuiltOurs, takingsRebuiltBare, 5);
 }
 
 // --clients=N (the data set's client count, 10,000 by default) and --scale=N (its rooms, stays,
