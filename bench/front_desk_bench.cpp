@@ -8,7 +8,8 @@
 //     figure (dashboard, reception, planning, client register, free rooms) is up to date;
 //   - the planning month (the hotel's rooms over 31 days) from data to painted widget;
 //   - the client search (the register's first page for a text);
-//   - the dashboard's figures;
+//   - the dashboard's figures, and its takings alone (the bare side reads the takings kept per
+//     day, as the application does), and those sums filled again from the payments;
 // and, bare alone, the side of app_bench's steps that the table of bench/screen_figures.sh sets
 // beside them: each page's first screen ("page/<path>/bare"), the sign-in ("sign_in/bare": the
 // password checked, then the dashboard) and a page of 50 rows of the reception list read after the
@@ -22,6 +23,7 @@
 #include "data/dao/reservation_dao.h"
 #include "data/local_storage/storage_service.h"
 #include "data/database/app_database.h"
+#include "data/database/takings_summary.h"
 #include "ui/pages/planning/planning_timeline.h"
 #include "state/providers/auth_provider.h"
 #include "state/providers/client_provider.h"
@@ -400,18 +402,17 @@ struct BareRooms
 // The dashboard's figures by hand: the same sums and counts.
 struct BareDashboard
 {
-    // A period's takings per day or month: before its end (the series) and up to it (the best).
+    // A period's takings per day or month, from the sums kept per hotel and day (the series and
+    // the best alike: the periods end at 23:59:59), and what was taken at the last second itself,
+    // which the series leave out.
     Stmt revenueByDay{s_bare,
-                      "SELECT (p.date + ?4) / 86400, TOTAL(CASE WHEN p.date < ?3 THEN p.amount ELSE 0 END), "
-                      "TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS
-                      " AND p.date BETWEEN ?2 AND ?3 GROUP BY 1"};
-    Stmt revenueByMonth{
-        s_bare,
-        "SELECT strftime('%Y-%m', p.date, 'unixepoch', 'localtime'), TOTAL(CASE WHEN "
-        "p.date < ?3 THEN p.amount ELSE 0 END), TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS
-        " AND p.date BETWEEN ?2 AND ?3 GROUP BY 1"};
-    Stmt takings{s_bare, "SELECT TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS
-                         " AND p.date >= ?2 AND p.date < ?3"};
+                      "SELECT day, amount FROM takings_by_day WHERE hotel_id = ?1 AND day BETWEEN ?2 AND ?3"};
+    Stmt revenueByMonth{s_bare, "SELECT strftime('%Y-%m', day * 86400, 'unixepoch'), TOTAL(amount) FROM "
+                                "takings_by_day WHERE hotel_id = ?1 AND day BETWEEN ?2 AND ?3 GROUP BY 1"};
+    Stmt atTheEnd{s_bare,
+                  "SELECT TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS " AND p.date = ?2"};
+    Stmt takings{s_bare,
+                 "SELECT TOTAL(amount) FROM takings_by_day WHERE hotel_id = ?1 AND day >= ?2 AND day < ?3"};
     Stmt inHouse{s_bare, "SELECT r.check_in, r.check_out FROM reservations r" QUELMO_BARE_LIVE_JOINS
                          " WHERE +ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.is_cancelled = 0 AND "
                          "r.check_out > ?2 AND +r.check_in < ?3"};
@@ -435,28 +436,41 @@ struct BareDashboard
     // What the dashboard shows in its first (week) view: the week's and the year's takings with
     // their best day and month, the day's takings, the week's stays in house at noon, today's
     // arrivals and departures counted, the rooms, and the first five tasks to do.
-    double read()
+    // The week's and the year's takings with their best day and month, and the day's takings.
+    double readTakings()
     {
         double sink = 0;
         const Period week = getCurrentWeek(), year = getCurrentMonth();
-        const auto sums = [&](Stmt &s, const Period &p, bool byDay) {
-            s.text(1, s_set.hotel).time(2, *p.from).time(3, *p.to);
-            if (byDay)
-                s.integer(4, offset());
+        // The local day of an instant, at one offset.
+        const auto day = [](const QDateTime &t) { return (t.toSecsSinceEpoch() + offset()) / 86400; };
+        const auto sums = [&](Stmt &s, const Period &p) {
+            s.text(1, s_set.hotel).integer(2, day(*p.from)).integer(3, day(*p.to));
             double best = 0;
             while (s.step()) {
                 sink += s.realAt(1);
-                best = std::max(best, s.realAt(2));
+                best = std::max(best, s.realAt(1));
             }
             s.reset();
-            sink += best;
+            atTheEnd.text(1, s_set.hotel).time(2, *p.to);
+            atTheEnd.step();
+            sink += best - atTheEnd.realAt(0);
+            atTheEnd.reset();
         };
-        sums(revenueByDay, week, true);
-        sums(revenueByMonth, year, false);
-        takings.text(1, s_set.hotel).time(2, *todayTakings().from).time(3, *todayTakings().to);
+        sums(revenueByDay, week);
+        sums(revenueByMonth, year);
+        takings.text(1, s_set.hotel)
+            .integer(2, day(*todayTakings().from))
+            .integer(3, day(*todayTakings().to));
         takings.step();
         sink += takings.realAt(0);
         takings.reset();
+        return sink;
+    }
+
+    double read()
+    {
+        double sink = readTakings();
+        const Period week = getCurrentWeek();
         // In house at each noon of the week, counted here.
         {
             QList<qint64> noons;
@@ -707,6 +721,55 @@ void dashboardBare(benchmark::State &state)
     BareArrivalsDepartures lists;
     for (auto _ : state)
         benchmark::DoNotOptimize(figures.read() + double(lists.read()));
+}
+
+// The dashboard's takings alone: the week's and the year's series with their best day and month,
+// and the day's takings.
+void takingsOurs(benchmark::State &state)
+{
+    const auto container = hotelContainer();
+    const Period week = getCurrentWeek(), year = getCurrentMonth();
+    for (auto _ : state) {
+        Watched watched(*container);
+        watched.computed(weeklyRevenusProvider(week));
+        watched.computed(monthlyRevenusProvider(year));
+        watched.async(weeklyMaxRevenueProvider(week));
+        watched.async(monthlyMaxRevenueProvider(year));
+        watched.plain(totalRevenusProvider(todayTakings()));
+        watched.waitSettled();
+        dropAfterwards(state, watched);
+    }
+}
+
+void takingsBare(benchmark::State &state)
+{
+    BareDashboard figures;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(figures.readTakings());
+}
+
+// The takings per day filled again from every payment with its stay, room and client: what the
+// upgrade to them and an opening in another zone cost, once.
+void takingsRebuiltOurs(benchmark::State &state)
+{
+    for (auto _ : state)
+        await(db().transaction([](sql::Connection &c) { takings::rebuild(c); }));
+}
+
+void takingsRebuiltBare(benchmark::State &state)
+{
+    for (auto _ : state) {
+        exec(s_bare, "BEGIN IMMEDIATE");
+        exec(s_bare, "DELETE FROM takings_by_day");
+        exec(s_bare,
+             "INSERT INTO takings_by_day (hotel_id, day, amount, payments) SELECT ro.hotel_id, "
+             "local_day(p.date), TOTAL(CASE WHEN abs(p.amount) <= 1.7976931348623157e308 THEN "
+             "p.amount ELSE 0 END), COUNT(*) FROM payments p JOIN reservations r ON r.id = "
+             "p.reservation_id JOIN rooms ro ON ro.id = r.room_id JOIN clients c ON c.id = r.client_id "
+             "WHERE p.deleted_at IS NULL AND r.deleted_at IS NULL AND ro.deleted_at IS NULL AND "
+             "c.deleted_at IS NULL GROUP BY 1, 2");
+        exec(s_bare, "COMMIT");
+    }
 }
 
 void clientSearchOurs(benchmark::State &state)
@@ -1205,6 +1268,8 @@ public:
         {"planning month, data to painted widget", "planning_month"},
         {"client search", "client_search"},
         {"dashboard's figures", "dashboard_figures"},
+        {"dashboard's takings alone", "dashboard_takings"},
+        {"takings per day filled again", "takings_rebuilt"},
     };
 };
 
@@ -1229,6 +1294,8 @@ void registerAll()
     pair("planning_month", planningOurs, planningBare, 0);
     pair("client_search", clientSearchOurs, clientSearchBare, 0);
     pair("dashboard_figures", dashboardOurs, dashboardBare, 0);
+    pair("dashboard_takings", takingsOurs, takingsBare, 0);
+    pair("takings_rebuilt", takingsRebuiltOurs, takingsRebuiltBare, 5);
     // The bare side of app_bench's steps: each page's first screen, the sign-in, a page of the
     // reception list's scroll.
     const std::pair<const char *, void (*)(benchmark::State &)> screens[] = {

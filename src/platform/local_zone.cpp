@@ -46,6 +46,13 @@ public:
         return span.offset;
     }
 
+    QByteArray id()
+    {
+        std::lock_guard lock(m_mutex);
+        refreshIfDue();
+        return m_id;
+    }
+
     void reload()
     {
         std::lock_guard lock(m_mutex);
@@ -163,6 +170,11 @@ qint64 LocalZone::toMSecsSinceEpoch(const QDateTime &time)
     if (offsetAt(wallSecs + s_secsPerDay) != before)
         return time.toMSecsSinceEpoch();
     return wall - qint64(before) * 1000;
+}
+
+QByteArray LocalZone::id()
+{
+    return zone().id();
 }
 
 void LocalZone::reload()

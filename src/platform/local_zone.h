@@ -41,6 +41,10 @@ public:
     // What hashes a date-time by its instant.
     static qint64 toMSecsSinceEpoch(const QDateTime &time);
 
+    // The system's name of the zone in use (an IANA id such as "Africa/Douala"), read again as the
+    // conversions read it: what a value keyed by local days records to know which zone keyed it.
+    static QByteArray id();
+
     // Drops what was read: the next conversion reads the system's zone again (the system said it
     // changed; tests that set TZ).
     static void reload();

@@ -2,6 +2,7 @@
 
 #include "data/database/app_database.h"
 #include "platform/crypto/bcrypt.h"
+#include "platform/local_zone.h"
 #include "platform/sql/functions.h"
 #include "base/helpers.h"
 
@@ -94,6 +95,8 @@ Dataset generate(const QString &path, const Options &options)
         exec(db, entity.createStatement.toUtf8().constData());
     exec(db, QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::schemaVersion).toUtf8().constData());
     exec(db, "BEGIN");
+    // The triggers key the takings per day in this machine's zone as the rows go in.
+    Insert(db, "INSERT INTO takings_zone (zone) VALUES (?)").text(QString::fromUtf8(LocalZone::id())).run();
     std::mt19937 random(20310310);
     const auto pick = [&](int n) { return int(random() % unsigned(n)); };
 

@@ -10,7 +10,14 @@
 #include "data/database/tables/payment_table.h"
 #include "data/database/tables/reservation_table.h"
 #include "data/database/tables/room_table.h"
+#include "data/database/takings_summary.h"
+#include "platform/local_zone.h"
 #include "platform/clock.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <limits>
 
 namespace quelmo {
 namespace {
@@ -65,20 +72,145 @@ void hotelPaymentsIn(Query &query, const QString &hotelId, const std::optional<Q
         query.where(col(&Payment::date).lt(*end));
 }
 
-// The grouping key of a payment's local date (the dates the screens show and the period bounds
-// are local): its calendar day, or its month of its year (see local_day and local_month).
-sql::Expr periodKey(bool byDay)
-{
-    return sql::Expr::call(byDay ? QStringLiteral("local_day") : QStringLiteral("local_month"),
-                           {col(&Payment::date)});
-}
-
 // An amount as the totals count it: a non-finite one counts 0 (SQLite keeps infinities).
 sql::Expr countedAmount()
 {
-    return sql::Expr::raw(QStringLiteral("CASE WHEN abs(%1) <= 1.7976931348623157e308 THEN %1 ELSE 0 END")
-                              .arg(col(&Payment::amount).sql()));
+    return sql::Expr::raw(takings::countedAmount(col(&Payment::amount).sql()));
 }
+
+constexpr qint64 s_secsPerDay = 86'400;
+
+// A hotel's takings over a period of stored seconds, [start, end) or [start, end] (a missing bound
+// is no bound), per local day: the whole days inside it from the daily sums (takings_summary.h),
+// the rest - the part of a day at either end, the instant of a closed end - from the payments
+// themselves. The same sums as the payments read one by one, with far fewer rows. While the sums
+// are keyed in another zone than the current one (it changed since the opening), everything comes
+// from the payments.
+struct TakingsRead
+{
+    QString hotelId;
+    std::optional<qint64> start;
+    std::optional<qint64> end;
+    bool closedEnd = false;
+
+    // Every write that may change what this reads writes the daily sums (their triggers), those
+    // parts read from the payments included: watching the sums is watching all of it.
+    QStringList tables() const { return {takings::dailyTable, takings::zoneTable}; }
+
+    // Calls add(day, halfOpen, closed) for the local days with counted payments in the period:
+    // what they took before the end, and up to and at it (the same unless the end is closed). A
+    // day may come more than once (its whole part and an end's part): callers add up.
+    template<class F>
+    void forEachDay(sql::Connection &connection, F &&add) const
+    {
+        if (start && end && (closedEnd ? *end < *start : *end <= *start))
+            return; // an empty period
+        connection.read([&](sql::Connection &c) {
+            if (!takings::keyedInLocalZone(c)) {
+                readPayments(c, start, end ? std::optional(closedEnd ? *end : *end - 1) : std::nullopt,
+                             std::nullopt, add);
+                return;
+            }
+            // How the period's ends cut their days.
+            enum class Cut { none, startOfDay, lastSecondOfDay, inside };
+            std::optional<qint64> firstWhole, lastWhole, first, last;
+            Cut startCut = Cut::none, endCut = Cut::none;
+            if (start) {
+                first = LocalZone::localDay(*start);
+                startCut = LocalZone::localDay(*start - 1) != *first ? Cut::startOfDay : Cut::inside;
+                firstWhole = startCut == Cut::startOfDay ? *first : *first + 1;
+            }
+            if (end) {
+                last = LocalZone::localDay(*end);
+                endCut = LocalZone::localDay(*end - 1) != *last   ? Cut::startOfDay
+                         : LocalZone::localDay(*end + 1) != *last ? Cut::lastSecondOfDay
+                                                                  : Cut::inside;
+                lastWhole = endCut == Cut::lastSecondOfDay ? *last : *last - 1;
+            }
+            if (first && last && *first == *last &&
+                !(startCut == Cut::startOfDay && endCut == Cut::lastSecondOfDay)) {
+                // Within one day, not the whole of it: the payments themselves.
+                readPayments(c, start, closedEnd ? *end : *end - 1, std::nullopt, add);
+                return;
+            }
+            if (startCut == Cut::inside) // the rest of the first day (it ends before the end's day)
+                readPayments(c, *start, *start + 2 * s_secsPerDay, *first, add);
+            switch (endCut) {
+            case Cut::none:
+                break;
+            case Cut::startOfDay: // a closed end adds the payments at the end itself
+                if (closedEnd)
+                    readPayments(c, *end, *end, std::nullopt, add);
+                break;
+            case Cut::lastSecondOfDay:
+                // The periods that end at 23:59:59: the day is whole but for the payments at the
+                // end itself, which only a closed end counts.
+                readPayments(c, *end, *end, std::nullopt,
+                             [&add](qint64 day, double, double closed) { add(day, -closed, 0.0); });
+                break;
+            case Cut::inside: // the part of the last day before the end (and at it)
+                readPayments(c, *end - 2 * s_secsPerDay, closedEnd ? *end : *end - 1, *last, add);
+                break;
+            }
+            c.forEach(QStringLiteral("SELECT day, amount FROM takings_by_day WHERE hotel_id = ? AND day "
+                                     "BETWEEN ? AND ?"),
+                      {hotelId, firstWhole.value_or(std::numeric_limits<qint64>::min()),
+                       lastWhole.value_or(std::numeric_limits<qint64>::max())},
+                      [&](const sql::Row &row) {
+                          const double amount = row[1].toDouble();
+                          add(row[0].toInt64(), amount, amount);
+                      });
+        });
+    }
+
+    // The sums keyed by local day (byDay) or by month (year * 12 + month - 1).
+    QHash<qint64, PeriodRevenue> byPeriod(sql::Connection &connection, bool byDay) const
+    {
+        QHash<qint64, PeriodRevenue> sums;
+        forEachDay(connection, [&](qint64 day, double halfOpen, double closed) {
+            qint64 key = day;
+            if (!byDay) {
+                const QDate date = QDate(1970, 1, 1).addDays(day);
+                key = qint64(date.year()) * 12 + date.month() - 1;
+            }
+            PeriodRevenue &sum = sums[key];
+            sum.halfOpen += halfOpen;
+            sum.closed += closed;
+        });
+        return sums;
+    }
+
+private:
+    // The hotel's counted payments dated in [from, to] (a missing bound is no bound), only those of
+    // local day `day` when given, per local day: before `end` and in all.
+    template<class F>
+    void readPayments(sql::Connection &c, std::optional<qint64> from, std::optional<qint64> to,
+                      std::optional<qint64> day, F &&add) const
+    {
+        const sql::Expr amount = countedAmount();
+        const sql::Expr localDay = sql::Expr::call(QStringLiteral("local_day"), {col(&Payment::date)});
+        sql::Select query(PaymentsTable().sqlName());
+        paymentsJoins(query);
+        query.where(dao::notIndexed(col(&Room::hotelId)).eq(hotelId) && col(&Payment::deletedAt).isNull());
+        if (from)
+            query.where(col(&Payment::date).ge(*from));
+        if (to)
+            query.where(col(&Payment::date).le(*to));
+        if (day)
+            query.where(localDay.eq(*day));
+        const sql::Expr before = end ? sql::Expr::raw(QStringLiteral("CASE WHEN %1 < ? THEN %2 ELSE 0 END")
+                                                          .arg(col(&Payment::date).sql(), amount.sql()),
+                                                      {sql::Value(*end)})
+                                     : amount;
+        query.column(localDay)
+            .column(sql::aggregate(sql::Aggregate::Total, before))
+            .column(sql::aggregate(sql::Aggregate::Total, amount))
+            .groupBy(localDay);
+        const sql::Statement statement = query.build();
+        c.forEach(statement.sql, statement.params,
+                  [&](const sql::Row &row) { add(row[0].toInt64(), row[1].toDouble(), row[2].toDouble()); });
+    }
+};
 
 } // namespace
 
@@ -162,20 +294,16 @@ Stream<std::optional<double>> PaymentDao::watchMaxRevenueByHotelId(const QString
                                                                    const QDateTime &start,
                                                                    const QDateTime &end, bool byDay)
 {
-    const sql::Expr total = sql::aggregate(sql::Aggregate::Sum, col(&Payment::amount));
-    sql::Select query(PaymentsTable().sqlName());
-    paymentsJoins(query);
-    query.column(total, QStringLiteral("total"))
-        .where(col(&Payment::date).between(start, end) && dao::notIndexed(col(&Room::hotelId)).eq(hotelId) &&
-               col(&Payment::deletedAt).isNull())
-        .groupBy(periodKey(byDay))
-        .orderBy(total, sql::Order::Descending)
-        .limit(1);
-    return db().watch(query.tables(), [statement = query.build()](sql::Connection &connection) {
-        const std::optional<sql::Row> best = connection.selectOne(statement);
-        if (!best || best->at(0).isNull())
-            return std::optional<double>();
-        return std::optional<double>(best->at(0).toDouble());
+    const TakingsRead read{.hotelId = hotelId,
+                           .start = sql::Value::toUnixSeconds(start),
+                           .end = sql::Value::toUnixSeconds(end),
+                           .closedEnd = true};
+    return db().watch(read.tables(), [read, byDay](sql::Connection &connection) {
+        std::optional<double> best;
+        const QHash<qint64, PeriodRevenue> sums = read.byPeriod(connection, byDay);
+        for (const PeriodRevenue &sum : sums)
+            best = std::max(best.value_or(sum.closed), sum.closed);
+        return best;
     });
 }
 
@@ -183,11 +311,17 @@ Stream<double> PaymentDao::watchRevenueByHotelId(const QString &hotelId,
                                                  const std::optional<QDateTime> &start,
                                                  const std::optional<QDateTime> &end)
 {
-    sql::Select query(PaymentsTable().sqlName());
-    hotelPaymentsIn(query, hotelId, start, end);
-    query.column(sql::aggregate(sql::Aggregate::Total, countedAmount()));
-    return db().watch(query.tables(), [statement = query.build()](sql::Connection &connection) {
-        return connection.selectValue(statement.sql, statement.params).toDouble();
+    const auto seconds = [](const std::optional<QDateTime> &time) -> std::optional<qint64> {
+        if (!time || !time->isValid())
+            return std::nullopt;
+        return sql::Value::toUnixSeconds(*time);
+    };
+    const TakingsRead read{
+        .hotelId = hotelId, .start = seconds(start), .end = seconds(end), .closedEnd = false};
+    return db().watch(read.tables(), [read](sql::Connection &connection) {
+        double total = 0.0;
+        read.forEachDay(connection, [&total](qint64, double halfOpen, double) { total += halfOpen; });
+        return total;
     });
 }
 
@@ -195,25 +329,12 @@ Stream<QHash<qint64, PeriodRevenue>> PaymentDao::watchRevenueByPeriod(const QStr
                                                                       const QDateTime &start,
                                                                       const QDateTime &end, bool byDay)
 {
-    // One pass over [start, end] gives both sums: those at `end` itself count in the closed one only.
-    sql::Select query(PaymentsTable().sqlName());
-    paymentsJoins(query);
-    query.where(dao::notIndexed(col(&Room::hotelId)).eq(hotelId) && col(&Payment::deletedAt).isNull() &&
-                col(&Payment::date).between(start, end));
-    const sql::Expr halfOpen = sql::Expr::raw(QStringLiteral("CASE WHEN %1 < ? THEN %2 ELSE 0 END")
-                                                  .arg(col(&Payment::date).sql(), countedAmount().sql()),
-                                              {sql::Value(end)});
-    query.column(periodKey(byDay))
-        .column(sql::aggregate(sql::Aggregate::Total, halfOpen))
-        .column(sql::aggregate(sql::Aggregate::Total, countedAmount()))
-        .groupBy(periodKey(byDay));
-    return db().watch(query.tables(), [statement = query.build()](sql::Connection &connection) {
-        QHash<qint64, PeriodRevenue> sums;
-        connection.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
-            sums.insert(row[0].toInt64(),
-                        PeriodRevenue{.halfOpen = row[1].toDouble(), .closed = row[2].toDouble()});
-        });
-        return sums;
+    const TakingsRead read{.hotelId = hotelId,
+                           .start = sql::Value::toUnixSeconds(start),
+                           .end = sql::Value::toUnixSeconds(end),
+                           .closedEnd = true};
+    return db().watch(read.tables(), [read, byDay](sql::Connection &connection) {
+        return read.byPeriod(connection, byDay);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/database/database_file.h"
 #include "data/database/shared_clock_store.h"
+#include "data/database/takings_summary.h"
 #include "platform/sql/error.h"
 
 #include <QDir>
@@ -22,8 +23,9 @@ std::unique_ptr<AppDatabase> &instance()
 
 bool exists(sql::Connection &connection, const SchemaEntity &entity)
 {
-    const QString type =
-        entity.kind == SchemaEntity::Kind::Table ? QStringLiteral("table") : QStringLiteral("index");
+    const QString type = entity.kind == SchemaEntity::Kind::Table   ? QStringLiteral("table")
+                         : entity.kind == SchemaEntity::Kind::Index ? QStringLiteral("index")
+                                                                    : QStringLiteral("trigger");
     return !connection
                 .selectValue(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?"),
                              {type, entity.name})
@@ -88,6 +90,8 @@ AppDatabase::AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntit
           [entities, steps = std::move(steps)](sql::Connection &c) {
               checkDatabaseFile(c, entities);
               migrate(c, entities, steps);
+              if (takings::isHeldBy(entities))
+                  takings::keepInLocalZone(c);
               restoreSharedClockOffset(c); // before any job stamps a change
           },
           parent)

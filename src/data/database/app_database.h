@@ -16,18 +16,23 @@ namespace quelmo {
 struct DamagedDatabaseNotice;
 struct DamagedDatabaseReport;
 
-// One entity of the local schema: a table or an index, with the statement that creates it.
+// One entity of the local schema: a table, an index or a trigger, with the statement that creates
+// it.
 struct SchemaEntity
 {
-    enum class Kind { Table, Index };
+    enum class Kind { Table, Index, Trigger };
 
     Kind kind;
     QString name;
     QString createStatement;
+    // Made from the other tables' rows and made again from them when needed (never synchronised):
+    // a file of an earlier version lacks it until its schema is brought up to date.
+    bool derived = false;
 };
 
 // The application's tables, then its indexes, in creation order: every table after the tables
-// its REFERENCES name. The schema's table declarations and index definitions register here.
+// its REFERENCES name; then the takings summary's tables and triggers (takings_summary.h). The
+// schema's table declarations and index definitions register here.
 std::vector<SchemaEntity> appSchemaEntities();
 
 // An index of the schema: its name and its creation statement, which nothing but the schema's
@@ -98,7 +103,8 @@ public:
     // 4: no UNIQUE column or index: the file holds every record the server holds.
     // 5: the takings' lookups indexed.
     // 6: clients' names indexed in the order a reader gives them.
-    static constexpr int schemaVersion = 6;
+    // 7: the takings per hotel and local day, kept by triggers.
+    static constexpr int schemaVersion = 7;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

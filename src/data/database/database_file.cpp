@@ -25,7 +25,7 @@ QSet<QString> tableNames(const std::vector<SchemaEntity> &entities)
 {
     QSet<QString> names;
     for (const SchemaEntity &entity : entities) {
-        if (entity.kind == SchemaEntity::Kind::Table)
+        if (entity.kind == SchemaEntity::Kind::Table && !entity.derived)
             names.insert(entity.name);
     }
     return names;

@@ -1,6 +1,7 @@
 #include "data/database/app_database.h"
 
 #include "data/database/tables.h"
+#include "data/database/takings_summary.h"
 
 namespace quelmo {
 namespace {
@@ -160,6 +161,8 @@ std::vector<SchemaEntity> appSchemaEntities()
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     for (const IndexDefinition &index : takingsIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    for (SchemaEntity &entity : takings::entities())
+        entities.push_back(std::move(entity));
     return entities;
 }
 

@@ -3,6 +3,7 @@
 // table cannot change what an old step does; a test compares each step's result with a new file.
 
 #include "data/database/app_database.h"
+#include "data/database/takings_summary.h"
 
 #include "platform/sql/connection.h"
 #include "platform/sql/error.h"
@@ -132,6 +133,16 @@ void clientNamesAsRead(sql::Connection &c)
     c.executeOnce(QStringLiteral("CREATE INDEX client_group_name ON clients (group_id, name COLLATE names)"));
 }
 
+// Version 7: what each hotel took per local day, kept by triggers on the payments, stays, rooms
+// and clients, so that the figures of a period read its days rather than its payments; filled
+// from the stored rows and keyed in the zone of the upgrade (takings_summary.h).
+void takingsPerDay(sql::Connection &c)
+{
+    for (const SchemaEntity &entity : takings::entities())
+        c.executeOnce(entity.createStatement);
+    takings::rebuild(c);
+}
+
 } // namespace
 
 const std::vector<SchemaStep> &appSchemaSteps()
@@ -142,6 +153,7 @@ const std::vector<SchemaStep> &appSchemaSteps()
         {4, QStringLiteral("every desk's records held, uniqueness checked on entry"), &recordsOfEveryDesk},
         {5, QStringLiteral("the takings' lookups indexed"), &takingsLookups},
         {6, QStringLiteral("client names indexed as read"), &clientNamesAsRead},
+        {7, QStringLiteral("the takings per day kept"), &takingsPerDay},
     };
     return s_steps;
 }

@@ -221,6 +221,9 @@ struct Function
     int arguments;
     bool deterministic;
     void (*call)(sqlite3_context *, int, sqlite3_value **);
+    // Without side effects and reading nothing of the caller's: callable from triggers and views
+    // even where the schema is not trusted.
+    bool innocuous = false;
 };
 
 constexpr Function s_functions[] = {
@@ -237,8 +240,8 @@ constexpr Function s_functions[] = {
     {"contains", 3, true, contains},
     {"current_time_millis", 0, false, currentTimeMillis},
     // Not deterministic: the zone may be read again between two statements.
-    {"local_day", 1, false, localDay},
-    {"local_month", 1, false, localMonth},
+    {"local_day", 1, false, localDay, true},
+    {"local_month", 1, false, localMonth, true},
     {"fold_text", 1, true, textKey<&foldedText>},
     {"natural_key", 1, true, textKey<&naturalKey>},
 };
@@ -248,7 +251,8 @@ constexpr Function s_functions[] = {
 int registerScalarFunctions(sqlite3 *db)
 {
     for (const Function &function : s_functions) {
-        const int flags = SQLITE_UTF8 | (function.deterministic ? SQLITE_DETERMINISTIC : 0);
+        const int flags = SQLITE_UTF8 | (function.deterministic ? SQLITE_DETERMINISTIC : 0) |
+                          (function.innocuous ? SQLITE_INNOCUOUS : 0);
         const int rc = sqlite3_create_function_v2(db, function.name, function.arguments, flags, nullptr,
                                                   function.call, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)

@@ -1,5 +1,6 @@
 #include "data/database/app_database.h"
 #include "data/database/database_file.h"
+#include "data/database/takings_summary.h"
 #include "base/l10n/app_localizations.h"
 #include "platform/sql/error.h"
 #include "support/async_test.h"
@@ -212,7 +213,15 @@ TEST_F(DatabaseFileTest, filesOfEveryVersionOfTheApplicationAreAccepted)
     for (const int version : {1, 2}) {
         SCOPED_TRACE(version);
         QDir(folder()).removeRecursively();
-        makeFileWithUnsentRows(2, [version](Connection &c) { c.setUserVersion(version); });
+        makeFileWithUnsentRows(2, [version](Connection &c) {
+            // Those versions had no takings kept per day: the steps after them bring it.
+            const std::vector<SchemaEntity> added = takings::entities(); // tables first: dropped last
+            for (auto entity = added.rbegin(); entity != added.rend(); ++entity)
+                c.executeOnce(
+                    QStringLiteral("DROP %1 %2")
+                        .arg(entity->kind == SchemaEntity::Kind::Table ? "TABLE" : "TRIGGER", entity->name));
+            c.setUserVersion(version);
+        });
         auto database = start();
         EXPECT_EQ(amenities(*database), 3);
         EXPECT_FALSE(database->takeDamagedNotice().has_value());

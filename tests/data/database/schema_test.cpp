@@ -1,5 +1,6 @@
 #include "data/database/app_database.h"
 #include "data/database/tables.h"
+#include "data/database/takings_summary.h"
 #include "support/async_test.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/error.h"
@@ -192,7 +193,9 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAtTheN
 
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(stored.size(), tables.size() + indexes.size());
+    // Then the takings per day: their two tables and the triggers that keep them.
+    const std::vector<SchemaEntity> takingsEntities = takings::entities();
+    ASSERT_EQ(stored.size(), tables.size() + indexes.size() + takingsEntities.size());
     for (size_t i = 0; i < tables.size(); ++i) {
         SCOPED_TRACE(tables[i].first.toStdString());
         EXPECT_EQ(stored[i].type, "table");
@@ -205,6 +208,16 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAtTheN
         EXPECT_EQ(entity.name, indexes[i].first);
         EXPECT_EQ(entity.sql, asStoredBySqlite(indexes[i].second));
     }
+    for (size_t i = 0; i < takingsEntities.size(); ++i) {
+        const StoredEntity &entity = stored[tables.size() + indexes.size() + i];
+        const bool isTable = takingsEntities[i].kind == SchemaEntity::Kind::Table;
+        EXPECT_EQ(entity.type, isTable ? "table" : "trigger");
+        EXPECT_EQ(entity.name, takingsEntities[i].name);
+        EXPECT_EQ(entity.sql, asStoredBySqlite(takingsEntities[i].createStatement));
+    }
+    EXPECT_EQ(std::count_if(takingsEntities.begin(), takingsEntities.end(),
+                            [](const SchemaEntity &e) { return e.kind == SchemaEntity::Kind::Table; }),
+              2);
 }
 
 TEST(Schema, entitiesCarryTheStatementsExactly)
@@ -212,8 +225,8 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 50u);
-    for (size_t i = 0; i < entities.size(); ++i) {
+    ASSERT_EQ(entities.size(), 50u + takings::entities().size());
+    for (size_t i = 0; i < 50u; ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
         SCOPED_TRACE(name.toStdString());
@@ -250,14 +263,16 @@ std::map<QString, QString> storedSchema(AppDatabase &database)
     }));
 }
 
-// Whether an index came with a version after `version` (3: the lookups; 5: the takings').
+// Whether an entity came with a version after `version` (3: the lookups; 5: the takings' indexes;
+// 7: the takings per day).
 bool isIndexAfter(int version, const QString &name)
 {
-    const auto among = [&name](const auto &indexes) {
-        return std::any_of(indexes.begin(), indexes.end(),
-                           [&name](const IndexDefinition &index) { return index.name == name; });
+    const auto among = [&name](const auto &entities) {
+        return std::any_of(entities.begin(), entities.end(),
+                           [&name](const auto &entity) { return entity.name == name; });
     };
-    return (version < 3 && among(lookupIndexes())) || (version < 5 && among(takingsIndexes()));
+    return (version < 3 && among(lookupIndexes())) || (version < 5 && among(takingsIndexes())) ||
+           (version < 7 && among(takings::entities()));
 }
 
 // An entity's statement as versions 1 to 3 made it: UNIQUE on the names of groups and hotels, the
@@ -415,7 +430,8 @@ TEST(Schema, aVersionThreeFileKeepsEveryRowAndHoldsEveryDesksCopiesOfUniqueValue
     {
         auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
         for (const SchemaEntity &entity : appSchemaEntities())
-            file->executeOnce(beforeVersionFour(entity));
+            if (!isIndexAfter(6, entity.name))
+                file->executeOnce(beforeVersionFour(entity));
         for (
             const char *insert : {
                 "INSERT INTO groups (id, synced, created_at, updated_at, name) VALUES ('g1', 1, 1, 2, 'G')",

@@ -175,6 +175,28 @@ TEST_F(SqlWatch, committedTablesAreSignalledOncePerTurn)
     EXPECT_LE(spy.count(), 2);
 }
 
+// What a trigger writes counts as written by the statement that fires it: a watch of the
+// trigger's table runs again after a write to the table it is on, and the signal names both.
+TEST_F(SqlWatch, aTriggersWritesCountAsWrittenByTheStatementThatFiresIt)
+{
+    job([](Connection &c) {
+        c.executeOnce(QStringLiteral("CREATE TRIGGER note_room AFTER INSERT ON notes BEGIN "
+                                     "INSERT INTO rooms (id, number) VALUES (NEW.id, NEW.body); END"));
+    });
+    Recorder recorder;
+    const Stream<qint64> stream = watchRooms();
+    recorder.listen(stream);
+    settle();
+    QSignalSpy spy(database.get(), &sql::Database::tablesChanged);
+    job([](Connection &c) { c.execute(QStringLiteral("INSERT INTO notes (id, body) VALUES (7, '7')")); });
+    settle();
+    EXPECT_EQ(recorder.values, (std::vector<qint64>{0, 1}));
+    QSet<QString> all;
+    for (const QList<QVariant> &signal : spy)
+        all.unite(signal.at(0).value<QSet<QString>>());
+    EXPECT_EQ(all, (QSet<QString>{QStringLiteral("notes"), QStringLiteral("rooms")}));
+}
+
 // A run's statements see one state of the file: they run inside one read transaction.
 TEST_F(SqlWatch, eachRunReadsInOneReadTransaction)
 {

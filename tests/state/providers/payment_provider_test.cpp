@@ -145,7 +145,8 @@ TEST_F(PaymentProviderTest, aPaymentReRunsTheFiguresWithAFixedNumberOfAggregateQ
         drain();
         job([](sql::Connection &c) { c.setTrace({}); });
         std::lock_guard lock(*mutex);
-        return statements->filter(QRegularExpression(QStringLiteral("^SELECT .*FROM \"payments\"")));
+        return statements->filter(
+            QRegularExpression(QStringLiteral("^SELECT .*FROM (\"payments\"|takings_by_day)")));
     };
     const QStringList few = statementsAfterOnePayment();
     for (int day = 1; day <= 28; ++day)
@@ -153,8 +154,12 @@ TEST_F(PaymentProviderTest, aPaymentReRunsTheFiguresWithAFixedNumberOfAggregateQ
             payment(m_reservation, 100.0, at(6, day, 8 + i));
     const QStringList many = statementsAfterOnePayment();
     EXPECT_EQ(many.size(), few.size());
-    EXPECT_EQ(many.size(), 3) << "the week's, the year's and the day's: " << many.join(u'\n').toStdString();
-    for (const QString &statement : many)
+    // The week's, the year's and the day's sums kept per day, and the payments at the last second
+    // of the week and of the year, which their best day and month count.
+    EXPECT_EQ(many.filter(QStringLiteral("takings_by_day")).size(), 3) << many.join(u'\n').toStdString();
+    const QStringList atTheEnd = many.filter(QStringLiteral("FROM \"payments\""));
+    EXPECT_EQ(atTheEnd.size(), 2) << many.join(u'\n').toStdString();
+    for (const QString &statement : atTheEnd)
         EXPECT_TRUE(statement.contains(QStringLiteral("TOTAL("))) << statement.toStdString();
     EXPECT_EQ(settled(monthlyMaxRevenueProvider(year)).value(), 14000.0) << "June: 140 payments of 100";
 }

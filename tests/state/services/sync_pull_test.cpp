@@ -1,5 +1,6 @@
 #include "state/services/sync_service.h"
 
+#include "data/dao/payment_dao.h"
 #include "data/dao/reservation_dao.h"
 #include "data/dao/room_dao.h"
 #include "base/log_service.h"
@@ -572,3 +573,65 @@ TEST_F(SyncPullTest, aRepeatedOlderAnswerIsLeftOut)
 }
 
 } // namespace
+
+// A pulled batch keeps the takings per day as the screens' own writes do: payments stored, edited
+// and deleted by the pull show in the hotel's figures, and the kept days are the payments' sums.
+TEST_F(SyncPullTest, pulledPaymentsReachTheTakingsKeptPerDay)
+{
+    seedInventory();
+    server.putRecords("clients", QJsonArray{serverClient("c1", "CNI-1")});
+    server.putRecords("payment-methods", QJsonArray{QJsonObject{{"id", "pm1"}, {"label", "Cash"}}});
+    server.putRecords("reservations", QJsonArray{QJsonObject{{"id", "res1"},
+                                                             {"reference", "REF-1"},
+                                                             {"checkIn", "2031-03-09T12:00:00.000Z"},
+                                                             {"checkOut", "2031-03-12T12:00:00.000Z"},
+                                                             {"stayStatus", "checked_in"},
+                                                             {"paymentStatus", "partial"},
+                                                             {"clientId", "c1"},
+                                                             {"roomId", roomId}}});
+    const auto payment = [](const QString &id, double amount, const QString &date) {
+        return QJsonObject{{"id", id},
+                           {"amount", amount},
+                           {"date", date},
+                           {"reservationId", "res1"},
+                           {"paymentMethodId", "pm1"},
+                           {"deletedAt", kNull}};
+    };
+    server.putRecords("payments", QJsonArray{payment("p1", 10000, "2031-03-09T10:00:00.000Z"),
+                                             payment("p2", 2500, "2031-03-09T18:00:00.000Z"),
+                                             payment("p3", 7000, "2031-03-11T09:00:00.000Z")});
+    // What the kept days hold, and what the payments themselves give, per day.
+    const auto sums = [] {
+        return job([](sql::Connection &c) {
+            const auto perDay = [&c](const QString &sql) {
+                QList<std::pair<qint64, double>> rows;
+                c.forEach(sql, {}, [&](const sql::Row &row) {
+                    rows.append({row[0].toInt64(), row[1].toDouble()});
+                });
+                return rows;
+            };
+            return std::pair{
+                perDay(QStringLiteral("SELECT day, amount FROM takings_by_day ORDER BY day")),
+                perDay(QStringLiteral("SELECT local_day(date), TOTAL(amount) FROM payments WHERE "
+                                      "deleted_at IS NULL GROUP BY 1 ORDER BY 1"))};
+        });
+    };
+    const auto ever = [this] {
+        return firstValue(PaymentDao::watchRevenueByHotelId(hotelId, std::nullopt, std::nullopt));
+    };
+
+    EXPECT_TRUE(pull().isComplete());
+    EXPECT_EQ(ever(), 19500.0);
+    auto [keptDays, fromPayments] = sums();
+    EXPECT_EQ(keptDays.size(), 2);
+    EXPECT_EQ(keptDays, fromPayments);
+
+    advanceServer(600);
+    ASSERT_TRUE(server.editRecord("payments", "p1", QJsonObject{{"amount", 12000}}));
+    ASSERT_TRUE(server.editRecord("payments", "p3", QJsonObject{{"deletedAt", "2024-01-05T08:01:00.000Z"}}));
+    EXPECT_TRUE(pull().isComplete());
+    EXPECT_EQ(ever(), 14500.0);
+    std::tie(keptDays, fromPayments) = sums();
+    EXPECT_EQ(keptDays.size(), 1);
+    EXPECT_EQ(keptDays, fromPayments);
+}

@@ -311,7 +311,8 @@ TEST_F(DashboardCardsTest, SummaryReadsZeroAndNothingWithoutData)
 TEST_F(DashboardCardsTest, FiguresThatCannotBeReadShowTheFailureNotZeros)
 {
     seedToday();
-    for (const char *table : {"payments", "reservations", "rooms"})
+    // The takings come from the sums kept per day.
+    for (const char *table : {"payments", "reservations", "rooms", "takings_by_day"})
         breakReads(QString::fromLatin1(table));
 
     auto *summary = show(new SummaryCard, QSize(900, 250));
