@@ -132,6 +132,15 @@ void clientNamesAsRead(sql::Connection &c)
     c.executeOnce(QStringLiteral("CREATE INDEX client_group_name ON clients (group_id, name COLLATE names)"));
 }
 
+// Version 7: the stays by status and arrival, so that the automatic check-in and check-out of
+// every synchronisation run (the first one at sign-in) read the few stays they may move, not
+// every stay that has left. No row changes.
+void dueStaysIndexed(sql::Connection &c)
+{
+    c.executeOnce(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS res_status_check_in ON reservations (stay_status, check_in)"));
+}
+
 } // namespace
 
 const std::vector<SchemaStep> &appSchemaSteps()
@@ -142,6 +151,7 @@ const std::vector<SchemaStep> &appSchemaSteps()
         {4, QStringLiteral("every desk's records held, uniqueness checked on entry"), &recordsOfEveryDesk},
         {5, QStringLiteral("the takings' lookups indexed"), &takingsLookups},
         {6, QStringLiteral("client names indexed as read"), &clientNamesAsRead},
+        {7, QStringLiteral("the stays due for check-in or check-out indexed"), &dueStaysIndexed},
     };
     return s_steps;
 }

@@ -205,7 +205,7 @@ TEST_F(AppDatabaseTest, fileOfAnotherVersionIsBroughtToTheNewestKeepingWhatItHol
             for (size_t i = 0; i < 4; ++i) // the last index is missing
                 c.executeOnce(entities[i].createStatement);
             c.execute(QStringLiteral("INSERT INTO \"groups\" (id, name) VALUES ('g1', 'kept')"));
-            c.setUserVersion(7);
+            c.setUserVersion(AppDatabase::schemaVersion + 1);
         }));
     }
     auto database = start();

@@ -151,6 +151,9 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"res_id_live",
          "CREATE INDEX IF NOT EXISTS res_id_live ON reservations (id, deleted_at, room_id, client_id)"},
         {"client_id_live", "CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at)"},
+        // Version 7: the stays of a status by arrival, for the automatic check-in and check-out.
+        {"res_status_check_in",
+         "CREATE INDEX IF NOT EXISTS res_status_check_in ON reservations (stay_status, check_in)"},
     };
     return indexes;
 }
@@ -212,7 +215,7 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 50u);
+    ASSERT_EQ(entities.size(), 51u);
     for (size_t i = 0; i < entities.size(); ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
@@ -257,7 +260,8 @@ bool isIndexAfter(int version, const QString &name)
         return std::any_of(indexes.begin(), indexes.end(),
                            [&name](const IndexDefinition &index) { return index.name == name; });
     };
-    return (version < 3 && among(lookupIndexes())) || (version < 5 && among(takingsIndexes()));
+    return (version < 3 && among(lookupIndexes())) || (version < 5 && among(takingsIndexes())) ||
+           (version < 7 && among(dueStayIndexes()));
 }
 
 // An entity's statement as versions 1 to 3 made it: UNIQUE on the names of groups and hotels, the
