@@ -39,6 +39,17 @@ QCoro::Task<std::optional<UserModel>> UserDao::getUserByEmail(QString email)
     return db().run(std::move(job));
 }
 
+QCoro::Task<UserDao::PasswordCheck> UserDao::checkPasswordByEmail(QString email, QString password)
+{
+    auto job = [email = std::move(email), password = std::move(password)](sql::Connection &connection) {
+        PasswordCheck check{.user = readLiveUser(connection, col(&User::email).eq(email))};
+        const QString hash = check.user ? check.user->password.value_or(QString()) : QString();
+        check.matches = !hash.isEmpty() && crypto::bcryptVerify(password, hash);
+        return check;
+    };
+    return db().run(std::move(job));
+}
+
 std::optional<UserModel> UserDao::getUserById(sql::Connection &connection, const QString &id)
 {
     return readLiveUser(connection, col(&User::id).eq(id));

@@ -27,6 +27,15 @@ public:
 
     // The live user with exactly this e-mail (case-sensitive), or nothing.
     static QCoro::Task<std::optional<UserModel>> getUserByEmail(QString email);
+    // The live user with exactly this e-mail, or nothing, and whether the password matches the
+    // user's stored bcrypt hash (false without one). The hash is checked on the database worker, as
+    // changePassword does: its ~60 ms do not freeze the screens.
+    struct PasswordCheck
+    {
+        std::optional<UserModel> user;
+        bool matches = false;
+    };
+    static QCoro::Task<PasswordCheck> checkPasswordByEmail(QString email, QString password);
     // The live user with this id, or nothing.
     static std::optional<UserModel> getUserById(sql::Connection &connection, const QString &id);
     static QCoro::Task<std::optional<UserModel>> getUserById(QString id);

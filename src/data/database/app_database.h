@@ -56,6 +56,9 @@ const std::array<IndexDefinition, 9> &lookupIndexes();
 // history read, each a row's lookup answered by the index alone (payments by date and by stay with
 // their amounts; stays and clients by id with what the takings check of them).
 const std::array<IndexDefinition, 4> &takingsIndexes();
+// The index of version 7, created last: the stays of a status by arrival, what the automatic
+// check-in and check-out look up.
+const std::array<IndexDefinition, 1> &dueStayIndexes();
 
 // One step of the schema's history: it brings a file of version `version - 1` to `version`. It
 // runs on the worker during the opening, inside the transaction that holds every step of that
@@ -104,7 +107,8 @@ public:
     // 5: the takings' lookups indexed.
     // 6: clients' names indexed in the order a reader gives them.
     // 7: the takings per hotel and local day, kept by triggers.
-    static constexpr int schemaVersion = 7;
+    // 8: the stays due for the automatic check-in and check-out indexed.
+    static constexpr int schemaVersion = 8;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

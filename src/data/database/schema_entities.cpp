@@ -148,6 +148,19 @@ const std::array<IndexDefinition, 4> &takingsIndexes()
     return s_indexes;
 }
 
+const std::array<IndexDefinition, 1> &dueStayIndexes()
+{
+    static const std::array<IndexDefinition, 1> s_indexes{
+        // The stays of a status by arrival: the automatic check-in's expected stays that have
+        // arrived, and the automatic check-out's stays in house (a few per room), without reading
+        // every past stay.
+        IndexDefinition{
+            QStringLiteral("res_status_check_in"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS res_status_check_in ON reservations (stay_status, check_in)")},
+    };
+    return s_indexes;
+}
+
 std::vector<SchemaEntity> appSchemaEntities()
 {
     std::vector<SchemaEntity> entities;
@@ -160,6 +173,8 @@ std::vector<SchemaEntity> appSchemaEntities()
     for (const IndexDefinition &index : lookupIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     for (const IndexDefinition &index : takingsIndexes())
+        entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    for (const IndexDefinition &index : dueStayIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     for (SchemaEntity &entity : takings::entities())
         entities.push_back(std::move(entity));

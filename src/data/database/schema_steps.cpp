@@ -143,6 +143,15 @@ void takingsPerDay(sql::Connection &c)
     takings::rebuild(c);
 }
 
+// Version 8: the stays by status and arrival, so that the automatic check-in and check-out of
+// every synchronisation run (the first one at sign-in) read the few stays they may move, not
+// every stay that has left. No row changes.
+void dueStaysIndexed(sql::Connection &c)
+{
+    c.executeOnce(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS res_status_check_in ON reservations (stay_status, check_in)"));
+}
+
 } // namespace
 
 const std::vector<SchemaStep> &appSchemaSteps()
@@ -154,6 +163,7 @@ const std::vector<SchemaStep> &appSchemaSteps()
         {5, QStringLiteral("the takings' lookups indexed"), &takingsLookups},
         {6, QStringLiteral("client names indexed as read"), &clientNamesAsRead},
         {7, QStringLiteral("the takings per day kept"), &takingsPerDay},
+        {8, QStringLiteral("the stays due for check-in or check-out indexed"), &dueStaysIndexed},
     };
     return s_steps;
 }

@@ -37,8 +37,11 @@ struct ConnectionOptions
     std::function<void(const QString &filePath)> onDamaged;
     // The page cache holds up to the whole file (and a quarter more, for its growth) within this
     // bound, and never less than SQLite's own 2 MiB: pages are allocated as they are read, so a
-    // small file costs little and a large one is read from disk once, not at every query.
-    qint64 maxCacheBytes = 64 * 1024 * 1024;
+    // small file costs little. A hotel's file of years is larger than the bound: the indexes and
+    // the recent rows that the screens read stay in it, and a page beyond it comes back from the
+    // system's own cache of the file at the cost of a read, where holding the whole file kept
+    // another copy of it in the application's memory.
+    qint64 maxCacheBytes = 16 * 1024 * 1024;
 };
 
 // The files that SQLite uses for the database at `filePath`: the file itself, its write-ahead log,

@@ -9,7 +9,6 @@
 #include "state/providers/nav_provider.h"
 #include "state/app_connectivity.h"
 #include "state/http.h"
-#include "platform/crypto/bcrypt.h"
 #include "platform/net/connectivity.h"
 #include "platform/net/http_error.h"
 #include "base/custom_exception.h"
@@ -37,20 +36,22 @@ std::exception_ptr refusal(bool pwdCheckOnly)
     return std::make_exception_ptr(CustomException::invalidCredentials());
 }
 
-// The live local user with exactly this e-mail whose bcrypt hash matches the password. After a
-// sign-in that could not reach the server (`serverFailure`), a machine that holds no such user
-// with a hash has nothing to check against: the server's failure is passed on, which says why.
+// The live local user with exactly this e-mail whose bcrypt hash matches the password (checked on
+// the database worker). After a sign-in that could not reach the server (`serverFailure`), a
+// machine that holds no such user with a hash has nothing to check against: the server's failure
+// is passed on, which says why.
 QCoro::Task<UserModel> checkLocalPassword(QString email, QString password, bool pwdCheckOnly,
                                           std::exception_ptr serverFailure = nullptr)
 {
-    std::optional<UserModel> user = co_await UserDao::getUserByEmail(email);
+    UserDao::PasswordCheck check = co_await UserDao::checkPasswordByEmail(email, password);
+    std::optional<UserModel> &user = check.user;
     if (serverFailure && !(user && user->password && !user->password->isEmpty()))
         std::rethrow_exception(serverFailure);
     if (!user)
         std::rethrow_exception(refusal(pwdCheckOnly));
     if (!user->password || user->password->isEmpty())
         throw NoLocalPasswordError();
-    if (!crypto::bcryptVerify(password, *user->password))
+    if (!check.matches)
         std::rethrow_exception(refusal(pwdCheckOnly));
     co_return std::move(*user);
 }

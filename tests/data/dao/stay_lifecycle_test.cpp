@@ -359,3 +359,39 @@ TEST_F(StayLifecycleTest, aCheckOutNotAfterTheCheckInIsRefusedByTheDataAccess)
     EXPECT_EQ(exToString(lookupAppLocalizations(QStringLiteral("en")), StayDatesException::instance()),
               QStringLiteral("The check-out must be after the check-in"));
 }
+
+// The automatic run, at every synchronisation and first at sign-in, looks up the stays it may move
+// by their status (the few expected or in house), never through every stay that has left: each of
+// its reads of the stays by status goes through the index of status and arrival.
+TEST_F(StayLifecycleTest, theAutomaticRunFindsItsStaysByStatusNotThroughThePastStays)
+{
+    book(QStringLiteral("101"));
+    QStringList reads;
+    job([&reads](sql::Connection &c) {
+        c.setTrace([&reads](const QString &sql) {
+            const qsizetype where = sql.indexOf(QLatin1String(" WHERE "));
+            if (sql.startsWith(QLatin1String("SELECT")) && where > 0 &&
+                sql.indexOf(QLatin1String("\"stay_status\""), where) > 0)
+                reads.append(sql);
+        });
+        return 0;
+    });
+    play(run(at(13, 13)));
+    job([](sql::Connection &c) {
+        c.setTrace({});
+        return 0;
+    });
+    ASSERT_EQ(reads.size(), 2) << "the due check-outs, then the due check-ins";
+    for (const QString &read : std::as_const(reads)) {
+        SCOPED_TRACE(read.toStdString());
+        QStringList plan;
+        job([&](sql::Connection &c) {
+            c.forEach(QStringLiteral("EXPLAIN QUERY PLAN ") + read,
+                      sql::Params(std::vector<sql::Value>(read.count(QLatin1Char('?')))),
+                      [&plan](const sql::Row &row) { plan.append(row[3].toText()); });
+            return 0;
+        });
+        EXPECT_TRUE(plan.join(QLatin1Char('\n')).contains(QLatin1String("res_status_check_in")))
+            << plan.join(QLatin1Char('\n')).toStdString();
+    }
+}

@@ -85,6 +85,49 @@ TEST_F(UserDaoTest, changePasswordChecksTheOldOneAndStoresAFreshHash)
     EXPECT_EQ(count(QStringLiteral("activities")), 0) << "a password change writes no journal entry";
 }
 
+// The sign-in's local check: the live user of exactly that e-mail, and whether the password
+// matches its hash of any bcrypt variant; a user without a usable hash never matches.
+TEST_F(UserDaoTest, thePasswordIsCheckedAgainstTheLiveUserOfExactlyThatEmail)
+{
+    struct Case
+    {
+        const char *name;
+        QString stored; // the stored hash
+        bool deleted;
+        QString email;
+        QString password;
+        bool found;
+        bool matches;
+    };
+    const QString awa = QStringLiteral("awa@example.org");
+    const QString secret = QStringLiteral("s3cret");
+    const Case cases[] = {
+        {"2a hash", hashWithPrefix(secret, QStringLiteral("$2a$")), false, awa, secret, true, true},
+        {"2b hash", hashWithPrefix(secret, QStringLiteral("$2b$")), false, awa, secret, true, true},
+        {"2y hash", hashWithPrefix(secret, QStringLiteral("$2y$")), false, awa, secret, true, true},
+        {"wrong password", hashWithPrefix(secret, QStringLiteral("$2a$")), false, awa,
+         QStringLiteral("S3cret"), true, false},
+        {"no hash", QString(), false, awa, QString(), true, false},
+        {"not a hash", QStringLiteral("s3cret"), false, awa, secret, true, false},
+        {"other case of the e-mail", hashWithPrefix(secret, QStringLiteral("$2a$")), false,
+         QStringLiteral("Awa@example.org"), secret, false, false},
+        {"deleted user", hashWithPrefix(secret, QStringLiteral("$2a$")), true, awa, secret, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = seedUser(awa, m_hotel, c.stored);
+        if (c.deleted)
+            softDelete<User>(id);
+        const UserDao::PasswordCheck check = test::await(UserDao::checkPasswordByEmail(c.email, c.password));
+        EXPECT_EQ(check.user.has_value(), c.found);
+        EXPECT_EQ(check.user ? check.user->id : std::nullopt, c.found ? std::optional(id) : std::nullopt);
+        EXPECT_EQ(check.matches, c.matches);
+        job([id](sql::Connection &connection) {
+            return connection.execute(QStringLiteral("DELETE FROM users WHERE id = ?"), {id});
+        });
+    }
+}
+
 TEST_F(UserDaoTest, deletionKeepsTheRowAndReadsFindOnlyLiveUsersByExactEmail)
 {
     const QString live = seedUser(QStringLiteral("awa@example.org"), m_hotel);

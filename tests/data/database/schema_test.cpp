@@ -152,6 +152,9 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"res_id_live",
          "CREATE INDEX IF NOT EXISTS res_id_live ON reservations (id, deleted_at, room_id, client_id)"},
         {"client_id_live", "CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at)"},
+        // Version 7: the stays of a status by arrival, for the automatic check-in and check-out.
+        {"res_status_check_in",
+         "CREATE INDEX IF NOT EXISTS res_status_check_in ON reservations (stay_status, check_in)"},
     };
     return indexes;
 }
@@ -225,8 +228,8 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 50u + takings::entities().size());
-    for (size_t i = 0; i < 50u; ++i) {
+    ASSERT_EQ(entities.size(), 51u + takings::entities().size());
+    for (size_t i = 0; i < 51u; ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
         SCOPED_TRACE(name.toStdString());
@@ -264,7 +267,7 @@ std::map<QString, QString> storedSchema(AppDatabase &database)
 }
 
 // Whether an entity came with a version after `version` (3: the lookups; 5: the takings' indexes;
-// 7: the takings per day).
+// 7: the takings per day; 8: the stays due).
 bool isIndexAfter(int version, const QString &name)
 {
     const auto among = [&name](const auto &entities) {
@@ -272,7 +275,8 @@ bool isIndexAfter(int version, const QString &name)
                            [&name](const auto &entity) { return entity.name == name; });
     };
     return (version < 3 && among(lookupIndexes())) || (version < 5 && among(takingsIndexes())) ||
-           (version < 7 && among(takings::entities()));
+           (version < 7 && among(takings::entities())) ||
+           (version < 8 && among(dueStayIndexes()));
 }
 
 // An entity's statement as versions 1 to 3 made it: UNIQUE on the names of groups and hotels, the

@@ -305,4 +305,11 @@ TEST_F(SqlConnection, thePageCacheGrowsWithTheFileWithinItsBound)
     EXPECT_LE(connection->cacheBytes(), qint64(14) << 20);
     connection.reset();
     EXPECT_EQ(open(4 << 20)->cacheBytes(), 4 << 20) << "the bound holds";
+
+    // A file of years (here 20 MiB) keeps the application's memory within 16 MiB of page cache.
+    connection = Connection::open(path);
+    for (int i = 0; i < 40; ++i)
+        connection->execute(QStringLiteral("INSERT INTO blobs VALUES (zeroblob(262144))"));
+    connection->fitCacheToFile();
+    EXPECT_EQ(connection->cacheBytes(), qint64(16) << 20);
 }

@@ -4,10 +4,9 @@
 #include "ui/common/asset_images.h"
 #include "ui/common/badge.h"
 #include "ui/common/busy_button.h"
-#include "ui/common/custom_line.h"
 #include "ui/common/decorated_box.h"
-#include "ui/common/elided_label.h"
-#include "ui/common/plain_scroll_area.h"
+#include "ui/common/record_table.h"
+#include "ui/common/records_model.h"
 #include "ui/common/text_style.h"
 #include "ui/common/user_avatar.h"
 #include "ui/pages/dashboard/dashboard_widgets.h"
@@ -15,24 +14,78 @@
 #include "state/providers/reservation_provider.h"
 #include "base/ui_data.h"
 #include "base/l10n/app_localizations.h"
-#include "platform/widgets/flow_layout.h"
 #include "platform/widgets/svg_icon.h"
 #include "base/helpers.h"
 
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QToolButton>
+#include <QPainter>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace quelmo {
 
-QWidget *stayBadge(const QString &text)
+namespace {
+
+constexpr int avatarSize = 40;
+// A row: the avatar's height, with 10 px above and below the thin line between two rows.
+constexpr int rowPadding = 10;
+
+// The small blue badge of the rows ("N° 101", "3 Nights").
+CellBadge stayBadge(const QString &text)
 {
     const QColor blue = UIData::colors().primary;
-    return customBadge(
-        {.label = text, .backColor = UIData::withOpacity(blue, 0.1), .foreColor = blue, .textSize = 10});
+    return {.label = text,
+            .foreColor = blue,
+            .backColor = UIData::withOpacity(blue, 0.1),
+            .border = true,
+            .textSize = 10};
 }
+
+RowStyle stayRows()
+{
+    RowStyle style;
+    // The avatar, the guest's texts, the badges (onto a second line when narrow), the arrow.
+    style.columns = {{.share = 0, .minimumWidth = avatarSize},
+                     {.share = 3, .minimumWidth = 0},
+                     {.share = 2, .minimumWidth = 0},
+                     {.share = 0, .minimumWidth = 12}};
+    style.padding = QMargins(0, rowPadding, 0, rowPadding);
+    style.height = avatarSize + 2 * rowPadding + 1;
+    return style;
+}
+
+// The guest's initials on a blue disc, or the person icon on grey without a name (UserAvatar's
+// default look).
+void paintAvatar(QPainter &painter, const QRect &cell, const QString &name, const QFont &base)
+{
+    const UIData::Colors &colors = UIData::colors();
+    const QRect disc(cell.left(), cell.top() + (cell.height() - avatarSize) / 2, avatarSize, avatarSize);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QString initials = UserAvatar::initialsOf(name);
+    if (name.isEmpty()) {
+        painter.setBrush(UIData::withOpacity(colors.grey, 0.2));
+        painter.drawEllipse(disc);
+        const int side = avatarSize - 10;
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const QPixmap icon = widgets::renderSvg(QStringLiteral(":/assets/images/icons/person.svg"),
+                                                QSize(side, side), colors.primary, ratio);
+        painter.drawPixmap(disc.left() + 5, disc.top() + 5, icon);
+    } else {
+        painter.setBrush(colors.primary);
+        painter.drawEllipse(disc);
+        painter.setFont(sizedFont(base, int(std::lround(avatarSize / 3.0)), QFont::Medium));
+        painter.setPen(colors.white);
+        painter.drawText(disc, Qt::AlignCenter, initials);
+    }
+    painter.restore();
+}
+
+} // namespace
 
 TodayStaysCard::TodayStaysCard(Kind kind, QWidget *parent)
     : CardFrame(std::nullopt, parent)
@@ -63,15 +116,17 @@ TodayStaysCard::TodayStaysCard(Kind kind, QWidget *parent)
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     contentColumn->setSpacing(0);
-    auto *rowsWidget = new QWidget;
-    m_rows = new QVBoxLayout(rowsWidget);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    m_list = plainScrollArea(rowsWidget);
-    contentColumn->addWidget(m_list, 1);
-    m_empty->setText(arrivals
-                         ? loc.pick(u"Aucune arrivée prévue aujourd'hui", u"No check-in scheduled today")
-                         : loc.pick(u"Aucun départ prévu aujourd'hui", u"No check-out scheduled today"));
+    m_stays = new RecordRows<ReservationModel>(
+        [this](const ReservationModel &reservation) { return cellsOf(reservation); }, this);
+    m_view = new RecordView(stayRows());
+    m_view->setModel(m_stays);
+    m_view->setRecordLayout(
+        [this](QPainter *painter, const QRect &rect, int row, std::optional<QPoint> hover) {
+            return layoutStay(painter, rect, row, hover);
+        });
+    contentColumn->addWidget(m_view, 1);
+    m_empty->setText(arrivals ? loc.pick(u"Aucune arrivée prévue aujourd'hui", u"No check-in scheduled today")
+                              : loc.pick(u"Aucun départ prévu aujourd'hui", u"No check-out scheduled today"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
     m_empty->setObjectName(QStringLiteral("emptyText"));
@@ -93,81 +148,83 @@ void TodayStaysCard::rebind()
 
 QList<QStringList> TodayStaysCard::rowTexts() const
 {
-    return quelmo::rowTexts(m_rows, QStringLiteral("stayRow"));
+    QList<QStringList> rows;
+    for (int row = 0; row < m_stays->rowCount(); ++row) {
+        QStringList texts;
+        for (const Cell &cell : m_stays->cells(row))
+            for (const QString &word : cell.words())
+                if (!word.isEmpty())
+                    texts.append(word);
+        rows.append(texts);
+    }
+    return rows;
 }
 
 void TodayStaysCard::refresh()
 {
-    m_section->show(appContainer().read(reservationsProvider(m_filter)),
-                    [this](const QList<ReservationModel> &list) {
-                        clearRows(m_rows);
-                        for (qsizetype i = 0; i < list.size(); ++i) {
-                            if (i > 0) {
-                                m_rows->addSpacing(10);
-                                m_rows->addWidget(new CustomLine);
-                                m_rows->addSpacing(10);
-                            }
-                            m_rows->addWidget(buildRow(list.at(i)));
-                        }
-                        m_rows->addStretch(1);
-                        m_empty->setVisible(list.isEmpty());
-                        m_list->setVisible(!list.isEmpty());
-                    });
+    const state::AsyncValue<QList<ReservationModel>> value =
+        appContainer().read(reservationsProvider(m_filter));
+    m_section->show(value, [&](const QList<ReservationModel> &list) {
+        m_stays->show(value);
+        m_empty->setVisible(list.isEmpty());
+        m_view->setVisible(!list.isEmpty());
+    });
 }
 
-QWidget *TodayStaysCard::buildRow(const ReservationModel &reservation) const
+RowCells TodayStaysCard::cellsOf(const ReservationModel &reservation) const
 {
     const AppLocalizations &loc = AppLocalizations::of();
     const bool arrival = m_kind == Kind::arrivals;
     const QString name = reservation.client ? reservation.client->name.value_or(QString()) : QString();
-
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("stayRow"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
-    line->addWidget(new UserAvatar({.size = 40, .name = name}), 0, Qt::AlignVCenter);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *guest = new ElidedLabel(name);
-    setTextStyle(guest, {.weight = QFont::Medium});
-    texts->addWidget(guest);
     const QString expected = arrival ? loc.pick(u"Arrivée prévue", u"Expected arrival")
                                      : loc.pick(u"Départ prévu", u"Expected departure");
-    auto *when = new ElidedLabel(expected + QStringLiteral(": ") +
-                                 formatDateTime(arrival ? reservation.checkIn : reservation.checkOut));
-    setTextStyle(when, {.color = UIData::colors().grey, .size = 12});
-    texts->addWidget(when);
-    line->addLayout(texts);
-
-    auto *badges = new QWidget;
-    auto *flow = new widgets::FlowLayout(badges, 8, 5);
-    flow->setContentsMargins(0, 0, 0, 0);
+    const int textSize = QFontInfo(m_view->font()).pixelSize();
+    Cell texts{.texts = {{.text = name, .size = textSize, .weight = QFont::Medium},
+                         {.text = expected + QStringLiteral(": ") +
+                                  formatDateTime(arrival ? reservation.checkIn : reservation.checkOut),
+                          .color = UIData::colors().grey,
+                          .size = 12}}};
     const QString number = reservation.room ? reservation.room->number.value_or(QString()) : QString();
-    flow->addWidget(stayBadge(QStringLiteral("N° ") + number));
+    Cell badges{.badges = {stayBadge(QStringLiteral("N° ") + number)}};
     if (arrival) {
         const qint64 nights = reservation.getNights().value_or(0);
-        flow->addWidget(
+        badges.badges.append(
             stayBadge(QString::number(nights) + QLatin1Char(' ') + loc.pick(u"Nuits", u"Nights")));
     } else {
         const PaymentStatus status = reservation.paymentStatus.value_or(PaymentStatus::pending);
         const QColor color = toColor(status);
-        flow->addWidget(customBadge({.label = toTranslate(status, loc),
-                                     .backColor = UIData::withOpacity(color, 0.1),
-                                     .foreColor = color}));
+        badges.badges.append({.label = toTranslate(status, loc),
+                              .foreColor = color,
+                              .backColor = UIData::withOpacity(color, 0.1),
+                              .border = true});
     }
-    badges->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    line->addWidget(badges, 1);
+    // The avatar's cell holds nothing to read (it is painted from the guest's name); the arrow
+    // leads nowhere yet.
+    return {Cell{}, texts, badges, Cell{}};
+}
 
-    // The arrow leads nowhere yet.
-    auto *arrow = new QToolButton;
-    arrow->setAutoRaise(true);
-    arrow->setCursor(Qt::PointingHandCursor);
-    arrow->setIcon(QIcon(widgets::renderSvg(assetImage(u"arrow_forward.png"), QSize(7, 0), {}, 2.0)));
-    arrow->setIconSize(QSize(7, 12));
-    line->addWidget(arrow, 0, Qt::AlignVCenter);
-    return row;
+RowGeometry TodayStaysCard::layoutStay(QPainter *painter, const QRect &rect, int row,
+                                       std::optional<QPoint> hover) const
+{
+    const ReservationModel *reservation = m_stays->at(row);
+    if (!reservation)
+        return {};
+    const RowCells cells = cellsOf(*reservation);
+    RowGeometry geometry = layoutRow(painter, rect, cells, m_view->rowStyle(), m_view->font(), hover);
+    if (geometry.cells.size() < 4)
+        return geometry;
+    const QRect arrowCell = geometry.cells[3];
+    const QRect arrow(arrowCell.left(), arrowCell.top() + (arrowCell.height() - 12) / 2, 7, 12);
+    geometry.actions.append(
+        {.rect = arrow.adjusted(-4, -4, 4, 4), .action = QStringLiteral("open"), .toolTip = {}});
+    if (painter) {
+        const QString name = reservation->client ? reservation->client->name.value_or(QString()) : QString();
+        paintAvatar(*painter, geometry.cells[0], name, m_view->font());
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(arrow.topLeft(),
+                            widgets::renderSvg(assetImage(u"arrow_forward.png"), QSize(7, 0), {}, ratio));
+    }
+    return geometry;
 }
 
 } // namespace quelmo

@@ -1,18 +1,22 @@
 #pragma once
 
 #include "data/models/reservation_model.h"
+#include "ui/common/row_painter.h"
 #include "ui/pages/dashboard/dashboard_widgets.h"
 
 class QLabel;
-class QVBoxLayout;
 
 namespace quelmo {
 
+class RecordView;
 class WatchedSection;
+template<class T>
+class RecordRows;
 
 // Today's arrivals or departures: the reservations whose check-in (or check-out) falls on today,
 // one row each with the guest, the expected time and badges (room, then nights for an arrival or
-// the payment status for a departure).
+// the payment status for a departure). The rows are painted as they show, a busy day's hundreds of
+// stays included: no widget is made per row.
 class TodayStaysCard : public CardFrame
 {
     Q_OBJECT
@@ -30,18 +34,20 @@ public:
     QLabel *emptyText() const { return m_empty; }
     // Each row's texts, top to bottom: the guest's name, the expected time line, then the badges'.
     QList<QStringList> rowTexts() const;
+    RecordView *rowsView() const { return m_view; }
 
 protected:
     TodayStaysCard(Kind kind, QWidget *parent);
 
 private:
     void refresh();
-    QWidget *buildRow(const ReservationModel &reservation) const;
+    RowCells cellsOf(const ReservationModel &reservation) const;
+    RowGeometry layoutStay(QPainter *painter, const QRect &rect, int row, std::optional<QPoint> hover) const;
 
     Kind m_kind;
     WatchedSection *m_section;
-    QVBoxLayout *m_rows;
-    QWidget *m_list;
+    RecordRows<ReservationModel> *m_stays;
+    RecordView *m_view;
     QLabel *m_empty;
     QObject *m_watches = nullptr;
     ReservationFilter m_filter;
@@ -68,8 +74,5 @@ public:
         : TodayStaysCard(Kind::departures, parent)
     {}
 };
-
-// The small blue badge of the dashboard's rows ("N° 101", "3 Nights").
-QWidget *stayBadge(const QString &text);
 
 } // namespace quelmo

@@ -1,5 +1,7 @@
 #include "data/database/column.h"
 #include "ui/common/dashboard_card.h"
+#include "ui/common/record_table.h"
+#include "base/ui_data.h"
 #include "ui/common/select_button.h"
 #include "ui/pages/dashboard/dashboard_widgets.h"
 #include "ui/pages/dashboard/occupancy_rate_card.h"
@@ -204,6 +206,42 @@ TEST_F(DashboardCardsTest, ArrivalsAndDeparturesListTodaysStaysWithTheirBadges)
               (QStringList{u"Client CNI-3"_qs, u"Expected departure: 10:00"_qs, u"N° 103"_qs,
                            toTranslate(PaymentStatus::partial, english)}));
     EXPECT_FALSE(arrivals->emptyText()->isVisible());
+}
+
+// A busy day's arrivals are painted rows: the card holds as many widgets for forty stays as for
+// one, every stay's texts are read from its row, and a row shows its guest's initials on the blue
+// disc of the avatars.
+TEST_F(DashboardCardsTest, ABusyDaysArrivalsArePaintedRowsNotAWidgetEach)
+{
+    const auto arrive = [this](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const QString number = QString::number(200 + i);
+            stay(room(number), client(QStringLiteral("CNI-A%1").arg(i)), at(7, 1, 12), at(7, 3, 12));
+        }
+    };
+    arrive(0, 1);
+    auto [arrivals, departures] = showStays();
+    settle([&] { return arrivals->rowTexts().size() == 1; });
+    const qsizetype widgetsForOne = arrivals->findChildren<QWidget *>().size();
+
+    arrive(1, 40);
+    settle([&] { return arrivals->rowTexts().size() == 40; });
+    EXPECT_EQ(arrivals->findChildren<QWidget *>().size(), widgetsForOne);
+    QStringList guests;
+    for (const QStringList &texts : arrivals->rowTexts()) {
+        ASSERT_EQ(texts.size(), 4) << texts.join(u", ").toStdString();
+        EXPECT_EQ(texts.at(3), u"2 Nights"_qs);
+        guests.append(texts.at(0));
+    }
+    EXPECT_EQ(QSet<QString>(guests.begin(), guests.end()).size(), 40);
+
+    RecordView *rows = arrivals->rowsView();
+    const QRect avatar = rows->rowGeometry(0).cells.value(0);
+    ASSERT_FALSE(avatar.isEmpty());
+    const QImage painted = rows->viewport()->grab().toImage();
+    // Left of the disc's centre, clear of the initials.
+    const QPoint inDisc(avatar.left() + 6, avatar.center().y());
+    EXPECT_EQ(painted.pixelColor(inDisc * painted.devicePixelRatio()).rgb(), UIData::colors().primary.rgb());
 }
 
 TEST_F(DashboardCardsTest, EmptyArrivalsAndDeparturesSayNothingIsScheduledInBothLanguages)
