@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 
 using namespace quelmo;
 
@@ -245,6 +246,24 @@ TEST_F(ReservationListTest, theNextPageIsReadOnceTheSecondHalfOfThePageShows)
     EXPECT_TRUE(test::spinUntil([&] { return widget->rowCount() == 100; })) << widget->rowCount();
     EXPECT_EQ(widget->rows().pagesRead(), 1);
     EXPECT_EQ(widget->rowTexts(50).value(0), QStringLiteral("P-146"));
+}
+
+// The rows stand one under the other, each as high as the rows' style and as wide as the table,
+// on every page that arrives, and the table scrolls to the bottom of the last.
+TEST_F(ReservationListTest, rowsStandOneUnderTheOtherOnEveryPage)
+{
+    manyStays(120);
+    ReservationList *widget = list();
+    RecordView *view = widget->table()->view();
+    ASSERT_EQ(test::scrollToEnd(view), 123);
+    const int height = view->rowStyle().height;
+    for (int row : {0, 1, 49, 50, 99, 122}) {
+        ASSERT_TRUE(test::showRow(view, row));
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        EXPECT_EQ(rect.top() + view->verticalScrollBar()->value(), row * height) << row;
+        EXPECT_EQ(rect.size(), QSize(view->viewport()->width(), height)) << row;
+    }
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 123 * height - view->viewport()->height());
 }
 
 // A reservation that another screen or the synchronisation writes shows in the open list by
