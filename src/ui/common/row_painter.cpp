@@ -6,6 +6,7 @@
 #include <QCache>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -21,9 +22,12 @@ constexpr int badgeLineSpacing = 5;
 constexpr int buttonSpacing = 5;
 
 // One line of a text, shaped: its glyphs, placed from the line's own origin, `baseline` below it;
-// how wide its text is, and how high its line (ascent and descent).
+// how wide its text is, and how high its line (ascent and descent). The text and its font too, for
+// the devices that are given texts rather than glyphs (drawLine).
 struct ShapedLine
 {
+    QString text;
+    QFont font;
     QList<QGlyphRun> runs;
     qreal baseline = 0;
     qreal width = 0;
@@ -85,9 +89,11 @@ bool hasRightToLeft(const QString &text)
     });
 }
 
-ShapedLine shapedLine(const QTextLine &line)
+ShapedLine shapedLine(const QTextLine &line, const QString &text, const QFont &font)
 {
-    return {.runs = line.glyphRuns(),
+    return {.text = text,
+            .font = font,
+            .runs = line.glyphRuns(),
             .baseline = line.y() + line.ascent(),
             .width = line.naturalTextWidth(),
             .height = line.ascent() + line.descent()};
@@ -102,7 +108,7 @@ ShapedLine shapeAlone(const QString &text, const QFont &font)
     ShapedLine shaped;
     if (line.isValid()) {
         line.setLineWidth(unboundedWidth);
-        shaped = shapedLine(line);
+        shaped = shapedLine(line, text, font);
     }
     layout.endLayout();
     return shaped;
@@ -116,7 +122,7 @@ ShapedLine shapeLine(const QTextLayout &layout, const QTextLine &line, const QSt
 {
     const QString &text = layout.text();
     const bool leadingSpace = line.textLength() > 0 && text.at(line.textStart()).isSpace();
-    return leadingSpace || rightToLeft ? shapeAlone(part, font) : shapedLine(line);
+    return leadingSpace || rightToLeft ? shapeAlone(part, font) : shapedLine(line, part, font);
 }
 
 LaidText shapeText(const TextKey &key)
@@ -241,8 +247,20 @@ LaidBadge layBadge(const CellBadge &badge, int room, const QFont &base)
                   });
 }
 
+// Whether the painter draws the glyphs kept: the raster engine (the screen, images) does; other
+// devices (a PDF, a printer, a recording of what is drawn) are given the texts themselves.
+bool drawsGlyphs(const QPainter &painter)
+{
+    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+}
+
 void drawLine(QPainter &painter, const ShapedLine &line, const QPointF &baseline)
 {
+    if (!drawsGlyphs(painter)) {
+        painter.setFont(line.font);
+        painter.drawText(baseline, line.text);
+        return;
+    }
     for (const QGlyphRun &run : line.runs)
         painter.drawGlyphRun(baseline - QPointF(0, line.baseline), run);
 }
@@ -260,6 +278,12 @@ void drawBadge(QPainter &painter, const QRect &rect, const CellBadge &badge, con
         painter.drawPath(path);
     }
     painter.setPen(badge.foreColor);
+    if (!drawsGlyphs(painter)) {
+        painter.setFont(label.line.font);
+        painter.drawText(rect.marginsRemoved(badge.padding), Qt::AlignLeft | Qt::AlignVCenter, label.shown);
+        painter.restore();
+        return;
+    }
     // Where drawText(rect, AlignLeft | AlignVCenter) puts the line, clipped as it clips a line
     // that the rectangle does not hold.
     const QRectF text = QRectF(rect.marginsRemoved(badge.padding));
