@@ -3,6 +3,7 @@
 #include "platform/widgets/svg_icon.h"
 
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -108,11 +109,24 @@ void DecoratedBox::paintBackgroundImage(QPainter &painter, const QRectF &box, co
     painter.restore();
 }
 
-void DecoratedBox::paintEvent(QPaintEvent *)
+void DecoratedBox::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = boxRect();
+
+    // A repaint wholly inside the card, clear of its corners and border, shows the plain fill
+    // alone: the rows of a list scrolling in a card repaint this part of it every time.
+    const qreal edge = std::max(m_radius, m_borderWidth) + 1;
+    const QRect exposed = event->region().boundingRect();
+    if (m_image.isEmpty() && (m_fill.style() == Qt::SolidPattern || m_fill.style() == Qt::NoBrush) &&
+        box.adjusted(edge, edge, -edge, -edge).contains(QRectF(exposed))) {
+        painter.fillRect(exposed, m_fill);
+        QPainterPath plain;
+        plain.addRect(exposed);
+        paintFeedback(painter, plain);
+        return;
+    }
 
     // Each shadow as a few rings fading outwards, which is what a blur of a pixel or two looks
     // like. The card's own shape is left out, so a see-through fill does not show them through it.

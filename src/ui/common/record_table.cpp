@@ -205,6 +205,18 @@ void RecordView::setRecordSize(std::optional<QSize> size)
     scheduleDelayedItemsLayout();
 }
 
+void RecordView::doItemsLayout()
+{
+    // Rows of one height stand on a grid of that height: the layout, run again for every page of
+    // rows that arrives, then spares asking each row of the list for its size, which made reading
+    // a page cost the length of the list. Cards (the icon mode) keep their own layout.
+    const QSize grid =
+        viewMode() == ListMode && !m_recordSize ? QSize(0, m_style.height + spacing()) : QSize();
+    if (gridSize() != grid)
+        setGridSize(grid);
+    QListView::doItemsLayout();
+}
+
 RowGeometry RecordView::layoutRecord(QPainter *painter, const QRect &rect, int row) const
 {
     if (m_layout)

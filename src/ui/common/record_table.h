@@ -102,6 +102,8 @@ public:
     RowGeometry rowGeometry(int row) const;
     std::optional<QPoint> hoverPoint() const { return m_hover; }
 
+    void doItemsLayout() override;
+
 Q_SIGNALS:
     void rowClicked(int row);
     void actionClicked(int row, const QString &action);

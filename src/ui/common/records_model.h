@@ -79,6 +79,14 @@ protected:
     void pageArrived(qint64 first, qsizetype rows);
     virtual void readPage(qint64 page) const = 0;
     void countRead() { ++m_pagesRead; }
+    // Once a row of the second half of the last page known shows, the next page is read, so that
+    // it is there by the time the view is scrolled to the end (a page at most beyond those kept;
+    // a first screen reads nothing more).
+    void readAheadOf(int row) const
+    {
+        if (!m_atEnd && m_state == State::rows && row >= m_rowCount - pageRows / 2)
+            readPage(m_rowCount / pageRows);
+    }
 
 private:
     void setRowCount(qint64 count);
@@ -182,6 +190,7 @@ public:
 
     RowCells cells(int row) const override
     {
+        readAheadOf(row);
         const T *record = at(row);
         return record ? m_cellsOf(*record) : RowCells();
     }

@@ -3,7 +3,10 @@
 #include "base/ui_data.h"
 #include "platform/widgets/svg_icon.h"
 
+#include <QCache>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -18,61 +21,251 @@ constexpr int badgeSpacing = 8;
 constexpr int badgeLineSpacing = 5;
 constexpr int buttonSpacing = 5;
 
-// One text of a cell, broken into the lines it shows.
+// One line of a text, shaped: its glyphs, placed from the line's own origin, `baseline` below it;
+// how wide its text is, and how high its line (ascent and descent). The text and its font too, for
+// the devices that are given texts rather than glyphs (drawLine).
+struct ShapedLine
+{
+    QString text;
+    QFont font;
+    QList<QGlyphRun> runs;
+    qreal baseline = 0;
+    qreal width = 0;
+    qreal height = 0;
+};
+
+// One text of a cell, broken into the lines it shows and shaped. Shaping is most of what painting
+// a row costs, and a list repeats its statuses, dates, amounts and types on row after row, so a
+// text is shaped once and its glyphs drawn again in any colour.
 struct LaidText
 {
-    QFont font;
-    QColor color;
-    QStringList lines;
+    QList<ShapedLine> lines;
+    int lineSpacing = 0;
+    int ascent = 0;
     bool cut = false;
 };
 
-LaidText layText(const CellText &text, int width, const QFont &base, int defaultSize)
+struct TextKey
 {
-    LaidText laid{.font = sizedFont(base, text.size > 0 ? text.size : defaultSize, text.weight),
-                  .color = text.color.value_or(UIData::colors().black),
-                  .lines = {},
-                  .cut = false};
-    const QFontMetrics metrics(laid.font);
-    const int maxLines = std::max(1, text.lines);
-    if (text.text.isEmpty())
+    QString text;
+    QFont base;
+    int size = 0;
+    QFont::Weight weight = QFont::Normal;
+    int width = 0;
+    int lines = 1;
+    bool whole = false;
+
+    friend bool operator==(const TextKey &a, const TextKey &b)
+    {
+        return a.size == b.size && a.weight == b.weight && a.width == b.width && a.lines == b.lines &&
+               a.whole == b.whole && a.text == b.text && a.base == b.base;
+    }
+    friend size_t qHash(const TextKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.text, key.base, key.size, int(key.weight), key.width, key.lines,
+                          key.whole);
+    }
+};
+
+// The width of a line that never wraps.
+constexpr qreal unboundedWidth = 100000;
+
+void startLayout(QTextLayout &layout, QTextOption::WrapMode wrap)
+{
+    QTextOption option;
+    option.setWrapMode(wrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+}
+
+// Whether the text holds a right-to-left letter: a line of it then takes its direction from its
+// own first letter when drawn alone, which can differ from its paragraph's.
+bool hasRightToLeft(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const QChar::Direction direction = c.direction();
+        return direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirRLE ||
+               direction == QChar::DirRLO || direction == QChar::DirRLI;
+    });
+}
+
+ShapedLine shapedLine(const QTextLine &line, const QString &text, const QFont &font)
+{
+    return {.text = text,
+            .font = font,
+            .runs = line.glyphRuns(),
+            .baseline = line.y() + line.ascent(),
+            .width = line.naturalTextWidth(),
+            .height = line.ascent() + line.descent()};
+}
+
+// `text` shaped alone on one line.
+ShapedLine shapeAlone(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    startLayout(layout, QTextOption::NoWrap);
+    QTextLine line = layout.createLine();
+    ShapedLine shaped;
+    if (line.isValid()) {
+        line.setLineWidth(unboundedWidth);
+        shaped = shapedLine(line, text, font);
+    }
+    layout.endLayout();
+    return shaped;
+}
+
+// The line of `layout` as drawing `part` (its text without the spaces around it) alone shows it:
+// the line's own glyphs, or `part` shaped again when spaces lead the line or its direction may
+// differ from its paragraph's.
+ShapedLine shapeLine(const QTextLayout &layout, const QTextLine &line, const QString &part, const QFont &font,
+                     bool rightToLeft)
+{
+    const QString &text = layout.text();
+    const bool leadingSpace = line.textLength() > 0 && text.at(line.textStart()).isSpace();
+    return leadingSpace || rightToLeft ? shapeAlone(part, font) : shapedLine(line, part, font);
+}
+
+LaidText shapeText(const TextKey &key)
+{
+    const QFont font = sizedFont(key.base, key.size, key.weight);
+    const QFontMetrics metrics(font);
+    LaidText laid{
+        .lines = {}, .lineSpacing = metrics.lineSpacing(), .ascent = metrics.ascent(), .cut = false};
+    const int maxLines = std::max(1, key.lines);
+    const QString &text = key.text;
+    const int width = key.width;
+    if (text.isEmpty())
         return laid;
-    if (!text.whole && maxLines == 1) {
-        const QString shown = metrics.elidedText(text.text, Qt::ElideRight, width);
-        laid.cut = shown != text.text;
-        laid.lines.append(shown);
+    if (!key.whole && maxLines == 1) {
+        // What fits shows as it is (elidedText gives it back unchanged), else elided.
+        ShapedLine all = shapeAlone(text, font);
+        if (all.width <= width && !text.back().isSpace()) {
+            laid.lines.append(std::move(all));
+        } else {
+            const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+            laid.cut = shown != text;
+            laid.lines.append(laid.cut ? shapeAlone(shown, font) : std::move(all));
+        }
         return laid;
     }
     // Lines break between words only: a word is never split.
-    QTextLayout layout(text.text, laid.font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
+    QTextLayout layout(text, font);
+    startLayout(layout, QTextOption::WordWrap);
+    const bool rightToLeft = hasRightToLeft(text);
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        const QString part = text.text.mid(line.textStart(), line.textLength()).trimmed();
+        const QString part = text.mid(line.textStart(), line.textLength()).trimmed();
         // A text that may be cut stops at its last line, or at a word wider than the cell, with
         // what is left elided into that line.
         const bool tooWide = line.naturalTextWidth() > width;
-        if (!text.whole && (laid.lines.size() == maxLines - 1 || tooWide)) {
-            const QString rest = text.text.mid(line.textStart()).trimmed();
+        if (!key.whole && (laid.lines.size() == maxLines - 1 || tooWide)) {
+            const QString rest = text.mid(line.textStart()).trimmed();
             const QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
             laid.cut = shown != rest;
-            laid.lines.append(shown);
+            laid.lines.append(shapeAlone(shown, font));
             break;
         }
-        laid.lines.append(part);
+        laid.lines.append(shapeLine(layout, line, part, font, rightToLeft));
     }
     layout.endLayout();
     return laid;
 }
 
-void drawBadge(QPainter &painter, const QRect &rect, const CellBadge &badge, const QFont &font,
-               const QString &shown)
+// What `make` gives for `key`, from `cache` when it was made lately. Painting happens on the GUI
+// thread only, which alone uses these caches.
+template<class Key, class Value, class Make>
+Value cached(QCache<Key, Value> &cache, Key key, const Make &make)
+{
+    if (const Value *known = cache.object(key))
+        return *known;
+    Value value = make(key);
+    cache.insert(std::move(key), new Value(value));
+    return value;
+}
+
+// How many shaped texts are kept: a few screens of rows, and every label they repeat.
+constexpr qsizetype keptTexts = 2048;
+
+LaidText layText(const CellText &text, int width, const QFont &base, int defaultSize)
+{
+    static QCache<TextKey, LaidText> s_shaped(keptTexts);
+    return cached(s_shaped,
+                  TextKey{.text = text.text,
+                          .base = base,
+                          .size = text.size > 0 ? text.size : defaultSize,
+                          .weight = text.weight,
+                          .width = width,
+                          .lines = text.lines,
+                          .whole = text.whole},
+                  shapeText);
+}
+
+// A badge's label as it shows within `room`: elided when too long, shaped, with the size of its
+// line as QPainter::drawText places it in a rectangle.
+struct LaidBadge
+{
+    QString shown;
+    int advance = 0;
+    int height = 0;
+    ShapedLine line;
+};
+
+struct BadgeKey
+{
+    QString label;
+    QFont base;
+    int size = 0;
+    int room = 0;
+
+    friend bool operator==(const BadgeKey &a, const BadgeKey &b)
+    {
+        return a.size == b.size && a.room == b.room && a.label == b.label && a.base == b.base;
+    }
+    friend size_t qHash(const BadgeKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.label, key.base, key.size, key.room);
+    }
+};
+
+LaidBadge layBadge(const CellBadge &badge, int room, const QFont &base)
+{
+    static QCache<BadgeKey, LaidBadge> s_badges(keptTexts);
+    return cached(s_badges,
+                  BadgeKey{.label = badge.label, .base = base, .size = badge.textSize, .room = room},
+                  [](const BadgeKey &key) {
+                      const QFont font = sizedFont(key.base, key.size, QFont::Normal);
+                      const QFontMetrics metrics(font);
+                      LaidBadge laid;
+                      laid.shown = metrics.elidedText(key.label, Qt::ElideRight, key.room);
+                      laid.advance = metrics.horizontalAdvance(laid.shown);
+                      laid.height = metrics.height();
+                      laid.line = shapeAlone(laid.shown, font);
+                      return laid;
+                  });
+}
+
+// Whether the painter draws the glyphs kept: the raster engine (the screen, images) does; other
+// devices (a PDF, a printer, a recording of what is drawn) are given the texts themselves.
+bool drawsGlyphs(const QPainter &painter)
+{
+    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+}
+
+void drawLine(QPainter &painter, const ShapedLine &line, const QPointF &baseline)
+{
+    if (!drawsGlyphs(painter)) {
+        painter.setFont(line.font);
+        painter.drawText(baseline, line.text);
+        return;
+    }
+    for (const QGlyphRun &run : line.runs)
+        painter.drawGlyphRun(baseline - QPointF(0, line.baseline), run);
+}
+
+void drawBadge(QPainter &painter, const QRect &rect, const CellBadge &badge, const LaidBadge &label)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -84,9 +277,20 @@ void drawBadge(QPainter &painter, const QRect &rect, const CellBadge &badge, con
         painter.setPen(QPen(badge.foreColor, 1));
         painter.drawPath(path);
     }
-    painter.setFont(font);
     painter.setPen(badge.foreColor);
-    painter.drawText(rect.marginsRemoved(badge.padding), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    if (!drawsGlyphs(painter)) {
+        painter.setFont(label.line.font);
+        painter.drawText(rect.marginsRemoved(badge.padding), Qt::AlignLeft | Qt::AlignVCenter, label.shown);
+        painter.restore();
+        return;
+    }
+    // Where drawText(rect, AlignLeft | AlignVCenter) puts the line, clipped as it clips a line
+    // that the rectangle does not hold.
+    const QRectF text = QRectF(rect.marginsRemoved(badge.padding));
+    const qreal top = text.top() + (text.height() - label.line.height) / 2;
+    if (!text.contains(QRectF(text.left(), top, label.line.width, label.line.height)))
+        painter.setClipRect(text, Qt::IntersectClip);
+    drawLine(painter, label.line, QPointF(text.left(), top + label.line.baseline));
     painter.restore();
 }
 
@@ -99,8 +303,7 @@ void layCell(QPainter *painter, const QRect &cell, const Cell &content, const Ro
     bool cut = false;
     for (const CellText &text : content.texts) {
         texts.append(layText(text, cell.width(), base, style.textSize));
-        const QFontMetrics metrics(texts.back().font);
-        textsHeight += int(std::max<qsizetype>(1, texts.back().lines.size())) * metrics.lineSpacing();
+        textsHeight += int(std::max<qsizetype>(1, texts.back().lines.size())) * texts.back().lineSpacing;
         cut = cut || texts.back().cut;
     }
     textsHeight += textGap * int(std::max<qsizetype>(0, texts.size() - 1));
@@ -112,16 +315,15 @@ void layCell(QPainter *painter, const QRect &cell, const Cell &content, const Ro
     }
     if (painter) {
         int y = cell.top() + (cell.height() - textsHeight) / 2;
-        for (const LaidText &text : texts) {
-            const QFontMetrics metrics(text.font);
-            painter->setFont(text.font);
-            painter->setPen(text.color);
-            for (const QString &line : text.lines) {
-                painter->drawText(QPoint(cell.left(), y + metrics.ascent()), line);
-                y += metrics.lineSpacing();
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const LaidText &text = texts[i];
+            painter->setPen(content.texts[i].color.value_or(UIData::colors().black));
+            for (const ShapedLine &line : text.lines) {
+                drawLine(*painter, line, QPointF(cell.left(), y + text.ascent));
+                y += text.lineSpacing;
             }
             if (text.lines.isEmpty())
-                y += metrics.lineSpacing();
+                y += text.lineSpacing;
             y += textGap;
         }
     }
@@ -131,25 +333,21 @@ void layCell(QPainter *painter, const QRect &cell, const Cell &content, const Ro
         struct Placed
         {
             QRect rect;
-            QFont font;
-            QString shown;
+            LaidBadge label;
         };
         QList<Placed> placed;
         int x = cell.left(), y = 0, lineHeight = 0;
         for (const CellBadge &badge : content.badges) {
-            const QFont font = sizedFont(base, badge.textSize, QFont::Normal);
-            const QFontMetrics metrics(font);
             const int room = cell.width() - badge.padding.left() - badge.padding.right();
-            const QString shown = metrics.elidedText(badge.label, Qt::ElideRight, std::max(0, room));
-            const QSize size(metrics.horizontalAdvance(shown) + badge.padding.left() + badge.padding.right() +
-                                 1,
-                             metrics.height() + badge.padding.top() + badge.padding.bottom());
+            LaidBadge label = layBadge(badge, std::max(0, room), base);
+            const QSize size(label.advance + badge.padding.left() + badge.padding.right() + 1,
+                             label.height + badge.padding.top() + badge.padding.bottom());
             if (x > cell.left() && x + size.width() > cell.right() + 1) {
                 x = cell.left();
                 y += lineHeight + badgeLineSpacing;
                 lineHeight = 0;
             }
-            placed.append({QRect(QPoint(x, y), size), font, shown});
+            placed.append({QRect(QPoint(x, y), size), std::move(label)});
             x += size.width() + badgeSpacing;
             lineHeight = std::max(lineHeight, size.height());
         }
@@ -157,12 +355,12 @@ void layCell(QPainter *painter, const QRect &cell, const Cell &content, const Ro
         for (qsizetype i = 0; i < placed.size(); ++i) {
             const QRect rect = placed[i].rect.translated(0, top);
             const CellBadge &badge = content.badges[i];
-            if (placed[i].shown != badge.label)
+            if (placed[i].label.shown != badge.label)
                 geometry.tips.append({.rect = rect, .action = {}, .toolTip = badge.label});
             if (!badge.action.isEmpty())
                 geometry.actions.append({.rect = rect, .action = badge.action, .toolTip = {}});
             if (painter)
-                drawBadge(*painter, rect, badge, placed[i].font, placed[i].shown);
+                drawBadge(*painter, rect, badge, placed[i].label);
         }
     }
 

@@ -777,3 +777,57 @@ TEST_F(ReservationDaoTest, thePlanningReadsTheRowsOfThePeriodAndTheStaysOfOneMon
     EXPECT_EQ(stays(4), (QStringList{acrossMonths, april}));
     EXPECT_TRUE(stays(5).isEmpty());
 }
+
+// A list read a page at a time while stays are made and deleted: each page read from the key of
+// the row above gives the rows that follow that row in the list as it stands, once each and in
+// order, whatever was written above or below it since the pages before were read.
+TEST_F(ReservationDaoTest, pagesReadWhileStaysAreWrittenFollowTheListOnceEach)
+{
+    const auto fullPages = [](const Paged<ReservationModel> &look, const QVariantList &after, qint64 offset) {
+        QList<ReservationModel> rows;
+        QVariantList key = after;
+        for (;; offset += pageRows) {
+            const Page<ReservationModel> page =
+                test::await(look.page({.offset = offset, .after = key}, pageRows));
+            rows += page.rows;
+            key = page.lastKey;
+            if (page.rows.size() < pageRows)
+                return rows;
+        }
+    };
+    QStringList made;
+    for (int i = 0; i < 2 * pageRows + 30; ++i) {
+        made.append(stay(m_room, m_guest, Stay{at(1 + i % 20), at(2 + i % 20)}));
+        // Some made in the same second: the time of making alone does not order them.
+        if (i % 3 == 0)
+            m_clock.advanceSecs(60);
+    }
+    const Paged<ReservationModel> look = test::firstValue(ReservationDao::watchPages(std::nullopt, m_hotel));
+    const Page<ReservationModel> second =
+        test::await(look.page({.offset = pageRows, .after = look.head.lastKey}, pageRows));
+    ASSERT_EQ(second.rows.size(), pageRows);
+    const QStringList shown = test::idsOf(look.head.rows + second.rows);
+
+    // Written meanwhile: two made now (the first of the list), one made long ago (its last), one
+    // shown deleted, one not shown yet deleted.
+    m_clock.advanceSecs(60);
+    stay(m_room, m_guest, Stay{at(24), at(25)});
+    const QString latest = stay(m_room, m_guest, Stay{at(25), at(26)});
+    const QString oldest = stay(m_room, m_guest, Stay{at(27), at(28)});
+    job([oldest](sql::Connection &c) {
+        return update(c, ReservationsCompanion{.createdAt = Value(QDateTime(QDate(2020, 1, 1), QTime(8, 0)))},
+                      col(&Reservation::id).eq(oldest));
+    });
+    softDelete<Reservation>(shown.at(10));
+    const QString unshown = made.at(made.size() - 1 - 2 * pageRows - 5);
+    softDelete<Reservation>(unshown);
+
+    const QStringList rest = test::idsOf(fullPages(look, second.lastKey, 2 * pageRows));
+    const Paged<ReservationModel> now = test::firstValue(ReservationDao::watchPages(std::nullopt, m_hotel));
+    const QStringList list = test::idsOf(now.head.rows + fullPages(now, now.head.lastKey, pageRows));
+    ASSERT_EQ(list.size(), made.size() + 1);
+    EXPECT_EQ(list.front(), latest);
+    EXPECT_EQ(list.back(), oldest);
+    EXPECT_FALSE(list.contains(unshown));
+    EXPECT_EQ(rest, list.mid(list.indexOf(shown.back()) + 1));
+}

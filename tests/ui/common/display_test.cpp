@@ -254,6 +254,27 @@ TEST_F(DisplayTest, containersAndLine_takeTheirColours)
     EXPECT_EQ(rule->color(), UIData::withOpacity(colors.black, 0.1));
 }
 
+// A card repainted in part (the rows of a list scrolling in it) looks as the same part of the
+// card painted whole, inside it as across its rounded corners, border and shadow.
+TEST_F(DisplayTest, containerRepaintedInPart_looksAsPaintedWhole)
+{
+    CustomContainer white;
+    CustomContainer tinted(UIData::withOpacity(QColor(0xEE, 0xF3, 0xF9), 0.5), false);
+    const QRect parts[] = {QRect(40, 30, 200, 120), QRect(0, 0, 60, 50), QRect(280, 150, 20, 30)};
+    for (CustomContainer *card : {&white, &tinted}) {
+        card->resize(300, 180);
+        QImage whole(card->size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        card->render(&whole);
+        for (const QRect &part : parts) {
+            QImage partly(card->size(), QImage::Format_ARGB32_Premultiplied);
+            partly.fill(Qt::transparent);
+            card->render(&partly, part.topLeft(), QRegion(part));
+            EXPECT_EQ(partly.copy(part), whole.copy(part)) << "the part at " << part.x() << ", " << part.y();
+        }
+    }
+}
+
 TEST_F(DisplayTest, selectButton_reactsInBothStates)
 {
     int presses = 0;

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 
 using namespace quelmo;
 
@@ -74,6 +75,26 @@ protected:
             refs.append(*stored(id).reference);
         refs.sort();
         return refs;
+    }
+
+    // `count` more stays, "P-000" the first made.
+    void manyStays(int count)
+    {
+        const QString room30 = room(QStringLiteral("30"));
+        const QString guest = client(QStringLiteral("CNI-2"));
+        job([=](sql::Connection &c) {
+            for (int i = 0; i < count; ++i)
+                insert(c, ReservationsCompanion{
+                              .reference = Value(QStringLiteral("P-%1").arg(i, 3, 10, QLatin1Char('0'))),
+                              .checkIn = Value(at(8, 1).addDays(i)),
+                              .checkOut = Value(at(8, 2).addDays(i)),
+                              .stayStatus = Value(StayStatus::expected),
+                              .paymentStatus = Value(PaymentStatus::pending),
+                              .isCancelled = Value(false),
+                              .clientId = Value(guest),
+                              .roomId = Value(room30)});
+            return 0;
+        });
     }
 
     QString arriving, later, cancelled;
@@ -185,22 +206,8 @@ TEST_F(ReservationListTest, withoutFiltersTheTitleTakesTheirPlaceAndSearchStillN
 // alone at first, more as the table is scrolled, and never more than a few pages held.
 TEST_F(ReservationListTest, rowsArePaintedAndReadAPageAtATime)
 {
-    const QString room30 = room(QStringLiteral("30"));
-    const QString guest = client(QStringLiteral("CNI-2"));
     constexpr int more = 397;
-    job([=](sql::Connection &c) {
-        for (int i = 0; i < more; ++i)
-            insert(c, ReservationsCompanion{.reference =
-                                                Value(QStringLiteral("P-%1").arg(i, 3, 10, QLatin1Char('0'))),
-                                            .checkIn = Value(at(8, 1).addDays(i)),
-                                            .checkOut = Value(at(8, 2).addDays(i)),
-                                            .stayStatus = Value(StayStatus::expected),
-                                            .paymentStatus = Value(PaymentStatus::pending),
-                                            .isCancelled = Value(false),
-                                            .clientId = Value(guest),
-                                            .roomId = Value(room30)});
-        return 0;
-    });
+    manyStays(more);
     ReservationList *widget = list();
     RecordView *view = widget->table()->view();
     EXPECT_EQ(widget->rowCount(), 50) << "the first page only";
@@ -220,6 +227,43 @@ TEST_F(ReservationListTest, rowsArePaintedAndReadAPageAtATime)
     ASSERT_TRUE(test::spinUntil([&] { return !widget->rowTexts(60).isEmpty(); }));
     EXPECT_EQ(widget->rowTexts(60).value(0), QStringLiteral("P-336"));
     EXPECT_LE(widget->rows().pagesHeld(), RecordsModel::keptPages);
+}
+
+// Once the second half of the rows known shows, the next page is read, before the end of the rows
+// shows: it is there by the time the table is scrolled to it. A first screen reads nothing more.
+TEST_F(ReservationListTest, theNextPageIsReadOnceTheSecondHalfOfThePageShows)
+{
+    manyStays(197);
+    ReservationList *widget = list();
+    RecordView *view = widget->table()->view();
+    ASSERT_TRUE(test::showRow(view, 10));
+    EXPECT_EQ(widget->rows().pagesRead(), 0);
+    EXPECT_EQ(widget->rowCount(), 50);
+
+    ASSERT_TRUE(test::showRow(view, 30));
+    ASSERT_FALSE(view->viewport()->rect().intersects(view->visualRect(view->model()->index(49, 0))))
+        << "the end of the rows known shows";
+    EXPECT_TRUE(test::spinUntil([&] { return widget->rowCount() == 100; })) << widget->rowCount();
+    EXPECT_EQ(widget->rows().pagesRead(), 1);
+    EXPECT_EQ(widget->rowTexts(50).value(0), QStringLiteral("P-146"));
+}
+
+// The rows stand one under the other, each as high as the rows' style and as wide as the table,
+// on every page that arrives, and the table scrolls to the bottom of the last.
+TEST_F(ReservationListTest, rowsStandOneUnderTheOtherOnEveryPage)
+{
+    manyStays(120);
+    ReservationList *widget = list();
+    RecordView *view = widget->table()->view();
+    ASSERT_EQ(test::scrollToEnd(view), 123);
+    const int height = view->rowStyle().height;
+    for (int row : {0, 1, 49, 50, 99, 122}) {
+        ASSERT_TRUE(test::showRow(view, row));
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        EXPECT_EQ(rect.top() + view->verticalScrollBar()->value(), row * height) << row;
+        EXPECT_EQ(rect.size(), QSize(view->viewport()->width(), height)) << row;
+    }
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 123 * height - view->viewport()->height());
 }
 
 // A reservation that another screen or the synchronisation writes shows in the open list by

@@ -1,0 +1,120 @@
+#include "ui/common/row_painter.h"
+
+#include "base/ui_data.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quelmo;
+
+namespace {
+
+constexpr int rowWidth = 260;
+
+QImage blank(int height)
+{
+    QImage image(rowWidth, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    return image;
+}
+
+QImage painted(int height, const std::function<void(QPainter &)> &paint)
+{
+    QImage image = blank(height);
+    QPainter painter(&image);
+    paint(painter);
+    return image;
+}
+
+// A row of one cell as wide as the row and exactly one line of its text high, so that the text's
+// baseline is its font's ascent.
+struct OneCellRow
+{
+    QFont font;
+    RowStyle style;
+
+    explicit OneCellRow(int textSize)
+        : font(sizedFont(QFont(QStringLiteral("DejaVu Sans")), textSize))
+    {
+        style.columns = {ListColumn{}};
+        style.padding = QMargins(0, 0, 0, 0);
+        style.textSize = textSize;
+        style.height = QFontMetrics(font).lineSpacing();
+    }
+
+    RowGeometry paint(QImage &image, const RowCells &cells) const
+    {
+        QPainter painter(&image);
+        return layoutRow(&painter, QRect(0, 0, rowWidth, image.height()), cells, style, font);
+    }
+};
+
+// A row's texts look as QPainter::drawText draws them, the first time they are painted and every
+// time after, when they are drawn again from what was kept of them: whole when they fit, elided
+// when they do not, a badge's label where drawText places it in its rectangle; in any colour.
+TEST(RowPainterTest, textsPaintAsDrawTextDrawsThem)
+{
+    const OneCellRow row(12);
+    const QFontMetrics metrics(row.font);
+    const QString longText = QStringLiteral("Moussa Diallo Mbappé Kouassi Traoré de la Fontaine-Rousseau");
+    struct Case
+    {
+        const char *what;
+        CellText text;
+        QString drawn;
+    };
+    const Case cases[] = {
+        {"a text that fits",
+         {.text = QStringLiteral("Chambre Double Supérieure"), .color = QColor(200, 30, 30)},
+         QStringLiteral("Chambre Double Supérieure")},
+        {"a text too long for its cell",
+         {.text = longText},
+         metrics.elidedText(longText, Qt::ElideRight, rowWidth)},
+        {"a whole text that fits on its line",
+         {.text = QStringLiteral("24-ABCD-0042"), .lines = 2, .whole = true},
+         QStringLiteral("24-ABCD-0042")},
+    };
+    for (const Case &c : cases) {
+        const QImage expected = painted(row.style.height, [&](QPainter &painter) {
+            painter.setFont(row.font);
+            painter.setPen(c.text.color.value_or(UIData::colors().black));
+            painter.drawText(QPoint(0, metrics.ascent()), c.drawn);
+        });
+        for (int round = 0; round < 2; ++round) {
+            QImage image = blank(row.style.height);
+            const RowGeometry geometry = row.paint(image, {Cell::text(c.text)});
+            EXPECT_EQ(image, expected) << c.what << ", painted " << (round + 1) << " time(s)";
+            EXPECT_EQ(geometry.tips.isEmpty(), c.drawn == c.text.text) << c.what;
+        }
+    }
+
+    // A badge with an action tells where it lies; its label only is seen on a clear badge.
+    const OneCellRow badgeRow(12);
+    const CellBadge badge{.label = QStringLiteral("Partiellement payé"),
+                          .foreColor = QColor(0, 120, 0),
+                          .backColor = Qt::transparent,
+                          .action = QStringLiteral("pay")};
+    const int height =
+        QFontMetrics(badgeRow.font).height() + badge.padding.top() + badge.padding.bottom() + 6;
+    for (int round = 0; round < 2; ++round) {
+        QImage image = blank(height);
+        const RowGeometry geometry = badgeRow.paint(image, {Cell::badge(badge)});
+        ASSERT_EQ(geometry.actions.size(), 1);
+        const QRect rect = geometry.actions.front().rect;
+        const QImage expected = painted(height, [&](QPainter &painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setFont(badgeRow.font);
+            painter.setPen(badge.foreColor);
+            painter.drawText(rect.marginsRemoved(badge.padding), Qt::AlignLeft | Qt::AlignVCenter,
+                             badge.label);
+        });
+        EXPECT_EQ(image, expected) << "the badge, painted " << (round + 1) << " time(s)";
+    }
+}
+
+} // namespace
