@@ -15,6 +15,29 @@
 namespace quelmo {
 namespace {
 
+// The filter's set fields (its limit aside), on the tasks' own columns.
+sql::Expr filterConditions(const std::optional<TaskFilter> &filter)
+{
+    sql::Expr where;
+    if (!filter)
+        return where;
+    if (filter->assigneeId)
+        where = where && col(&Task::assigneeId).eq(*filter->assigneeId);
+    if (filter->description && !filter->description->isEmpty()) {
+        // The typed text as it stands, letter case ignored: "%" and "_" are plain characters.
+        const QString &text = *filter->description;
+        const auto contains = [&](const sql::Expr &field) {
+            return sql::Expr::call(QStringLiteral("contains"), {field, text}).eq(1);
+        };
+        where = where && (contains(col(&Task::label)) || contains(col(&Task::description)));
+    }
+    if (filter->status)
+        where = where && col(&Task::status).eq(*filter->status);
+    if (filter->priority)
+        where = where && col(&Task::priority).eq(*filter->priority);
+    return where;
+}
+
 // The live tasks whose live assignee belongs to the hotel, on a live room of a live type and
 // category, narrowed by the filter's set fields (its limit aside).
 template<class Query>
@@ -30,20 +53,15 @@ void tasksOfHotel(Query &select, const QString &hotelId, const std::optional<Tas
                 col(&RoomCategory::id).eq(col(&RoomType::categoryId)) &&
                     col(&RoomCategory::deletedAt).isNull());
     select.where(col(&User::hotelId).eq(hotelId) && col(&Task::deletedAt).isNull());
-    if (filter && filter->assigneeId)
-        select.where(col(&Task::assigneeId).eq(*filter->assigneeId));
-    if (filter && filter->description && !filter->description->isEmpty()) {
-        // The typed text as it stands, letter case ignored: "%" and "_" are plain characters.
-        const QString &text = *filter->description;
-        const auto contains = [&](const sql::Expr &field) {
-            return sql::Expr::call(QStringLiteral("contains"), {field, text}).eq(1);
-        };
-        select.where(contains(col(&Task::label)) || contains(col(&Task::description)));
-    }
-    if (filter && filter->status)
-        select.where(col(&Task::status).eq(*filter->status));
-    if (filter && filter->priority)
-        select.where(col(&Task::priority).eq(*filter->priority));
+    select.where(filterConditions(filter));
+}
+
+// `column` is one of the ids `set` selects. SQLite makes the set once, and the unary plus keeps
+// the column's own index out of the plan: the tasks are read in one pass, each tested against
+// the set, rather than sought one by one through the index.
+sql::Expr oneOf(const sql::Expr &column, const sql::Statement &set)
+{
+    return sql::Expr::raw(QStringLiteral("+%1 IN (%2)").arg(column.sql(), set.sql), set.params);
 }
 
 } // namespace
@@ -132,11 +150,27 @@ Stream<Paged<TaskModel>> TaskDao::watchPages(QString hotelId, std::optional<Task
 
 Stream<qint64> TaskDao::watchCountByHotelId(QString hotelId, std::optional<TaskFilter> filter)
 {
+    // The rows tasksOfHotel() joins, counted without joining: the hotel's live users and the live
+    // rooms of a live type and category are two small sets, and each task is tested against
+    // them. An id names one row, so a task counts once either way.
+    sql::Select assignees(UsersTable().sqlName());
+    assignees.column(col(&User::id)).where(col(&User::hotelId).eq(hotelId) && col(&User::deletedAt).isNull());
+    sql::Select rooms(RoomsTable().sqlName());
+    rooms.column(col(&Room::id))
+        .join(RoomTypesTable().sqlName(),
+              col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
+        .join(RoomCategoriesTable().sqlName(),
+              col(&RoomCategory::id).eq(col(&RoomType::categoryId)) && col(&RoomCategory::deletedAt).isNull())
+        .where(col(&Room::deletedAt).isNull());
     sql::Select select(TasksTable().sqlName());
-    select.column(sql::countAll());
-    tasksOfHotel(select, hotelId, filter);
+    select.column(sql::countAll())
+        .where(col(&Task::deletedAt).isNull() && oneOf(col(&Task::assigneeId), assignees.build()) &&
+               oneOf(col(&Task::roomId), rooms.build()))
+        .where(filterConditions(filter));
+    const QStringList tables{TasksTable().sqlName(), UsersTable().sqlName(), RoomsTable().sqlName(),
+                             RoomTypesTable().sqlName(), RoomCategoriesTable().sqlName()};
     const std::optional<qint64> limit = filter ? filter->limit : std::nullopt;
-    return db().watch(select.tables(), [statement = select.build(), limit](sql::Connection &c) {
+    return db().watch(tables, [statement = select.build(), limit](sql::Connection &c) {
         const qint64 count = c.selectValue(statement.sql, statement.params).toInt64();
         return limit ? std::min(count, std::max<qint64>(*limit, 0)) : count;
     });
