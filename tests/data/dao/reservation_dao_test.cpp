@@ -776,4 +776,25 @@ TEST_F(ReservationDaoTest, thePlanningReadsTheRowsOfThePeriodAndTheStaysOfOneMon
     EXPECT_EQ(stays(3), (QStringList{march, acrossMonths}));
     EXPECT_EQ(stays(4), (QStringList{acrossMonths, april}));
     EXPECT_TRUE(stays(5).isEmpty());
+
+    // A tile shows its guest in its room's row; a guest or room deleted takes the stay away.
+    const QString leaving = client(QStringLiteral("CNI-9"));
+    const QString gone = stay(later, leaving, Stay{at(20, 12, 4), at(22, 12, 4)});
+    const QDate april1(2031, 4, 1);
+    const QList<ReservationModel> shown = test::firstValue(ReservationDao::watchPlanningStays(
+        m_hotel, from, std::nullopt, april1.startOfDay(), april1.addMonths(1).startOfDay()));
+    ASSERT_EQ(test::idsOf(shown), (QStringList{acrossMonths, april, gone}));
+    EXPECT_EQ(shown[1].roomId, later);
+    ASSERT_TRUE(shown[1].client.has_value());
+    EXPECT_EQ(shown[1].client->id, m_guest);
+    EXPECT_EQ(shown[1].client->name, stored<Client>(m_guest)->name);
+    softDelete<Client>(leaving);
+    EXPECT_EQ(stays(4), (QStringList{acrossMonths, april}));
+    softDelete<Room>(later);
+    EXPECT_EQ(stays(4), (QStringList{acrossMonths}));
+    numbers.clear();
+    for (const RoomModel &r :
+         test::firstValue(ReservationDao::watchPlanningRooms(m_hotel, from, std::nullopt)))
+        numbers.append(*r.number);
+    EXPECT_EQ(numbers, (QStringList{"101"}));
 }
