@@ -56,12 +56,13 @@ void tasksOfHotel(Query &select, const QString &hotelId, const std::optional<Tas
     select.where(filterConditions(filter));
 }
 
-// `column` is one of the ids `set` selects. SQLite makes the set once, and the unary plus keeps
-// the column's own index out of the plan: the tasks are read in one pass, each tested against
-// the set, rather than sought one by one through the index.
+// `column` is one of the ids `set` selects. SQLite makes the set once; kept off the column's own
+// index, the tasks are read in one pass, each tested against the set, rather than sought one by
+// one through the index.
 sql::Expr oneOf(const sql::Expr &column, const sql::Statement &set)
 {
-    return sql::Expr::raw(QStringLiteral("+%1 IN (%2)").arg(column.sql(), set.sql), set.params);
+    const sql::Expr term = dao::notIndexed(column);
+    return sql::Expr::raw(QStringLiteral("%1 IN (%2)").arg(term.sql(), set.sql), set.params);
 }
 
 } // namespace
