@@ -3,6 +3,8 @@
 #include "data/database/table_access.h"
 #include "data/database/tables/reservation_table.h"
 #include "data/database/tables/room_table.h"
+#include "platform/sql/builders.h"
+#include "platform/sql/connection.h"
 #include "platform/sql/functions.h"
 
 #include <stdexcept>
@@ -65,6 +67,63 @@ sql::Expr containsText(const sql::Expr &column, const QString &text)
 sql::Expr notIndexed(const sql::Expr &term)
 {
     return sql::Expr::raw(QStringLiteral("+") + term.sql(), term.params());
+}
+
+sql::Expr Unwanted::kept()
+{
+    return sql::Expr::column(QStringLiteral("kept"), QStringLiteral("v"));
+}
+
+Unwanted Unwanted::read(sql::Connection &connection, const QString &table, const sql::Expr &column,
+                        const sql::Expr &wanted)
+{
+    const QString sql =
+        QStringLiteral("SELECT \"kept\".\"v\" FROM (SELECT DISTINCT %1 AS \"v\" FROM %2) AS \"kept\" WHERE NOT (%3)")
+            .arg(column.sql(), sql::quoteIdentifier(table), wanted.sql());
+    std::vector<sql::Value> params = column.params();
+    params.insert(params.end(), wanted.params().begin(), wanted.params().end());
+    Unwanted unwanted;
+    connection.forEach(sql, std::move(params), [&](const sql::Row &row) { unwanted.values.push_back(row.at(0)); });
+    return unwanted;
+}
+
+bool Unwanted::fewEnough() const
+{
+    // A listed id costs the statement a bound value and each row a test: past a few hundred, the
+    // joins do better.
+    return values.size() <= 256;
+}
+
+sql::Expr Unwanted::excludedFrom(const sql::Expr &column) const
+{
+    if (values.empty())
+        return {};
+    std::vector<sql::Expr> items;
+    items.reserve(values.size());
+    for (const sql::Value &value : values)
+        items.push_back(sql::Expr::bound(value));
+    return !column.in(items);
+}
+
+qint64 countWanted(sql::Connection &connection, const QString &table, const sql::Expr &ownRows,
+                   const std::vector<WantedId> &ids, const sql::Statement &joined)
+{
+    sql::Expr where = ownRows;
+    for (const WantedId &id : ids) {
+        const Unwanted unwanted = Unwanted::read(connection, table, id.column, id.wanted);
+        if (!unwanted.fewEnough())
+            return connection.selectValue(joined.sql, joined.params).toInt64();
+        where = where && unwanted.excludedFrom(id.column);
+    }
+    sql::Select counted(table);
+    counted.column(sql::countAll()).where(where);
+    const sql::Statement statement = counted.build();
+    return connection.selectValue(statement.sql, statement.params).toInt64();
+}
+
+sql::Expr exists(const sql::Statement &select)
+{
+    return sql::Expr::raw(QStringLiteral("EXISTS (") + select.sql + QLatin1Char(')'), select.params);
 }
 
 bool liveValueTaken(sql::Connection &connection, const QString &table, const QString &column,

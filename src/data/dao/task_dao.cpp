@@ -56,15 +56,6 @@ void tasksOfHotel(Query &select, const QString &hotelId, const std::optional<Tas
     select.where(filterConditions(filter));
 }
 
-// `column` is one of the ids `set` selects. SQLite makes the set once; kept off the column's own
-// index, the tasks are read in one pass, each tested against the set, rather than sought one by
-// one through the index.
-sql::Expr oneOf(const sql::Expr &column, const sql::Statement &set)
-{
-    const sql::Expr term = dao::notIndexed(column);
-    return sql::Expr::raw(QStringLiteral("%1 IN (%2)").arg(term.sql(), set.sql), set.params);
-}
-
 } // namespace
 
 QCoro::Task<void> TaskDao::insertTask(TaskModel task, std::optional<QString> userId)
@@ -151,28 +142,34 @@ Stream<Paged<TaskModel>> TaskDao::watchPages(QString hotelId, std::optional<Task
 
 Stream<qint64> TaskDao::watchCountByHotelId(QString hotelId, std::optional<TaskFilter> filter)
 {
-    // The rows tasksOfHotel() joins, counted without joining: the hotel's live users and the live
-    // rooms of a live type and category are two small sets, and each task is tested against
-    // them. An id names one row, so a task counts once either way.
-    sql::Select assignees(UsersTable().sqlName());
-    assignees.column(col(&User::id)).where(col(&User::hotelId).eq(hotelId) && col(&User::deletedAt).isNull());
-    sql::Select rooms(RoomsTable().sqlName());
-    rooms.column(col(&Room::id))
+    // The rows tasksOfHotel() joins, counted from the tasks alone. The assignees and rooms that
+    // tasks name but the hotel's list would not show (another hotel's staff, a deleted user, a
+    // deleted room, type or category, one not received yet) are found first, each once through
+    // its index; the tasks are then counted in one pass, tested against those few ids only (none
+    // in a hotel's own file). With too many, the joins count.
+    const sql::Expr kept = dao::Unwanted::kept();
+    sql::Select assignee(UsersTable().sqlName());
+    assignee.column(sql::Expr::raw(QStringLiteral("1")))
+        .where(col(&User::id).eq(kept) && col(&User::hotelId).eq(hotelId) && col(&User::deletedAt).isNull());
+    sql::Select room(RoomsTable().sqlName());
+    room.column(sql::Expr::raw(QStringLiteral("1")))
         .join(RoomTypesTable().sqlName(),
               col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
         .join(RoomCategoriesTable().sqlName(),
               col(&RoomCategory::id).eq(col(&RoomType::categoryId)) && col(&RoomCategory::deletedAt).isNull())
-        .where(col(&Room::deletedAt).isNull());
-    sql::Select select(TasksTable().sqlName());
-    select.column(sql::countAll())
-        .where(col(&Task::deletedAt).isNull() && oneOf(col(&Task::assigneeId), assignees.build()) &&
-               oneOf(col(&Task::roomId), rooms.build()))
-        .where(filterConditions(filter));
-    const QStringList tables{TasksTable().sqlName(), UsersTable().sqlName(), RoomsTable().sqlName(),
-                             RoomTypesTable().sqlName(), RoomCategoriesTable().sqlName()};
+        .where(col(&Room::id).eq(kept) && col(&Room::deletedAt).isNull());
+
+    const sql::Expr ownRows = col(&Task::deletedAt).isNull() && filterConditions(filter);
+    sql::Select joined(TasksTable().sqlName());
+    joined.column(sql::countAll());
+    tasksOfHotel(joined, hotelId, filter);
+
+    const QStringList tables = joined.tables();
     const std::optional<qint64> limit = filter ? filter->limit : std::nullopt;
-    return db().watch(tables, [statement = select.build(), limit](sql::Connection &c) {
-        const qint64 count = c.selectValue(statement.sql, statement.params).toInt64();
+    const std::vector<dao::WantedId> ids{{col(&Task::assigneeId), dao::exists(assignee.build())},
+                                         {col(&Task::roomId), dao::exists(room.build())}};
+    return db().watch(tables, [joined = joined.build(), ownRows, ids, limit](sql::Connection &c) {
+        const qint64 count = dao::countWanted(c, TasksTable().sqlName(), ownRows, ids, joined);
         return limit ? std::min(count, std::max<qint64>(*limit, 0)) : count;
     });
 }

@@ -697,6 +697,26 @@ TEST_F(ReservationDaoTest, aCountIsTheLengthOfTheListOfTheSameFilter)
     EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(std::nullopt, m_hotel)), 3);
     EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(std::nullopt, QStringLiteral("other"))),
               0);
+
+    // Nor is a stay that no list shows: in another hotel's room, in a deleted room, of a deleted
+    // guest, or of a guest not received yet.
+    const QString elsewhere = seedHotel(QStringLiteral("Autre"), m_group);
+    const QString theirs = seedRoom(QStringLiteral("201"), elsewhere);
+    stay(theirs, m_guest, Stay{at(1, 14), at(3, 11)});
+    const QString closed = room(QStringLiteral("103"));
+    stay(closed, m_guest, Stay{at(1, 14), at(3, 11)});
+    softDelete<Room>(closed);
+    const QString gone = client(QStringLiteral("CNI-GONE"));
+    stay(other, gone, Stay{at(1, 14), at(3, 11)});
+    softDelete<Client>(gone);
+    stay(m_room, QStringLiteral("client-not-received"), Stay{at(1, 14), at(3, 11)});
+    for (const auto &filter : filters) {
+        const qsizetype listed = test::firstValue(ReservationDao::watchByHotelId(filter, m_hotel)).size();
+        EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(filter, m_hotel)), listed);
+    }
+    EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(std::nullopt, m_hotel)), 3);
+    EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(std::nullopt, elsewhere)),
+              test::firstValue(ReservationDao::watchByHotelId(std::nullopt, elsewhere)).size());
 }
 
 // In house at an instant and nights within local dates: what the active list's stays give, in
