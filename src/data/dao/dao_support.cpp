@@ -69,21 +69,23 @@ sql::Expr notIndexed(const sql::Expr &term)
     return sql::Expr::raw(QStringLiteral("+") + term.sql(), term.params());
 }
 
-sql::Expr Unwanted::kept()
+Unwanted Unwanted::read(sql::Connection &connection, const QString &table, const WantedId &id)
 {
-    return sql::Expr::column(QStringLiteral("kept"), QStringLiteral("v"));
-}
-
-Unwanted Unwanted::read(sql::Connection &connection, const QString &table, const sql::Expr &column,
-                        const sql::Expr &wanted)
-{
-    const QString sql =
-        QStringLiteral("SELECT \"kept\".\"v\" FROM (SELECT DISTINCT %1 AS \"v\" FROM %2) AS \"kept\" WHERE NOT (%3)")
-            .arg(column.sql(), sql::quoteIdentifier(table), wanted.sql());
-    std::vector<sql::Value> params = column.params();
-    params.insert(params.end(), wanted.params().begin(), wanted.params().end());
+    const QString column = id.column.sql();
+    const QString from = sql::quoteIdentifier(table);
+    // Few ids: from the least, each next one is a seek in the index (MIN of those above), so a
+    // few hundred ids cost a few hundred seeks however many rows name them.
+    const QString present =
+        id.fewDistinct
+            ? QStringLiteral("WITH RECURSIVE \"present\"(\"v\") AS (SELECT MIN(%1) FROM %2 UNION ALL "
+                             "SELECT (SELECT MIN(%1) FROM %2 WHERE %1 > \"present\".\"v\") FROM \"present\" "
+                             "WHERE \"present\".\"v\" IS NOT NULL) "
+                             "SELECT \"v\" FROM \"present\" WHERE \"v\" IS NOT NULL")
+                  .arg(column, from)
+            : QStringLiteral("SELECT %1 FROM %2").arg(column, from);
     Unwanted unwanted;
-    connection.forEach(sql, std::move(params), [&](const sql::Row &row) { unwanted.values.push_back(row.at(0)); });
+    connection.forEach(present + QStringLiteral(" EXCEPT ") + id.wanted.sql, id.wanted.params,
+                       [&](const sql::Row &row) { unwanted.values.push_back(row.at(0)); });
     return unwanted;
 }
 
@@ -110,7 +112,7 @@ qint64 countWanted(sql::Connection &connection, const QString &table, const sql:
 {
     sql::Expr where = ownRows;
     for (const WantedId &id : ids) {
-        const Unwanted unwanted = Unwanted::read(connection, table, id.column, id.wanted);
+        const Unwanted unwanted = Unwanted::read(connection, table, id);
         if (!unwanted.fewEnough())
             return connection.selectValue(joined.sql, joined.params).toInt64();
         where = where && unwanted.excludedFrom(id.column);
@@ -121,10 +123,6 @@ qint64 countWanted(sql::Connection &connection, const QString &table, const sql:
     return connection.selectValue(statement.sql, statement.params).toInt64();
 }
 
-sql::Expr exists(const sql::Statement &select)
-{
-    return sql::Expr::raw(QStringLiteral("EXISTS (") + select.sql + QLatin1Char(')'), select.params);
-}
 
 bool liveValueTaken(sql::Connection &connection, const QString &table, const QString &column,
                     const QString &value, const std::optional<QString> &except)

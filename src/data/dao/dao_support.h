@@ -65,17 +65,21 @@ sql::Expr stayEnd();
 // that its other terms select far fewer of (a period's dates rather than the hotel's rooms).
 sql::Expr notIndexed(const sql::Expr &term);
 
-// The ids that a count of `table` takes from one of its columns, found before counting so that
-// the rows need no join. `values` are the distinct values of `column` in `table`, each read once
-// through the column's index, for which `wanted` does not hold: a condition on the value, which
-// it names as kept(). A count of the rows whose id is wanted then tests each row only against
-// the few that are not (none in a hotel's own file), or falls back to its joins when too many
-// are: another hotel's staff or rooms, a deleted room or guest, a guest not yet received.
+// An id column of a counted table, the ids that it may name for a row to count (a select of one
+// column), and whether the column holds few distinct ids (rooms, staff) or many (guests).
+struct WantedId
+{
+    sql::Expr column;
+    sql::Statement wanted;
+    bool fewDistinct = true;
+};
+
+// The ids that `id.column` holds in `table` outside `id.wanted`: another hotel's rooms or staff, a
+// deleted room or guest, one not received yet. The column's distinct ids are read through its
+// index, a seek from each to the next when they are few, a walk along it when they are many.
 struct Unwanted
 {
-    static sql::Expr kept();
-    static Unwanted read(sql::Connection &connection, const QString &table, const sql::Expr &column,
-                         const sql::Expr &wanted);
+    static Unwanted read(sql::Connection &connection, const QString &table, const WantedId &id);
     // Whether the ids are few enough to be listed in the statement.
     bool fewEnough() const;
     // `column` is none of the ids (no condition when there are none).
@@ -84,22 +88,12 @@ struct Unwanted
     std::vector<sql::Value> values;
 };
 
-// An id column of a counted table, and the condition (on Unwanted::kept()) that its value names
-// a row the count takes.
-struct WantedId
-{
-    sql::Expr column;
-    sql::Expr wanted;
-};
-
-// COUNT(*) of the rows of `table` that `ownRows` selects and whose every id in `ids` is wanted:
-// the rows tested against the unwanted ids alone, or counted by `joined` (the same rows through
-// their joins) when too many ids are unwanted.
+// COUNT(*) of the rows of `table` that `ownRows` selects and whose every id in `ids` is wanted,
+// counted without joins: the unwanted ids are found first, and each row is tested against those
+// alone (none in a hotel's own file). `joined` counts the same rows through their joins, for when
+// too many ids are unwanted.
 qint64 countWanted(sql::Connection &connection, const QString &table, const sql::Expr &ownRows,
                    const std::vector<WantedId> &ids, const sql::Statement &joined);
-
-// EXISTS (`select`): a subquery written with the builders, as a condition.
-sql::Expr exists(const sql::Statement &select);
 
 // Whether a live row of `table` other than `except` holds `value` in `column`. The tables keep
 // every record the server holds, another desk's copy of a guest or of a room number included, so

@@ -51,19 +51,17 @@ Stream<qint64> ReservationDao::watchCountByHotelId(std::optional<ReservationFilt
     // not received yet) are found first, each once through its index; the stays are then counted
     // in one pass, tested against those few ids only (none in a hotel's own file). With too many,
     // the joins count.
-    const sql::Expr kept = dao::Unwanted::kept();
-    sql::Select room(RoomsTable().sqlName());
-    room.column(sql::Expr::raw(QStringLiteral("1")))
+    sql::Select rooms(RoomsTable().sqlName());
+    rooms.column(col(&Room::id))
         .join(RoomTypesTable().sqlName(),
               col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
-        .where(col(&Room::id).eq(kept) && col(&Room::hotelId).eq(hotelId) && col(&Room::deletedAt).isNull());
-    sql::Select client(ClientsTable().sqlName());
-    client.column(sql::Expr::raw(QStringLiteral("1")))
-        .where(col(&Client::id).eq(kept) && col(&Client::deletedAt).isNull());
+        .where(col(&Room::hotelId).eq(hotelId) && col(&Room::deletedAt).isNull());
+    sql::Select clients(ClientsTable().sqlName());
+    clients.column(col(&Client::id)).where(col(&Client::deletedAt).isNull());
     const sql::Expr ownRows =
         col(&Reservation::deletedAt).isNull() && (filter ? dao::filterConditions(*filter) : sql::Expr());
-    const std::vector<dao::WantedId> ids{{col(&Reservation::roomId), dao::exists(room.build())},
-                                         {col(&Reservation::clientId), dao::exists(client.build())}};
+    const std::vector<dao::WantedId> ids{{col(&Reservation::roomId), rooms.build()},
+                                         {col(&Reservation::clientId), clients.build(), false}};
     return db().watch(select.tables(), [joined = select.build(), ownRows, ids, bounded](sql::Connection &c) {
         return bounded(dao::countWanted(c, ReservationsTable().sqlName(), ownRows, ids, joined));
     });

@@ -147,18 +147,15 @@ Stream<qint64> TaskDao::watchCountByHotelId(QString hotelId, std::optional<TaskF
     // deleted room, type or category, one not received yet) are found first, each once through
     // its index; the tasks are then counted in one pass, tested against those few ids only (none
     // in a hotel's own file). With too many, the joins count.
-    const sql::Expr kept = dao::Unwanted::kept();
-    sql::Select assignee(UsersTable().sqlName());
-    assignee.column(sql::Expr::raw(QStringLiteral("1")))
-        .where(col(&User::id).eq(kept) && col(&User::hotelId).eq(hotelId) && col(&User::deletedAt).isNull());
-    sql::Select room(RoomsTable().sqlName());
-    room.column(sql::Expr::raw(QStringLiteral("1")))
+    sql::Select assignees(UsersTable().sqlName());
+    assignees.column(col(&User::id)).where(col(&User::hotelId).eq(hotelId) && col(&User::deletedAt).isNull());
+    sql::Select rooms(RoomsTable().sqlName());
+    rooms.column(col(&Room::id))
         .join(RoomTypesTable().sqlName(),
               col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
         .join(RoomCategoriesTable().sqlName(),
               col(&RoomCategory::id).eq(col(&RoomType::categoryId)) && col(&RoomCategory::deletedAt).isNull())
-        .where(col(&Room::id).eq(kept) && col(&Room::deletedAt).isNull());
-
+        .where(col(&Room::deletedAt).isNull());
     const sql::Expr ownRows = col(&Task::deletedAt).isNull() && filterConditions(filter);
     sql::Select joined(TasksTable().sqlName());
     joined.column(sql::countAll());
@@ -166,8 +163,8 @@ Stream<qint64> TaskDao::watchCountByHotelId(QString hotelId, std::optional<TaskF
 
     const QStringList tables = joined.tables();
     const std::optional<qint64> limit = filter ? filter->limit : std::nullopt;
-    const std::vector<dao::WantedId> ids{{col(&Task::assigneeId), dao::exists(assignee.build())},
-                                         {col(&Task::roomId), dao::exists(room.build())}};
+    const std::vector<dao::WantedId> ids{{col(&Task::assigneeId), assignees.build()},
+                                         {col(&Task::roomId), rooms.build()}};
     return db().watch(tables, [joined = joined.build(), ownRows, ids, limit](sql::Connection &c) {
         const qint64 count = dao::countWanted(c, TasksTable().sqlName(), ownRows, ids, joined);
         return limit ? std::min(count, std::max<qint64>(*limit, 0)) : count;

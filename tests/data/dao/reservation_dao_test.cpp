@@ -717,6 +717,10 @@ TEST_F(ReservationDaoTest, aCountIsTheLengthOfTheListOfTheSameFilter)
     EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(std::nullopt, m_hotel)), 3);
     EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(std::nullopt, elsewhere)),
               test::firstValue(ReservationDao::watchByHotelId(std::nullopt, elsewhere)).size());
+    // A file shared with a large hotel: its many rooms are counted out as well.
+    for (int i = 0; i < 300; ++i)
+        stay(seedRoom(QStringLiteral("B%1").arg(i), elsewhere), m_guest, Stay{at(1, 14), at(3, 11)});
+    EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(std::nullopt, m_hotel)), 3);
 }
 
 // In house at an instant and nights within local dates: what the active list's stays give, in
