@@ -7,6 +7,10 @@
 #include "platform/sql/connection.h"
 #include "platform/sql/functions.h"
 
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -73,19 +77,38 @@ Unwanted Unwanted::read(sql::Connection &connection, const QString &table, const
 {
     const QString column = id.column.sql();
     const QString from = sql::quoteIdentifier(table);
-    // Few ids: from the least, each next one is a seek in the index (MIN of those above), so a
-    // few hundred ids cost a few hundred seeks however many rows name them.
-    const QString present =
-        id.fewDistinct
-            ? QStringLiteral("WITH RECURSIVE \"present\"(\"v\") AS (SELECT MIN(%1) FROM %2 UNION ALL "
-                             "SELECT (SELECT MIN(%1) FROM %2 WHERE %1 > \"present\".\"v\") FROM \"present\" "
-                             "WHERE \"present\".\"v\" IS NOT NULL) "
-                             "SELECT \"v\" FROM \"present\" WHERE \"v\" IS NOT NULL")
-                  .arg(column, from)
-            : QStringLiteral("SELECT %1 FROM %2").arg(column, from);
     Unwanted unwanted;
-    connection.forEach(present + QStringLiteral(" EXCEPT ") + id.wanted.sql, id.wanted.params,
-                       [&](const sql::Row &row) { unwanted.values.push_back(row.at(0)); });
+    if (id.fewDistinct) {
+        // From the least, each next id is a seek in the index (the least of those above): a few
+        // hundred ids cost a few hundred seeks however many rows name them.
+        const QString present =
+            QStringLiteral("WITH RECURSIVE \"present\"(\"v\") AS (SELECT MIN(%1) FROM %2 UNION ALL "
+                           "SELECT (SELECT MIN(%1) FROM %2 WHERE %1 > \"present\".\"v\") FROM \"present\" "
+                           "WHERE \"present\".\"v\" IS NOT NULL) "
+                           "SELECT \"v\" FROM \"present\" WHERE \"v\" IS NOT NULL EXCEPT ")
+                .arg(column, from);
+        connection.forEach(present + id.wanted.sql, id.wanted.params,
+                           [&](const sql::Row &row) { unwanted.values.push_back(row.at(0)); });
+        return unwanted;
+    }
+    // Many ids: both lists read in order, the column's along its index, and their difference taken
+    // here in one pass over the two, where SQLite would build and search a table of either.
+    const auto sortedTexts = [&](const QString &sql, const std::vector<sql::Value> &params) {
+        QStringList texts;
+        connection.forEach(sql, params, [&](const sql::Row &row) { texts.append(row.at(0).toText()); });
+        if (!std::is_sorted(texts.cbegin(), texts.cend()))
+            std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    const QStringList present =
+        sortedTexts(QStringLiteral("SELECT DISTINCT %1 FROM %2 ORDER BY 1").arg(column, from), {});
+    const QStringList wanted =
+        sortedTexts(QStringLiteral("SELECT * FROM (%1) ORDER BY 1").arg(id.wanted.sql), id.wanted.params);
+    std::vector<QString> missing;
+    std::set_difference(present.cbegin(), present.cend(), wanted.cbegin(), wanted.cend(),
+                        std::back_inserter(missing));
+    for (QString &value : missing)
+        unwanted.values.emplace_back(std::move(value));
     return unwanted;
 }
 
