@@ -31,10 +31,13 @@ void ActivityDao::insertActivity(sql::Connection &connection, QStringView code,
 
 namespace {
 
-// The live entries of the hotel's live users, within the filter's period when one is given.
+// The live entries of the hotel's live users, within the filter's period when one is given. The
+// entries drive the scan, through their index on the date: a day's entries are read alone, never
+// every entry of the hotel's users to keep a day of them.
 JoinedSelect entriesOf(const QString &hotelId, const std::optional<ActivityFilter> &filter)
 {
     JoinedSelect query(ActivitiesTable{});
+    query.keepJoinOrder();
     query.join(UsersTable(), col(&User::id).eq(col(&Activity::userId)))
         .where(col(&User::hotelId).eq(hotelId) && col(&Activity::deletedAt).isNull() &&
                col(&User::deletedAt).isNull());
@@ -64,9 +67,8 @@ Stream<QList<ActivityModel>> ActivityDao::watchByHotelId(const QString &hotelId,
 
 Stream<Paged<ActivityModel>> ActivityDao::watchPages(QString hotelId, std::optional<ActivityFilter> filter)
 {
-    // The entries drive the scan, in the order of their index on the date.
+    // In the order of the entries' index on the date.
     JoinedSelect query = entriesOf(hotelId, filter);
-    query.keepJoinOrder();
     const QStringList tables = query.tables();
     auto pages = dao::modelPages<ActivityModel>(
         dao::ListQuery(std::move(query), {col(&Activity::date), dao::rowidOf(ActivitiesTable())},

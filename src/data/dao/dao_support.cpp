@@ -3,8 +3,14 @@
 #include "data/database/table_access.h"
 #include "data/database/tables/reservation_table.h"
 #include "data/database/tables/room_table.h"
+#include "platform/sql/builders.h"
+#include "platform/sql/connection.h"
 #include "platform/sql/functions.h"
 
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -66,6 +72,80 @@ sql::Expr notIndexed(const sql::Expr &term)
 {
     return sql::Expr::raw(QStringLiteral("+") + term.sql(), term.params());
 }
+
+Unwanted Unwanted::read(sql::Connection &connection, const QString &table, const WantedId &id)
+{
+    const QString column = id.column.sql();
+    const QString from = sql::quoteIdentifier(table);
+    Unwanted unwanted;
+    if (id.fewDistinct) {
+        // From the least, each next id is a seek in the index (the least of those above): a few
+        // hundred ids cost a few hundred seeks however many rows name them.
+        const QString present =
+            QStringLiteral("WITH RECURSIVE \"present\"(\"v\") AS (SELECT MIN(%1) FROM %2 UNION ALL "
+                           "SELECT (SELECT MIN(%1) FROM %2 WHERE %1 > \"present\".\"v\") FROM \"present\" "
+                           "WHERE \"present\".\"v\" IS NOT NULL) "
+                           "SELECT \"v\" FROM \"present\" WHERE \"v\" IS NOT NULL EXCEPT ")
+                .arg(column, from);
+        connection.forEach(present + id.wanted.sql, id.wanted.params,
+                           [&](const sql::Row &row) { unwanted.values.push_back(row.at(0)); });
+        return unwanted;
+    }
+    // Many ids: both lists read in order, the column's along its index, and their difference taken
+    // here in one pass over the two, where SQLite would build and search a table of either.
+    const auto sortedTexts = [&](const QString &sql, const std::vector<sql::Value> &params) {
+        QStringList texts;
+        connection.forEach(sql, params, [&](const sql::Row &row) { texts.append(row.at(0).toText()); });
+        if (!std::is_sorted(texts.cbegin(), texts.cend()))
+            std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    const QStringList present =
+        sortedTexts(QStringLiteral("SELECT DISTINCT %1 FROM %2 ORDER BY 1").arg(column, from), {});
+    const QStringList wanted =
+        sortedTexts(QStringLiteral("SELECT * FROM (%1) ORDER BY 1").arg(id.wanted.sql), id.wanted.params);
+    std::vector<QString> missing;
+    std::set_difference(present.cbegin(), present.cend(), wanted.cbegin(), wanted.cend(),
+                        std::back_inserter(missing));
+    for (QString &value : missing)
+        unwanted.values.emplace_back(std::move(value));
+    return unwanted;
+}
+
+bool Unwanted::fewEnough() const
+{
+    // A listed id costs the statement a bound value and each row a test: past a few hundred, the
+    // joins do better.
+    return values.size() <= 256;
+}
+
+sql::Expr Unwanted::excludedFrom(const sql::Expr &column) const
+{
+    if (values.empty())
+        return {};
+    std::vector<sql::Expr> items;
+    items.reserve(values.size());
+    for (const sql::Value &value : values)
+        items.push_back(sql::Expr::bound(value));
+    return !column.in(items);
+}
+
+qint64 countWanted(sql::Connection &connection, const QString &table, const sql::Expr &ownRows,
+                   const std::vector<WantedId> &ids, const sql::Statement &joined)
+{
+    sql::Expr where = ownRows;
+    for (const WantedId &id : ids) {
+        const Unwanted unwanted = Unwanted::read(connection, table, id);
+        if (!unwanted.fewEnough())
+            return connection.selectValue(joined.sql, joined.params).toInt64();
+        where = where && unwanted.excludedFrom(id.column);
+    }
+    sql::Select counted(table);
+    counted.column(sql::countAll()).where(where);
+    const sql::Statement statement = counted.build();
+    return connection.selectValue(statement.sql, statement.params).toInt64();
+}
+
 
 bool liveValueTaken(sql::Connection &connection, const QString &table, const QString &column,
                     const QString &value, const std::optional<QString> &except)

@@ -4,6 +4,7 @@
 
 #include "data/database/column_value.h"
 #include "platform/sql/error.h"
+#include "platform/sql/builders.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,7 +14,6 @@
 
 namespace quelmo::sql {
 class Connection;
-class Expr;
 } // namespace quelmo::sql
 
 namespace quelmo::dao {
@@ -64,6 +64,36 @@ sql::Expr stayEnd();
 // The same term, which no index may serve ("+x" in SQLite): so that a query begins from the rows
 // that its other terms select far fewer of (a period's dates rather than the hotel's rooms).
 sql::Expr notIndexed(const sql::Expr &term);
+
+// An id column of a counted table, the ids that it may name for a row to count (a select of one
+// column), and whether the column holds few distinct ids (rooms, staff) or many (guests).
+struct WantedId
+{
+    sql::Expr column;
+    sql::Statement wanted;
+    bool fewDistinct = true;
+};
+
+// The ids that `id.column` holds in `table` outside `id.wanted`: another hotel's rooms or staff, a
+// deleted room or guest, one not received yet. The column's distinct ids are read through its
+// index, a seek from each to the next when they are few, a walk along it when they are many.
+struct Unwanted
+{
+    static Unwanted read(sql::Connection &connection, const QString &table, const WantedId &id);
+    // Whether the ids are few enough to be listed in the statement.
+    bool fewEnough() const;
+    // `column` is none of the ids (no condition when there are none).
+    sql::Expr excludedFrom(const sql::Expr &column) const;
+
+    std::vector<sql::Value> values;
+};
+
+// COUNT(*) of the rows of `table` that `ownRows` selects and whose every id in `ids` is wanted,
+// counted without joins: the unwanted ids are found first, and each row is tested against those
+// alone (none in a hotel's own file). `joined` counts the same rows through their joins, for when
+// too many ids are unwanted.
+qint64 countWanted(sql::Connection &connection, const QString &table, const sql::Expr &ownRows,
+                   const std::vector<WantedId> &ids, const sql::Statement &joined);
 
 // Whether a live row of `table` other than `except` holds `value` in `column`. The tables keep
 // every record the server holds, another desk's copy of a guest or of a room number included, so

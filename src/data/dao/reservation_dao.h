@@ -140,8 +140,9 @@ public:
     // order of its first such arrival (the room number between equal ones).
     static Stream<QList<RoomModel>> watchPlanningRooms(QString hotelId, std::optional<QDateTime> from,
                                                        std::optional<QDateTime> to);
-    // Those reservations whose stay overlaps [start, end) (one month of the calendar), with client,
-    // room and type, by check-in: what the month shows, and no more.
+    // Those reservations whose stay overlaps [start, end) (one month of the calendar), with their
+    // client and room id but not the room itself (the rows above carry it), by check-in: what the
+    // month shows, and no more.
     static Stream<QList<ReservationModel>> watchPlanningStays(QString hotelId, std::optional<QDateTime> from,
                                                               std::optional<QDateTime> to, QDateTime start,
                                                               QDateTime end);

@@ -7,7 +7,9 @@
 #include "data/dao/reservation_queries.h"
 #include "data/database/app_database.h"
 #include "data/database/table_access.h"
+#include "data/database/tables/client_table.h"
 #include "data/database/tables/reservation_table.h"
+#include "data/database/tables/room_table.h"
 
 #include <algorithm>
 
@@ -35,9 +37,33 @@ Stream<qint64> ReservationDao::watchCountByHotelId(std::optional<ReservationFilt
     if (filter)
         dao::narrowByFilter(select, *filter);
     const std::optional<qint64> limit = filter ? filter->limit : std::nullopt;
-    return db().watch(select.tables(), [statement = select.build(), limit](sql::Connection &c) {
-        const qint64 count = c.selectValue(statement.sql, statement.params).toInt64();
+    const auto bounded = [limit](qint64 count) {
         return limit ? std::min(count, std::max<qint64>(*limit, 0)) : count;
+    };
+    if (filter && (filter->checkin || filter->checkout)) {
+        // A day's arrivals or departures: the joins begin from the few stays of that day.
+        return db().watch(select.tables(), [statement = select.build(), bounded](sql::Connection &c) {
+            return bounded(c.selectValue(statement.sql, statement.params).toInt64());
+        });
+    }
+    // The whole history: counted from the reservations alone. The rooms and guests that stays
+    // name but the lists would not show (another hotel's rooms, a deleted room, type or guest, one
+    // not received yet) are found first, each once through its index; the stays are then counted
+    // in one pass, tested against those few ids only (none in a hotel's own file). With too many,
+    // the joins count.
+    sql::Select rooms(RoomsTable().sqlName());
+    rooms.column(col(&Room::id))
+        .join(RoomTypesTable().sqlName(),
+              col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
+        .where(col(&Room::hotelId).eq(hotelId) && col(&Room::deletedAt).isNull());
+    sql::Select clients(ClientsTable().sqlName());
+    clients.column(col(&Client::id)).where(col(&Client::deletedAt).isNull());
+    const sql::Expr ownRows =
+        col(&Reservation::deletedAt).isNull() && (filter ? dao::filterConditions(*filter) : sql::Expr());
+    const std::vector<dao::WantedId> ids{{col(&Reservation::roomId), rooms.build()},
+                                         {col(&Reservation::clientId), clients.build(), false}};
+    return db().watch(select.tables(), [joined = select.build(), ownRows, ids, bounded](sql::Connection &c) {
+        return bounded(dao::countWanted(c, ReservationsTable().sqlName(), ownRows, ids, joined));
     });
 }
 

@@ -71,12 +71,16 @@ Stream<QList<ReservationModel>> ReservationDao::watchPlanningStays(QString hotel
                                                                    std::optional<QDateTime> to,
                                                                    QDateTime start, QDateTime end)
 {
-    sql::Select select = dao::joinedReservations(true);
+    // The tiles need the stay and its guest: the rows, with their rooms, are watchPlanningRooms's.
+    // Without the room's and type's columns, the sort by check-in carries only what is shown.
+    sql::Select select = dao::reservationJoins();
+    select.columns(ReservationsTable().statementName(), ReservationsTable().info().sqlNames())
+        .columns(ClientsTable().statementName(), ClientsTable().info().sqlNames());
     select.where(dao::hotelReservations(hotelId) && arrivingWithin(from, to))
         .where(col(&Reservation::checkIn).lt(end) && col(&Reservation::checkOut).gt(start))
         .orderBy(col(&Reservation::checkIn));
     return db().watch(select.tables(), [statement = select.build()](sql::Connection &c) {
-        return dao::readReservations(c, statement, true);
+        return dao::readReservations(c, statement, dao::Relations::client);
     });
 }
 

@@ -45,7 +45,7 @@ sql::Expr hotelReservations(const QString &hotelId)
 // A room or client met again is not read again: the reservations share one model of it, and its
 // ids (texts are shared, not copied), which keeps long lists small.
 QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statement &statement,
-                                         bool withRelations)
+                                         Relations relations)
 {
     ReservationsTable::RowReader reservation(ReservationsTable().statementName());
     RoomsTable::RowReader room(RoomsTable().statementName());
@@ -57,13 +57,16 @@ QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statemen
     c.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
         const Reservation stored = reservation(row);
         ReservationModel &model = models.emplace_back(ReservationModel::fromData(stored));
-        if (!withRelations)
+        if (relations == Relations::none)
             return;
-        auto knownRoom = rooms.constFind(stored.roomId);
-        if (knownRoom == rooms.cend())
-            knownRoom = rooms.insert(stored.roomId, RoomModel::fromData(room(row), type(row), std::nullopt));
-        model.room = *knownRoom;
-        model.roomId = knownRoom->id;
+        if (relations == Relations::all) {
+            auto knownRoom = rooms.constFind(stored.roomId);
+            if (knownRoom == rooms.cend())
+                knownRoom =
+                    rooms.insert(stored.roomId, RoomModel::fromData(room(row), type(row), std::nullopt));
+            model.room = *knownRoom;
+            model.roomId = knownRoom->id;
+        }
         auto knownClient = clients.constFind(stored.clientId);
         if (knownClient == clients.cend())
             knownClient = clients.insert(stored.clientId, ClientModel::fromData(client(row)));
@@ -71,6 +74,12 @@ QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statemen
         model.clientId = knownClient->id;
     });
     return models;
+}
+
+QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statement &statement,
+                                         bool withRelations)
+{
+    return readReservations(c, statement, withRelations ? Relations::all : Relations::none);
 }
 
 void narrowToActive(sql::Select &select, const QString &hotelId, const std::optional<QDateTime> &from,

@@ -28,6 +28,11 @@ sql::Select reservationJoins();
 // again: the reservations share one model of it.
 QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statement &statement,
                                          bool withRelations);
+// The same with the relations whose columns the select holds: none, the client alone (the
+// reservations' and the clients' columns), or all three.
+enum class Relations { none, client, all };
+QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statement &statement,
+                                         Relations relations);
 
 // The hotel's live reservations (on a joinedReservations() select).
 sql::Expr hotelReservations(const QString &hotelId);

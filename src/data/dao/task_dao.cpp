@@ -15,6 +15,29 @@
 namespace quelmo {
 namespace {
 
+// The filter's set fields (its limit aside), on the tasks' own columns.
+sql::Expr filterConditions(const std::optional<TaskFilter> &filter)
+{
+    sql::Expr where;
+    if (!filter)
+        return where;
+    if (filter->assigneeId)
+        where = where && col(&Task::assigneeId).eq(*filter->assigneeId);
+    if (filter->description && !filter->description->isEmpty()) {
+        // The typed text as it stands, letter case ignored: "%" and "_" are plain characters.
+        const QString &text = *filter->description;
+        const auto contains = [&](const sql::Expr &field) {
+            return sql::Expr::call(QStringLiteral("contains"), {field, text}).eq(1);
+        };
+        where = where && (contains(col(&Task::label)) || contains(col(&Task::description)));
+    }
+    if (filter->status)
+        where = where && col(&Task::status).eq(*filter->status);
+    if (filter->priority)
+        where = where && col(&Task::priority).eq(*filter->priority);
+    return where;
+}
+
 // The live tasks whose live assignee belongs to the hotel, on a live room of a live type and
 // category, narrowed by the filter's set fields (its limit aside).
 template<class Query>
@@ -30,20 +53,7 @@ void tasksOfHotel(Query &select, const QString &hotelId, const std::optional<Tas
                 col(&RoomCategory::id).eq(col(&RoomType::categoryId)) &&
                     col(&RoomCategory::deletedAt).isNull());
     select.where(col(&User::hotelId).eq(hotelId) && col(&Task::deletedAt).isNull());
-    if (filter && filter->assigneeId)
-        select.where(col(&Task::assigneeId).eq(*filter->assigneeId));
-    if (filter && filter->description && !filter->description->isEmpty()) {
-        // The typed text as it stands, letter case ignored: "%" and "_" are plain characters.
-        const QString &text = *filter->description;
-        const auto contains = [&](const sql::Expr &field) {
-            return sql::Expr::call(QStringLiteral("contains"), {field, text}).eq(1);
-        };
-        select.where(contains(col(&Task::label)) || contains(col(&Task::description)));
-    }
-    if (filter && filter->status)
-        select.where(col(&Task::status).eq(*filter->status));
-    if (filter && filter->priority)
-        select.where(col(&Task::priority).eq(*filter->priority));
+    select.where(filterConditions(filter));
 }
 
 } // namespace
@@ -132,12 +142,31 @@ Stream<Paged<TaskModel>> TaskDao::watchPages(QString hotelId, std::optional<Task
 
 Stream<qint64> TaskDao::watchCountByHotelId(QString hotelId, std::optional<TaskFilter> filter)
 {
-    sql::Select select(TasksTable().sqlName());
-    select.column(sql::countAll());
-    tasksOfHotel(select, hotelId, filter);
+    // The rows tasksOfHotel() joins, counted from the tasks alone. The assignees and rooms that
+    // tasks name but the hotel's list would not show (another hotel's staff, a deleted user, a
+    // deleted room, type or category, one not received yet) are found first, each once through
+    // its index; the tasks are then counted in one pass, tested against those few ids only (none
+    // in a hotel's own file). With too many, the joins count.
+    sql::Select assignees(UsersTable().sqlName());
+    assignees.column(col(&User::id)).where(col(&User::hotelId).eq(hotelId) && col(&User::deletedAt).isNull());
+    sql::Select rooms(RoomsTable().sqlName());
+    rooms.column(col(&Room::id))
+        .join(RoomTypesTable().sqlName(),
+              col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
+        .join(RoomCategoriesTable().sqlName(),
+              col(&RoomCategory::id).eq(col(&RoomType::categoryId)) && col(&RoomCategory::deletedAt).isNull())
+        .where(col(&Room::deletedAt).isNull());
+    const sql::Expr ownRows = col(&Task::deletedAt).isNull() && filterConditions(filter);
+    sql::Select joined(TasksTable().sqlName());
+    joined.column(sql::countAll());
+    tasksOfHotel(joined, hotelId, filter);
+
+    const QStringList tables = joined.tables();
     const std::optional<qint64> limit = filter ? filter->limit : std::nullopt;
-    return db().watch(select.tables(), [statement = select.build(), limit](sql::Connection &c) {
-        const qint64 count = c.selectValue(statement.sql, statement.params).toInt64();
+    const std::vector<dao::WantedId> ids{{col(&Task::assigneeId), assignees.build()},
+                                         {col(&Task::roomId), rooms.build()}};
+    return db().watch(tables, [joined = joined.build(), ownRows, ids, limit](sql::Connection &c) {
+        const qint64 count = dao::countWanted(c, TasksTable().sqlName(), ownRows, ids, joined);
         return limit ? std::min(count, std::max<qint64>(*limit, 0)) : count;
     });
 }

@@ -91,7 +91,7 @@ struct PlanningMonth
 };
 size_t qHash(const PlanningMonth &window, size_t seed = 0) noexcept;
 // The live, uncancelled reservations arriving within the period whose stay overlaps the month, with
-// client, room and type, by check-in.
+// client and room id (the rooms are planningRoomsProvider's), by check-in.
 extern const state::StreamProviderFamily<QList<ReservationModel>, PlanningMonth> planningStaysProvider;
 
 // Occupancy figures keyed by date, keys in ascending order (the order the dashboard draws them in).

@@ -108,6 +108,7 @@ void TableHeader::setTrailingSpace(int pixels)
     if (m_trailing == pixels)
         return;
     m_trailing = pixels;
+    m_linesAt.clear();
     updateGeometry();
     update();
 }
@@ -121,11 +122,22 @@ QList<QRect> TableHeader::titleRects(int width) const
 
 int TableHeader::linesAt(int width) const
 {
+    if (const auto known = m_linesAt.constFind(width); known != m_linesAt.cend())
+        return *known;
     const QList<QRect> rects = titleRects(width);
+    const QFont font = titleFont();
     qsizetype lines = 1;
     for (qsizetype i = 0; i < m_titles.size() && i < rects.size(); ++i)
-        lines = std::max(lines, wrapped(m_titles[i], titleFont(), rects[i].width()).size());
+        lines = std::max(lines, wrapped(m_titles[i], font, rects[i].width()).size());
+    m_linesAt.insert(width, int(lines));
     return int(lines);
+}
+
+void TableHeader::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_linesAt.clear();
+    DecoratedBox::changeEvent(event);
 }
 
 int TableHeader::titleLines() const

@@ -9,6 +9,7 @@
 #include "ui/common/row_painter.h"
 
 #include <QListView>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -59,6 +60,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QList<QRect> titleRects(int width) const;
@@ -69,6 +71,9 @@ private:
     int m_spacing;
     HeaderStyle m_style;
     int m_trailing = 0;
+    // The lines at the widths the layouts asked: each answer wraps every title, and a layout asks
+    // the same widths again and again while a page opens.
+    mutable QHash<int, int> m_linesAt;
 };
 
 // The painted rows. A press on a row's button (or acting badge) gives actionClicked; a press

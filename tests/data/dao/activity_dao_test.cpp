@@ -41,6 +41,11 @@ TEST_F(ActivityDaoTest, hotelJournalTakesTheHotelOfTheUserAndAHalfOpenPeriod)
     entry(QStringLiteral("d_at_to"), awa, to);
     entry(QStringLiteral("e_other_hotel"), elsewhere, from.addSecs(60));
     entry(QStringLiteral("f_ali"), ali, from.addSecs(60));
+    entry(QStringLiteral("g_deleted"), awa, from.addSecs(120));
+    job([](sql::Connection &c) {
+        return update(c, ActivitiesCompanion{.deletedAt = Value(QDateTime::fromSecsSinceEpoch(1'700'000'000))},
+                      col(&Activity::label).eq(QStringLiteral("g_deleted")));
+    });
     const ActivityFilter day{.from = from, .to = to};
 
     test::Watcher<QList<ActivityModel>> today(ActivityDao::watchByHotelId(hotel, day));

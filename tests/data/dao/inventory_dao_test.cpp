@@ -157,10 +157,13 @@ TEST_F(InventoryDaoTest, tasksOfAHotelAreThoseOfItsLiveAssigneesNarrowedByTheFil
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(labelsOf(test::await(TaskDao::getTasksByHotelId(m_hotel, c.filter))), c.expected);
+        // The tiles count what the lists show.
+        EXPECT_EQ(test::firstValue(TaskDao::watchCountByHotelId(m_hotel, c.filter)), c.expected.size());
     }
     // The other hotel's assignee takes the task there, whatever its room.
     EXPECT_EQ(labelsOf(test::await(TaskDao::getTasksByHotelId(otherHotel))),
               QStringList{QStringLiteral("Ampoule")});
+    EXPECT_EQ(test::firstValue(TaskDao::watchCountByHotelId(otherHotel, std::nullopt)), 1);
 
     const QList<TaskModel> found =
         test::await(TaskDao::getTasksByHotelId(m_hotel, TaskFilter{.status = TaskStatus::todo}));
@@ -170,9 +173,19 @@ TEST_F(InventoryDaoTest, tasksOfAHotelAreThoseOfItsLiveAssigneesNarrowedByTheFil
     EXPECT_EQ(found.front().assignee->email, QStringLiteral("menage@example.org"));
     EXPECT_TRUE(found.front().reference->startsWith(QStringLiteral("TSK-")));
 
-    // A deleted room, type or category, or assignee, takes the task out of every list.
+    // A deleted task, assignee, room, type or category takes the task out of every list and count.
+    const QList<TaskModel> doing =
+        test::await(TaskDao::getTasksByHotelId(m_hotel, TaskFilter{.status = TaskStatus::doing}));
+    ASSERT_EQ(doing.size(), 1);
+    softDelete<Task>(*doing.front().id);
+    EXPECT_EQ(labelsOf(test::await(TaskDao::getTasksByHotelId(m_hotel))), QStringList{QStringLiteral("nettoyage")});
+    EXPECT_EQ(test::firstValue(TaskDao::watchCountByHotelId(m_hotel, std::nullopt)), 1);
+    softDelete<User>(elsewhere);
+    EXPECT_TRUE(test::await(TaskDao::getTasksByHotelId(otherHotel)).isEmpty());
+    EXPECT_EQ(test::firstValue(TaskDao::watchCountByHotelId(otherHotel, std::nullopt)), 0);
     softDelete<RoomCategory>(m_category);
     EXPECT_TRUE(test::await(TaskDao::getTasksByHotelId(m_hotel)).isEmpty());
+    EXPECT_EQ(test::firstValue(TaskDao::watchCountByHotelId(m_hotel, std::nullopt)), 0);
 }
 
 TEST_F(InventoryDaoTest, aTaskReferenceHeldOnlyByADeletedTaskIsDrawnAgain)

@@ -697,6 +697,30 @@ TEST_F(ReservationDaoTest, aCountIsTheLengthOfTheListOfTheSameFilter)
     EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(std::nullopt, m_hotel)), 3);
     EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(std::nullopt, QStringLiteral("other"))),
               0);
+
+    // Nor is a stay that no list shows: in another hotel's room, in a deleted room, of a deleted
+    // guest, or of a guest not received yet.
+    const QString elsewhere = seedHotel(QStringLiteral("Autre"), m_group);
+    const QString theirs = seedRoom(QStringLiteral("201"), elsewhere);
+    stay(theirs, m_guest, Stay{at(1, 14), at(3, 11)});
+    const QString closed = room(QStringLiteral("103"));
+    stay(closed, m_guest, Stay{at(1, 14), at(3, 11)});
+    softDelete<Room>(closed);
+    const QString gone = client(QStringLiteral("CNI-GONE"));
+    stay(other, gone, Stay{at(1, 14), at(3, 11)});
+    softDelete<Client>(gone);
+    stay(m_room, QStringLiteral("client-not-received"), Stay{at(1, 14), at(3, 11)});
+    for (const auto &filter : filters) {
+        const qsizetype listed = test::firstValue(ReservationDao::watchByHotelId(filter, m_hotel)).size();
+        EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(filter, m_hotel)), listed);
+    }
+    EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(std::nullopt, m_hotel)), 3);
+    EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(std::nullopt, elsewhere)),
+              test::firstValue(ReservationDao::watchByHotelId(std::nullopt, elsewhere)).size());
+    // A file shared with a large hotel: its many rooms are counted out as well.
+    for (int i = 0; i < 300; ++i)
+        stay(seedRoom(QStringLiteral("B%1").arg(i), elsewhere), m_guest, Stay{at(1, 14), at(3, 11)});
+    EXPECT_EQ(test::firstValue(ReservationDao::watchCountByHotelId(std::nullopt, m_hotel)), 3);
 }
 
 // In house at an instant and nights within local dates: what the active list's stays give, in
@@ -776,6 +800,27 @@ TEST_F(ReservationDaoTest, thePlanningReadsTheRowsOfThePeriodAndTheStaysOfOneMon
     EXPECT_EQ(stays(3), (QStringList{march, acrossMonths}));
     EXPECT_EQ(stays(4), (QStringList{acrossMonths, april}));
     EXPECT_TRUE(stays(5).isEmpty());
+
+    // A tile shows its guest in its room's row; a guest or room deleted takes the stay away.
+    const QString leaving = client(QStringLiteral("CNI-9"));
+    const QString gone = stay(later, leaving, Stay{at(20, 12, 4), at(22, 12, 4)});
+    const QDate april1(2031, 4, 1);
+    const QList<ReservationModel> shown = test::firstValue(ReservationDao::watchPlanningStays(
+        m_hotel, from, std::nullopt, april1.startOfDay(), april1.addMonths(1).startOfDay()));
+    ASSERT_EQ(test::idsOf(shown), (QStringList{acrossMonths, april, gone}));
+    EXPECT_EQ(shown[1].roomId, later);
+    ASSERT_TRUE(shown[1].client.has_value());
+    EXPECT_EQ(shown[1].client->id, m_guest);
+    EXPECT_EQ(shown[1].client->name, stored<Client>(m_guest)->name);
+    softDelete<Client>(leaving);
+    EXPECT_EQ(stays(4), (QStringList{acrossMonths, april}));
+    softDelete<Room>(later);
+    EXPECT_EQ(stays(4), (QStringList{acrossMonths}));
+    numbers.clear();
+    for (const RoomModel &r :
+         test::firstValue(ReservationDao::watchPlanningRooms(m_hotel, from, std::nullopt)))
+        numbers.append(*r.number);
+    EXPECT_EQ(numbers, (QStringList{"101"}));
 }
 
 // A list read a page at a time while stays are made and deleted: each page read from the key of

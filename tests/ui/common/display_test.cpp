@@ -6,6 +6,7 @@
 #include "ui/common/form_header.h"
 #include "ui/common/lines_label.h"
 #include "ui/common/list_header.h"
+#include "ui/common/record_table.h"
 #include "ui/common/select_button.h"
 #include "ui/common/stats_card.h"
 #include "ui/common/text_style.h"
@@ -302,6 +303,28 @@ TEST_F(DisplayTest, formHeaderCloseButton_closesItsDialog)
     std::unique_ptr<DecoratedBox> list(
         customListHeader({QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Actions")}));
     EXPECT_EQ(list->findChildren<ElidedLabel *>().size(), 3);
+}
+
+// A list's header wraps its titles at their spaces to the room it has, asked again and again by
+// the layouts: the room kept for the scroll bar and the font count as they are now.
+TEST_F(DisplayTest, tableHeader_wrapsItsTitlesToTheRoomItHasNow)
+{
+    TableHeader header({QStringLiteral("Date de réservation"), QStringLiteral("Client")}, equalColumns(2), 10,
+                       HeaderStyle{});
+    const QFontMetrics metrics(header.titleFont());
+    const int width = 2 * metrics.horizontalAdvance(QStringLiteral("Date de réservation")) + 40;
+    const int oneLine = header.heightForWidth(width);
+    EXPECT_EQ(header.heightForWidth(width), oneLine);
+    EXPECT_GT(header.heightForWidth(width / 2), oneLine);
+    header.setTrailingSpace(width / 2);
+    EXPECT_GT(header.heightForWidth(width), oneLine) << "less room once the scroll bar's is kept";
+    header.setTrailingSpace(0);
+    EXPECT_EQ(header.heightForWidth(width), oneLine);
+    QFont larger = header.font();
+    larger.setFamily(QStringLiteral("DejaVu Serif"));
+    larger.setLetterSpacing(QFont::AbsoluteSpacing, 6);
+    header.setFont(larger);
+    EXPECT_GT(header.heightForWidth(width), oneLine) << "a wider font takes more lines";
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 
 #include <QBoxLayout>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -103,8 +104,17 @@ protected:
     }
 
 private:
-    QStringList linesAt(int width) const
+    // Wrapping measures the line anew at each character: kept per width while the text and font
+    // stay, since the layouts ask the same widths many times.
+    const QStringList &linesAt(int width) const
     {
+        if (m_wrappedText != text() || m_wrappedFont != font()) {
+            m_wrappedText = text();
+            m_wrappedFont = font();
+            m_lines.clear();
+        }
+        if (const auto known = m_lines.constFind(width); known != m_lines.cend())
+            return *known;
         const QFontMetrics metrics(font());
         QStringList lines{QString()};
         for (const QChar c : text()) {
@@ -112,8 +122,12 @@ private:
                 lines.append(QString());
             lines.back() += c;
         }
-        return lines;
+        return *m_lines.insert(width, lines);
     }
+
+    mutable QString m_wrappedText;
+    mutable QFont m_wrappedFont;
+    mutable QHash<int, QStringList> m_lines;
 };
 
 QLabel *styledLabel(const QString &text, const TextStyle &style)
