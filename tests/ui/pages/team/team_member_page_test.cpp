@@ -163,7 +163,10 @@ TEST_F(TeamMemberPageTest, deletingAsksFirstThenRemovesTheCard)
         click(screen()->cardOf(QStringLiteral("Awa Ndiaye"))->deleteButton());
         answer(confirmed);
         if (confirmed) {
-            ASSERT_TRUE(test::spinUntil([&] { return !toastMessages().isEmpty(); }));
+            // The toast follows the deletion; the card goes when the staff list is read again.
+            ASSERT_TRUE(test::spinUntil([&] {
+                return !toastMessages().isEmpty() && !screen()->cardOf(QStringLiteral("Awa Ndiaye"));
+            }));
         }
         EXPECT_EQ(toastMessages(),
                   confirmed ? QStringList{QStringLiteral("Delete successful")} : QStringList());
