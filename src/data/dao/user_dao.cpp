@@ -50,6 +50,13 @@ QCoro::Task<UserDao::PasswordCheck> UserDao::checkPasswordByEmail(QString email,
     return db().run(std::move(job));
 }
 
+QCoro::Task<QString> UserDao::hashPassword(QString password)
+{
+    return db().run([password = std::move(password)](sql::Connection &) {
+        return crypto::bcryptHash(password, passwordHashCost);
+    });
+}
+
 std::optional<UserModel> UserDao::getUserById(sql::Connection &connection, const QString &id)
 {
     return readLiveUser(connection, col(&User::id).eq(id));

@@ -36,6 +36,8 @@ public:
         bool matches = false;
     };
     static QCoro::Task<PasswordCheck> checkPasswordByEmail(QString email, QString password);
+    // The bcrypt hash a new password is stored as, made on the database worker for the same reason.
+    static QCoro::Task<QString> hashPassword(QString password);
     // The live user with this id, or nothing.
     static std::optional<UserModel> getUserById(sql::Connection &connection, const QString &id);
     static QCoro::Task<std::optional<UserModel>> getUserById(QString id);

@@ -7,7 +7,6 @@
 #include "state/providers/hotel_provider.h"
 #include "state/providers/nav_provider.h"
 #include "state/providers/provider_support.h"
-#include "platform/crypto/bcrypt.h"
 #include "base/custom_exception.h"
 
 #include <optional>
@@ -15,8 +14,6 @@
 
 namespace quelmo {
 namespace {
-
-constexpr int passwordHashCost = 10;
 
 bool managesUsers(const std::optional<UserRole> &role)
 {
@@ -134,7 +131,7 @@ QCoro::Task<void> UsersNotifier::insertUser(UserModel user)
         throw UserManagementNotAllowedException();
     // A missing password stays missing, and data access refuses the user for it.
     if (user.password && !user.password->isEmpty())
-        user.password = crypto::bcryptHash(*user.password, passwordHashCost);
+        user.password = co_await UserDao::hashPassword(*user.password);
     else
         user.password.reset();
     co_await UserDao::insertUser(std::move(user), userId);
