@@ -325,7 +325,11 @@ bool ReservationDao::recomputePaymentStatus(sql::Connection &connection, const Q
                                                          : PaymentStatus::paid;
     if (status == stored->paymentStatus)
         return false;
-    update(connection, dao::changed(ReservationsCompanion{.paymentStatus = Value(status)}, currentDateTime()),
+    // The status follows from the payments, each stamped when it was taken: it is no one's edit of
+    // the stay, so it keeps the stay's stamp (as the automatic check-in does). A new stamp would make
+    // this desk's copy of the whole stay newer than another desk's later check-out or cancellation.
+    // Every desk settles the same status from the same payments after its pull.
+    update(connection, ReservationsCompanion{.synced = Value(false), .paymentStatus = Value(status)},
            col(&Reservation::id).eq(reservationId));
     return true;
 }

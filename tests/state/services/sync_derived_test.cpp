@@ -57,6 +57,9 @@ protected:
     void SetUp() override
     {
         server.setStamping(RecordStore::Stamping::asPushed);
+        // The server's clock agrees with the desks', so that each edit is stamped after the
+        // version it changes, as on a hotel's machines.
+        serverTime = clock.now().toUTC();
         SyncFixture::SetUp();
         desks[0].tokens = {await(StorageService::getApiToken()).value_or(QString()),
                            await(StorageService::getApiRefreshToken()).value_or(QString())};
@@ -275,6 +278,10 @@ TEST_F(TwoDesksTest, whatOneDeskDidToAStayReachesTheRoomsAndPaymentStatusOfEvery
     ReservationModel changed = ReservationModel::fromData(stay("paid"));
     changed.discount = 5.0;
     await(ReservationDao::updateReservation(changed, userId));
+    // A deposit taken at this desk too: the takings of both desks count both payments.
+    await(PaymentDao::insertPayment(
+        PaymentModel{.amount = 5'000.0, .reservationId = QStringLiteral("leaves"), .paymentMethodId = methodId},
+        userId));
     clock.set(later.addSecs(600)); // the stay not begun is due now: desk 1 checks it in
 
     for (int index : {1, 0, 1, 0})
@@ -300,6 +307,12 @@ TEST_F(TwoDesksTest, whatOneDeskDidToAStayReachesTheRoomsAndPaymentStatusOfEvery
             ReservationDao::watchByHotelId(ReservationFilter{.paymentStatus = PaymentStatus::paid}, hotelId));
         ASSERT_EQ(paid.size(), 1);
         EXPECT_EQ(paid.front().id, QStringLiteral("paid"));
+        // The takings kept per day, written by this desk's own payment and by the pulled one alike.
+        EXPECT_EQ(firstValue(PaymentDao::watchRevenueByHotelId(hotelId, std::nullopt, std::nullopt)), 1'005'000.0);
+        EXPECT_EQ(job([](sql::Connection &c) {
+                      return c.selectValue(QStringLiteral("SELECT TOTAL(amount) FROM takings_by_day")).toDouble();
+                  }),
+                  1'005'000.0);
     }
     for (const char *room : {"r1", "r2", "r3", "r5"})
         EXPECT_EQ(onServer("rooms", QString::fromLatin1(room))->value("occStatus").toString(), "available")
