@@ -42,9 +42,21 @@ QCoro::Task<std::optional<UserModel>> UserDao::getUserByEmail(QString email)
 QCoro::Task<UserDao::PasswordCheck> UserDao::checkPasswordByEmail(QString email, QString password)
 {
     auto job = [email = std::move(email), password = std::move(password)](sql::Connection &connection) {
-        PasswordCheck check{.user = readLiveUser(connection, col(&User::email).eq(email))};
-        const QString hash = check.user ? check.user->password.value_or(QString()) : QString();
-        check.matches = !hash.isEmpty() && crypto::bcryptVerify(password, hash);
+        // Two desks may each have created the same person: every live row holding the e-mail is
+        // a candidate, and the one whose hash the password matches is the user. Without a match
+        // the answer names a row with a hash if there is one (a wrong password), else any row (a
+        // user without a password).
+        const UsersTable users;
+        PasswordCheck check;
+        for (const User &row : readRecords(connection, users,
+                                           col(&User::email).eq(email) && col(&User::deletedAt).isNull())) {
+            const QString &hash = row.password;
+            if (!hash.isEmpty() && crypto::bcryptVerify(password, hash))
+                return PasswordCheck{.user = UserModel::fromData(row), .matches = true};
+            const bool hasHash = check.user && check.user->password && !check.user->password->isEmpty();
+            if (!check.user || (!hasHash && !hash.isEmpty()))
+                check.user = UserModel::fromData(row);
+        }
         return check;
     };
     return db().run(std::move(job));

@@ -229,6 +229,22 @@ TEST_F(AuthNotifierTest, aServerThatCannotBeReachedLeavesTheSignInToTheLocalUser
     EXPECT_EQ(login(binetaEmail, QStringLiteral("new")).id, QStringLiteral("u2"));
 }
 
+TEST_F(AuthNotifierTest, offlineEachLiveUserHoldingTheEmailIsCheckedForThePassword)
+{
+    // Two desks created the same person: two live rows share the e-mail, each with its own hash.
+    connectivity.setOnline(false);
+    const QString shared = QStringLiteral("twice@hotel.test");
+    insertLocalUser(QStringLiteral("first"), shared, crypto::bcryptHash(QStringLiteral("first-pw"), 4));
+    insertLocalUser(QStringLiteral("second"), shared, crypto::bcryptHash(QStringLiteral("second-pw"), 4));
+    insertLocalUser(QStringLiteral("removed"), shared, crypto::bcryptHash(QStringLiteral("removed-pw"), 4),
+                    true);
+    EXPECT_EQ(login(shared, QStringLiteral("first-pw")).id, QStringLiteral("first"));
+    EXPECT_EQ(login(shared, QStringLiteral("second-pw")).id, QStringLiteral("second"));
+    EXPECT_EQ(messageOf([&] { login(shared, QStringLiteral("removed-pw")); }),
+              QStringLiteral("Invalid email or password"));
+    EXPECT_EQ(StorageService::getUser().value_or(UserModel{}).id, QStringLiteral("second"));
+}
+
 TEST_F(AuthNotifierTest, anOfflineUserWithoutAHashHasItsOwnError)
 {
     connectivity.setOnline(false);
