@@ -1,11 +1,12 @@
 #include "platform/net/reply_limits.h"
 
+#include "platform/files/unnamed_file.h"
 #include "platform/net/http_client.h"
 
 #include <QDir>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTemporaryFile>
+#include <QFile>
 
 #include <algorithm>
 #include <stdexcept>
@@ -94,7 +95,7 @@ ReplyLimits::ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options)
     });
 }
 
-ReplyLimits::~ReplyLimits() = default; // an unclaimed file goes with m_file (auto-removed)
+ReplyLimits::~ReplyLimits() = default; // an unclaimed file goes with m_file (it has no name)
 
 void ReplyLimits::read()
 {
@@ -111,9 +112,10 @@ void ReplyLimits::write(const QByteArray &bytes)
 {
     m_bodySize += bytes.size();
     if (!m_file && m_bodySize > m_spillBytes) {
-        auto file = std::make_unique<QTemporaryFile>(m_spillFolder + QStringLiteral("/quelmo-answer-XXXXXX"));
-        // QTemporaryFile makes the file readable and writable by its owner only.
-        if (!file->open() || file->write(m_body) != m_body.size()) {
+        // Without a name, so that no end of this process, a crash included, leaves the answer
+        // (guests' names, phones, payments) on the disk.
+        std::unique_ptr<QFile> file = files::createUnnamedFile(m_spillFolder, QStringLiteral("quelmo-answer-"));
+        if (!file || file->write(m_body) != m_body.size()) {
             stop(HttpErrorKind::other, QStringLiteral("the answer could not be written to a temporary file"));
             return;
         }
@@ -135,10 +137,7 @@ ReplyLimits::Body ReplyLimits::takeBody()
         return {std::exchange(m_body, {}), nullptr};
     if (!m_file->flush())
         throw std::runtime_error("the answer could not be written to a temporary file");
-    const QString path = m_file->fileName();
-    m_file->setAutoRemove(false);
-    m_file.reset();
-    return {{}, std::make_shared<const AnswerFile>(path, m_bodySize)};
+    return {{}, std::make_shared<const AnswerFile>(std::move(m_file), m_bodySize)};
 }
 
 void ReplyLimits::progressed()

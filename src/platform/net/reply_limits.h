@@ -14,7 +14,7 @@
 #include <optional>
 
 class QNetworkReply;
-class QTemporaryFile;
+class QFile;
 
 namespace quelmo::net {
 
@@ -87,7 +87,7 @@ private:
     qint64 m_sent = 0;
     qint64 m_received = 0;
     QByteArray m_body;
-    std::unique_ptr<QTemporaryFile> m_file;
+    std::unique_ptr<QFile> m_file;
     qint64 m_bodySize = 0;
     bool m_writeFailed = false;
     Phase m_phase = Phase::connecting;

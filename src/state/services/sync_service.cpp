@@ -31,7 +31,6 @@
 #include "platform/sql/error.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -336,15 +335,8 @@ QJsonArray resultOf(const QByteArray &body, const QString &collection)
 // so the body is never copied onto the heap. Any thread.
 QJsonArray resultOf(const net::AnswerFile &body, const QString &collection)
 {
-    QFile file(body.path());
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("the pull answer's temporary file cannot be read");
-    if (file.size() == 0)
-        return resultOf(QByteArray(), collection);
-    const uchar *mapped = file.map(0, file.size());
-    if (!mapped)
-        return resultOf(file.readAll(), collection);
-    return resultOf(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), file.size()), collection);
+    const QByteArray mapped = body.mapped();
+    return resultOf(mapped.isNull() ? body.readAll() : mapped, collection);
 }
 
 // One log entry for what a pull could not store: ids and reasons, never contents.

@@ -3,8 +3,9 @@
 #include "net_fixture.h"
 
 #include "support/chunked_flood.h"
+#include "support/temp_dir.h"
 
-#include <QFile>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,7 +41,7 @@ struct TooSlow : std::runtime_error
 // An 8 MB cap, this deadline for the answer's headers, and a trickle below 64 KB in 500 ms.
 std::unique_ptr<net::HttpClient> limitedClient(const LoopbackServer &server,
                                                std::chrono::milliseconds deadline,
-                                               qint64 spillBytes = 4 * megabyte)
+                                               qint64 spillBytes = 4 * megabyte, QString spillFolder = {})
 {
     return std::make_unique<net::HttpClient>(net::HttpClientOptions{
         .baseUrl = server.baseUrl(),
@@ -51,6 +52,7 @@ std::unique_ptr<net::HttpClient> limitedClient(const LoopbackServer &server,
         .trickleMinBytes = 64 * 1024,
         .maxAnswerBytes = 8 * megabyte,
         .spillBytes = spillBytes,
+        .spillFolder = std::move(spillFolder),
         .answerTooLargeError = [] { return std::make_exception_ptr(TooLarge()); },
         .deadlineError = [] { return std::make_exception_ptr(TooSlow()); },
     });
@@ -175,27 +177,26 @@ TEST_F(LoopbackFixture, aSteadyAnswerOutlastsTheDeadlineWhileATrickleAndALateAns
     }
 }
 
-// Past the spill size an undecoded answer comes as a file that only its user can read, holding
-// the body exactly, and gone once let go; a decoded one is read back whole.
-TEST_F(LoopbackFixture, aLargeAnswerIsReceivedIntoAPrivateFileRemovedWhenLetGo)
+// Past the spill size an undecoded answer comes as a file that holds the body exactly and that no
+// other process can open: it has no name in the spill folder, while it is held or after; a decoded
+// one is read back whole.
+TEST_F(LoopbackFixture, aLargeAnswerIsReceivedIntoAFileWithoutANameInTheSpillFolder)
 {
     const QJsonArray records{QJsonObject{{"id", "r1"}}, QJsonObject{{"id", "r2"}}};
     const LoopbackFault large{.stream = Stream::sized, .streamBytes = 6 * megabyte, .streamRecords = records};
-    const auto limited = limitedClient(server, 30s, megabyte);
+    TempDir spill;
+    const auto limited = limitedClient(server, 30s, megabyte, spill.path());
 
     server.addFault("rooms/sync", large);
     net::HttpResponse answer = await(limited->getUndecoded("rooms/sync"));
     EXPECT_TRUE(answer.body.isEmpty());
     ASSERT_TRUE(answer.bodyFile);
-    const QString path = answer.bodyFile->path();
     EXPECT_EQ(answer.bodyFile->size(), 6 * megabyte);
-    EXPECT_EQ(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser),
-              QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QDir(spill.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     const QByteArray body = answer.bodyFile->readAll();
     EXPECT_EQ(body.size(), 6 * megabyte);
     EXPECT_EQ(QJsonDocument::fromJson(body).object().value("result").toArray(), records);
-    answer = {};
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(answer.bodyFile->mapped(), body);
 
     server.addFault("rooms/sync", large);
     const net::HttpResponse decoded = await(limited->get("rooms/sync"));

@@ -3,6 +3,7 @@
 #include "support/async_test.h"
 #include "support/temp_dir.h"
 
+#include <QDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -13,9 +14,11 @@ namespace {
 
 // Runs the writer until it is half-way through its transaction, then kills it as a power cut or a
 // task manager would: no chance to roll back, the journal left as it is.
-bool killMidWrite(const QString &folder, const QString &mode, QByteArray *output)
+bool killMidWrite(const QString &folder, const QString &mode, QByteArray *output,
+                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess writer;
+    writer.setProcessEnvironment(environment);
     writer.start(QStringLiteral(QUELMO_CRASH_WRITER), {folder, mode});
     if (!writer.waitForStarted())
         return false;
@@ -74,4 +77,19 @@ TEST(CrashRecovery, aWriteKilledHalfWayLeavesAWholeFileWithNothingOfIt)
         for (const QString &table : c.seeded)
             EXPECT_EQ(countOf(restarted, table), 1) << table.toStdString();
     }
+}
+
+// A process killed while it holds an answer received into a temporary file (as while it decodes
+// it) leaves nothing of it in the temporary folder: the answer holds guests' names and payments.
+TEST(CrashRecovery, aProcessKilledWhileHoldingALargeAnswerLeavesNothingOfItOnDisk)
+{
+    test::TempDir dir;
+    const QString temporary = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    QByteArray output;
+    ASSERT_TRUE(killMidWrite(dir.path(), QStringLiteral("answer"), &output, environment)) << output.toStdString();
+
+    EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

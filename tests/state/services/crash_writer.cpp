@@ -1,9 +1,12 @@
 // Writes to a database of the application until it is killed, for the test of what a crash in
 // the middle of a write leaves behind:
-//     crash_writer <folder> pull|reservation
+//     crash_writer <folder> pull|reservation|answer
 // "pull" pulls 300 amenities from a loopback server of its own; "reservation" saves a reservation
 // with a new client and a first payment. Once the write's transaction is half done it prints
 // "mid-write" on standard output and waits there, inside the transaction, to be killed.
+// "answer" receives a 6 MB pull answer, past the size kept in memory, from a loopback server of
+// its own, and holds it as a decoder does (undecoded, in the client's temporary file) when it
+// prints "mid-write".
 
 #include "data/dao/reservation_dao.h"
 #include "data/database/app_database.h"
@@ -32,6 +35,14 @@ using namespace quelmo;
 
 namespace {
 
+void waitToBeKilled()
+{
+    std::fputs("mid-write\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 // Stops the worker at the `nth` statement that starts with `prefix`.
 void stopAt(const QString &prefix, int nth)
 {
@@ -39,12 +50,23 @@ void stopAt(const QString &prefix, int nth)
         c.setTrace([prefix, nth, seen = 0](const QString &sql) mutable {
             if (!sql.startsWith(prefix) || ++seen != nth)
                 return;
-            std::fputs("mid-write\n", stdout);
-            std::fflush(stdout);
-            for (;;)
-                std::this_thread::sleep_for(std::chrono::hours(1));
+            waitToBeKilled();
         });
     }));
+}
+
+void answer()
+{
+    test::LoopbackServer server;
+    if (!server.start())
+        std::exit(2);
+    server.addFault(QStringLiteral("amenities/sync"),
+                    {.stream = test::LoopbackFault::Stream::sized, .streamBytes = 6 * 1024 * 1024});
+    net::HttpClient client({.baseUrl = server.baseUrl(), .spillBytes = 1024 * 1024});
+    const net::HttpResponse held = test::await(client.getUndecoded(QStringLiteral("amenities/sync")));
+    if (!held.bodyFile)
+        std::exit(4);
+    waitToBeKilled();
 }
 
 void pull(const QString &folder)
@@ -139,6 +161,8 @@ int main(int argc, char *argv[])
         pull(folder);
     else if (mode == QLatin1String("reservation"))
         reservation();
+    else if (mode == QLatin1String("answer"))
+        answer();
     else
         return 2;
     return 3; // the write ended: it was meant to be killed first
