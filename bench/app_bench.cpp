@@ -1,9 +1,11 @@
 // The application as a whole on a hotel's real volume: the program's own start on a database file
 // filled by tools/dataset (200 rooms, 50,000 stays, 60,000 payments, 10,000 clients or
-// --clients=N, 20,000 tasks; --scale=N for N times all but the clients), then, one after the
+// --clients=N, 20,000 tasks; --scale=N for N times all but the clients, --history=N for N times
+// the stays, payments and tasks on the same rooms), then, one after the
 // other, each measured once:
 //   - from the sign-in (offline, the stored password checked) to the dashboard painted;
-//   - each page of the side menu and of the settings opened and painted;
+//   - the dashboard ("/home") opened, from the sign-in's success to its page painted;
+//   - each other page of the side menu and of the settings opened and painted;
 //   - the client register searched to 1,111 rows ("number 1"), the whole register and the
 //     reception list each scrolled end to end;
 // with the resident memory after each step and its peak. A step is done when the database has
@@ -23,6 +25,7 @@
 #include "ui/pages/auth/login_page.h"
 #include "ui/quelmo_app.h"
 #include "state/providers/app_container.h"
+#include "state/providers/auth_provider.h"
 #include "state/providers/client_provider.h"
 #include "state/providers/nav_provider.h"
 #include "bootstrap.h"
@@ -54,6 +57,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 using namespace quelmo;
@@ -141,13 +145,43 @@ bool settle(const QElapsedTimer &step)
     return true;
 }
 
+// Where a step's later part begins (its own line under the step's): set by the step's action when
+// that moment comes, with the SQL time until then.
+struct PartMark
+{
+    std::optional<qint64> ns;
+    std::pair<double, int> sqlBefore{0.0, 0};
+    QElapsedTimer *timer = nullptr;
+
+    void set()
+    {
+        if (ns || !timer)
+            return;
+        ns = timer->nsecsElapsed();
+        if (s_sqlTime)
+            sqlBefore = SqlClock::takeMsAndCount();
+    }
+};
+
+void printStep(const char *what, double ms, bool finished, std::optional<std::pair<double, int>> sql)
+{
+    std::printf("  %-52s %9.1f ms   resident %6.1f MiB   peak %6.1f MiB%s\n", what, ms, residentMiB(),
+                peakMiB(), finished ? "" : "   (did not finish within the limit)");
+    if (sql)
+        std::printf("    %-50s %9.1f ms   (%d statements)\n", "of which in SQL statements", sql->first,
+                    sql->second);
+}
+
 // Runs one step, then waits for it to settle and paints the window; prints the time and memory.
+// With `part`, the time from the part's mark to the step's end is printed too, as step `partName`.
 bool step(QMainWindow &window, const char *what, const std::function<void()> &action,
-          const std::function<bool()> &done = {})
+          const std::function<bool()> &done = {}, PartMark *part = nullptr, const char *partName = nullptr)
 {
     QElapsedTimer timer;
     if (s_sqlTime)
         SqlClock::takeMsAndCount();
+    if (part)
+        part->timer = &timer;
     timer.start();
     action();
     bool finished = true;
@@ -158,14 +192,21 @@ bool step(QMainWindow &window, const char *what, const std::function<void()> &ac
     finished = finished && settle(timer);
     if (finished)
         window.grab();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    std::printf("  %-52s %9.1f ms   resident %6.1f MiB   peak %6.1f MiB%s\n", what, ms, residentMiB(),
-                peakMiB(), finished ? "" : "   (did not finish within the limit)");
-    if (s_sqlTime) {
-        const auto [sqlMs, statements] = SqlClock::takeMsAndCount();
-        std::printf("    %-50s %9.1f ms   (%d statements)\n", "of which in SQL statements", sqlMs,
-                    statements);
+    const qint64 ns = timer.nsecsElapsed();
+    std::optional<std::pair<double, int>> sql;
+    if (s_sqlTime)
+        sql = SqlClock::takeMsAndCount();
+    if (part && part->ns) {
+        const auto partSql = sql;
+        if (sql)
+            sql = std::pair(sql->first + part->sqlBefore.first, sql->second + part->sqlBefore.second);
+        printStep(what, ns / 1e6, finished, sql);
+        printStep(partName, (ns - *part->ns) / 1e6, finished, partSql);
+    } else {
+        printStep(what, ns / 1e6, finished, sql);
     }
+    if (part)
+        part->timer = nullptr;
     std::fflush(stdout);
     return finished;
 }
@@ -213,29 +254,14 @@ int scrollToTheEnd(QMainWindow &window)
     return rows;
 }
 
-int takeOption(int &argc, char **argv, const char *name, int fallback)
-{
-    const size_t length = std::strlen(name);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], name, length) != 0)
-            continue;
-        const int value = std::atoi(argv[i] + length);
-        std::copy(argv + i + 1, argv + argc, argv + i);
-        --argc;
-        return value;
-    }
-    return fallback;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int clients = std::max(1, takeOption(argc, argv, "--clients=", 10'000));
-    const int scale = std::max(1, takeOption(argc, argv, "--scale=", 1));
-    s_limitMs = qint64(std::max(1, takeOption(argc, argv, "--step-limit=", 120))) * 1000;
+    const dataset::Options options = bench::takeDatasetOptions(argc, argv);
+    s_limitMs = qint64(std::max(1, bench::takeIntOption(argc, argv, "--step-limit=", 120))) * 1000;
     const QString shared = bench::takeTextOption(argc, argv, "--database=");
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sql-time") == 0) {
@@ -269,13 +295,6 @@ int main(int argc, char **argv)
 
     const QString folder = dir.filePath(QStringLiteral("app"));
     QDir().mkpath(folder);
-    dataset::Options options;
-    options.clients = clients;
-    options.rooms *= scale;
-    options.reservations *= scale;
-    options.payments *= scale;
-    options.tasks *= scale;
-    options.bookings *= scale;
     QElapsedTimer generating;
     generating.start();
     // Only its counts are printed: its ids go before the application starts, out of its memory.
@@ -313,12 +332,19 @@ int main(int argc, char **argv)
     }
     login->emailInput()->setText(options.adminEmail);
     login->passwordInput()->setText(options.adminPassword);
+    // The dashboard opens once the user is signed in (its page is built then, and kept for later
+    // visits): "/home" is that opening, from the moment the sign-in succeeds to the page painted.
+    PartMark signedIn;
+    const Subscription signingIn = appContainer().listen(authUserProvider, [&signedIn](const auto &, const auto &next) {
+        if (const auto *user = next.valueOrNull(); user && user->has_value())
+            signedIn.set();
+    });
     bool ok = step(
         window, "sign-in to the dashboard painted", [login] { login->signInButton()->click(); },
-        [&window] { return shown<QWidget>(window, "dashboardPage") != nullptr; });
+        [&window] { return shown<QWidget>(window, "dashboardPage") != nullptr; }, &signedIn, "/home");
 
-    const char *const pages[] = {"/planning",          "/reception",      "/clients", "/house_keeper",
-                                 "/cash_and_treasury", "/general_ledger", "/home"};
+    const char *const pages[] = {"/planning",          "/reception",      "/clients",
+                                 "/house_keeper",      "/cash_and_treasury", "/general_ledger"};
     for (const char *page : pages) {
         if (!ok)
             break;

@@ -2,7 +2,9 @@
 
 // The data set a benchmark runs on: a new one written by tools/dataset, or the file that
 // quelmo-dataset wrote once for several programs (--database=FILE), copied so that what the run
-// writes leaves the shared file as it was.
+// writes leaves the shared file as it was. Its size comes from the same options as the tool's:
+// --scale=N (a hotel N times as big), --history=N (N times its history on the same rooms) and
+// --clients=N.
 
 #include "dataset/hotel_dataset.h"
 
@@ -28,6 +30,26 @@ inline QString takeTextOption(int &argc, char **argv, const char *name)
         return value;
     }
     return {};
+}
+
+// The whole number of the option `name` ("--scale="), taken out of the arguments; `fallback` when
+// not given.
+inline int takeIntOption(int &argc, char **argv, const char *name, int fallback)
+{
+    const QString value = takeTextOption(argc, argv, name);
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    return ok ? number : fallback;
+}
+
+// The data set's size from --scale=, --history= and --clients= (each at least 1), taken out of the
+// arguments: 200 rooms, 50,000 stays, 60,000 payments, 10,000 clients and 20,000 tasks by default.
+inline dataset::Options takeDatasetOptions(int &argc, char **argv)
+{
+    const int clients = std::max(1, takeIntOption(argc, argv, "--clients=", 10'000));
+    const int scale = std::max(1, takeIntOption(argc, argv, "--scale=", 1));
+    const int history = std::max(1, takeIntOption(argc, argv, "--history=", 1));
+    return dataset::Options::sized(scale, history, clients);
 }
 
 // Writes the data set of `options` into `path`, or copies `shared` there when given and reads back

@@ -16,8 +16,9 @@
 // page before ("reception_page_of_50/bare").
 // The data set (tools/dataset) is written once per run in a temporary folder: 200 rooms, 50,000
 // stays over three years, 60,000 payments, 10,000 clients (--clients=N for another count) and
-// 20,000 tasks (--scale=N for N times the rooms, stays, payments, tasks and extras), or copied
-// from --database=FILE, a file quelmo-dataset wrote. The ratios and the peak memory are printed at
+// 20,000 tasks (--scale=N for N times the rooms, stays, payments, tasks and extras, --history=N for
+// N times the stays, payments, tasks and extras on the same rooms), or copied from
+// --database=FILE, a file quelmo-dataset wrote. The ratios and the peak memory are printed at
 // the end.
 
 #include "data/dao/reservation_dao.h"
@@ -226,12 +227,13 @@ void watchDashboard(Watched &watched)
     watched.plain(totalRevenusProvider(todayTakings()));
 }
 
-// After a write: the watched queries of its tables are sent again when the commit's news is
-// flushed (tablesChanged); Watched::waitSettled() then waits for them to come back.
-void waitForFlush(const bool &flushed)
+// Whether the reception list's first page holds the stay `id`.
+bool shownFirst(const state::Container &container, const QString &id)
 {
-    while (!flushed)
-        spin();
+    const auto value = container.read(reservationPagesProvider(ReservationFilter{}));
+    const Paged<ReservationModel> *look = value.valueOrNull();
+    return look && std::any_of(look->head.rows.cbegin(), look->head.rows.cend(),
+                               [&id](const ReservationModel &row) { return row.id == id; });
 }
 
 // ---- bare queries ----
@@ -399,6 +401,139 @@ struct BareRooms
     }
 };
 
+// A count of a history's rows as the tiles make it: the ids the rows name that the list would not
+// show (another hotel's rooms, a deleted guest...) are found first, through the column's index (a
+// seek from each id to the next where they are few, the two ordered lists' difference where they
+// are many), then the rows are counted in one pass, tested against those few ids alone.
+class BareCount
+{
+public:
+    // An id column of the table, the select of the ids it may name (bound to the hotel as ?1), and
+    // whether it holds few distinct ids.
+    struct Named
+    {
+        const char *column;
+        const char *wanted;
+        bool few = true;
+    };
+
+    BareCount(const char *table, const char *own, std::initializer_list<Named> ids)
+        : m_table(table)
+        , m_own(own)
+        , m_count(s_bare, (QByteArray("SELECT COUNT(*) FROM ") + table + " WHERE " + own).constData())
+    {
+        for (const Named &id : ids) {
+            const QByteArray column(id.column), from(table);
+            Named named = id;
+            if (id.few)
+                m_present.push_back(std::make_unique<Stmt>(
+                    s_bare, ("WITH RECURSIVE present(v) AS (SELECT MIN(" + column + ") FROM " + from +
+                             " UNION ALL SELECT (SELECT MIN(" + column + ") FROM " + from + " WHERE " + column +
+                             " > present.v) FROM present WHERE present.v IS NOT NULL) SELECT v FROM present "
+                             "WHERE v IS NOT NULL EXCEPT " + id.wanted)
+                                .constData()));
+            else
+                m_present.push_back(std::make_unique<Stmt>(
+                    s_bare, ("SELECT DISTINCT " + column + " FROM " + from + " ORDER BY 1").constData()));
+            m_wanted.push_back(id.few ? nullptr
+                                      : std::make_unique<Stmt>(
+                                            s_bare, (QByteArray("SELECT * FROM (") + id.wanted + ") ORDER BY 1")
+                                                        .constData()));
+            m_columns.push_back(named.column);
+        }
+    }
+
+    qint64 read(const QString &hotel)
+    {
+        QByteArray unwanted;
+        for (size_t i = 0; i < m_present.size(); ++i) {
+            QStringList left;
+            if (!m_wanted[i]) {
+                m_present[i]->text(1, hotel);
+                while (m_present[i]->step())
+                    left.append(m_present[i]->textAt(0));
+                m_present[i]->reset();
+            } else {
+                const auto sorted = [&hotel](Stmt &s) {
+                    QStringList texts;
+                    s.text(1, hotel);
+                    while (s.step())
+                        texts.append(s.textAt(0));
+                    s.reset();
+                    if (!std::is_sorted(texts.cbegin(), texts.cend()))
+                        std::sort(texts.begin(), texts.end());
+                    return texts;
+                };
+                const QStringList present = sorted(*m_present[i]), wanted = sorted(*m_wanted[i]);
+                std::set_difference(present.cbegin(), present.cend(), wanted.cbegin(), wanted.cend(),
+                                    std::back_inserter(left));
+            }
+            if (left.isEmpty())
+                continue;
+            unwanted += QByteArray(" AND ") + m_columns[i] + " NOT IN (";
+            for (qsizetype k = 0; k < left.size(); ++k)
+                unwanted += (k ? ", '" : "'") + left[k].toUtf8().replace('\'', "''") + '\'';
+            unwanted += ')';
+        }
+        if (!unwanted.isEmpty()) {
+            Stmt narrowed(s_bare, (QByteArray("SELECT COUNT(*) FROM ") + m_table + " WHERE " + m_own + unwanted)
+                                      .constData());
+            narrowed.step();
+            return narrowed.intAt(0);
+        }
+        m_count.step();
+        const qint64 count = m_count.intAt(0);
+        m_count.reset();
+        return count;
+    }
+
+private:
+    QByteArray m_table, m_own;
+    Stmt m_count;
+    std::vector<std::unique_ptr<Stmt>> m_present, m_wanted;
+    std::vector<const char *> m_columns;
+};
+
+// The stays the reception's tile counts: those on the hotel's live rooms of a live type, of a live
+// guest.
+BareCount bareStayCount()
+{
+    return BareCount("reservations", "deleted_at IS NULL",
+                     {{"room_id", "SELECT ro.id FROM rooms ro JOIN room_types t ON t.id = ro.type_id AND "
+                                  "t.deleted_at IS NULL WHERE ro.hotel_id = ?1 AND ro.deleted_at IS NULL"},
+                      {"client_id", "SELECT id FROM clients WHERE deleted_at IS NULL", false}});
+}
+
+// The tasks the reception's tiles count (`own`: the tasks' own conditions): those of the hotel's
+// live staff, on a live room of a live type and category.
+BareCount bareTaskCount(const char *own)
+{
+    return BareCount("tasks", own,
+                     {{"assignee_id", "SELECT id FROM users WHERE hotel_id = ?1 AND deleted_at IS NULL"},
+                      {"room_id", "SELECT ro.id FROM rooms ro JOIN room_types t ON t.id = ro.type_id AND "
+                                  "t.deleted_at IS NULL JOIN room_categories g ON g.id = t.category_id AND "
+                                  "g.deleted_at IS NULL WHERE ro.deleted_at IS NULL"}});
+}
+
+// The client register's first page, by name, with each client's last stay at the hotel begun by
+// now (bound: the group, now, the hotel), as the register reads it.
+const char *const s_registerFirstPage =
+    "SELECT " QUELMO_BARE_CLIENT("c") ", (SELECT MAX(r.check_in) FROM reservations r JOIN rooms ro ON "
+                                      "ro.id = r.room_id AND ro.deleted_at IS NULL WHERE r.client_id = c.id "
+                                      "AND r.deleted_at IS NULL AND r.is_cancelled = 0 AND r.check_in <= ?2 "
+                                      "AND ro.hotel_id = ?3) FROM clients c WHERE c.group_id = ?1 AND "
+                                      "c.deleted_at IS NULL ORDER BY c.name COLLATE names, c.rowid LIMIT 50";
+
+QList<ClientModel> readRegisterPage(Stmt &page)
+{
+    QList<ClientModel> clients;
+    page.text(1, s_set.group).time(2, currentDateTime()).text(3, s_set.hotel);
+    while (page.step())
+        clients.append(bareClient(page, 0));
+    page.reset();
+    return clients;
+}
+
 // The dashboard's figures by hand: the same sums and counts.
 struct BareDashboard
 {
@@ -432,6 +567,8 @@ struct BareDashboard
 
     // The offset of local time now: the bare side groups by whole days at one offset.
     static qint64 offset() { return currentDateTime().offsetFromUtc(); }
+    // The local day of an instant, at that offset.
+    static qint64 localDay(const QDateTime &t) { return (t.toSecsSinceEpoch() + offset()) / 86400; }
 
     // What the dashboard shows in its first (week) view: the week's and the year's takings with
     // their best day and month, the day's takings, the week's stays in house at noon, today's
@@ -441,8 +578,7 @@ struct BareDashboard
     {
         double sink = 0;
         const Period week = getCurrentWeek(), year = getCurrentMonth();
-        // The local day of an instant, at one offset.
-        const auto day = [](const QDateTime &t) { return (t.toSecsSinceEpoch() + offset()) / 86400; };
+        const auto day = &BareDashboard::localDay;
         const auto sums = [&](Stmt &s, const Period &p) {
             s.text(1, s_set.hotel).integer(2, day(*p.from)).integer(3, day(*p.to));
             double best = 0;
@@ -628,8 +764,10 @@ std::pair<QString, QDateTime> freeSlot(int &day, int decade)
     return {s_set.roomIds[n % s_set.roomIds.size()], base.addDays(2 * (n / s_set.roomIds.size()))};
 }
 
-// The first page of a list of reservations, the latest made first, as the lists read it.
+// The first page of a list of reservations, the latest made first, as the lists read it: along
+// the index of the time of making (s_byCreation, the hotel's condition of such a list).
 const char *const s_firstPage = " ORDER BY r.created_at DESC, r.rowid DESC LIMIT 50";
+const char *const s_byCreation = "+ro.hotel_id = ?1";
 
 QString searchText()
 {
@@ -672,14 +810,10 @@ void receptionFirstOurs(benchmark::State &state)
 
 void receptionFirstBare(benchmark::State &state)
 {
-    BareReservationList bare{s_firstPage};
-    Stmt count(s_bare, "SELECT COUNT(*) FROM reservations r" QUELMO_BARE_LIVE_JOINS
-                       " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL");
+    BareReservationList bare{s_firstPage, s_byCreation};
+    BareCount count = bareStayCount();
     for (auto _ : state) {
-        count.text(1, s_set.hotel);
-        count.step();
-        benchmark::DoNotOptimize(count.intAt(0));
-        count.reset();
+        benchmark::DoNotOptimize(count.read(s_set.hotel));
         benchmark::DoNotOptimize(bare.read().size());
     }
 }
@@ -894,9 +1028,6 @@ void newReservationOurs(benchmark::State &state)
     // The reservation and its payment are journaled under the signed-in user (offline sign-in).
     const dataset::Options admin;
     await(container->notifier(authUserProvider)->login(admin.adminEmail, admin.adminPassword));
-    bool flushed = false;
-    const QMetaObject::Connection flushes =
-        QObject::connect(&db(), &sql::Database::tablesChanged, [&flushed] { flushed = true; });
     const auto notifier = container->notifier(reservationsProvider(std::nullopt));
     for (auto _ : state) {
         const auto [roomId, checkIn] = freeSlot(s_ourDay, 0);
@@ -914,13 +1045,14 @@ void newReservationOurs(benchmark::State &state)
                                                      .fidelityStatus = FidelityStatus::newClient,
                                                      .preferences = QString(),
                                                      .groupId = s_set.group}};
-        flushed = false;
-        await(notifier->insertReservation(std::move(reservation),
-                                          PaymentModel{.amount = 5000.0, .paymentMethodId = s_set.method}));
-        waitForFlush(flushed);
+        const ReservationModel made = await(notifier->insertReservation(
+            std::move(reservation), PaymentModel{.amount = 5000.0, .paymentMethodId = s_set.method}));
+        // Done when the reception's first page shows the new stay (the latest made comes first),
+        // and every other watched list and figure has come back.
+        while (!shownFirst(*container, *made.id))
+            spin();
         watched.waitSettled();
     }
-    QObject::disconnect(flushes);
 }
 
 void newReservationBare(benchmark::State &state)
@@ -928,31 +1060,23 @@ void newReservationBare(benchmark::State &state)
     BareInsert insert;
     BareDashboard dashboard;
     BareArrivalsDepartures lists;
-    BareReservationList latest{" ORDER BY r.created_at DESC, r.rowid DESC LIMIT 10"};
-    BareReservationList reception{s_firstPage};
+    BareReservationList latest{" ORDER BY r.created_at DESC, r.rowid DESC LIMIT 10", s_byCreation};
+    BareReservationList reception{s_firstPage, s_byCreation};
+    BareCount stays = bareStayCount();
     BarePlanning planning;
-    Stmt clients(s_bare, "SELECT " QUELMO_BARE_CLIENT(
-                             "c") " FROM clients c WHERE c.group_id = ? AND c.deleted_at IS NULL "
-                                  "ORDER BY c.name COLLATE NOCASE, c.rowid LIMIT 50");
+    Stmt clients(s_bare, s_registerFirstPage);
     BareRooms rooms;
     for (auto _ : state) {
         const auto [roomId, checkIn] = freeSlot(s_bareDay, 1);
         insert.insert(roomId, checkIn, checkIn.addDays(2));
         double sink = dashboard.read() + double(lists.read()) + double(latest.read().size()) +
-                      double(reception.read().size());
+                      double(reception.read().size()) + double(stays.read(s_set.hotel));
         sink += double(planning.read().second.size());
-        QList<ClientModel> all;
-        clients.text(1, s_set.group);
-        while (clients.step())
-            all.append(bareClient(clients, 0));
-        clients.reset();
-        sink += double(all.size()) + double(BareRooms::read(rooms.free, sevenNights()).size());
+        sink += double(readRegisterPage(clients).size()) +
+                double(BareRooms::read(rooms.free, sevenNights()).size());
         benchmark::DoNotOptimize(sink);
     }
 }
-
-// The hotel's condition of the lists read in their creation order.
-const char *const s_byCreation = "+ro.hotel_id = ?1";
 
 // ---- each page's first screen, bare: what it shows when it opens (its first page of rows and its
 // tiles), read with plain statements. The application's side of these is app_bench's step for the
@@ -974,9 +1098,11 @@ struct BarePayments
     Stmt within{s_bare, (QByteArray(select) +
                          " AND p.date >= ?2 AND p.date < ?3 ORDER BY p.date DESC, p.rowid DESC LIMIT 50")
                             .constData()};
-    Stmt total{s_bare, "SELECT TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS};
-    Stmt totalWithin{s_bare, "SELECT TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS
-                             " AND p.date >= ?2 AND p.date < ?3"};
+    // The takings, from the sums kept per hotel and local day, as the application reads them: all
+    // of them, or whole local days (bound as day numbers).
+    Stmt total{s_bare, "SELECT TOTAL(amount) FROM takings_by_day WHERE hotel_id = ?1"};
+    Stmt totalWithin{s_bare,
+                     "SELECT TOTAL(amount) FROM takings_by_day WHERE hotel_id = ?1 AND day >= ?2 AND day < ?3"};
 
     static QList<PaymentModel> page(Stmt &s, const std::optional<Period> &period = std::nullopt)
     {
@@ -1001,11 +1127,12 @@ struct BarePayments
         s.reset();
         return list;
     }
+    // The takings of the local days from the period's start to its end (both at midnight).
     static double sum(Stmt &s, const std::optional<Period> &period = std::nullopt)
     {
         s.text(1, s_set.hotel);
         if (period)
-            s.time(2, *period->from).time(3, *period->to);
+            s.integer(2, BareDashboard::localDay(*period->from)).integer(3, BareDashboard::localDay(*period->to));
         s.step();
         const double value = s.realAt(0);
         s.reset();
@@ -1085,17 +1212,12 @@ void receptionPageBare(benchmark::State &state)
     BareReservationList list{s_firstPage, s_byCreation};
     BareDashboard counts;
     BareRooms rooms;
-    Stmt stays(s_bare, "SELECT COUNT(*) FROM reservations r" QUELMO_BARE_LIVE_JOINS
-                       " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL");
-    const char *const tasks =
-        "SELECT COUNT(*) FROM tasks k JOIN users u ON u.id = k.assignee_id AND "
-        "u.deleted_at IS NULL JOIN rooms ro ON ro.id = k.room_id AND ro.deleted_at IS NULL "
-        "WHERE u.hotel_id = ?1 AND k.deleted_at IS NULL";
-    Stmt allTasks(s_bare, tasks);
-    Stmt urgent(s_bare, (QByteArray(tasks) + " AND k.priority = 'urgent'").constData());
+    BareCount stays = bareStayCount();
+    BareCount allTasks = bareTaskCount("deleted_at IS NULL");
+    BareCount urgent = bareTaskCount("deleted_at IS NULL AND priority = 'urgent'");
     for (auto _ : state) {
-        double sink = double(list.read().size()) +
-                      readEach({{&stays, &s_set.hotel}, {&allTasks, &s_set.hotel}, {&urgent, &s_set.hotel}});
+        double sink = double(list.read().size()) + double(stays.read(s_set.hotel)) +
+                      double(allTasks.read(s_set.hotel)) + double(urgent.read(s_set.hotel));
         for (Stmt *day : {&counts.countDay, &counts.countLeaving}) {
             day->text(1, s_set.hotel).time(2, today(0)).time(3, getEndDay(today()));
             sink += double(bareRows(*day).size());
@@ -1105,25 +1227,12 @@ void receptionPageBare(benchmark::State &state)
     }
 }
 
-// The client register's first page, by name, with each client's last stay at the hotel.
+// The client register's first page.
 void clientsPageBare(benchmark::State &state)
 {
-    Stmt page(s_bare,
-              "SELECT " QUELMO_BARE_CLIENT("c") ", (SELECT MAX(r.check_in) FROM reservations r "
-                                                "JOIN rooms ro ON ro.id = r.room_id AND ro.deleted_at "
-                                                "IS NULL WHERE r.client_id = c.id AND r.deleted_at IS "
-                                                "NULL AND r.is_cancelled = 0 AND r.check_in <= ?2 AND "
-                                                "ro.hotel_id = ?3) FROM clients c WHERE c.group_id = ?1 "
-                                                "AND c.deleted_at IS NULL ORDER BY c.name COLLATE "
-                                                "names, c.rowid LIMIT 50");
-    for (auto _ : state) {
-        QList<ClientModel> clients;
-        page.text(1, s_set.group).time(2, currentDateTime()).text(3, s_set.hotel);
-        while (page.step())
-            clients.append(bareClient(page, 0));
-        page.reset();
-        benchmark::DoNotOptimize(clients.size());
-    }
+    Stmt page(s_bare, s_registerFirstPage);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readRegisterPage(page).size());
 }
 
 // The housekeeping board: every room of the hotel with its type, and the staff to assign.
@@ -1146,7 +1255,7 @@ void cashDeskPageBare(benchmark::State &state)
                                  double(BarePayments::page(payments.all).size()));
 }
 
-// The ledger: the total of every payment and their first page.
+// The ledger: the takings of all time and the first page of the payments.
 void ledgerPageBare(benchmark::State &state)
 {
     BarePayments payments;
@@ -1318,30 +1427,13 @@ void registerAll()
         ms(benchmark::RegisterBenchmark((std::string(name) + "/bare").c_str(), bare));
 }
 
-// --clients=N (the data set's client count, 10,000 by default) and --scale=N (its rooms, stays,
-// payments, tasks and extras times N, 1 by default), taken out of the arguments.
-int takeOption(int &argc, char **argv, const char *name, int fallback)
-{
-    const size_t length = std::strlen(name);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], name, length) != 0)
-            continue;
-        const int value = std::max(1, std::atoi(argv[i] + length));
-        std::copy(argv + i + 1, argv + argc, argv + i);
-        --argc;
-        return value;
-    }
-    return fallback;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int clients = takeOption(argc, argv, "--clients=", 10'000);
-    const int scale = takeOption(argc, argv, "--scale=", 1);
+    const dataset::Options options = takeDatasetOptions(argc, argv);
     const QString shared = takeTextOption(argc, argv, "--database=");
     // A machine of its own for the sign-in: preferences in a fresh folder, the token in memory, no
     // network.
@@ -1357,13 +1449,6 @@ int main(int argc, char **argv)
     ScopedConnectivityOverride noNetwork(offline);
     benchmark::Initialize(&argc, argv);
     const QString file = dir.filePath(AppDatabase::fileName());
-    dataset::Options options;
-    options.clients = clients;
-    options.rooms *= scale;
-    options.reservations *= scale;
-    options.payments *= scale;
-    options.tasks *= scale;
-    options.bookings *= scale;
     s_set = dataSetAt(file, shared, options);
     const long dataKiB = peakKiB();
     AppDatabase::resetForTesting(dir.path());

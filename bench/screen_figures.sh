@@ -7,11 +7,14 @@
 #
 #     bash bench/screen_figures.sh [build folder, build/ by default]
 #
-# For each size, quelmo-dataset writes the data set once (1x: 200 rooms, 50,000 stays, 60,000
-# payments, 10,000 clients, 20,000 tasks; 3x: --scale 3 --clients 30000); app_bench runs the real
-# application on a copy of it (offscreen: no display needed), then front_desk_bench measures the
-# providers and the bare statements on another copy. Each program's own output is kept beside the
-# table (the folder is printed at the end). QUELMO_SCALES="1" runs one size alone;
+# For each size, quelmo-dataset writes the data set once (1: 200 rooms, 50,000 stays, 60,000
+# payments, 10,000 clients, 20,000 tasks; 3: a hotel three times as big, --scale 3 --clients 30000;
+# 3h: the same 200 rooms with three times the history, --history 3 --clients 30000: 150,000 stays
+# over some nine years); app_bench runs the real application on a copy of it (offscreen: no display
+# needed), then front_desk_bench measures the providers and the bare statements on another copy.
+# Each program's own output is kept beside the table (the folder is printed at the end).
+# QUELMO_SCALES="1 3 3h" by default: "N" is a hotel N times as big, "Nh" N times the history on the
+# same rooms; QUELMO_SCALES="1" runs one size alone;
 # QUELMO_REPETITIONS=N runs app_bench N times and repeats each Google Benchmark figure N times,
 # keeping each figure's median;
 # QUELMO_BEFORE=<folder of an earlier run> adds that run's figures beside each size's (before and
@@ -20,7 +23,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-scales=${QUELMO_SCALES:-1 3}
+scales=${QUELMO_SCALES:-1 3 3h}
 repetitions=${QUELMO_REPETITIONS:-1}
 for program in "$build/tools/dataset/quelmo-dataset" "$build/bench/app_bench" "$build/bench/front_desk_bench"; do
     if [ -z "${QUELMO_FROM:-}" ] && [ ! -x "$program" ]; then
@@ -37,21 +40,34 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 #                      sql:<step> the time its SQL statements ran (ms)
 #   app:peak           the peak resident memory (MiB)
 #   bench:<name>       a front_desk_bench figure (ms, the median with repetitions)
+# The header of a size: "3x" for a hotel three times as big, "3x history" for three times its
+# history on the same rooms.
+label() {
+    case $1 in
+    *h) echo "${1%h}x history" ;;
+    *) echo "${1}x" ;;
+    esac
+}
+
 measure() {
-    local scale=$1 clients=$(($1 * 10000))
+    local scale=$1 hotel=$1 history=1
+    if [[ $scale == *h ]]; then
+        hotel=1 history=${scale%h}
+    fi
+    local clients=$((hotel * history * 10000))
     local data="$out/${scale}x.sqlite"
-    echo "== ${scale}x: writing the data set" >&2
-    "$build/tools/dataset/quelmo-dataset" --out "$data" --scale "$scale" --clients "$clients" \
-        >"$out/${scale}x.dataset.log"
+    echo "== $(label "$scale"): writing the data set" >&2
+    "$build/tools/dataset/quelmo-dataset" --out "$data" --scale "$hotel" --history "$history" \
+        --clients "$clients" >"$out/${scale}x.dataset.log"
     local run
     for run in $(seq "$repetitions"); do
-        echo "== ${scale}x: app_bench, run $run of $repetitions" >&2
+        echo "== $(label "$scale"): app_bench, run $run of $repetitions" >&2
         # A step's limit long enough for the reception list's 150,000 rows at 3x to be scrolled through.
-        "$build/bench/app_bench" --database="$data" --sql-time --step-limit=$((300 * scale)) \
+        "$build/bench/app_bench" --database="$data" --sql-time --step-limit=$((300 * hotel * history)) \
             >"$out/${scale}x.app_bench.$run.log" 2>"$out/${scale}x.app_bench.$run.err" ||
             echo "   app_bench stopped early (see $out/${scale}x.app_bench.$run.log)" >&2
     done
-    echo "== ${scale}x: front_desk_bench" >&2
+    echo "== $(label "$scale"): front_desk_bench" >&2
     local aggregate=()
     [ "$repetitions" -gt 1 ] && aggregate=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true)
     "$build/bench/front_desk_bench" --database="$data" "${aggregate[@]}" \
@@ -160,20 +176,21 @@ row() {
 header="| what"
 rule="|---"
 for scale in $scales; do
-    header+=" | ${scale}x | bare ${scale}x | ratio ${scale}x"
+    size=$(label "$scale")
+    header+=" | $size | bare $size | ratio $size"
     rule+="|---:|---:|---:"
     if [ -n "$before" ]; then
-        header+=" | before ${scale}x | now/before ${scale}x"
+        header+=" | before $size | now/before $size"
         rule+="|---:|---:"
     fi
 done
 {
     echo
-    sizes=$(echo "$scales" | xargs | sed 's/ /x, /g')
-    echo "$header | goal | met (${sizes}x) |"
+    sizes=$(for scale in $scales; do label "$scale"; done | paste -sd, - | sed 's/,/, /g')
+    echo "$header | goal | met ($sizes) |"
     echo "$rule|---|---|"
     row "sign-in typed to the dashboard painted (ms)" "app:sign-in to the dashboard painted" "bench:sign_in/bare" 400 ms
-    row "dashboard (/home) opened and painted (ms)" "app:/home" "bench:page/home/bare" 150 ms
+    row "dashboard (/home) opened and painted, from the sign-in's success (ms)" "app:/home" "bench:page/home/bare" 150 ms
     row "dashboard figures (ms)" "bench:dashboard_figures/ours" "bench:dashboard_figures/bare" 25 ms
     row "planning page opened and painted (ms)" "app:/planning" "bench:page/planning/bare" 150 ms
     row "planning month with its data, painted (ms)" "bench:planning_month/ours" "bench:planning_month/bare" 30 ms
@@ -201,7 +218,7 @@ done
     echo "providers are means over repeated iterations. With QUELMO_REPETITIONS=$repetitions, each figure is"
     echo "the median of that many runs. \"!\": the step did not finish within its limit."
     for scale in $scales; do
-        sed -n "s|^[^:]*: \(.*\) in \([0-9.]* s\)\$|${scale}x: \1 (written in \2)|p" "$out/${scale}x.dataset.log" 2>/dev/null
+        sed -n "s|^[^:]*: \(.*\) in \([0-9.]* s\)\$|$(label "$scale"): \1 (written in \2)|p" "$out/${scale}x.dataset.log" 2>/dev/null
     done
 } | tee "$out/table.md"
 echo "the programs' output and the table: $out" >&2

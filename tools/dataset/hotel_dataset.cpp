@@ -79,6 +79,19 @@ private:
 
 } // namespace
 
+Options Options::sized(int hotel, int history, int clients)
+{
+    Options options;
+    options.clients = clients;
+    options.rooms *= hotel;
+    const int times = hotel * history;
+    options.reservations *= times;
+    options.payments *= times;
+    options.tasks *= times;
+    options.bookings *= times;
+    return options;
+}
+
 Dataset generate(const QString &path, const Options &options)
 {
     if (QFileInfo::exists(path))
@@ -198,7 +211,12 @@ Dataset generate(const QString &path, const Options &options)
         }
     }
 
-    const QDateTime start(options.now.date().addYears(-2), QTime(12, 0));
+    // A room's stays follow each other four days apart on average (1 to 6 nights, then 0 or 1 free):
+    // the first begins as far before `now` as puts the last some nine months after it, however
+    // long the history.
+    const int perRoom = options.rooms > 0 ? options.reservations / options.rooms : 0;
+    constexpr int meanDaysPerStay = 4, daysAhead = 270;
+    const QDateTime start(options.now.date().addDays(daysAhead - qint64(perRoom) * meanDaysPerStay), QTime(12, 0));
     const QDateTime weekAhead = options.now.addDays(7);
     // One stay as the front desk made it, and what was paid on it.
     struct Stay
@@ -210,7 +228,6 @@ Dataset generate(const QString &path, const Options &options)
     };
     QList<Stay> stays;
     {
-        const int perRoom = options.rooms > 0 ? options.reservations / options.rooms : 0;
         for (int r = 0; r < options.rooms; ++r) {
             QDateTime cursor = start.addDays(pick(3));
             // One room in ten is free over the coming week: its stays leave that week out.
@@ -226,6 +243,10 @@ Dataset generate(const QString &path, const Options &options)
                 // Booked days or weeks ahead, a few on arrival; by the administrator or a receptionist.
                 const int lead = pick(8) == 0 ? 0 : 1 + pick(45);
                 stay.made = stay.checkIn.addDays(-lead).addSecs(-3600 * (1 + pick(10)));
+                // Nothing is booked after now: a stay further ahead than its lead was booked in the
+                // weeks before now.
+                if (stay.made > options.now)
+                    stay.made = options.now.addSecs(-3600 * (1 + pick(24 * 45)));
                 stay.cancelled = pick(20) == 0;
                 stay.noShow = !stay.cancelled && stay.checkOut <= options.now && pick(30) == 0;
                 stay.discount = pick(4) == 0 ? 10.0 : 0.0;
@@ -285,7 +306,6 @@ Dataset generate(const QString &path, const Options &options)
             "INSERT INTO reservations (id, synced, created_at, updated_at, reference, check_in, check_out, "
             "stay_status, discount, payment_status, is_cancelled, client_id, room_id) "
             "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        const int perRoom = options.rooms > 0 ? options.reservations / options.rooms : 0;
         for (int i = 0; i < int(stays.size()); ++i) {
             const Stay &stay = stays[i];
             const char *status = stay.noShow                    ? "noShow"
@@ -311,6 +331,9 @@ Dataset generate(const QString &path, const Options &options)
                 .run();
         }
     }
+    // A room is occupied while a live stay that was not cancelled is checked in there.
+    exec(db, "UPDATE rooms SET occ_status = 'occupied' WHERE id IN (SELECT room_id FROM reservations "
+             "WHERE stay_status = 'checkedIn' AND is_cancelled = 0 AND deleted_at IS NULL)");
     // The journal, as the application writes it for those actions: each stay made, each payment,
     // and the check-in and check-out of each stay that took place.
     Insert journal(db, "INSERT INTO activities (id, synced, created_at, updated_at, label, date, user_id) "
@@ -327,8 +350,6 @@ Dataset generate(const QString &path, const Options &options)
     };
     for (int i = 0; i < int(stays.size()); ++i) {
         const Stay &stay = stays[i];
-        if (stay.made > options.now)
-            continue;
         journaled("reservation_created", stay.made, stay.user);
         if (stay.cancelled || stay.noShow)
             continue;
@@ -361,7 +382,8 @@ Dataset generate(const QString &path, const Options &options)
                 .run();
     }
     if (!set.roomIds.isEmpty()) {
-        // Tasks over the three years; those due more than a week ago are done but for a few.
+        // Tasks over the years of the stays, none made after now; those due more than a week ago
+        // are done but for a few.
         Insert task(db,
                     "INSERT INTO tasks (id, synced, created_at, updated_at, reference, label, description, "
                     "status, priority, due_date, room_id, assigner_id, assignee_id) "
@@ -374,7 +396,7 @@ Dataset generate(const QString &path, const Options &options)
                 start.addDays(qint64(i) * days / std::max(1, options.tasks)).addSecs(3600 * pick(8));
             const char *status = due < options.now.addDays(-7) ? (pick(25) == 0 ? statuses[pick(2)] : "done")
                                                                : statuses[pick(3)];
-            const QDateTime made = due.addDays(-pick(3));
+            const QDateTime made = std::min(due.addDays(-pick(3)), options.now.addSecs(-3600 * (1 + pick(72))));
             task.text(generateUuid())
                 .time(made)
                 .time(std::min(options.now, std::max(made, due)))

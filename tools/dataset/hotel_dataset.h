@@ -4,11 +4,12 @@
 // for the benchmarks and for trying the application at a real volume by hand.
 //
 // One group, one hotel with its rooms (four room types, prices 15,000 to 30,000), three payment
-// methods, ten extras, the hotel's staff, clients, and back-to-back stays per room over three
-// years ending a year after `now` (past ones checked out, a few no-shows, the current one checked
-// in, later ones expected; one in twenty cancelled), each booked days or weeks before its arrival
-// (a few on arrival) by the administrator or a receptionist; one room in ten is free over the
-// coming week. The payments belong to their stays: the balance at departure of each stay that
+// methods, ten extras, the hotel's staff, clients, and back-to-back stays per room (four days
+// apart on average, about three years of them for 250 a room) ending some nine months after
+// `now` (past ones checked out, a few no-shows, the current one checked in, its room occupied,
+// later ones expected; one in twenty cancelled), each booked days or weeks before its arrival (a
+// few on arrival) by the administrator or a receptionist, and never after `now`: a stay far ahead
+// was booked in the weeks before it; one room in ten is free over the coming week. The payments belong to their stays: the balance at departure of each stay that
 // took place (on arrival for those in house) and a deposit when booked for as many as the payment
 // count allows; each stay's payment status follows them. The journal holds what the application
 // writes for those actions (each stay made, each payment, each check-in and check-out). The tasks
@@ -34,6 +35,10 @@ struct Options
     // The administrator who signs in: e-mail and password (stored as a bcrypt hash).
     QString adminEmail = QStringLiteral("admin@quelmo.test");
     QString adminPassword = QStringLiteral("quelmo-bench");
+
+    // A hotel of `hotel` times the rooms and their history, then `history` times its history on
+    // the same rooms (stays, payments, tasks and booked extras), with `clients` clients.
+    static Options sized(int hotel, int history, int clients);
 };
 
 // What the data set holds that its users pick from.

@@ -1,7 +1,10 @@
 // quelmo-dataset: writes a hotel's three years of data into a new database file of the
 // application's schema.
 //
-//     quelmo-dataset --out quelmo_db.sqlite [--clients 100000] [--scale 2]
+//     quelmo-dataset --out quelmo_db.sqlite [--clients 100000] [--scale 2] [--history 3]
+//
+// --scale makes the hotel bigger (its rooms with their history); --history keeps the rooms and
+// gives them that many times the years of stays, payments and tasks.
 //
 // Copy the file as "quelmo_db.sqlite" into the application's data folder and sign in offline
 // with the administrator's e-mail and password that the program prints.
@@ -34,22 +37,22 @@ int main(int argc, char **argv)
     const QCommandLineOption password(QStringLiteral("password"),
                                       QStringLiteral("The administrator's password (quelmo-bench)."),
                                       QStringLiteral("text"), QStringLiteral("quelmo-bench"));
-    parser.addOptions({out, clients, scale, password});
+    const QCommandLineOption history(
+        QStringLiteral("history"),
+        QStringLiteral("Stays, payments, tasks and extras times this on the same rooms (1)."),
+        QStringLiteral("factor"), QStringLiteral("1"));
+    parser.addOptions({out, clients, scale, history, password});
     parser.process(app);
-    bool clientsOk = false, scaleOk = false;
+    bool clientsOk = false, scaleOk = false, historyOk = false;
     const int clientCount = parser.value(clients).toInt(&clientsOk);
     const int factor = parser.value(scale).toInt(&scaleOk);
-    if (!parser.isSet(out) || !clientsOk || clientCount < 1 || !scaleOk || factor < 1) {
+    const int years = parser.value(history).toInt(&historyOk);
+    if (!parser.isSet(out) || !clientsOk || clientCount < 1 || !scaleOk || factor < 1 || !historyOk ||
+        years < 1) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return 2;
     }
-    dataset::Options options;
-    options.clients = clientCount;
-    options.rooms *= factor;
-    options.reservations *= factor;
-    options.payments *= factor;
-    options.tasks *= factor;
-    options.bookings *= factor;
+    dataset::Options options = dataset::Options::sized(factor, years, clientCount);
     options.adminPassword = parser.value(password);
     try {
         QElapsedTimer timer;

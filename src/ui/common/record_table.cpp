@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -217,16 +218,224 @@ void RecordView::setRecordSize(std::optional<QSize> size)
     scheduleDelayedItemsLayout();
 }
 
+bool RecordView::placesRows() const
+{
+    return viewMode() == ListMode && !m_recordSize;
+}
+
+int RecordView::rowTotal() const
+{
+    return model() ? model()->rowCount(rootIndex()) : 0;
+}
+
 void RecordView::doItemsLayout()
 {
-    // Rows of one height stand on a grid of that height: the layout, run again for every page of
-    // rows that arrives, then spares asking each row of the list for its size, which made reading
-    // a page cost the length of the list. Cards (the icon mode) keep their own layout.
-    const QSize grid =
-        viewMode() == ListMode && !m_recordSize ? QSize(0, m_style.height + spacing()) : QSize();
-    if (gridSize() != grid)
-        setGridSize(grid);
-    QListView::doItemsLayout();
+    // Rows need no layout: their places follow from their indexes. QListView's would walk every
+    // row of the list, again at each page that arrives.
+    if (placesRows())
+        QAbstractItemView::doItemsLayout();
+    else
+        QListView::doItemsLayout();
+}
+
+QRect RecordView::visualRect(const QModelIndex &index) const
+{
+    if (!placesRows())
+        return QListView::visualRect(index);
+    if (!index.isValid() || index.parent() != rootIndex() || index.column() != 0)
+        return {};
+    const int height = m_style.height;
+    return QRect(0, index.row() * height - verticalOffset(), viewport()->width(), height);
+}
+
+QModelIndex RecordView::indexAt(const QPoint &point) const
+{
+    if (!placesRows())
+        return QListView::indexAt(point);
+    const int y = point.y() + verticalOffset();
+    if (!model() || point.x() < 0 || point.x() >= viewport()->width() || y < 0 || m_style.height <= 0)
+        return {};
+    const int row = y / m_style.height;
+    return row < rowTotal() ? model()->index(row, 0, rootIndex()) : QModelIndex();
+}
+
+void RecordView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!placesRows()) {
+        QListView::scrollTo(index, hint);
+        return;
+    }
+    const QRect rect = visualRect(index);
+    if (!rect.isValid())
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int view = viewport()->height();
+    int value = bar->value();
+    switch (hint) {
+    case PositionAtTop:
+        value += rect.top();
+        break;
+    case PositionAtBottom:
+        value += rect.bottom() + 1 - view;
+        break;
+    case PositionAtCenter:
+        value += rect.center().y() - view / 2;
+        break;
+    case EnsureVisible:
+        if (rect.top() < 0)
+            value += rect.top();
+        else if (rect.bottom() >= view)
+            value += std::min(rect.top(), rect.bottom() + 1 - view);
+        break;
+    }
+    bar->setValue(value);
+}
+
+void RecordView::updateGeometries()
+{
+    if (!placesRows()) {
+        QListView::updateGeometries();
+        return;
+    }
+    const int view = viewport()->height();
+    QScrollBar *bar = verticalScrollBar();
+    bar->setSingleStep(std::max(1, m_style.height));
+    bar->setPageStep(view);
+    bar->setRange(0, std::max(0, rowTotal() * m_style.height - view));
+    horizontalScrollBar()->setRange(0, 0);
+    QAbstractItemView::updateGeometries();
+}
+
+void RecordView::scrollContentsBy(int dx, int dy)
+{
+    if (!placesRows()) {
+        QListView::scrollContentsBy(dx, dy);
+        return;
+    }
+    viewport()->scroll(0, dy);
+}
+
+int RecordView::horizontalOffset() const
+{
+    return placesRows() ? 0 : QListView::horizontalOffset();
+}
+
+int RecordView::verticalOffset() const
+{
+    return placesRows() ? verticalScrollBar()->value() : QListView::verticalOffset();
+}
+
+QModelIndex RecordView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (!placesRows())
+        return QListView::moveCursor(cursorAction, modifiers);
+    const int rows = rowTotal();
+    if (rows == 0)
+        return {};
+    const int perPage = std::max(1, viewport()->height() / std::max(1, m_style.height));
+    const int at = currentIndex().isValid() ? currentIndex().row() : -1;
+    int row = at;
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        row = at - 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        row = at + 1;
+        break;
+    case MovePageUp:
+        row = at - perPage;
+        break;
+    case MovePageDown:
+        row = at + perPage;
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = rows - 1;
+        break;
+    default:
+        break;
+    }
+    return model()->index(std::clamp(row, 0, rows - 1), 0, rootIndex());
+}
+
+void RecordView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (!placesRows()) {
+        QListView::setSelection(rect, command);
+        return;
+    }
+    const QRect within = rect.normalized();
+    const QModelIndex top = indexAt(QPoint(0, std::max(0, within.top())));
+    const QModelIndex bottom = indexAt(QPoint(0, within.bottom()));
+    if (!top.isValid() || !selectionModel())
+        return;
+    selectionModel()->select(QItemSelection(top, bottom.isValid() ? bottom : model()->index(rowTotal() - 1, 0, rootIndex())),
+                             command);
+}
+
+QRegion RecordView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    if (!placesRows())
+        return QListView::visualRegionForSelection(selection);
+    QRegion region;
+    for (const QItemSelectionRange &range : selection)
+        if (range.isValid() && range.parent() == rootIndex())
+            region += visualRect(range.topLeft()).united(visualRect(model()->index(range.bottom(), 0, rootIndex())));
+    return region.intersected(viewport()->rect());
+}
+
+void RecordView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    if (!placesRows()) {
+        QListView::rowsInserted(parent, start, end);
+        return;
+    }
+    // The rows after them move down: the scroll range grows, the rows that show are painted.
+    QAbstractItemView::rowsInserted(parent, start, end);
+    updateGeometries();
+    viewport()->update();
+}
+
+void RecordView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    if (!placesRows()) {
+        QListView::rowsAboutToBeRemoved(parent, start, end);
+        return;
+    }
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    // The range shrinks once they are gone.
+    scheduleDelayedItemsLayout();
+}
+
+void RecordView::paintEvent(QPaintEvent *event)
+{
+    if (!placesRows()) {
+        QListView::paintEvent(event);
+        return;
+    }
+    const int rows = rowTotal();
+    const int height = m_style.height;
+    if (rows == 0 || height <= 0)
+        return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QRect area = event->rect();
+    const int offset = verticalOffset();
+    const int first = std::max(0, (area.top() + offset) / height);
+    const int last = std::min(rows - 1, (area.bottom() + offset) / height);
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        option.rect = QRect(0, row * height - offset, viewport()->width(), height);
+        option.state = QStyle::State_Enabled;
+        if (m_hover && option.rect.contains(*m_hover))
+            option.state |= QStyle::State_MouseOver;
+        itemDelegateForIndex(index)->paint(&painter, option, index);
+    }
 }
 
 RowGeometry RecordView::layoutRecord(QPainter *painter, const QRect &rect, int row) const

@@ -79,6 +79,11 @@ private:
 // The painted rows. A press on a row's button (or acting badge) gives actionClicked; a press
 // elsewhere on a row gives rowClicked. Buttons show the pointing hand and a light disc under the
 // pointer; a text cut with an ellipsis shows its whole text as a tooltip.
+//
+// Rows (the list mode without a record size) are all of the style's height and as wide as the
+// view: a row's place is its index times that height, so the view keeps no layout of its rows,
+// and rows that arrive (a page) only lengthen the scroll range, however long the list. Cards (the
+// icon mode, or a record size) are laid out by QListView.
 class RecordView final : public QListView
 {
     Q_OBJECT
@@ -108,6 +113,9 @@ public:
     std::optional<QPoint> hoverPoint() const { return m_hover; }
 
     void doItemsLayout() override;
+    QRect visualRect(const QModelIndex &index) const override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 Q_SIGNALS:
     void rowClicked(int row);
@@ -119,9 +127,22 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
 private:
     std::optional<RowTarget> actionAt(const QPoint &point, int *row = nullptr) const;
+    // Whether the view shows rows placed by arithmetic (not cards), and the rows it has.
+    bool placesRows() const;
+    int rowTotal() const;
 
     RowStyle m_style;
     RecordLayout m_layout;

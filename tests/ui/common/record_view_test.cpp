@@ -1,0 +1,97 @@
+#include "ui/common/record_table.h"
+#include "ui/common/records_model.h"
+#include "support/async_test.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quelmo;
+
+namespace {
+
+// Rows that arrive a page at a time, as a watched list's do, counting the indexes the view asks
+// of them: a view that lays every row out makes one for each row of the list.
+class ArrivingRows final : public RecordsModel
+{
+public:
+    int pagesHeld() const override { return 1; }
+    RowCells cells(int) const override { return {}; }
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override
+    {
+        ++indexes;
+        return RecordsModel::index(row, column, parent);
+    }
+
+    void start() { resetRows(pageRows, false); }
+    void arrive() { pageArrived(rowCount(), pageRows); }
+
+    mutable int indexes = 0;
+
+protected:
+    void readPage(qint64) const override {}
+};
+
+struct ArrivingList
+{
+    ArrivingList()
+    {
+        rows.start();
+        view->setModel(&rows);
+        view->resize(600, 400);
+        view->show();
+        for (int page = 1; page < 40; ++page)
+            rows.arrive();
+        test::drainEvents();
+    }
+
+    ArrivingRows rows;
+    std::unique_ptr<RecordView> view = std::make_unique<RecordView>(RowStyle{});
+};
+
+// A page that arrives is put under the rows known: no reset and no new layout of the list, the
+// scroll where it was, and only rows that show are asked for, however long the list.
+TEST(RecordView, aPageThatArrivesIsAppendedWithoutLayingTheListOutAgain)
+{
+    ArrivingList list;
+    QScrollBar *bar = list.view->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    test::drainEvents();
+    const int scrolled = bar->value();
+    QSignalSpy resets(&list.rows, &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(&list.rows, &QAbstractItemModel::layoutChanged);
+    list.rows.indexes = 0;
+
+    list.rows.arrive();
+    test::drainEvents();
+    list.view->viewport()->grab();
+
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(layouts.count(), 0);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_LT(list.rows.indexes, int(2 * pageRows)) << "of " << list.rows.rowCount() << " rows";
+}
+
+// Rows of one height stand on a grid of that height, the last page's as the first's.
+TEST(RecordView, rowsArePlacedByTheirIndexTimesTheirHeight)
+{
+    ArrivingList list;
+    RecordView *view = list.view.get();
+    const int height = view->rowStyle().height;
+    const int rows = list.rows.rowCount();
+    QScrollBar *bar = view->verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), rows * height - view->viewport()->height());
+    for (int row : {0, 49, 50, rows / 2, rows - 1}) {
+        view->scrollTo(list.rows.index(row));
+        test::drainEvents();
+        const QRect rect = view->visualRect(list.rows.index(row));
+        EXPECT_EQ(rect, QRect(0, row * height - bar->value(), view->viewport()->width(), height)) << row;
+        EXPECT_TRUE(view->viewport()->rect().contains(rect)) << row;
+        EXPECT_EQ(view->indexAt(rect.center()).row(), row);
+    }
+}
+
+} // namespace
