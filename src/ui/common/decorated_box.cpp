@@ -1,5 +1,6 @@
 #include "ui/common/decorated_box.h"
 
+#include "base/ui_data.h"
 #include "platform/widgets/svg_icon.h"
 
 #include <QPainter>
@@ -162,6 +163,13 @@ void DecoratedBox::paintEvent(QPaintEvent *event)
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(
             boxPath(box.adjusted(half, half, -half, -half), std::max<qreal>(0, m_radius - half)));
+    }
+    if (hasFocus()) {
+        // A box that takes the keyboard (a card to choose) shows it has it: a ring in the colour
+        // of focused borders inside its edge.
+        painter.setPen(QPen(UIData::colors().primary, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(boxPath(box.adjusted(1, 1, -1, -1), std::max<qreal>(0, m_radius - 1)));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/common/tappable_widget.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,6 +64,18 @@ void TappableWidget::paintFeedback(QPainter &painter, const QPainterPath &shape)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(shape, QColor(0, 0, 0, m_pressed ? 26 : 10));
     painter.restore();
+}
+
+void TappableWidget::keyPressEvent(QKeyEvent *event)
+{
+    const bool press =
+        event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!m_tappable || !press || event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Q_EMIT tapped();
 }
 
 void TappableWidget::mousePressEvent(QMouseEvent *event)

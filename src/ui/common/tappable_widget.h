@@ -11,6 +11,7 @@ namespace quelmo {
 // A widget that reacts to the pointer like a button: a press and release inside it is a tap, a
 // press held for half a second a long press (when enabled; no tap follows it). While tappable it
 // shows the pointing hand, and subclasses draw the hover and press feedback with paintFeedback().
+// One given a focus policy is tapped from the keyboard too, by Space, Enter or Return.
 class TappableWidget : public QWidget
 {
     Q_OBJECT
@@ -35,6 +36,7 @@ protected:
     // A dark veil over `shape`: faint while hovered, stronger while pressed; nothing otherwise.
     void paintFeedback(QPainter &painter, const QPainterPath &shape) const;
 
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;

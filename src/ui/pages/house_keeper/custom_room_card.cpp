@@ -132,6 +132,32 @@ QStringList CustomRoomCard::cutTexts() const
     return cut;
 }
 
+QStringList CustomRoomCard::focusStops() const
+{
+    if (m_look.assignMode)
+        return {statusAction, cleanerAction, problemAction};
+    return {statusAction, problemAction};
+}
+
+QString CustomRoomCard::accessibleName() const
+{
+    return QStringList{numberText(), typeText(), floorText(), occupancyText(), statusText()}.join(u", ");
+}
+
+QString CustomRoomCard::actionName(const QString &action) const
+{
+    const AppLocalizations &loc = AppLocalizations::of();
+    if (action == statusAction)
+        return loc.pick(u"État", u"Status") + QStringLiteral(": ") + statusText();
+    if (action == cleanerAction)
+        return m_look.cleaner
+                   ? loc.pick(u"Assignée à", u"Assigned to") + QStringLiteral(": ") + *m_look.cleaner
+                   : checkText();
+    if (action == problemAction)
+        return loc.pick(u"Signaler un incident", u"Report a problem");
+    return {};
+}
+
 QRect CustomRoomCard::actionRect(const QString &action) const
 {
     for (const RowTarget &target : m_geometry.actions)
@@ -257,6 +283,22 @@ void CustomRoomCard::paint(QPainter &painter, std::optional<QPoint> hover) const
     paintBox(painter, m_statusBox, boxFont(m_font), color, std::nullopt,
              m_look.statusBusy ? colors.grey : colors.white, statusText());
     painter.drawPixmap(m_problem, widgets::renderSvg(assetImage(u"danger.png"), m_problem.size(), {}, ratio));
+
+    if (m_look.focus) {
+        // The focused card wears a ring in the colour of focused borders, and its focused action
+        // a second one around it, so that the keyboard's place reads at a glance.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(colors.primary, 3));
+        painter.drawRoundedRect(QRectF(m_rect).adjusted(1.5, 1.5, -1.5, -1.5), 10, 10);
+        const QRect part = *m_look.focus == statusAction    ? m_statusBox
+                           : *m_look.focus == cleanerAction ? m_check
+                           : *m_look.focus == problemAction ? m_problem
+                                                            : QRect();
+        if (!part.isEmpty()) {
+            painter.setPen(QPen(colors.primary, 2));
+            painter.drawRoundedRect(QRectF(part).adjusted(-3, -3, 3, 3), boxRadius + 2, boxRadius + 2);
+        }
+    }
     painter.restore();
 }
 

@@ -25,6 +25,9 @@ struct RoomCardLook
     // while a task is being saved.
     bool statusBusy = false;
     bool cleanerBusy = false;
+    // The action that holds the keyboard focus (the status dropdown stands for the card); none
+    // while the card has no focus. The card and that action are drawn with a focus ring.
+    std::optional<QString> focus;
 };
 
 // The tile of one room on the housekeeping board, as its cell paints it: number, occupancy, type,
@@ -67,6 +70,13 @@ public:
     // The texts that do not show whole in their places, the type apart (it gives way, whole in
     // its tooltip): none on a card at least minimumWidth() wide.
     QStringList cutTexts() const;
+
+    // The actions the keyboard stops at, in order: the status dropdown, the cleaner dropdown in
+    // assign mode, the problem button (busy ones included: they show, and take no choice).
+    QStringList focusStops() const;
+    // What a screen reader says of the card, and of one of its actions.
+    QString accessibleName() const;
+    QString actionName(const QString &action) const;
 
     QRect rect() const { return m_rect; }
     const RowGeometry &geometry() const { return m_geometry; }

@@ -12,6 +12,7 @@
 #include "ui/pages/house_keeper/filled_combo_box.h"
 #include "ui/pages/house_keeper/progress_card.h"
 #include "ui/pages/house_keeper/report_breakdown_modal.h"
+#include "ui/pages/house_keeper/room_grid_accessible.h"
 #include "state/providers/app_container.h"
 #include "state/providers/room_provider.h"
 #include "state/providers/task_provider.h"
@@ -24,6 +25,8 @@
 #include "base/validators.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -252,7 +255,8 @@ CustomRoomCard::Look HouseKeeperPage::lookOf(const RoomModel &room) const
     CustomRoomCard::Look look{.assignMode = m_assignMode,
                               .cleaner = std::nullopt,
                               .statusBusy = m_statusBusy.contains(id),
-                              .cleanerBusy = m_savingTask};
+                              .cleanerBusy = m_savingTask,
+                              .focus = std::nullopt};
     if (const auto chosen = m_assigned.constFind(id); m_assignMode && chosen != m_assigned.constEnd()) {
         const auto entry = std::find_if(m_cleaners.begin(), m_cleaners.end(),
                                         [&](const PersonEntry &cleaner) { return cleaner.id == *chosen; });
@@ -509,18 +513,118 @@ RoomGrid::RoomGrid(QWidget *parent)
             const RoomModel *room = m_rooms->at(row);
             if (!room)
                 return RowGeometry();
-            const CustomRoomCard card(*room, cardRect(cell), font(),
-                                      m_lookOf ? m_lookOf(*room) : CustomRoomCard::Look());
+            const CustomRoomCard card(*room, cardRect(cell), font(), lookAt(row, *room));
             if (painter)
                 card.paint(*painter, hover);
             return card.geometry();
         });
     m_view->installEventFilter(this);
+    // The cards are one Tab stop (the rows of the other lists are none: they act by the pointer).
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    installRoomGridAccessibility();
+    m_view->setAccessibleName(AppLocalizations::of().pick(u"Chambres", u"Rooms"));
     layout->addWidget(m_view);
     connect(m_view, &RecordView::actionClicked, this, [this](int row, const QString &action) {
         if (const RoomModel *room = m_rooms->at(row))
             Q_EMIT actionClicked(*room, action, m_view->actionRect(row, action));
     });
+    // Another card: the keyboard stands on its status dropdown, and the card comes into sight.
+    // A press of the pointer makes its card current too, and must not scroll it from under the
+    // pointer before the release, which would then fall on another card.
+    m_view->setAutoScroll(false);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                const RoomModel *room = m_rooms->at(current.row());
+                m_focusRoom = room ? room->id.value_or(QString()) : QString();
+                if (current.isValid() && QGuiApplication::mouseButtons() == Qt::NoButton)
+                    m_view->scrollTo(current);
+                moveFocusTo(CustomRoomCard::statusAction);
+            });
+    // The rooms change places (one comes or goes): the keyboard stays on the same room.
+    connect(m_rooms, &RecordsModel::stateChanged, this, [this] {
+        const int row = currentRow();
+        const RoomModel *room = m_rooms->at(row);
+        if (m_focusRoom.isEmpty() || (room && room->id == m_focusRoom))
+            return;
+        for (int other = 0; other < m_rooms->rowCount(); ++other)
+            if (const RoomModel *moved = m_rooms->at(other); moved && moved->id == m_focusRoom) {
+                const QString stop = m_focusStop;
+                m_view->setCurrentIndex(m_rooms->index(other));
+                moveFocusTo(stop);
+                return;
+            }
+    });
+}
+
+int RoomGrid::currentRow() const
+{
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+CustomRoomCard::Look RoomGrid::lookAt(int row, const RoomModel &room) const
+{
+    CustomRoomCard::Look look = m_lookOf ? m_lookOf(room) : CustomRoomCard::Look();
+    if (row == currentRow() && m_view->hasFocus())
+        look.focus = m_focusStop;
+    return look;
+}
+
+bool RoomGrid::activate(int row, const QString &action)
+{
+    const std::optional<CustomRoomCard> shown = card(row);
+    if (!shown || shown->actionRect(action).isEmpty())
+        return false;
+    Q_EMIT actionClicked(shown->room(), action, shown->actionRect(action));
+    return true;
+}
+
+void RoomGrid::moveFocusTo(const QString &stop)
+{
+    m_focusStop = stop;
+    refresh();
+    if (m_view->hasFocus())
+        notifyAccessibleFocus(m_view, currentRow());
+}
+
+void RoomGrid::focusEntered(Qt::FocusReason reason)
+{
+    if (currentRow() < 0 && count() > 0)
+        m_view->setCurrentIndex(m_rooms->index(0));
+    const std::optional<CustomRoomCard> shown = card(currentRow());
+    // Coming by Tab, the keyboard stands on the card's first action; by Shift+Tab, on its last.
+    if (shown && reason == Qt::TabFocusReason)
+        m_focusStop = shown->focusStops().constFirst();
+    else if (shown && reason == Qt::BacktabFocusReason)
+        m_focusStop = shown->focusStops().constLast();
+    moveFocusTo(m_focusStop);
+}
+
+bool RoomGrid::keyPressed(const QKeyEvent &event)
+{
+    const std::optional<CustomRoomCard> shown = card(currentRow());
+    if (!shown || (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        activate(currentRow(), m_focusStop);
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        // Through the card's actions; past the first or the last, out of the grid.
+        const QStringList stops = shown->focusStops();
+        const bool back = event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier);
+        const qsizetype next = stops.indexOf(m_focusStop) + (back ? -1 : 1);
+        if (next < 0 || next >= stops.size())
+            return false;
+        moveFocusTo(stops.at(next));
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void RoomGrid::setRooms(QList<RoomModel> rooms)
@@ -554,7 +658,7 @@ std::optional<CustomRoomCard> RoomGrid::card(int row) const
     if (!room)
         return std::nullopt;
     const QRect cell = m_view->visualRect(m_rooms->index(row));
-    return CustomRoomCard(*room, cardRect(cell), font(), m_lookOf ? m_lookOf(*room) : CustomRoomCard::Look());
+    return CustomRoomCard(*room, cardRect(cell), font(), lookAt(row, *room));
 }
 
 QRect RoomGrid::cardRect(const QRect &cell) const
@@ -564,8 +668,25 @@ QRect RoomGrid::cardRect(const QRect &cell) const
 
 bool RoomGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view && event->type() == QEvent::Resize)
-        sizeCells();
+    if (watched == m_view) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            sizeCells();
+            break;
+        case QEvent::KeyPress:
+            if (keyPressed(*static_cast<QKeyEvent *>(event)))
+                return true;
+            break;
+        case QEvent::FocusIn:
+            focusEntered(static_cast<QFocusEvent *>(event)->reason());
+            break;
+        case QEvent::FocusOut:
+            refresh();
+            break;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

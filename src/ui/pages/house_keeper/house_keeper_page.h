@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -113,6 +114,11 @@ private:
 // when six would not leave each card its whole number, status and status choices), 10 apart, each
 // 210 high, in number order (natural: 2, 10, 101; by id between equal numbers), so that a room
 // keeps its place when it changes. A press on a card's action gives actionClicked.
+//
+// The keyboard reaches the cards as one Tab stop: the arrows move between cards, Tab and
+// Shift+Tab between the focused card's actions (CustomRoomCard::focusStops) and out of the grid
+// past the first or last, Enter or Space acts as a press on the focused action. Screen readers see
+// the view as a list with a child per card and a child per action (room_grid_accessible.h).
 class RoomGrid final : public QWidget
 {
     Q_OBJECT
@@ -135,6 +141,12 @@ public:
     std::optional<CustomRoomCard> card(int row) const;
     RecordView *view() const { return m_view; }
 
+    // The card the keyboard stands on (-1: none), and its action that Enter or Space presses.
+    int currentRow() const;
+    const QString &focusedAction() const { return m_focusStop; }
+    // Acts as a press on a card's action; false when the card, as it shows, offers none.
+    bool activate(int row, const QString &action);
+
 Q_SIGNALS:
     void actionClicked(const RoomModel &room, const QString &action, const QRect &where);
 
@@ -144,10 +156,17 @@ protected:
 private:
     void sizeCells();
     QRect cardRect(const QRect &cell) const;
+    CustomRoomCard::Look lookAt(int row, const RoomModel &room) const;
+    bool keyPressed(const QKeyEvent &event);
+    void focusEntered(Qt::FocusReason reason);
+    void moveFocusTo(const QString &stop);
 
     RecordRows<RoomModel> *m_rooms;
     RecordView *m_view;
     LookOf m_lookOf;
+    QString m_focusStop = CustomRoomCard::statusAction;
+    // The room of the card the keyboard stands on, kept when the rooms change places.
+    QString m_focusRoom;
 };
 
 } // namespace quelmo

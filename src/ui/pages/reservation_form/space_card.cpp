@@ -17,14 +17,18 @@
 #include "platform/widgets/svg_icon.h"
 #include "base/ex_to_string.h"
 
+#include <QAccessibleWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace quelmo {
@@ -57,6 +61,39 @@ QPixmap roundedCover(const QByteArray &bytes, int size, qreal dpr)
     return result;
 }
 
+// A room card as screen readers see it: a radio button among the free rooms.
+class SpaceCardAccessible final : public QAccessibleWidget
+{
+public:
+    explicit SpaceCardAccessible(SpaceCard *card)
+        : QAccessibleWidget(card, QAccessible::RadioButton)
+    {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = static_cast<SpaceCard *>(widget())->isSelected();
+        return state;
+    }
+    QStringList actionNames() const override { return QAccessibleWidget::actionNames() << pressAction(); }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            Q_EMIT static_cast<SpaceCard *>(widget())->tapped();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface *spaceCardFactory(const QString &key, QObject *object)
+{
+    auto *card = qobject_cast<SpaceCard *>(object);
+    return card && key == QLatin1String(SpaceCard::staticMetaObject.className())
+               ? new SpaceCardAccessible(card)
+               : nullptr;
+}
+
 } // namespace
 
 SpaceCard::SpaceCard(RoomModel room, bool isSelected, QWidget *parent)
@@ -68,6 +105,9 @@ SpaceCard::SpaceCard(RoomModel room, bool isSelected, QWidget *parent)
     setRadius(10);
     setPadding(QMargins(10, 10, 10, 10));
     setTappable(true);
+    setFocusPolicy(Qt::ClickFocus);
+    static std::once_flag accessible;
+    std::call_once(accessible, [] { QAccessible::installFactory(&spaceCardFactory); });
     // Two cards share the grid's width equally, whatever their texts; a card is as tall as its
     // details need at that width (the type's two lines, the price, the amenities), at least as
     // tall as its picture.
@@ -129,6 +169,13 @@ void SpaceCard::build()
     setFill(m_selected ? QBrush(colors.primary) : QBrush(Qt::NoBrush));
     setBorder(colors.lightGrey, m_selected ? 0 : 1);
     const QColor text = m_selected ? colors.background : palette().color(QPalette::WindowText);
+    setAccessibleName(
+        QStringList{QStringLiteral("No ") + m_room.number.value_or(QString()),
+                    m_room.roomType ? m_room.roomType->label.value_or(QString()) : QString(),
+                    m_room.hkStatus ? toTranslate(*m_room.hkStatus, loc) : QString(),
+                    formatDecimal(m_room.price, 1) + u'/' + loc.pick(u"Nuit", u"Night"),
+                    loc.floor() + u' ' + (m_room.floor ? QString::number(*m_room.floor) : QString())}
+            .join(u", "));
 
     delete m_content;
     m_content = new QWidget(this);
@@ -285,12 +332,17 @@ void SpaceGrid::show(const QList<RoomModel> &rooms)
             reservation.room = std::nullopt;
             return reservation;
         });
+    const SpaceCard *stop = nullptr;
     for (const RoomModel &room : rooms) {
         auto *card = new SpaceCard(room, room.id && room.id == chosen, m_body);
         connect(card, &SpaceCard::tapped, this, [this, card] { select(card->room()); });
+        card->installEventFilter(this);
         grid->addWidget(card, int(m_cards.size()) / 2, int(m_cards.size()) % 2);
         m_cards.append(card);
+        if (!stop || card->isSelected())
+            stop = card;
     }
+    makeTabStop(stop);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(int(m_cards.size() + 1) / 2, 1); // the rows stand at the top
@@ -315,8 +367,48 @@ void SpaceGrid::select(const RoomModel &room)
 void SpaceGrid::markSelected()
 {
     const std::optional<QString> chosen = appContainer().read(newReservationProvider).roomId;
-    for (SpaceCard *card : std::as_const(m_cards))
+    for (SpaceCard *card : std::as_const(m_cards)) {
         card->setSelected(card->room().id && card->room().id == chosen);
+        if (card->isSelected())
+            makeTabStop(card);
+    }
+}
+
+void SpaceGrid::makeTabStop(const SpaceCard *stop)
+{
+    for (SpaceCard *card : std::as_const(m_cards))
+        card->setFocusPolicy(card == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool SpaceGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *card = qobject_cast<SpaceCard *>(watched);
+    const qsizetype at = card ? m_cards.indexOf(card) : -1;
+    if (at < 0)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        makeTabStop(card);
+        // The card the keyboard reaches comes into sight in the step's scroll area.
+        for (QWidget *up = parentWidget(); up; up = up->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                scroll->ensureWidgetVisible(card, 0, 10);
+                break;
+            }
+    } else if (event->type() == QEvent::KeyPress) {
+        // Two to a row: left and right one card, up and down one row.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const qsizetype step = key->key() == Qt::Key_Left    ? -1
+                               : key->key() == Qt::Key_Right ? 1
+                               : key->key() == Qt::Key_Up    ? -2
+                               : key->key() == Qt::Key_Down  ? 2
+                                                             : 0;
+        if (step != 0 && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            if (const qsizetype next = at + step; next >= 0 && next < m_cards.size())
+                m_cards.at(next)->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace quelmo

@@ -17,7 +17,8 @@ namespace quelmo {
 
 // One free room of the space step: its picture (roomImageProvider), number, housekeeping status,
 // type, price per night, amenities (roomAmenitiesProvider) and floor; blue when selected.
-// Tapping it emits tapped() (TappableWidget).
+// Tapping it, or Space or Enter while it has the focus, emits tapped() (TappableWidget). Screen
+// readers see a radio button named by the room, checked when selected.
 class SpaceCard final : public DecoratedBox
 {
     Q_OBJECT
@@ -51,6 +52,9 @@ private:
 // reservation's. When the period changes (the stay's dates), a room chosen before that is not free
 // over the new one is dropped from the new reservation. The spinner while the list loads, the error's
 // text when it fails.
+//
+// The cards are one Tab stop (the selected card, else the first): the arrows move the focus
+// between them, left and right, up and down the two columns.
 class SpaceGrid final : public QWidget
 {
     Q_OBJECT
@@ -68,8 +72,13 @@ public:
     // Whether the room is listed as free over the period (false while the list loads or failed).
     bool offers(const QString &roomId) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showValue(const state::AsyncValue<QList<RoomModel>> &value);
+    // Makes `card` the grid's Tab stop (the others are reached by the arrows).
+    void makeTabStop(const SpaceCard *card);
     void show(const QList<RoomModel> &rooms);
     void showMessage(QWidget *widget, const QString &state);
     void select(const RoomModel &room);
