@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -11,10 +12,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
 
 namespace quelmo::widgets {
 
@@ -124,6 +129,31 @@ protected:
         p.drawLine(c + QPointF(r, -r), c + QPointF(-r, r));
     }
 };
+
+// Where a scroll bar's arrows stand on the screen (none where the style draws none).
+QList<QRect> scrollArrows(const QScrollBar *bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    QList<QRect> arrows;
+    for (const QStyle::SubControl part : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+        const QRect rect = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+        if (!rect.isEmpty())
+            arrows.append(QRect(bar->mapToGlobal(rect.topLeft()), rect.size()));
+    }
+    return arrows;
+}
 
 } // namespace
 
@@ -444,8 +474,7 @@ void ToastOverlay::relayout()
         const int fitted = toast->heightForWidth(windowWidth);
         const int windowHeight = fitted > 0 ? fitted : toast->sizeHint().height();
         const int x = topRight.x() - margin - cardWidth - shadow;
-        // Down the side past every control it would cover; where the side has no room left below
-        // them, the toast keeps its first place.
+        // Down the side past every control it would cover.
         int top = y;
         for (bool moved = true; moved && top + windowHeight - 2 * shadow <= bottom;) {
             moved = false;
@@ -458,10 +487,58 @@ void ToastOverlay::relayout()
                 }
             }
         }
-        if (top + windowHeight - 2 * shadow > bottom)
+        int left = x;
+        int width = windowWidth;
+        int height = windowHeight;
+        if (top + windowHeight - 2 * shadow > bottom) {
+            // No room left down the side: beside the controls instead (a dialog centred over the
+            // window fills the side with its own), at the first height where a readable card fits
+            // between them and the host's edge, narrower where needed.
             top = y;
-        toast->setGeometry(x, top - shadow, windowWidth, windowHeight);
-        y = top + windowHeight - 2 * shadow + spacing;
+            bool placed = false;
+            for (int candidate = y; !placed && candidate + windowHeight - 2 * shadow <= bottom;) {
+                // The narrower card is taller: widen the band it clears until it holds the card.
+                int bandHeight = windowHeight;
+                int rightmost = std::numeric_limits<int>::min();
+                int next = std::numeric_limits<int>::max();
+                int besideWidth = windowWidth;
+                int besideHeight = windowHeight;
+                for (int pass = 0; pass < 3; ++pass) {
+                    const QRect band(x, candidate - shadow, windowWidth, bandHeight);
+                    rightmost = std::numeric_limits<int>::min();
+                    next = std::numeric_limits<int>::max();
+                    for (const QRect &control : controls) {
+                        if (control.intersects(band)) {
+                            rightmost = std::max(rightmost, control.right());
+                            next = std::min(next, control.bottom() + 1 + shadow + spacing);
+                        }
+                    }
+                    const int room = topRight.x() - margin + shadow - (rightmost + 1 + spacing);
+                    besideWidth = std::min(room, windowWidth);
+                    if (besideWidth - 2 * shadow < minimumBesideWidth)
+                        break;
+                    const int besideFitted = toast->heightForWidth(besideWidth);
+                    besideHeight = besideFitted > 0 ? besideFitted : toast->sizeHint().height();
+                    if (besideHeight <= bandHeight) {
+                        placed = candidate + besideHeight - 2 * shadow <= bottom;
+                        break;
+                    }
+                    bandHeight = besideHeight;
+                }
+                if (placed) {
+                    width = besideWidth;
+                    height = besideHeight;
+                    left = topRight.x() - margin + shadow - width;
+                    top = candidate;
+                } else if (next == std::numeric_limits<int>::max()) {
+                    break;
+                } else {
+                    candidate = next;
+                }
+            }
+        }
+        toast->setGeometry(left, top - shadow, width, height);
+        y = top + height - 2 * shadow + spacing;
         if (visible != toast->isVisible())
             toast->setVisible(visible);
     }
@@ -475,22 +552,40 @@ void ToastOverlay::relayout()
 
 QList<QRect> ToastOverlay::controlPlaces() const
 {
+    // The host's controls, and those of every dialog shown over it (its own windows and the
+    // application's other dialogs): a toast stands above them all.
+    QList<const QWidget *> windows{m_host.data()};
+    for (const QWidget *top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (top != m_host && top->isVisible() && !qobject_cast<const Toast *>(top) &&
+            (type == Qt::Dialog || type == Qt::Sheet || top->isModal()))
+            windows.append(top);
+    }
     QList<QRect> places;
-    for (const QWidget *widget : m_host->findChildren<QWidget *>()) {
-        const bool control = qobject_cast<const QAbstractButton *>(widget) ||
-                             qobject_cast<const QLineEdit *>(widget) ||
-                             qobject_cast<const QComboBox *>(widget) ||
-                             qobject_cast<const QAbstractSpinBox *>(widget);
-        if (!control || widget->window() != m_host || !widget->isVisible())
-            continue;
-        QRect rect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-        // Inside a scroll area, only where it shows.
-        for (const QWidget *above = widget->parentWidget(); above && above != m_host;
-             above = above->parentWidget())
-            if (const auto *area = qobject_cast<const QAbstractScrollArea *>(above))
-                rect &= QRect(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
-        if (!rect.isEmpty())
-            places.append(rect);
+    for (const QWidget *window : std::as_const(windows)) {
+        for (const QWidget *widget : window->findChildren<QWidget *>()) {
+            if (widget->window() != window || !widget->isVisible())
+                continue;
+            if (const auto *bar = qobject_cast<const QScrollBar *>(widget)) {
+                // A scroll bar runs the whole side; its arrows are the parts a toast would hide.
+                places.append(scrollArrows(bar));
+                continue;
+            }
+            const bool control = qobject_cast<const QAbstractButton *>(widget) ||
+                                 qobject_cast<const QLineEdit *>(widget) ||
+                                 qobject_cast<const QComboBox *>(widget) ||
+                                 qobject_cast<const QAbstractSpinBox *>(widget);
+            if (!control)
+                continue;
+            QRect rect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+            // Inside a scroll area, only where it shows.
+            for (const QWidget *above = widget->parentWidget(); above && above != window;
+                 above = above->parentWidget())
+                if (const auto *area = qobject_cast<const QAbstractScrollArea *>(above))
+                    rect &= QRect(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+            if (!rect.isEmpty())
+                places.append(rect);
+        }
     }
     return places;
 }

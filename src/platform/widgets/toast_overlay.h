@@ -71,9 +71,11 @@ private:
 // Toasts at the top right of a host window, newest on top, each closing by itself after the
 // duration or by its close button. They stand below the widgets of the window marked with
 // keepClear() (a header with its buttons), and lower down the right side where a control of the
-// window (a button, a field, a drop-down) would lie under one, so that they hide none and take
-// no click meant for one; only where the side has no room left below the controls does a toast
-// stay in its first place. While toasts show they follow the screen under them as it changes.
+// window or of a dialog shown over it (a button, a field, a drop-down, a scroll bar's arrow)
+// would lie under one, so that they hide none and take no click meant for one. Where the side
+// has no room left below the controls, a toast stands beside them, between the rightmost and the
+// host's edge, narrower if it must; only where not even a narrow card fits there does it stay in
+// its first place. While toasts show they follow the screen under them as it changes.
 //
 // Each toast is a tool-tip window that stays on top and never takes the focus. While a modal
 // dialog is open the toasts hang from it (as transient children), so the dialog neither covers
@@ -93,6 +95,8 @@ public:
     static constexpr int margin = 16;  // from the host's top and right edges
     static constexpr int spacing = 10; // between two toasts
     static constexpr int toastWidth = 360;
+    // The narrowest card placed beside the controls where the side has no room below them.
+    static constexpr int minimumBesideWidth = 200;
     static constexpr std::chrono::milliseconds followInterval{200};
 
     // `host`: any widget of the window the toasts belong to; the overlay is a child of it.

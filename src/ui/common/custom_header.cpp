@@ -39,6 +39,13 @@ namespace {
 constexpr int avatarSize = 40;
 constexpr int dotSize = 10;
 
+// The records' button: a dark red on a pale red while records wait, a slate on a pale grey once
+// they are set aside.
+const QColor heldWaitingText(0xB4, 0x23, 0x18);
+const QColor heldWaitingFill(0xFD, 0xEC, 0xEB);
+const QColor heldAsideText(0x4B, 0x55, 0x63);
+const QColor heldAsideFill(0xF1, 0xF3, 0xF5);
+
 // The online dot: a 10 px disc with a 1 px white border.
 class OnlineDot final : public QWidget
 {
@@ -193,6 +200,9 @@ QWidget *CustomHeader::buildActions()
     const UIData::Colors &colors = UIData::colors();
     QWidget *block = nullptr;
     QHBoxLayout *row = headerBlock(this, block);
+    // Never narrower than what it holds: the user's name stays whole beside the records' button,
+    // the search field in the middle giving up the width.
+    block->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
 
     m_syncButton = new SyncButton(block);
     connect(m_syncButton, &QAbstractButton::clicked, this,
@@ -257,10 +267,14 @@ void CustomHeader::refreshHeld()
         button->setVisible(counts.total() > 0);
         button->setText(counts.waiting > 0 ? loc.pick(u"%1 en attente", u"%1 waiting").arg(counts.waiting)
                                            : loc.pick(u"%1 mis de côté", u"%1 set aside").arg(counts.setAside));
-        button->setStyleSheet(QStringLiteral("QPushButton#heldRecordsButton { border: none; padding: 4px; "
-                                             "color: %1; font-weight: 600; }")
-                                  .arg(UIData::css(counts.waiting > 0 ? UIData::colors().danger
-                                                                      : UIData::colors().darkGrey)));
+        // Dark text on a pale tint of its colour: both states read at 4.5:1 or more (the theme's
+        // red or grey on the buttons' blue did not).
+        const bool waiting = counts.waiting > 0;
+        button->setStyleSheet(QStringLiteral("QPushButton#heldRecordsButton { border: none; border-radius: 8px;"
+                                             " padding: 4px 8px; background-color: %1; color: %2;"
+                                             " font-weight: 600; }")
+                                  .arg(UIData::css(waiting ? heldWaitingFill : heldAsideFill),
+                                       UIData::css(waiting ? heldWaitingText : heldAsideText)));
         button->setToolTip(loc.pick(u"Enregistrements en attente : reçus du serveur mais pas enregistrés, ou "
                                     u"modifications refusées par le serveur",
                                     u"Records waiting: received from the server but not stored, or changes "

@@ -1,5 +1,6 @@
 #include "ui/common/custom_header.h"
 #include "ui/common/custom_input.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/held_records_dialog.h"
 #include "ui/common/busy_button.h"
 #include "ui/common/sign_in_again.h"
@@ -13,7 +14,10 @@
 #include "platform/net/http_error.h"
 #include "platform/sql/error.h"
 #include "screens_fixture.h"
+#include "support/contrast.h"
+#include "support/loopback_server.h"
 
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -378,3 +382,52 @@ TEST_F(HeaderTest, theRecordsThatWaitAreCountedListedAndCanBeSetAside)
     setStatus(SyncStatus::success);
     EXPECT_FALSE(header->heldButton()->isVisible());
 }
+
+namespace {
+
+// The records' button reads clearly in both of its states (its text on its own background, from
+// its palette), and at the width of a 1366 px desktop it leaves the user's name whole beside it, in
+// both languages.
+TEST_F(HeaderTest, theRecordsButtonReadsClearlyAndLeavesTheUsersNameWholeAt1366)
+{
+    QJsonObject admin = test::serverUserRecord(QStringLiteral("u-admin"), QStringLiteral("admin@hotel.test"));
+    admin[QStringLiteral("name")] = QStringLiteral("Administrateur Principal");
+    server.addUser(admin, password);
+    test::await(appContainer().notifier(authUserProvider)->login(QStringLiteral("admin@hotel.test"), password, {}));
+    for (int k = 0; k < 12; ++k)
+        held.append(HeldRecordItem{.collection = "rooms", .id = QString::number(k), .kind = "Room",
+                                   .label = QString::number(k), .reason = "r", .action = "a", .detail = "d",
+                                   .setAside = false});
+    for (const AppLocalizations *loc : {&english, &french}) {
+        SCOPED_TRACE(loc->localeName().toStdString());
+        AppLocalizations::setCurrent(*loc);
+        QWidget desk;
+        desk.resize(1366, 120);
+        auto *column = new QVBoxLayout(&desk);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *shown = new CustomHeader(control(), &desk);
+        column->addWidget(shown);
+        desk.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
+        for (bool aside : {false, true}) {
+            for (HeldRecordItem &item : held)
+                item.setAside = aside;
+            setStatus(SyncStatus::pending);
+            setStatus(SyncStatus::error);
+            QPushButton *button = shown->heldButton();
+            ASSERT_TRUE(button->isVisible());
+            button->ensurePolished();
+            const QPalette palette = button->palette();
+            EXPECT_GE(test::contrastRatio(palette.color(QPalette::ButtonText), palette.color(QPalette::Button)), 4.5)
+                << button->text().toStdString() << ": " << palette.color(QPalette::ButtonText).name().toStdString()
+                << " on " << palette.color(QPalette::Button).name().toStdString();
+            auto *name = shown->findChild<ElidedLabel *>(QStringLiteral("headerUserName"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), QStringLiteral("Administrateur Principal"));
+            EXPECT_FALSE(name->isElided()) << name->displayedText().toStdString() << " beside "
+                                           << button->text().toStdString();
+        }
+    }
+}
+
+} // namespace

@@ -98,10 +98,13 @@ protected:
     // The visible controls of the window (buttons, fields, drop-downs), each with where it stands
     // on the screen; those inside a scroll area are clipped to its viewport and left out where it
     // hides them.
-    QList<std::pair<QWidget *, QRect>> controls() const
+    QList<std::pair<QWidget *, QRect>> controls() const { return controlsOf(window.get()); }
+
+    // The same for another window (a dialog), with those of the windows it holds.
+    static QList<std::pair<QWidget *, QRect>> controlsOf(QWidget *shownWindow)
     {
         QList<std::pair<QWidget *, QRect>> shown;
-        for (QWidget *widget : window->findChildren<QWidget *>()) {
+        for (QWidget *widget : shownWindow->findChildren<QWidget *>()) {
             const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget) ||
                                  qobject_cast<QComboBox *>(widget);
             if (!control || !widget->isVisible())
@@ -196,6 +199,48 @@ TEST_F(ScreenSizesTest, everyDialogOpensCentredOverTheWindowAndWhollyOnTheScreen
                     << describe(dialog->frameGeometry()) << " on " << describe(screen);
                 EXPECT_LE(std::abs(inside.center().x() - centre.x()), 1) << describe(inside);
                 EXPECT_LE(std::abs(inside.center().y() - centre.y()), 1) << describe(inside);
+                if (dialog) {
+                    dialog->close();
+                    delete dialog.data();
+                }
+                settle();
+            }
+        }
+    }
+}
+
+// Toasts shown while a dialog is open hide none of its controls nor the window's: at both sizes
+// and in both languages, three of them over each dialog step down past what they would cover.
+TEST_F(ScreenSizesTest, toastsHideNoControlOfAnOpenDialog)
+{
+    for (const DesktopSize &desktop : desktopSizes) {
+        for (const AppLocalizations *loc : {&english, &french}) {
+            startOn(desktop, *loc, QStringLiteral("/home"));
+            toastOverlay()->setDuration(std::chrono::milliseconds(100000));
+            for (const OpenedDialog &opened : dialogs) {
+                SCOPED_TRACE(testing::Message()
+                             << opened.name << " at " << desktop.name << " in " << loc->localeName().toStdString());
+                QPointer<QDialog> dialog = opened.open(host->currentPage(), room101);
+                ASSERT_NE(dialog, nullptr);
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+                settle();
+                for (int k = 0; k < 3; ++k)
+                    displayToast(QStringLiteral("A long message that a toast shows for a few seconds, number %1").arg(k));
+                settle();
+                QTest::qWait(int(2 * widgets::ToastOverlay::followInterval.count()));
+                settle();
+                QList<std::pair<QWidget *, QRect>> controlsShown = controls();
+                controlsShown.append(controlsOf(dialog));
+                for (const widgets::Toast *toast : toastOverlay()->toasts()) {
+                    ASSERT_TRUE(toast->isVisible());
+                    const QRect place = toast->frameGeometry();
+                    for (const auto &[control, rect] : controlsShown) {
+                        if (!qobject_cast<widgets::Toast *>(control->window()))
+                            EXPECT_FALSE(place.intersects(rect))
+                                << nameOf(control) << " at " << describe(rect) << " under " << describe(place);
+                    }
+                }
+                toastOverlay()->dismissAll();
                 if (dialog) {
                     dialog->close();
                     delete dialog.data();
