@@ -235,9 +235,10 @@ TEST_F(ScreenSizesTest, toastsHideNoControlOfAnOpenDialog)
                     ASSERT_TRUE(toast->isVisible());
                     const QRect place = toast->frameGeometry();
                     for (const auto &[control, rect] : controlsShown) {
-                        if (!qobject_cast<widgets::Toast *>(control->window()))
+                        if (!qobject_cast<widgets::Toast *>(control->window())) {
                             EXPECT_FALSE(place.intersects(rect))
                                 << nameOf(control) << " at " << describe(rect) << " under " << describe(place);
+                        }
                     }
                 }
                 toastOverlay()->dismissAll();
