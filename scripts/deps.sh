@@ -6,7 +6,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
     qcoro-qt6-dev qtkeychain-qt6-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-    libsqlite3-dev libspdlog-dev libcrypt-dev libgtest-dev libbenchmark-dev
+    libsqlite3-dev sqlite3 libspdlog-dev libcrypt-dev libgtest-dev libbenchmark-dev
     xvfb xauth fonts-lato fonts-dejavu-core dbus dbus-x11 gnome-keyring
 )
 

@@ -165,8 +165,8 @@ Stream<Paged<RegisterClient>> ClientDao::watchRegister(QString groupId, QString 
     const QStringList tables{clients.sqlName(), reservations.sqlName(), rooms.sqlName()};
     auto pages = dao::modelPages<RegisterClient>(
         dao::ListQuery(std::move(query),
-                       {sql::Expr::raw(col(&Client::name).sql() + QStringLiteral(" COLLATE names")),
-                        dao::rowidOf(clients)},
+                       // The names' stored sort key: the register's index seeks its next page.
+                       {clients.column(QStringLiteral("name_key")).expr(), dao::rowidOf(clients)},
                        sql::Order::Ascending),
         [lastStay](const JoinedRow &row) {
             const sql::Value &begun = row.raw().value(lastStay);

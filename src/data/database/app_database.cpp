@@ -1,5 +1,6 @@
 #include "data/database/app_database.h"
 
+#include "data/database/client_name_keys.h"
 #include "data/database/database_file.h"
 #include "data/database/shared_clock_store.h"
 #include "data/database/takings_summary.h"
@@ -21,14 +22,18 @@ std::unique_ptr<AppDatabase> &instance()
     return s_instance;
 }
 
+QString typeOf(const SchemaEntity &entity)
+{
+    return entity.kind == SchemaEntity::Kind::Table   ? QStringLiteral("table")
+           : entity.kind == SchemaEntity::Kind::Index ? QStringLiteral("index")
+                                                      : QStringLiteral("trigger");
+}
+
 bool exists(sql::Connection &connection, const SchemaEntity &entity)
 {
-    const QString type = entity.kind == SchemaEntity::Kind::Table   ? QStringLiteral("table")
-                         : entity.kind == SchemaEntity::Kind::Index ? QStringLiteral("index")
-                                                                    : QStringLiteral("trigger");
     return !connection
                 .selectValue(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?"),
-                             {type, entity.name})
+                             {typeOf(entity), entity.name})
                 .isNull();
 }
 
@@ -90,6 +95,8 @@ AppDatabase::AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntit
           [entities, steps = std::move(steps)](sql::Connection &c) {
               checkDatabaseFile(c, entities);
               migrate(c, entities, steps);
+              if (clientNameKeys::isHeldBy(entities))
+                  clientNameKeys::keepOnConnection(c);
               if (takings::isHeldBy(entities))
                   takings::keepInLocalZone(c);
               restoreSharedClockOffset(c); // before any job stamps a change
@@ -119,9 +126,9 @@ void AppDatabase::migrate(sql::Connection &connection, const std::vector<SchemaE
             }
             return;
         }
-        // A new file, or one of a version no release wrote: the whole creation; what it holds
-        // already is kept.
-        createEntities(c, entities, stored != 0);
+        // A new file, one restored from a dump (which keeps no version) or one of a version no
+        // release wrote: the whole creation; what it holds already is kept.
+        createEntities(c, entities, true);
         c.setUserVersion(schemaVersion);
     });
 }

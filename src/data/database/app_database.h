@@ -82,8 +82,9 @@ sql::LazyConnection openConnection(const QString &folder = {});
 // The one gateway to the local database. On the first job it opens the file and brings the
 // schema to `schemaVersion`, kept in PRAGMA user_version:
 //   - schemaVersion: nothing runs;
-//   - no version (0): every entity is created, in list order, and the file is at schemaVersion
-//     at once (no step runs on a new file);
+//   - no version (0): every entity is created, in list order, passing over those the file holds
+//     already (a file restored from a dump of this schema keeps its tables and rows, and no
+//     version), and the file is at schemaVersion at once (no step runs on such a file);
 //   - an earlier version (1 up to schemaVersion - 1): the steps after it, in order, each moving
 //     user_version by one;
 //   - any other version (none the application ever wrote): the creation, passing over entities
@@ -108,7 +109,9 @@ public:
     // 6: clients' names indexed in the order a reader gives them.
     // 7: the takings per hotel and local day, kept by triggers.
     // 8: the stays due for the automatic check-in and check-out indexed.
-    static constexpr int schemaVersion = 8;
+    // 9: nothing stored needs a function or collation of the application (clients' name keys,
+    //    the takings' zone offsets in a table).
+    static constexpr int schemaVersion = 9;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

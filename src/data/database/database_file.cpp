@@ -21,11 +21,12 @@ namespace {
 const QStringList s_companions{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal"),
                                QString()};
 
-QSet<QString> tableNames(const std::vector<SchemaEntity> &entities)
+// The application's tables; without `derived`, only those every file of a version holds.
+QSet<QString> tableNames(const std::vector<SchemaEntity> &entities, bool derived)
 {
     QSet<QString> names;
     for (const SchemaEntity &entity : entities) {
-        if (entity.kind == SchemaEntity::Kind::Table && !entity.derived)
+        if (entity.kind == SchemaEntity::Kind::Table && (derived || !entity.derived))
             names.insert(entity.name);
     }
     return names;
@@ -164,12 +165,14 @@ void checkDatabaseFile(sql::Connection &connection, const std::vector<SchemaEnti
                            if (!name.startsWith(QLatin1String("sqlite_")))
                                present.insert(name);
                        });
-    const QSet<QString> ours = tableNames(entities);
+    const QSet<QString> ours = tableNames(entities, false);
     // The pragma's table form: the schema's creation reads and writes the version itself.
     const qint64 version =
         connection.selectValue(QStringLiteral("SELECT user_version FROM pragma_user_version")).toInt64();
     if (version == 0) {
-        if (const QSet<QString> foreign = present - ours; !foreign.isEmpty())
+        // No version: a new file, or the application's tables restored from a dump (which keeps
+        // no version), derived ones among them; the creation then adds what they lack.
+        if (const QSet<QString> foreign = present - tableNames(entities, true); !foreign.isEmpty())
             throw sql::Error(sql::code::notADb,
                              QStringLiteral("the file holds tables that are not the application's: %1")
                                  .arg(listed(foreign)));

@@ -42,8 +42,9 @@ struct DamagedDatabaseReport
 //   - the file is a database at all (the engine reads its header and its schema; a truncated
 //     file fails here), and, when a statement found it damaged during an earlier run, the
 //     engine's whole quick check passes (FileFault::damaged);
-//   - it is a database of this application: at version 0 (new) it holds no table but the
-//     schema's, at any other version every table of the schema (FileFault::damaged);
+//   - it is a database of this application: at version 0 (new, or restored from a dump, which
+//     keeps no version) it holds no table but the schema's, at any other version every table of
+//     the schema (FileFault::damaged);
 //   - it can be written (FileFault::readOnly).
 void checkDatabaseFile(sql::Connection &connection, const std::vector<SchemaEntity> &entities);
 

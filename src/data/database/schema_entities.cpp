@@ -1,5 +1,6 @@
 #include "data/database/app_database.h"
 
+#include "data/database/client_name_keys.h"
 #include "data/database/tables.h"
 #include "data/database/takings_summary.h"
 
@@ -117,11 +118,11 @@ const std::array<IndexDefinition, 9> &lookupIndexes()
         // The task list, latest made first.
         IndexDefinition{QStringLiteral("task_created_at"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)")},
-        // The client register of a group, in the order of the names (accents and case aside:
-        // the collation "names" that every connection registers).
+        // The client register of a group, in the order of the names (accents and case aside: the
+        // stored sort key, client_name_keys.h), sought page by page.
         IndexDefinition{QStringLiteral("client_group_name"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS client_group_name ON clients "
-                                       "(group_id, name COLLATE names)")},
+                                       "(group_id, name_key)")},
     };
     return s_indexes;
 }
@@ -177,6 +178,8 @@ std::vector<SchemaEntity> appSchemaEntities()
     for (const IndexDefinition &index : dueStayIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     for (SchemaEntity &entity : takings::entities())
+        entities.push_back(std::move(entity));
+    for (SchemaEntity &entity : clientNameKeys::entities())
         entities.push_back(std::move(entity));
     return entities;
 }

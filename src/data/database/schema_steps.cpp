@@ -152,6 +152,40 @@ void dueStaysIndexed(sql::Connection &c)
         "CREATE INDEX IF NOT EXISTS res_status_check_in ON reservations (stay_status, check_in)"));
 }
 
+// Version 9: nothing of the stored schema needs a function or collation that only this
+// application registers, so that the stock sqlite3 program checks, vacuums, recovers, dumps and
+// writes the file. The clients get their names' sort key, filled here and kept by the application
+// (client_name_keys.h), and the register's index takes it in place of the collation "names"; the
+// takings' triggers read the zone's offsets from a table in place of local_day(), filled with
+// the sums again in the zone of the upgrade.
+void standardFile(sql::Connection &c)
+{
+    // A file whose mark is older than its tables may have the column already.
+    if (c.selectValue(QStringLiteral("SELECT 1 FROM pragma_table_info('clients') WHERE name = 'name_key'"))
+            .isNull())
+        c.executeOnce(QStringLiteral("ALTER TABLE clients ADD COLUMN \"name_key\" TEXT NULL"));
+    for (const char *statement : {
+             "UPDATE clients SET name_key = name_key(name)",
+             "DROP INDEX IF EXISTS client_group_name",
+             "CREATE INDEX client_group_name ON clients (group_id, name_key)",
+             "DROP INDEX IF EXISTS client_name_unkept",
+             "CREATE INDEX client_name_unkept ON clients (name_key) WHERE name_key IS NULL",
+             "DROP TRIGGER IF EXISTS client_name_renamed",
+             "CREATE TRIGGER client_name_renamed AFTER UPDATE OF name ON clients WHEN NEW.name IS NOT "
+             "OLD.name AND NEW.name_key IS OLD.name_key BEGIN UPDATE clients SET name_key = NULL WHERE "
+             "rowid = NEW.rowid; END",
+         })
+        c.executeOnce(QString::fromLatin1(statement));
+    for (const char *what : {"payment", "stay", "room", "client"})
+        for (const char *change : {"added", "removed", "changed"})
+            c.executeOnce(QStringLiteral("DROP TRIGGER IF EXISTS takings_%1_%2")
+                              .arg(QLatin1String(what), QLatin1String(change)));
+    c.executeOnce(QStringLiteral("DROP TRIGGER IF EXISTS takings_day_emptied"));
+    for (const SchemaEntity &entity : takings::entities())
+        c.executeOnce(entity.createStatement);
+    takings::rebuild(c);
+}
+
 } // namespace
 
 const std::vector<SchemaStep> &appSchemaSteps()
@@ -164,6 +198,7 @@ const std::vector<SchemaStep> &appSchemaSteps()
         {6, QStringLiteral("client names indexed as read"), &clientNamesAsRead},
         {7, QStringLiteral("the takings per day kept"), &takingsPerDay},
         {8, QStringLiteral("the stays due for check-in or check-out indexed"), &dueStaysIndexed},
+        {9, QStringLiteral("a file any SQLite program reads and writes"), &standardFile},
     };
     return s_steps;
 }

@@ -13,9 +13,11 @@ QString TableInfo::createStatement() const
     QString text = QStringLiteral("CREATE TABLE IF NOT EXISTS ");
     text += sql::quoteIdentifier(sqlName);
     text += QStringLiteral(" (");
-    for (const ColumnInfo &column : columns) {
-        text += column.definition();
-        text += QStringLiteral(", ");
+    for (const std::vector<ColumnInfo> *list : {&columns, &keptColumns}) {
+        for (const ColumnInfo &column : *list) {
+            text += column.definition();
+            text += QStringLiteral(", ");
+        }
     }
     text += QStringLiteral("PRIMARY KEY (");
     text += sql::quoteIdentifier(columns.front().sqlName);
@@ -64,9 +66,11 @@ std::vector<TableColumn> Table::primaryKey() const
 
 TableColumn Table::column(const QString &sqlName) const
 {
-    for (const ColumnInfo &column : m_info->columns) {
-        if (column.sqlName == sqlName)
-            return TableColumn(column, m_statementName);
+    for (const std::vector<ColumnInfo> *list : {&m_info->columns, &m_info->keptColumns}) {
+        for (const ColumnInfo &column : *list) {
+            if (column.sqlName == sqlName)
+                return TableColumn(column, m_statementName);
+        }
     }
     throw std::invalid_argument(
         QStringLiteral("the table \"%1\" has no column \"%2\"").arg(m_info->sqlName, sqlName).toStdString());

@@ -30,8 +30,12 @@ struct TableInfo
     QString recordName;
     QString companionName;
     std::vector<ColumnInfo> columns;
+    // Stored after the columns, and no field of the record nor slot of the partial row: what the
+    // application's connection derives from the row's own columns and keeps up to date itself
+    // (the clients' sort key of their names). Nothing reads them into records or sends them.
+    std::vector<ColumnInfo> keptColumns;
 
-    // CREATE TABLE IF NOT EXISTS "name" (<definitions>, PRIMARY KEY ("id"));
+    // CREATE TABLE IF NOT EXISTS "name" (<definitions>, <kept definitions>, PRIMARY KEY ("id"));
     QString createStatement() const;
     QStringList sqlNames() const;
     // Where each column stands in a result: under its SQL name, or "<prefix>.<SQL name>"; -1 when
@@ -56,7 +60,8 @@ public:
     // A new list at every call: the columns in order, each bearing statementName() as its table.
     std::vector<TableColumn> columns() const;
     std::vector<TableColumn> primaryKey() const;
-    // A column object by SQL name; std::invalid_argument when the table has none of that name.
+    // A column object by SQL name, a kept column's too; std::invalid_argument when the table has
+    // none of that name.
     TableColumn column(const QString &sqlName) const;
     QString createStatement() const { return m_info->createStatement(); }
 

@@ -129,6 +129,14 @@ public:
 
     const TableInfo &info() const override { return m_info; }
 
+    // The declaration with `column` stored after its columns as one the application keeps itself
+    // (TableInfo::keptColumns).
+    DeclaredTable keeping(ColumnInfo column) &&
+    {
+        m_info.keptColumns.push_back(std::move(column));
+        return std::move(*this);
+    }
+
     R read(const sql::Row &row, const std::vector<int> &indexes, const QString *prefix) const override
     {
         if (indexes.size() != m_info.columns.size())

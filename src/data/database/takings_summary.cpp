@@ -3,9 +3,12 @@
 #include "platform/local_zone.h"
 #include "platform/sql/connection.h"
 
+#include <QDateTime>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <algorithm>
+#include <limits>
 
 namespace quelmo::takings {
 namespace {
@@ -32,12 +35,12 @@ QString withSign(Sign sign, const QString &expr)
 // live.
 QString onePayment(Sign sign, const QString &row)
 {
-    return addRows(QStringLiteral("SELECT m.hotel_id, local_day(%1.date), %2, %3 FROM reservations r "
+    return addRows(QStringLiteral("SELECT m.hotel_id, %4, %2, %3 FROM reservations r "
                                   "JOIN rooms m ON m.id = r.room_id JOIN clients c ON c.id = r.client_id "
                                   "WHERE r.id = %1.reservation_id AND %1.deleted_at IS NULL AND "
                                   "r.deleted_at IS NULL AND m.deleted_at IS NULL AND c.deleted_at IS NULL")
                        .arg(row, withSign(sign, countedAmount(row + QStringLiteral(".amount"))),
-                            withSign(sign, QStringLiteral("1"))));
+                            withSign(sign, QStringLiteral("1")), localDayOf(row + QStringLiteral(".date"))));
 }
 
 // The live payments chosen by `fromWhere` (FROM ... WHERE ..., the payments named p), summed per
@@ -45,11 +48,10 @@ QString onePayment(Sign sign, const QString &row)
 QString paymentsPerDay(Sign sign, const QString &hotel, const QString &fromWhere)
 {
     return addRows(
-        QStringLiteral("SELECT %1, local_day(p.date), %2, %3 %4 AND p.deleted_at IS NULL "
-                       "GROUP BY %1, local_day(p.date)")
+        QStringLiteral("SELECT %1, %5, %2, %3 %4 AND p.deleted_at IS NULL GROUP BY %1, %5")
             .arg(hotel,
                  withSign(sign, QStringLiteral("TOTAL(%1)").arg(countedAmount(QStringLiteral("p.amount")))),
-                 withSign(sign, QStringLiteral("COUNT(*)")), fromWhere));
+                 withSign(sign, QStringLiteral("COUNT(*)")), fromWhere, localDayOf(QStringLiteral("p.date"))));
 }
 
 // The payments of the stay in the state `row`, counted when it, its room and its client are live.
@@ -125,6 +127,17 @@ QString idOrLiveness()
 
 } // namespace
 
+QString localDayOf(const QString &seconds)
+{
+    // The offset of the latest span that began at or before the instant, sought on the spans'
+    // integer key. The shift by a million days keeps the dividend positive for any instant after
+    // the year -770, so that SQLite's integer division (towards zero) is the floor.
+    return QStringLiteral("(CAST((%1 + COALESCE((SELECT o.utc_offset FROM takings_zone_offsets o WHERE "
+                          "o.since <= %1 ORDER BY o.since DESC LIMIT 1), 0) + 86400000000) / 86400 AS "
+                          "INTEGER) - 1000000)")
+        .arg(seconds);
+}
+
 QString countedAmount(const QString &amount)
 {
     return QStringLiteral("CASE WHEN abs(%1) <= 1.7976931348623157e308 THEN %1 ELSE 0 END").arg(amount);
@@ -140,6 +153,7 @@ std::vector<SchemaEntity> entities()
          true},
         {SchemaEntity::Kind::Table, zoneTable,
          QStringLiteral("CREATE TABLE IF NOT EXISTS \"takings_zone\" (\"zone\" TEXT NOT NULL)"), true},
+        offsetsEntity(),
     };
     triggersOf(list, QStringLiteral("payment"), QStringLiteral("payments"),
                QStringLiteral("id, amount, date, reservation_id, deleted_at"),
@@ -172,17 +186,51 @@ bool isHeldBy(const std::vector<SchemaEntity> &entities)
     });
 }
 
+SchemaEntity offsetsEntity()
+{
+    return {SchemaEntity::Kind::Table, offsetsTable,
+            QStringLiteral("CREATE TABLE IF NOT EXISTS \"takings_zone_offsets\" (\"since\" INTEGER NOT NULL, "
+                           "\"utc_offset\" INTEGER NOT NULL, PRIMARY KEY (\"since\"))"),
+            true};
+}
+
+void writeZoneOffsets(sql::Connection &connection)
+{
+    connection.execute(QStringLiteral("DELETE FROM takings_zone_offsets"));
+    // From 1900 to 2200: every instant a payment may carry. Before the first transition the
+    // offset of 1900 holds, after the last one the last.
+    const QDateTime from = QDateTime::fromSecsSinceEpoch(-2208988800, QTimeZone::utc());
+    const QDateTime to = QDateTime::fromSecsSinceEpoch(7258118400, QTimeZone::utc());
+    const QString insert =
+        QStringLiteral("INSERT INTO takings_zone_offsets (since, utc_offset) VALUES (?, ?)");
+    int last = LocalZone::offsetAt(from.toSecsSinceEpoch());
+    connection.execute(insert, {std::numeric_limits<qint64>::min(), qint64(last)});
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (!zone.hasTransitions())
+        return;
+    for (const QTimeZone::OffsetData &transition : zone.transitions(from, to)) {
+        const qint64 since = transition.atUtc.toSecsSinceEpoch();
+        // The offset the conversions use from that instant, which local_day() gives too.
+        const int offset = LocalZone::offsetAt(since);
+        if (offset == last)
+            continue;
+        connection.execute(insert, {since, qint64(offset)});
+        last = offset;
+    }
+}
+
 void rebuild(sql::Connection &connection)
 {
+    writeZoneOffsets(connection);
     connection.execute(QStringLiteral("DELETE FROM takings_by_day"));
     connection.execute(
         QStringLiteral(
             "INSERT INTO takings_by_day (hotel_id, day, amount, payments) SELECT m.hotel_id, "
-            "local_day(p.date), TOTAL(%1), COUNT(*) FROM payments p JOIN reservations r ON r.id = "
+            "%2, TOTAL(%1), COUNT(*) FROM payments p JOIN reservations r ON r.id = "
             "p.reservation_id JOIN rooms m ON m.id = r.room_id JOIN clients c ON c.id = r.client_id "
             "WHERE p.deleted_at IS NULL AND r.deleted_at IS NULL AND m.deleted_at IS NULL AND "
-            "c.deleted_at IS NULL GROUP BY m.hotel_id, local_day(p.date)")
-            .arg(countedAmount(QStringLiteral("p.amount"))));
+            "c.deleted_at IS NULL GROUP BY m.hotel_id, %2")
+            .arg(countedAmount(QStringLiteral("p.amount")), localDayOf(QStringLiteral("p.date"))));
     connection.execute(QStringLiteral("DELETE FROM takings_zone"));
     connection.execute(QStringLiteral("INSERT INTO takings_zone (zone) VALUES (?)"),
                        {QString::fromUtf8(LocalZone::id())});

@@ -5,7 +5,9 @@
 // client.
 //
 // "takings_by_day" holds, for each hotel and each local day (days since 1970-01-01 in the local
-// zone, as local_day() gives them), the total of the counted payments dated that day (a non-finite
+// zone, as local_day() gives them; the triggers read the zone's offsets from
+// "takings_zone_offsets", so that they need no function of the application and any SQLite program
+// writing a payment keeps the sums right), the total of the counted payments dated that day (a non-finite
 // amount counts 0) and how many they are; a day without counted payments has no row. A payment
 // counts while it, its reservation, the reservation's room and its client are live, for the hotel
 // of the room. Triggers on the four tables keep the sums right whoever writes (the screens, the
@@ -29,12 +31,27 @@ namespace takings {
 
 inline const QString dailyTable = QStringLiteral("takings_by_day");
 inline const QString zoneTable = QStringLiteral("takings_zone");
+// The zone's offset from UTC (seconds, east positive) from each instant on ("since", Unix
+// seconds) until the next row's: the spans between the zone's transitions, the first one from the
+// earliest instant. Written with the zone's name by rebuild().
+inline const QString offsetsTable = QStringLiteral("takings_zone_offsets");
+
+// The local day (days since 1970-01-01) of the instant `seconds` (Unix seconds, an SQL
+// expression) in the zone the offsets table holds, in SQL that SQLite itself evaluates: what
+// local_day() gives in that zone.
+QString localDayOf(const QString &seconds);
+
+// The offsets table.
+SchemaEntity offsetsEntity();
+
+// Writes the offsets of the current local zone into the offsets table, in place of what it held.
+void writeZoneOffsets(sql::Connection &connection);
 
 // An amount as the takings count it, in SQL over the expression `amount`: a non-finite one counts
 // 0 (SQLite keeps infinities).
 QString countedAmount(const QString &amount);
 
-// The two tables and their triggers, in creation order (tables first).
+// The three tables and their triggers, in creation order (tables first).
 std::vector<SchemaEntity> entities();
 
 // Whether the entities include the summary (the application's do; a test's own schema may not).

@@ -55,6 +55,11 @@ int compareNames(const QString &a, const QString &b)
     return a.compare(b);
 }
 
+QString nameKey(const QString &text)
+{
+    return foldedText(text) + QChar(u'\u0001') + text;
+}
+
 QString naturalKey(const QString &text)
 {
     // A run of digits becomes its length as one character below every digit and letter
@@ -169,7 +174,8 @@ void contains(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_int(context, found ? 1 : 0);
 }
 
-// fold_text(text) and natural_key(text): the keys of foldedText and naturalKey.
+// fold_text(text), natural_key(text) and name_key(text): the keys of foldedText, naturalKey and
+// nameKey.
 template<QString (*F)(const QString &)>
 void textKey(sqlite3_context *context, int, sqlite3_value **argv)
 {
@@ -244,6 +250,8 @@ constexpr Function s_functions[] = {
     {"local_month", 1, false, localMonth, true},
     {"fold_text", 1, true, textKey<&foldedText>},
     {"natural_key", 1, true, textKey<&naturalKey>},
+    // Innocuous: the application's own triggers on the clients call it to keep their sort key.
+    {"name_key", 1, true, textKey<&nameKey>, true},
 };
 
 } // namespace

@@ -16,6 +16,13 @@ QString foldedText(const QString &text);
 // order is total. Negative, 0 or positive. SQL: the collation "names" (name COLLATE names).
 int compareNames(const QString &a, const QString &b);
 
+// A text whose plain order (by character codes, as SQLite's BINARY collation compares) is the
+// order of compareNames: the folded text, a character below every other (U+0001), then the name
+// itself. What the clients' stored sort key holds, so that a plain index keeps the names in a
+// reader's order and the stock sqlite3 program reads the file without any function of ours.
+// SQL: name_key(text); null stays null.
+QString nameKey(const QString &text);
+
 // A text whose plain order (by character codes) is the natural order of labels that mix digits
 // and letters, such as room numbers: each run of digits compares by its value (2 before 10 before
 // 101, "A2" before "A12"), letters without case, digits before letters. Labels that differ only by
@@ -30,7 +37,7 @@ namespace quelmo::sql::detail {
 // Registers the scalar functions every connection offers: power(x, y), sqrt(x), sin, cos, tan,
 // asin, acos, atan (radians), regexp(pattern, text) behind the REGEXP operator,
 // contains(text, part[, caseSensitive]), current_time_millis(), local_day(seconds) and
-// local_month(seconds), fold_text(text) and natural_key(text), and the collation "names" (see
+// local_month(seconds), fold_text(text), natural_key(text) and name_key(text), and the collation "names" (see
 // functions.cpp and above). Returns an SQLite result code.
 int registerScalarFunctions(sqlite3 *db);
 

@@ -1,4 +1,5 @@
 #include "data/database/app_database.h"
+#include "data/database/client_name_keys.h"
 #include "data/database/tables.h"
 #include "data/database/takings_summary.h"
 #include "support/async_test.h"
@@ -59,7 +60,8 @@ const std::vector<std::pair<QString, QString>> &expectedTables()
          table("clients",
                "\"id_number\" TEXT NOT NULL, \"name\" TEXT NOT NULL, \"type\" TEXT NOT NULL, "
                "\"phone\" TEXT NOT NULL, \"email\" TEXT NOT NULL, \"fidelity_status\" TEXT NOT NULL, "
-               "\"preferences\" TEXT NOT NULL, \"group_id\" TEXT NOT NULL REFERENCES \"groups\" (id)")},
+               "\"preferences\" TEXT NOT NULL, \"group_id\" TEXT NOT NULL REFERENCES \"groups\" (id), "
+               "\"name_key\" TEXT NULL")},
         {"extras",
          table("extras", "\"label\" TEXT NOT NULL, \"price\" REAL NOT NULL, \"hotel_id\" TEXT NOT NULL "
                          "REFERENCES hotels (id)")},
@@ -142,9 +144,9 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"res_created_at", "CREATE INDEX IF NOT EXISTS res_created_at ON reservations (created_at)"},
         {"activity_date", "CREATE INDEX IF NOT EXISTS activity_date ON activities (date)"},
         {"task_created_at", "CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)"},
-        // Version 6: a group's clients by name as read, accents and case aside.
-        {"client_group_name",
-         "CREATE INDEX IF NOT EXISTS client_group_name ON clients (group_id, name COLLATE names)"},
+        // Version 9 (6 with the collation "names"): a group's clients by name as read, accents and
+        // case aside, on their stored sort key.
+        {"client_group_name", "CREATE INDEX IF NOT EXISTS client_group_name ON clients (group_id, name_key)"},
         {"pay_date_takings", "CREATE INDEX IF NOT EXISTS pay_date_takings ON payments (date, deleted_at, "
                              "reservation_id, amount)"},
         {"pay_res_takings",
@@ -157,6 +159,21 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
          "CREATE INDEX IF NOT EXISTS res_status_check_in ON reservations (stay_status, check_in)"},
     };
     return indexes;
+}
+
+// Version 9: the clients whose key is to be filled, and the trigger that empties the key of a name
+// another program changed.
+const std::vector<std::pair<QString, QString>> &expectedNameKeyEntities()
+{
+    static const std::vector<std::pair<QString, QString>> entities{
+        {"index client_name_unkept",
+         "CREATE INDEX IF NOT EXISTS client_name_unkept ON clients (name_key) WHERE name_key IS NULL"},
+        {"trigger client_name_renamed",
+         "CREATE TRIGGER client_name_renamed AFTER UPDATE OF name ON clients WHEN NEW.name IS NOT OLD.name "
+         "AND NEW.name_key IS OLD.name_key BEGIN UPDATE clients SET name_key = NULL WHERE rowid = "
+         "NEW.rowid; END"},
+    };
+    return entities;
 }
 
 // SQLite keeps a CREATE TABLE or INDEX in its schema without "IF NOT EXISTS" and without the
@@ -198,7 +215,8 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAtTheN
     const auto &indexes = expectedIndexes();
     // Then the takings per day: their two tables and the triggers that keep them.
     const std::vector<SchemaEntity> takingsEntities = takings::entities();
-    ASSERT_EQ(stored.size(), tables.size() + indexes.size() + takingsEntities.size());
+    const auto &nameKeys = expectedNameKeyEntities();
+    ASSERT_EQ(stored.size(), tables.size() + indexes.size() + takingsEntities.size() + nameKeys.size());
     for (size_t i = 0; i < tables.size(); ++i) {
         SCOPED_TRACE(tables[i].first.toStdString());
         EXPECT_EQ(stored[i].type, "table");
@@ -220,7 +238,12 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAtTheN
     }
     EXPECT_EQ(std::count_if(takingsEntities.begin(), takingsEntities.end(),
                             [](const SchemaEntity &e) { return e.kind == SchemaEntity::Kind::Table; }),
-              2);
+              3);
+    for (size_t i = 0; i < nameKeys.size(); ++i) {
+        const StoredEntity &entity = stored[tables.size() + indexes.size() + takingsEntities.size() + i];
+        EXPECT_EQ(entity.type + QLatin1Char(' ') + entity.name, nameKeys[i].first);
+        EXPECT_EQ(entity.sql, asStoredBySqlite(nameKeys[i].second));
+    }
 }
 
 TEST(Schema, entitiesCarryTheStatementsExactly)
@@ -228,7 +251,7 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 51u + takings::entities().size());
+    ASSERT_EQ(entities.size(), 51u + takings::entities().size() + expectedNameKeyEntities().size());
     for (size_t i = 0; i < 51u; ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
@@ -267,7 +290,7 @@ std::map<QString, QString> storedSchema(AppDatabase &database)
 }
 
 // Whether an entity came with a version after `version` (3: the lookups; 5: the takings' indexes;
-// 7: the takings per day; 8: the stays due).
+// 7: the takings per day; 8: the stays due; 9: the clients' name keys and the zone's offsets).
 bool isIndexAfter(int version, const QString &name)
 {
     const auto among = [&name](const auto &entities) {
@@ -276,7 +299,24 @@ bool isIndexAfter(int version, const QString &name)
     };
     return (version < 3 && among(lookupIndexes())) || (version < 5 && among(takingsIndexes())) ||
            (version < 7 && among(takings::entities())) ||
-           (version < 8 && among(dueStayIndexes()));
+           (version < 8 && among(dueStayIndexes())) ||
+           (version < 9 && (among(clientNameKeys::entities()) || name == takings::offsetsTable));
+}
+
+// An entity's statement before version 9: the clients without their names' key, their index by
+// name under the collation "names", the takings' triggers calling local_day().
+QString beforeVersionNine(const SchemaEntity &entity)
+{
+    QString statement = entity.createStatement;
+    if (entity.name == QLatin1String("clients"))
+        statement.replace(QStringLiteral(", \"name_key\" TEXT NULL"), QString());
+    else if (entity.name == QLatin1String("client_group_name"))
+        statement.replace(QStringLiteral("name_key"), QStringLiteral("name COLLATE names"));
+    else if (entity.kind == SchemaEntity::Kind::Trigger && entity.name.startsWith(QLatin1String("takings_")))
+        statement.replace(takings::localDayOf(QStringLiteral("NEW.date")), QStringLiteral("local_day(NEW.date)"))
+            .replace(takings::localDayOf(QStringLiteral("OLD.date")), QStringLiteral("local_day(OLD.date)"))
+            .replace(takings::localDayOf(QStringLiteral("p.date")), QStringLiteral("local_day(p.date)"));
+    return statement;
 }
 
 // An entity's statement as versions 1 to 3 made it: UNIQUE on the names of groups and hotels, the
@@ -292,18 +332,23 @@ QString beforeVersionFour(const SchemaEntity &entity)
                                                          {"clients", "\"id_number\" TEXT NOT NULL"},
                                                          {"reservations", "\"reference\" TEXT NOT NULL"},
                                                          {"tasks", "\"reference\" TEXT NOT NULL"}};
-    QString statement = entity.createStatement;
+    QString statement = beforeVersionNine(entity);
     const auto found = uniqueColumn.find(entity.name);
     if (found != uniqueColumn.end())
         statement.replace(found->second + QLatin1Char(','), found->second + QStringLiteral(" UNIQUE,"));
     return statement;
 }
 
-// Every row of a table, as text, in the order of its ids.
+// Every row of a table, as text, in the order of its first columns (the ids): the columns of the records (not the
+// clients' name key, which version 9 adds).
 QStringList rowsOf(sql::Connection &c, const QString &table)
 {
+    QStringList columns;
+    c.forEach(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE name <> 'name_key' ORDER BY cid"),
+              {table}, [&](const sql::Row &row) { columns.append(u'"' + row[0].toText() + u'"'); });
     QStringList rows;
-    c.forEach(QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(table), {}, [&](const sql::Row &row) {
+    c.forEach(QStringLiteral("SELECT %2 FROM \"%1\" ORDER BY 1, 2").arg(table, columns.join(u',')), {},
+              [&](const sql::Row &row) {
         QStringList values;
         for (int i = 0; i < row.size(); ++i)
             values.append(row[i].debugText());
@@ -342,7 +387,7 @@ TEST(Schema, aFileOfVersionTwoOrThreeGetsTheLaterIndexesKeepingItsRows)
         // Read before the database is replaced by a new file's.
         const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
         EXPECT_EQ(upgradedSchema.at(QStringLiteral("index client_group_name")),
-                  QStringLiteral("CREATE INDEX client_group_name ON clients (group_id, name COLLATE names)"));
+                  QStringLiteral("CREATE INDEX client_group_name ON clients (group_id, name_key)"));
         test::TempDir fresh;
         EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
     }
@@ -496,4 +541,86 @@ TEST(Schema, aVersionThreeFileKeepsEveryRowAndHoldsEveryDesksCopiesOfUniqueValue
     const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
     test::TempDir fresh;
     EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
+}
+
+// A file of version 8 keeps its rows and its takings, its clients get their names' keys in a
+// reader's order, and nothing of its schema names a function or collation of the application.
+TEST(Schema, aVersionEightFileGetsNameKeysAndTriggersThatSqliteAloneEvaluates)
+{
+    test::TempDir dir;
+    std::map<QString, QStringList> before;
+    const QStringList tables{"clients", "payments", "takings_by_day"};
+    {
+        auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
+        for (const SchemaEntity &entity : appSchemaEntities())
+            if (!isIndexAfter(8, entity.name))
+                file->executeOnce(beforeVersionNine(entity));
+        for (const char *insert : {
+                 "INSERT INTO rooms (id, number, price, capacity, floor, hk_status, occ_status, type_id, "
+                 "hotel_id) VALUES ('r1', '1', 1, 1, 1, 'clean', 'available', 't1', 'h1')",
+                 "INSERT INTO clients (id, id_number, name, type, phone, email, fidelity_status, preferences, "
+                 "group_id) VALUES ('c1', '1', 'Zoé', 'individual', '', '', 'newClient', '', 'g1'), "
+                 "('c2', '2', 'Élodie', 'individual', '', '', 'newClient', '', 'g1'), "
+                 "('c3', '3', 'eddy', 'individual', '', '', 'newClient', '', 'g1')",
+                 "INSERT INTO reservations (id, reference, check_in, check_out, stay_status, payment_status, "
+                 "is_cancelled, client_id, room_id) VALUES ('s1', 'R', 1, 2, 'expected', 'pending', 0, 'c1', "
+                 "'r1')",
+                 "INSERT INTO payments (id, amount, date, reservation_id, payment_method_id) VALUES "
+                 "('p1', 500, 1700000000, 's1', 'm1'), ('p2', 250, 1700050000, 's1', 'm1')",
+             })
+            file->execute(QString::fromUtf8(insert));
+        for (const QString &table : tables)
+            before[table] = rowsOf(*file, table);
+        file->setUserVersion(8);
+    }
+    AppDatabase &upgraded = AppDatabase::resetForTesting(dir.path());
+    const auto [after, order, functions] = test::await(upgraded.run([&](sql::Connection &c) {
+        std::map<QString, QStringList> rows;
+        for (const QString &table : {QStringLiteral("clients"), QStringLiteral("payments")})
+            rows[table] = rowsOf(c, table);
+        rows[QStringLiteral("takings_by_day")] = rowsOf(c, QStringLiteral("takings_by_day"));
+        QStringList names;
+        c.forEach(QStringLiteral("SELECT name FROM clients ORDER BY name_key"), {},
+                  [&](const sql::Row &row) { names.append(row[0].toText()); });
+        const qint64 named = c.selectValue(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE "
+                                                          "'%local_day%' OR sql LIKE '%COLLATE names%'"))
+                                 .toInt64();
+        return std::tuple{rows, names, named};
+    }));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(order, QStringList({"eddy", "Élodie", "Zoé"}));
+    EXPECT_EQ(functions, 0);
+    const std::map<QString, QString> upgradedSchema = storedSchema(upgraded);
+    test::TempDir fresh;
+    EXPECT_EQ(upgradedSchema, storedSchema(AppDatabase::resetForTesting(fresh.path())));
+}
+
+// The application's connection keeps every client's name key, whatever statement writes the row:
+// an insert, a rename, a pull's upsert or replacement, a key written wrong.
+TEST(Schema, theConnectionKeepsEveryClientsNameKeyWhateverWritesIt)
+{
+    test::TempDir dir;
+    AppDatabase &database = AppDatabase::resetForTesting(dir.path());
+    const QString insert = QStringLiteral(
+        "INSERT INTO clients (id, id_number, name, type, phone, email, fidelity_status, preferences, group_id) "
+        "VALUES (?, '1', ?, 'individual', '', '', 'newClient', '', 'g1')");
+    const auto [stale, names] = test::await(database.run([&](sql::Connection &c) {
+        c.execute(insert, {QStringLiteral("c1"), QStringLiteral("Zoé")});
+        c.execute(insert, {QStringLiteral("c2"), QStringLiteral("Marc")});
+        c.execute(insert, {QStringLiteral("c3"), QStringLiteral("Yann")});
+        c.execute(QStringLiteral("UPDATE clients SET name = 'Élodie' WHERE id = 'c2'"));
+        c.execute(insert + QStringLiteral(" ON CONFLICT (id) DO UPDATE SET name = excluded.name"),
+                  {QStringLiteral("c3"), QStringLiteral("ève")});
+        c.execute(QStringLiteral("INSERT OR REPLACE") + insert.mid(6), {QStringLiteral("c1"), QStringLiteral("Zoé B")});
+        c.execute(QStringLiteral("UPDATE clients SET name_key = 'wrong' WHERE id = 'c1'"));
+        QStringList order;
+        c.forEach(QStringLiteral("SELECT name FROM clients ORDER BY name_key"), {},
+                  [&](const sql::Row &row) { order.append(row[0].toText()); });
+        return std::pair{c.selectValue(QStringLiteral("SELECT COUNT(*) FROM clients WHERE name_key IS NOT "
+                                                      "name_key(name)"))
+                             .toInt64(),
+                         order};
+    }));
+    EXPECT_EQ(stale, 0);
+    EXPECT_EQ(names, QStringList({"Élodie", "ève", "Zoé B"}));
 }

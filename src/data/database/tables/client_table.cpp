@@ -15,7 +15,14 @@ const TableDefinition<Client, ClientsCompanion> &tableDefinition(const Client *)
                              column(u"phone", &R::phone, &C::phone), column(u"email", &R::email, &C::email),
                              column(u"fidelity_status", &R::fidelityStatus, &C::fidelityStatus),
                              column(u"preferences", &R::preferences, &C::preferences),
-                             column(u"group_id", &R::groupId, &C::groupId).references(u"\"groups\" (id)")));
+                             column(u"group_id", &R::groupId, &C::groupId).references(u"\"groups\" (id)")))
+                                  .keeping(ColumnInfo{.sqlName = QStringLiteral("name_key"),
+                                                      .fieldName = QStringLiteral("nameKey"),
+                                                      .kind = ColumnKind::Text,
+                                                      .nullable = true,
+                                                      .sqlDefault = std::nullopt,
+                                                      .clientDefault = false,
+                                                      .constraint = {}});
     return table;
 }
 
