@@ -6,6 +6,7 @@
 
 #include "data/dao/sync_dao.h"
 #include "state/services/sync_records.h"
+#include "state/services/unread_values.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -179,6 +180,7 @@ PulledRecords storePulledRecords(sql::Connection &connection, const PullInput &i
     const PullPlan plan = planPull(input.records, SyncMetaDao::heldRecords(connection, input.collection));
     const bool current = isCurrentAnswer(input.since, input.serverTime);
     const QHash<QString, R> local = localRows(connection, table, plan.candidates);
+    const std::vector<ColumnInfo> keepingUnread = unreadKeepingColumns(table.info());
     QList<QString> changed; // the ids of the rows the pull wrote
     Dependents dependents;  // with the rooms and stays the rows named before
     PulledRecords result;
@@ -191,8 +193,12 @@ PulledRecords storePulledRecords(sql::Connection &connection, const PullInput &i
             row = pulledRow(Model::fromJson(candidate.record));
             const auto found = local.constFind(candidate.id);
             const bool exists = found != local.cend();
+            // The row is compared and stored with the server's own text where this desk cannot
+            // read it, so that it goes back as it came.
+            sql::ColumnValues pulled = columnMap(*row);
+            const sql::ColumnValues unread = keepUnreadValues(keepingUnread, candidate.record, pulled);
             const PullDecision decision =
-                decidePull(columnMap(*row), exists ? std::optional(columnMap(*found, false)) : std::nullopt,
+                decidePull(pulled, exists ? std::optional(columnMap(*found, false)) : std::nullopt,
                            !exists || found->synced, current && candidate.fromAnswer);
             // An existing row is updated: a column the record leaves out keeps its value, required
             // or not; a new one is inserted and must carry every required column.
@@ -200,6 +206,8 @@ PulledRecords storePulledRecords(sql::Connection &connection, const PullInput &i
                 connection.execute(table.updateStatement(*row, col(&R::id).eq(candidate.id)));
             else if (decision.upsert)
                 connection.execute(table.upsertStatement(*row));
+            if (decision.upsert)
+                writeUnreadValues(connection, table.sqlName(), candidate.id, unread);
             applyToRow(connection, table.sqlName(), candidate.id, decision);
             count(result, decision.effect);
             if (decision.upsert || decision.deletedAt) {

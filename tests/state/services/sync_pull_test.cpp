@@ -549,6 +549,41 @@ TEST_F(SyncPullTest, twoHotelsWithTheSameRoomNumbersBothLandWithTheirReservation
     }
 }
 
+TEST_F(SyncPullTest, aValueThisDeskCannotReadGoesBackAsItCameUntilSomeoneChangesIt)
+{
+    seedInventory();
+    server.putRecords("clients", QJsonArray{serverClient("c1", "CNI-1")});
+    // A status of a newer version of the application; the server says the room is free, but a
+    // stay holds it, so the pull settles the room and it goes up again.
+    server.putRecords("rooms", QJsonArray{serverRoom("ra", "201", "shiny")});
+    server.putRecords("reservations", QJsonArray{QJsonObject{{"id", "res1"},
+                                                             {"reference", "REF-1"},
+                                                             {"checkIn", "2031-03-09T12:00:00.000Z"},
+                                                             {"checkOut", "2031-03-12T12:00:00.000Z"},
+                                                             {"stayStatus", "checked_in"},
+                                                             {"paymentStatus", "pending"},
+                                                             {"clientId", "c1"},
+                                                             {"roomId", "ra"}}});
+    EXPECT_TRUE(pull().isComplete());
+    const std::optional<RoomModel> room = await(RoomDao::getRoomById(QStringLiteral("ra")));
+    ASSERT_TRUE(room);
+    EXPECT_EQ(room->hkStatus, HKStatus::clean) << "read as the first status, as the screens show it";
+    EXPECT_EQ(room->occStatus, OccupancyStatus::occupied);
+    EXPECT_EQ(unsyncedCount("rooms"), 1);
+
+    push();
+    EXPECT_EQ(server.record("rooms", "ra")->value("hkStatus").toString(), "shiny");
+    EXPECT_EQ(server.record("rooms", "ra")->value("occStatus").toString(), "occupied");
+    EXPECT_TRUE(pull().isComplete());
+    EXPECT_EQ(unsyncedCount("rooms"), 0) << "the kept value is what the server holds";
+
+    // A person's choice replaces it, even the status it reads as.
+    clock.advanceSecs(5);
+    EXPECT_TRUE(await(RoomDao::setHousekeepingStatus(QStringLiteral("ra"), HKStatus::clean, userId)));
+    push();
+    EXPECT_EQ(server.record("rooms", "ra")->value("hkStatus").toString(), "clean");
+}
+
 TEST_F(SyncPullTest, aRepeatedOlderAnswerIsLeftOut)
 {
     seedInventory();
