@@ -149,6 +149,12 @@ int settleDependents(sql::Connection &connection, const QString &collection, con
 // Writes the bookmark of a dated answer.
 void storeBookmark(sql::Connection &connection, const PullInput &input, PulledRecords &result);
 
+// The parents without which no list shows a record: a stay's room and guest, a payment's and an
+// extra's stay. A pulled record that names one this desk does not hold at all (live or deleted:
+// the parents' collections are pulled before it, so no desk has pushed it) would be stored and
+// shown nowhere; it is held instead, with this reason, and lands once the parent arrives.
+std::optional<QString> missingParent(sql::Connection &connection, const QString &collection,
+                                     const sql::ColumnValues &pulled);
 // The fields an integrity check refused, without their values.
 QString integrityReason(const IntegrityReport &report);
 // A refusal of this one row by the table (a constraint, a value of the wrong type): the record is
@@ -197,23 +203,27 @@ PulledRecords storePulledRecords(sql::Connection &connection, const PullInput &i
             // read it, so that it goes back as it came.
             sql::ColumnValues pulled = columnMap(*row);
             const sql::ColumnValues unread = keepUnreadValues(keepingUnread, candidate.record, pulled);
-            const PullDecision decision =
-                decidePull(pulled, exists ? std::optional(columnMap(*found, false)) : std::nullopt,
-                           !exists || found->synced, current && candidate.fromAnswer);
-            // An existing row is updated: a column the record leaves out keeps its value, required
-            // or not; a new one is inserted and must carry every required column.
-            if (decision.upsert && exists)
-                connection.execute(table.updateStatement(*row, col(&R::id).eq(candidate.id)));
-            else if (decision.upsert)
-                connection.execute(table.upsertStatement(*row));
-            if (decision.upsert)
-                writeUnreadValues(connection, table.sqlName(), candidate.id, unread);
-            applyToRow(connection, table.sqlName(), candidate.id, decision);
-            count(result, decision.effect);
-            if (decision.upsert || decision.deletedAt) {
-                changed.append(candidate.id);
-                if (exists)
-                    addFormerParent(dependents, input.collection, columnMap(*found, false));
+            // A record naming a parent this desk does not hold waits for it.
+            refusal = missingParent(connection, input.collection, pulled);
+            if (!refusal) {
+                const PullDecision decision =
+                    decidePull(pulled, exists ? std::optional(columnMap(*found, false)) : std::nullopt,
+                               !exists || found->synced, current && candidate.fromAnswer);
+                // An existing row is updated: a column the record leaves out keeps its value, required
+                // or not; a new one is inserted and must carry every required column.
+                if (decision.upsert && exists)
+                    connection.execute(table.updateStatement(*row, col(&R::id).eq(candidate.id)));
+                else if (decision.upsert)
+                    connection.execute(table.upsertStatement(*row));
+                if (decision.upsert)
+                    writeUnreadValues(connection, table.sqlName(), candidate.id, unread);
+                applyToRow(connection, table.sqlName(), candidate.id, decision);
+                count(result, decision.effect);
+                if (decision.upsert || decision.deletedAt) {
+                    changed.append(candidate.id);
+                    if (exists)
+                        addFormerParent(dependents, input.collection, columnMap(*found, false));
+                }
             }
         } catch (const InvalidDataException &) {
             refusal = row ? integrityReason(table.checkIntegrity(*row, !local.contains(candidate.id)))
