@@ -129,7 +129,8 @@ HeldRecordItem describeHeldRecord(const HeldEntry &entry, const AppLocalizations
                                u"number): this record then arrives at the next synchronisation.");
         return item;
     }
-    static const QRegularExpression missingParent(QStringLiteral(R"re("[^"]{1,64}": no record of "([^"]{1,64})" holds this id)re"));
+    static const QRegularExpression missingParent(
+        QStringLiteral(R"re("[^"]{1,64}": no record of "([^"]{1,64})" holds this id)re"));
     if (const QRegularExpressionMatch match = missingParent.match(reason); match.hasMatch()) {
         const QString parent = quoted({kindOf(match.captured(1), loc)}, loc);
         item.reason = loc.pick(u"Il renvoie à un enregistrement %1 qui n'est pas sur ce poste : il n'apparaîtrait "
