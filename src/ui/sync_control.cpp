@@ -12,6 +12,7 @@ SyncControl appSyncControl()
             [](QObject *owner, std::function<void()> onChange) {
                 appContainer().watch(syncProvider, owner, std::move(onChange));
             },
+        .signInCause = [] { return appContainer().read(syncSignInCauseProvider); },
         .trySync = []() -> QCoro::Task<void> {
             // Named first: the notifier stays alive through the run.
             const auto sync = appContainer().notifier(syncProvider);

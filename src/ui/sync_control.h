@@ -21,6 +21,9 @@ struct SyncControl
     std::function<SyncStatus()> status;
     // Calls onChange after every change of the status, for as long as `owner` lives.
     std::function<void(QObject *owner, std::function<void()> onChange)> watch;
+    // Why the runs wait for an online sign-in, while the status says they do. A control without it
+    // says the server refused the session.
+    std::function<SignInCause()> signInCause = {};
     // One synchronisation run; fails as the run fails (after the status shows the error).
     std::function<QCoro::Task<void>()> trySync;
     // The records received from the server that wait to be stored: how many, the list, and

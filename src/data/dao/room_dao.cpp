@@ -239,11 +239,14 @@ QCoro::Task<bool> RoomDao::setHousekeepingStatus(QString roomId, HKStatus status
 bool RoomDao::setHousekeepingStatus(sql::Connection &connection, const QString &roomId, HKStatus status,
                                     const std::optional<QString> &userId)
 {
-    const RoomsTable rooms;
-    const std::optional<Room> room = readRecord(
-        connection, rooms,
-        rooms.select().where(col(&Room::id).eq(roomId) && col(&Room::deletedAt).isNull()).limit(1));
-    if (!room || room->hkStatus == status)
+    // The stored text, not the status it reads as: a value from the server that this desk cannot
+    // read shows as the first status, and choosing that status must still replace it.
+    const std::optional<sql::Row> stored =
+        connection.selectOne(sql::Select(RoomsTable().sqlName())
+                                 .column(col(&Room::hkStatus))
+                                 .where(col(&Room::id).eq(roomId) && col(&Room::deletedAt).isNull())
+                                 .limit(1));
+    if (!stored || (*stored)[0] == toSqlValue(status))
         return false;
     ActivityDao::journaled(connection, ActivityCode::roomUpdated, userId, [&](sql::Connection &c) {
         update(c, dao::changed(RoomsCompanion{.hkStatus = Value(status)}, currentDateTime()),

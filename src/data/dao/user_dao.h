@@ -29,8 +29,9 @@ public:
     static QCoro::Task<std::optional<UserModel>> getUserByEmail(QString email);
     // The live user with exactly this e-mail whose stored bcrypt hash the password matches, with
     // `matches` true; several live users may share an e-mail (created at two desks) and each is
-    // checked. Without a match, one of them (one with a hash where there is one) or nothing. The hash is checked on the database worker, as
-    // changePassword does: its ~60 ms do not freeze the screens.
+    // checked. Without a match, one of them (one with a hash where there is one) or nothing. The
+    // hashes are checked on the database worker, as changePassword does: their ~60 ms each do not
+    // freeze the screens.
     struct PasswordCheck
     {
         std::optional<UserModel> user;

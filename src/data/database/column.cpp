@@ -72,6 +72,19 @@ QString camelCase(const QString &sqlName)
     return name;
 }
 
+QString unreadStoredValue(const QString &serverText)
+{
+    return QChar(unreadValueMark) + serverText;
+}
+
+std::optional<QString> unreadServerText(const sql::Value &stored)
+{
+    const QString *text = stored.text();
+    if (!text || !text->startsWith(QChar(unreadValueMark)))
+        return std::nullopt;
+    return text->mid(1);
+}
+
 // ---- reading ----
 
 QString fromSqlValue(const sql::Value &v, FieldTag<QString>)

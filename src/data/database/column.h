@@ -20,7 +20,8 @@ namespace quelmo {
 //   Text (TEXT), Integer (INTEGER, 64 bits), Real (REAL), Blob (BLOB);
 //   Boolean (INTEGER: 1 for true, 0 for false; read back false only for 0);
 //   DateTime (INTEGER: whole Unix seconds, the fraction dropped; read back as local time);
-//   Enumeration (TEXT: the constant's name; read back by exact name, else InvalidEnumNameError).
+//   Enumeration (TEXT: the constant's name; read back by exact name, else InvalidEnumNameError;
+//       or a server value this version cannot read, see unreadStoredValue()).
 // The same conversions apply to values bound as parameters (see ColumnRef and toSqlValue).
 enum class ColumnKind { Text, Integer, Real, Blob, Boolean, DateTime, Enumeration };
 
@@ -49,6 +50,8 @@ struct ColumnInfo
     std::optional<SqlDefault> sqlDefault;
     bool clientDefault = false; // the system computes a value when an insert leaves it out
     QString constraint;         // written after the default: "UNIQUE", "REFERENCES hotels (id)", ...
+    // Enumerations: whether a server form's text is the JSON name of one of the constants.
+    bool (*isJsonName)(QStringView text) = nullptr;
 
     bool isEnumeration() const { return kind == ColumnKind::Enumeration; }
     // NOT NULL with no default of either kind: an insert must carry it.
@@ -139,6 +142,16 @@ sql::Value toSqlValue(const std::optional<T> &v)
     return v ? toSqlValue(*v) : sql::Value();
 }
 
+// A value the server sent for an enumeration that names none of this version's constants (a
+// status of a newer version of the application) is stored as '?' followed by the server's text,
+// so that the row goes back to the server with it, unchanged, until a write here sets a constant
+// of its own. No constant name begins with '?'. The stored form reads as the constant that the
+// server form's reading gives for a text it does not know (the first one).
+inline constexpr char16_t unreadValueMark = u'?';
+QString unreadStoredValue(const QString &serverText);
+// The server's text of a stored value of that kind, or nothing for any other value.
+std::optional<QString> unreadServerText(const sql::Value &stored);
+
 // Reading a non-null stored value as a field (throws sql::ValueError, InvalidEnumNameError).
 template<class T>
 struct FieldTag
@@ -152,7 +165,13 @@ QDateTime fromSqlValue(const sql::Value &v, FieldTag<QDateTime>);
 template<AppEnum E>
 E fromSqlValue(const sql::Value &v, FieldTag<E>)
 {
-    return enumFromConstantName<E>(v.toText());
+    const QString text = v.toText();
+    // A role is never kept unread: an unknown role is no role, and no fallback may grant one.
+    if constexpr (!std::same_as<E, UserRole>) {
+        if (text.startsWith(QChar(unreadValueMark)))
+            return E(0);
+    }
+    return enumFromConstantName<E>(text);
 }
 
 // The text of a field in the text forms of records and partial rows: text unchanged; integers in

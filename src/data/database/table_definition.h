@@ -106,6 +106,10 @@ ColumnDef<R, C, T> column(QStringView sqlName, T R::*field, ColumnValue<T> C::*s
     if (column.info.kind == ColumnKind::Boolean)
         column.info.constraint =
             QStringLiteral("CHECK (%1 IN (0, 1))").arg(sql::quoteIdentifier(column.info.sqlName));
+    if constexpr (AppEnum<UnwrappedT<T>>)
+        column.info.isJsonName = [](QStringView text) {
+            return enumFromJsonName<UnwrappedT<T>>(text).has_value();
+        };
     column.field = field;
     column.slot = slot;
     return column;

@@ -89,6 +89,20 @@ private:
 } // namespace
 
 const state::NotifierProvider<SyncNotifier> syncProvider;
+const state::StateProvider<SignInCause> syncSignInCauseProvider(SignInCause::sessionRefused);
+
+SignInCause signInCauseOf(const std::exception_ptr &failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const net::HttpError &error) {
+        if (!error.response() && causedBy<net::MissingTokenError>(error))
+            return SignInCause::serverNotReached;
+    } catch (...) {
+    }
+    return SignInCause::sessionRefused;
+}
 
 bool needsOnlineSignIn(const std::exception_ptr &failure)
 {
@@ -189,7 +203,10 @@ QCoro::Task<void> SyncNotifier::trySync()
         failure = nullptr;
     }
     if (failure) {
-        setState(needsOnlineSignIn(failure) ? SyncStatus::signInRequired : SyncStatus::error);
+        const bool signIn = needsOnlineSignIn(failure);
+        if (signIn)
+            ref().set(syncSignInCauseProvider, signInCauseOf(failure));
+        setState(signIn ? SyncStatus::signInRequired : SyncStatus::error);
         std::rethrow_exception(failure);
     }
     if (holder)

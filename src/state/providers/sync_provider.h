@@ -30,6 +30,15 @@ enum class SyncStatus { pending, syncing, success, error, signInRequired };
 // (the client has refreshed the tokens once already, or the refresh itself was refused).
 bool needsOnlineSignIn(const std::exception_ptr &failure);
 
+// Why the runs wait for an online sign-in:
+// - serverNotReached: this machine holds no server session, because the sign-in was made while the
+//   server could not be reached (offline, or no answer): the server has asked nothing;
+// - sessionRefused: the server refused the session this machine held (401 after the refresh).
+enum class SignInCause { serverNotReached, sessionRefused };
+SignInCause signInCauseOf(const std::exception_ptr &failure);
+// The cause of the last run that ended in signInRequired; set before that status is.
+extern const state::StateProvider<SignInCause> syncSignInCauseProvider;
+
 // Decides when a synchronisation run happens and publishes its outcome (syncProvider). Runs
 // start:
 // - once as soon as the notifier exists while a user is signed in (or as soon as the signed-in

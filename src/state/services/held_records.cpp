@@ -129,6 +129,22 @@ HeldRecordItem describeHeldRecord(const HeldEntry &entry, const AppLocalizations
                                u"number): this record then arrives at the next synchronisation.");
         return item;
     }
+    static const QRegularExpression missingParent(
+        QStringLiteral(R"re("[^"]{1,64}": no record of "([^"]{1,64})" holds this id)re"));
+    if (const QRegularExpressionMatch match = missingParent.match(reason); match.hasMatch()) {
+        const QString parent = quoted({kindOf(match.captured(1), loc)}, loc);
+        item.reason = loc.pick(u"Il renvoie à un enregistrement %1 qui n'est pas sur ce poste : il n'apparaîtrait "
+                               u"dans aucune liste.",
+                               u"It refers to a %1 record that is not on this desk: it would show in no list.")
+                          .arg(parent);
+        item.action = loc.pick(u"Il arrivera de lui-même avec cet enregistrement (créé sur un autre poste ou sur le "
+                               u"serveur). Si celui-ci a été perdu, faites corriger cet enregistrement là où il a "
+                               u"été saisi, ou mettez-le de côté.",
+                               u"It arrives by itself with that record (made at another desk or on the server). If "
+                               u"that record was lost, have this one corrected where it was entered, or set it "
+                               u"aside.");
+        return item;
+    }
     if (!fields.isEmpty()) {
         item.reason = loc.pick(u"La valeur de %1 manque ou n'est pas acceptée par ce poste.",
                                u"The value of %1 is missing or not accepted by this desk.")

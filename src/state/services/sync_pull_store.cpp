@@ -375,6 +375,39 @@ void storeBookmark(sql::Connection &connection, const PullInput &input, PulledRe
     upsert(connection, SyncMetaCompanion{.key = Value(input.bookmarkKey), .value = Value(*result.bookmark)});
 }
 
+std::optional<QString> missingParent(sql::Connection &connection, const QString &collection,
+                                     const sql::ColumnValues &pulled)
+{
+    struct Parent
+    {
+        const char16_t *collection;
+        const char16_t *column;
+        const char16_t *parent;
+    };
+    static constexpr Parent parents[] = {
+        {u"reservations", u"room_id", u"rooms"},
+        {u"reservations", u"client_id", u"clients"},
+        {u"payments", u"reservation_id", u"reservations"},
+        {u"reservation-extras", u"reservation_id", u"reservations"},
+    };
+    for (const Parent &p : parents) {
+        if (collection != QStringView(p.collection))
+            continue;
+        const QString column = QString::fromUtf16(p.column);
+        const sql::Value *id = valueOf(pulled, column);
+        if (!id || id->isNull())
+            continue;
+        const QString parent = QString::fromUtf16(p.parent);
+        const QString table = QString(parent).replace(u'-', u'_');
+        const bool held =
+            connection.selectOne(QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"id\" = ?").arg(table), {*id})
+                .has_value();
+        if (!held)
+            return QStringLiteral("\"%1\": no record of \"%2\" holds this id").arg(camelCase(column), parent);
+    }
+    return std::nullopt;
+}
+
 QString integrityReason(const IntegrityReport &report)
 {
     QStringList parts;

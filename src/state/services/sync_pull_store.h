@@ -6,6 +6,7 @@
 
 #include "data/dao/sync_dao.h"
 #include "state/services/sync_records.h"
+#include "state/services/unread_values.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -148,6 +149,12 @@ int settleDependents(sql::Connection &connection, const QString &collection, con
 // Writes the bookmark of a dated answer.
 void storeBookmark(sql::Connection &connection, const PullInput &input, PulledRecords &result);
 
+// The parents without which no list shows a record: a stay's room and guest, a payment's and an
+// extra's stay. A pulled record that names one this desk does not hold at all (live or deleted:
+// the parents' collections are pulled before it, so no desk has pushed it) would be stored and
+// shown nowhere; it is held instead, with this reason, and lands once the parent arrives.
+std::optional<QString> missingParent(sql::Connection &connection, const QString &collection,
+                                     const sql::ColumnValues &pulled);
 // The fields an integrity check refused, without their values.
 QString integrityReason(const IntegrityReport &report);
 // A refusal of this one row by the table (a constraint, a value of the wrong type): the record is
@@ -179,6 +186,7 @@ PulledRecords storePulledRecords(sql::Connection &connection, const PullInput &i
     const PullPlan plan = planPull(input.records, SyncMetaDao::heldRecords(connection, input.collection));
     const bool current = isCurrentAnswer(input.since, input.serverTime);
     const QHash<QString, R> local = localRows(connection, table, plan.candidates);
+    const std::vector<ColumnInfo> keepingUnread = unreadKeepingColumns(table.info());
     QList<QString> changed; // the ids of the rows the pull wrote
     Dependents dependents;  // with the rooms and stays the rows named before
     PulledRecords result;
@@ -191,21 +199,31 @@ PulledRecords storePulledRecords(sql::Connection &connection, const PullInput &i
             row = pulledRow(Model::fromJson(candidate.record));
             const auto found = local.constFind(candidate.id);
             const bool exists = found != local.cend();
-            const PullDecision decision =
-                decidePull(columnMap(*row), exists ? std::optional(columnMap(*found, false)) : std::nullopt,
-                           !exists || found->synced, current && candidate.fromAnswer);
-            // An existing row is updated: a column the record leaves out keeps its value, required
-            // or not; a new one is inserted and must carry every required column.
-            if (decision.upsert && exists)
-                connection.execute(table.updateStatement(*row, col(&R::id).eq(candidate.id)));
-            else if (decision.upsert)
-                connection.execute(table.upsertStatement(*row));
-            applyToRow(connection, table.sqlName(), candidate.id, decision);
-            count(result, decision.effect);
-            if (decision.upsert || decision.deletedAt) {
-                changed.append(candidate.id);
-                if (exists)
-                    addFormerParent(dependents, input.collection, columnMap(*found, false));
+            // The row is compared and stored with the server's own text where this desk cannot
+            // read it, so that it goes back as it came.
+            sql::ColumnValues pulled = columnMap(*row);
+            const sql::ColumnValues unread = keepUnreadValues(keepingUnread, candidate.record, pulled);
+            // A record naming a parent this desk does not hold waits for it.
+            refusal = missingParent(connection, input.collection, pulled);
+            if (!refusal) {
+                const PullDecision decision =
+                    decidePull(pulled, exists ? std::optional(columnMap(*found, false)) : std::nullopt,
+                               !exists || found->synced, current && candidate.fromAnswer);
+                // An existing row is updated: a column the record leaves out keeps its value, required
+                // or not; a new one is inserted and must carry every required column.
+                if (decision.upsert && exists)
+                    connection.execute(table.updateStatement(*row, col(&R::id).eq(candidate.id)));
+                else if (decision.upsert)
+                    connection.execute(table.upsertStatement(*row));
+                if (decision.upsert)
+                    writeUnreadValues(connection, table.sqlName(), candidate.id, unread);
+                applyToRow(connection, table.sqlName(), candidate.id, decision);
+                count(result, decision.effect);
+                if (decision.upsert || decision.deletedAt) {
+                    changed.append(candidate.id);
+                    if (exists)
+                        addFormerParent(dependents, input.collection, columnMap(*found, false));
+                }
             }
         } catch (const InvalidDataException &) {
             refusal = row ? integrityReason(table.checkIntegrity(*row, !local.contains(candidate.id)))

@@ -25,6 +25,7 @@
 #include "base/log_service.h"
 #include "state/services/sync_pull_store.h"
 #include "state/services/sync_records.h"
+#include "state/services/unread_values.h"
 #include "state/http.h"
 #include "platform/clock.h"
 #include "platform/net/http_error.h"
@@ -166,22 +167,50 @@ struct PushSide
     MultipartImages<Model> images = {};
 };
 
+// The records of the rows in their server form (each keeping its key order; QJsonArray would sort
+// the keys), with the server's values this desk could not read put back as they came.
 template<class Model>
-QCoro::Task<int> pushRows(PushSide<Model> side)
+QCoro::Task<QList<net::OrderedJsonObject>> pushedRecords(const QList<Model> &rows, QString table,
+                                                         std::vector<ColumnInfo> keepingUnread)
+{
+    QList<net::OrderedJsonObject> records;
+    records.reserve(rows.size());
+    QList<QString> ids;
+    for (const Model &row : rows) {
+        records.append(row.toOrderedJson());
+        ids.append(row.id.value_or(QString()));
+    }
+    if (keepingUnread.empty())
+        co_return records;
+    auto job = [table = std::move(table), columns = std::move(keepingUnread), ids](sql::Connection &c) {
+        return unreadValuesOf(c, table, columns, ids);
+    };
+    const QHash<QString, UnreadFields> unread = co_await db().run(std::move(job));
+    for (qsizetype i = 0; i < records.size() && !unread.isEmpty(); ++i) {
+        const auto found = unread.constFind(ids[i]);
+        if (found != unread.cend())
+            restoreUnreadValues(records[i], *found);
+    }
+    co_return records;
+}
+
+template<class Model>
+QCoro::Task<int> pushRows(PushSide<Model> side, QString table, std::vector<ColumnInfo> keepingUnread)
 {
     const QList<Model> rows = co_await side.read();
     if (rows.isEmpty())
         co_return 0;
     const QString path = QStringLiteral("/") + side.name + QStringLiteral("/createSync");
+    const QList<net::OrderedJsonObject> records =
+        co_await pushedRecords(rows, std::move(table), std::move(keepingUnread));
     if (side.images.bytes) {
-        const net::MultipartForm form = multipartPushForm(rows, side.images, currentDateTime());
+        QList<MultipartRecord> parts;
+        parts.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            parts.append({records[i], rows[i].id.value_or(QString()), side.images.bytes(rows[i])});
+        const net::MultipartForm form = multipartPushForm(parts, side.images.filePrefix, currentDateTime());
         co_await http().postMultipart(path, form);
     } else {
-        // Each record keeps the key order of its server form; QJsonArray would sort the keys.
-        QList<net::OrderedJsonObject> records;
-        records.reserve(rows.size());
-        for (const Model &row : rows)
-            records.append(row.toOrderedJson());
         co_await http().request(QByteArrayLiteral("POST"), path, net::toCompactJsonList(records));
     }
     co_await side.mark(rows);
@@ -195,8 +224,12 @@ Collection collection(PushSide<Model> push, C (*pulledRow)(const Model &), QStri
     if (bookmarkKey.isEmpty())
         bookmarkKey =
             QString(name).replace(QLatin1Char('-'), QLatin1Char('_')) + QStringLiteral("_last_sync");
-    return {name, bookmarkKey, [push] { return pushRows(push); }, pulledRecordsStore<Model, C>(pulledRow),
-            referencedCollections(DescriptorOfCompanion<C>().info())};
+    const TableInfo &table = DescriptorOfCompanion<C>().info();
+    return {name, bookmarkKey,
+            [push, table = table.sqlName, keepingUnread = unreadKeepingColumns(table)] {
+                return pushRows(push, table, keepingUnread);
+            },
+            pulledRecordsStore<Model, C>(pulledRow), referencedCollections(table)};
 }
 
 const std::vector<Collection> &registry()

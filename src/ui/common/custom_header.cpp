@@ -247,6 +247,8 @@ void CustomHeader::refreshSync()
 {
     const SyncStatus status = m_sync.status();
     m_syncButton->setState(status, m_online);
+    if (status == SyncStatus::signInRequired)
+        m_signInNotice->setCause(m_sync.signInCause ? m_sync.signInCause() : SignInCause::sessionRefused);
     m_signInNotice->setVisible(status == SyncStatus::signInRequired);
     if (status != SyncStatus::syncing) {
         refreshHeld();

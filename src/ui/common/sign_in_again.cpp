@@ -43,11 +43,7 @@ SyncSignInNotice::SyncSignInNotice(QWidget *parent)
     row->setSpacing(10);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
-    m_text->setText(
-        loc.pick(u"La synchronisation est suspendue : le serveur demande que vous vous reconnectiez "
-                 u"en ligne. Vos modifications restent enregistrées sur ce poste en attendant.",
-                 u"Synchronisation is paused: the server asks you to sign in again online. Your "
-                 u"changes stay saved on this computer until then."));
+    setCause(SignInCause::sessionRefused);
     setTextStyle(m_text, {.color = colors.danger, .size = UIData::sizes().small, .weight = QFont::Medium});
     row->addWidget(m_text, 1);
     m_signIn->setObjectName(QStringLiteral("signInAgain"));
@@ -58,6 +54,25 @@ SyncSignInNotice::SyncSignInNotice(QWidget *parent)
             .arg(UIData::css(colors.danger)));
     row->addWidget(m_signIn, 0, Qt::AlignVCenter);
     connect(m_signIn, &QPushButton::clicked, this, [this] { SignInAgainDialog::open(this); });
+}
+
+void SyncSignInNotice::setCause(SignInCause cause)
+{
+    const AppLocalizations &loc = AppLocalizations::of();
+    if (cause == SignInCause::serverNotReached) {
+        m_text->setText(loc.pick(
+            u"La synchronisation est suspendue : le serveur n'a pas pu être joint quand vous vous êtes "
+            u"connecté, ce poste n'a donc pas de session auprès de lui. Reconnectez-vous quand le serveur "
+            u"répond. Vos modifications restent enregistrées sur ce poste en attendant.",
+            u"Synchronisation is paused: the server could not be reached when you signed in, so this "
+            u"computer holds no session with it. Sign in again once the server answers. Your changes stay "
+            u"saved on this computer until then."));
+        return;
+    }
+    m_text->setText(loc.pick(u"La synchronisation est suspendue : le serveur demande que vous vous reconnectiez "
+                             u"en ligne. Vos modifications restent enregistrées sur ce poste en attendant.",
+                             u"Synchronisation is paused: the server asks you to sign in again online. Your "
+                             u"changes stay saved on this computer until then."));
 }
 
 QString SyncSignInNotice::text() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/common/decorated_box.h"
+#include "state/providers/sync_provider.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -15,9 +16,10 @@ class BusyButton;
 class CustomInput;
 
 // The line under the header's bar while the synchronisation waits for an online sign-in (the
-// status signInRequired: a sign-in made offline left no server tokens, or the server refused
-// them): what happened in the user's language, and "Sign in again", which opens the dialog below
-// over the window. It does not change the status: the run started by the sign-in does.
+// status signInRequired: a sign-in made while the server could not be reached left no server
+// tokens, or the server refused them): which of the two happened, in the user's language, and
+// "Sign in again", which opens the dialog below over the window. It does not change the status:
+// the run started by the sign-in does.
 class SyncSignInNotice final : public DecoratedBox
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ public:
 
     QString text() const;
     QPushButton *signInButton() const { return m_signIn; }
+    // Says why: the server refused the session (the default), or it could not be reached.
+    void setCause(SignInCause cause);
 
 private:
     QLabel *m_text;

@@ -347,18 +347,21 @@ TEST_F(SyncNotifierTest, anOnlineSignInResumesTheRunsThatWaitedForItWithNothingL
     {
         const char *name;
         std::function<void()> lose;
+        SignInCause cause; // what the header says of it
     };
     const Case cases[] = {
         {"no tokens after an offline sign-in",
          [&] {
              await(secure->remove(QStringLiteral("api_token_key")));
              await(secure->remove(QStringLiteral("api_refresh_token_key")));
-         }},
+         },
+         SignInCause::serverNotReached},
         {"the refresh refused",
          [&] {
              server.expireAccessTokens();
              await(secure->write(QStringLiteral("api_refresh_token_key"), QStringLiteral("revoked")));
-         }},
+         },
+         SignInCause::sessionRefused},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,8 +381,11 @@ TEST_F(SyncNotifierTest, anOnlineSignInResumesTheRunsThatWaitedForItWithNothingL
                                                .typeId = Value(typeId),
                                                .hotelId = Value(hotelId)});
         });
-        EXPECT_THROW(await(notifier()->trySync()), net::HttpError);
-        EXPECT_EQ(status(), SyncStatus::signInRequired);
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_THROW(await(notifier()->trySync()), net::HttpError);
+            EXPECT_EQ(status(), SyncStatus::signInRequired);
+            EXPECT_EQ(container->read(syncSignInCauseProvider), c.cause) << run;
+        }
         EXPECT_EQ(unsyncedCount(QStringLiteral("rooms")), 1);
 
         const int before = runs();

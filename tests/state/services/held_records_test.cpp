@@ -29,6 +29,8 @@ TEST(HeldRecordText, aHeldRecordIsToldByKindLabelAndReasonInBothLanguages)
         QStringList reasonHolds;
     };
     const QString refusedField = QStringLiteral("\"hkStatus\": unknown value \"shiny\"");
+    const QString missingRoom = QStringLiteral("\"roomId\": no record of \"rooms\" holds this id");
+    const QString missingStay = QStringLiteral("\"reservationId\": no record of \"reservations\" holds this id");
     const Case cases[] = {
         {"en", entry("rooms", {{"number", "101"}}, refusedField), "Room", "101", {"\u201chkStatus\u201d"}},
         {"fr", entry("rooms", {{"number", "101"}}, refusedField), "Chambre", "101", {"« hkStatus »"}},
@@ -40,6 +42,10 @@ TEST(HeldRecordText, aHeldRecordIsToldByKindLabelAndReasonInBothLanguages)
          "15000", {"même valeur"}},
         {"en", entry("room-images", {{"roomId", "r1"}}, refusedField), "Room picture", "#0f3c9a7e", {}},
         {"en", entry("users", {{"email", "awa@hotel.test"}}, refusedField), "User", "awa@hotel.test", {}},
+        {"en", entry("reservations", {{"reference", "R-2031-8"}}, missingRoom), "Reservation", "R-2031-8",
+         {"\u201cRoom\u201d", "not on this desk"}},
+        {"fr", entry("payments", {{"amount", 5000}}, missingStay), "Paiement", "5000",
+         {"« Réservation »", "pas sur ce poste"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.locale << " " << c.held.collection.toStdString());

@@ -4,6 +4,7 @@
 #include "data/dao/reservation_dao.h"
 #include "data/dao/room_dao.h"
 #include "base/log_service.h"
+#include "state/services/held_records.h"
 #include "state/services/sync_pull_store.h"
 
 #include "data/dao/dao_fixture.h"
@@ -546,6 +547,95 @@ TEST_F(SyncPullTest, twoHotelsWithTheSameRoomNumbersBothLandWithTheirReservation
             firstValue(ReservationDao::watchByHotelId(std::nullopt, QString::fromLatin1(hotel)));
         ASSERT_EQ(stays.size(), 1);
         EXPECT_EQ(stays[0].id, QString::fromLatin1(stay));
+    }
+}
+
+TEST_F(SyncPullTest, aValueThisDeskCannotReadGoesBackAsItCameUntilSomeoneChangesIt)
+{
+    seedInventory();
+    server.putRecords("clients", QJsonArray{serverClient("c1", "CNI-1")});
+    // A status of a newer version of the application; the server says the room is free, but a
+    // stay holds it, so the pull settles the room and it goes up again.
+    server.putRecords("rooms", QJsonArray{serverRoom("ra", "201", "shiny")});
+    server.putRecords("reservations", QJsonArray{QJsonObject{{"id", "res1"},
+                                                             {"reference", "REF-1"},
+                                                             {"checkIn", "2031-03-09T12:00:00.000Z"},
+                                                             {"checkOut", "2031-03-12T12:00:00.000Z"},
+                                                             {"stayStatus", "checked_in"},
+                                                             {"paymentStatus", "pending"},
+                                                             {"clientId", "c1"},
+                                                             {"roomId", "ra"}}});
+    EXPECT_TRUE(pull().isComplete());
+    const std::optional<RoomModel> room = await(RoomDao::getRoomById(QStringLiteral("ra")));
+    ASSERT_TRUE(room);
+    EXPECT_EQ(room->hkStatus, HKStatus::clean) << "read as the first status, as the screens show it";
+    EXPECT_EQ(room->occStatus, OccupancyStatus::occupied);
+    EXPECT_EQ(unsyncedCount("rooms"), 1);
+
+    push();
+    EXPECT_EQ(server.record("rooms", "ra")->value("hkStatus").toString(), "shiny");
+    EXPECT_EQ(server.record("rooms", "ra")->value("occStatus").toString(), "occupied");
+    EXPECT_TRUE(pull().isComplete());
+    EXPECT_EQ(unsyncedCount("rooms"), 0) << "the kept value is what the server holds";
+
+    // A person's choice replaces it, even the status it reads as.
+    clock.advanceSecs(5);
+    EXPECT_TRUE(await(RoomDao::setHousekeepingStatus(QStringLiteral("ra"), HKStatus::clean, userId)));
+    push();
+    EXPECT_EQ(server.record("rooms", "ra")->value("hkStatus").toString(), "clean");
+}
+
+TEST_F(SyncPullTest, aRecordNamingAParentNoDeskHoldsIsHeldAndSaidUntilTheParentArrives)
+{
+    seedInventory();
+    server.putRecords("clients", QJsonArray{serverClient("c1", "CNI-1")});
+    const auto stay = [](const QString &id, const QString &room, const QString &client) {
+        return QJsonObject{{"id", id},
+                           {"reference", "REF-" + id},
+                           {"checkIn", "2031-03-09T12:00:00.000Z"},
+                           {"checkOut", "2031-03-12T12:00:00.000Z"},
+                           {"stayStatus", "expected"},
+                           {"paymentStatus", "pending"},
+                           {"clientId", client},
+                           {"roomId", room}};
+    };
+    struct Case
+    {
+        const char *name;
+        QString collection, id;
+        QJsonObject record;
+        QString parentCollection;
+        QJsonObject parent;
+    };
+    const Case cases[] = {
+        {"a stay in a room no desk has", "reservations", "res-a", stay("res-a", "room-x", "c1"), "rooms",
+         serverRoom("room-x", "909")},
+        {"a stay of a guest no desk has", "reservations", "res-b", stay("res-b", roomId, "c-x"), "clients",
+         serverClient("c-x", "CNI-X")},
+        {"a payment of a stay no desk has", "payments", "pay-c",
+         QJsonObject{{"id", "pay-c"},
+                     {"amount", 5000},
+                     {"date", "2031-03-09T10:00:00.000Z"},
+                     {"reservationId", "res-x"},
+                     {"paymentMethodId", "pm1"}},
+         "reservations", stay("res-x", roomId, "c1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.putRecords(c.collection, QJsonArray{c.record});
+        advanceServer();
+        EXPECT_FALSE(pull().isComplete()) << "a held record is waiting";
+        EXPECT_FALSE(localRow(c.collection, c.id));
+        const QList<HeldRecordItem> held = await(heldRecordItems());
+        ASSERT_EQ(held.size(), 1);
+        EXPECT_EQ(held[0].collection, c.collection);
+        EXPECT_EQ(held[0].id, c.id);
+
+        server.putRecords(c.parentCollection, QJsonArray{c.parent});
+        advanceServer();
+        EXPECT_TRUE(pull().isComplete());
+        EXPECT_TRUE(localRow(c.collection, c.id));
+        EXPECT_TRUE(await(heldRecordItems()).isEmpty());
     }
 }
 

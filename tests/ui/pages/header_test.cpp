@@ -66,6 +66,7 @@ protected:
                 [](QObject *owner, std::function<void()> onChange) {
                     appContainer().watch(testSyncStatus, owner, std::move(onChange));
                 },
+            .signInCause = [this] { return signInCause; },
             .trySync = [this]() -> QCoro::Task<void> {
                 ++runs;
                 if (failure)
@@ -112,6 +113,7 @@ protected:
     CustomHeader *header = nullptr;
     int runs = 0;
     std::exception_ptr failure;
+    SignInCause signInCause = SignInCause::sessionRefused;
     QList<HeldRecordItem> held;
     QStringList setAsideCalls;
 };
@@ -266,6 +268,34 @@ TEST_F(HeaderTest, whileTheRunsWaitForAnOnlineSignInALineSaysSoAndOffersIt)
     EXPECT_FALSE(header->signInNotice()->isVisible());
 }
 
+// The line says why: the server refused the session this desk held, or it was never reached.
+TEST_F(HeaderTest, theSignInLineSaysWhetherTheServerRefusedTheSessionOrCouldNotBeReached)
+{
+    struct Case
+    {
+        SignInCause cause;
+        const AppLocalizations &loc;
+        QString holds, lacks;
+    };
+    const Case cases[] = {
+        {SignInCause::sessionRefused, english, "the server asks you to sign in again", "could not be reached"},
+        {SignInCause::serverNotReached, english, "could not be reached", "the server asks"},
+        {SignInCause::sessionRefused, french, "le serveur demande", "n'a pas pu être joint"},
+        {SignInCause::serverNotReached, french, "n'a pas pu être joint", "le serveur demande"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.holds.toStdString());
+        AppLocalizations::setCurrent(c.loc);
+        signInCause = c.cause;
+        CustomHeader shown(control(), window.get());
+        setStatus(SyncStatus::pending);
+        setStatus(SyncStatus::signInRequired);
+        const QString text = shown.signInNotice()->text();
+        EXPECT_TRUE(text.contains(c.holds)) << text.toStdString();
+        EXPECT_FALSE(text.contains(c.lacks)) << text.toStdString();
+    }
+}
+
 // The whole way: a sign-in made offline, the network back, the run that cannot push, the line in
 // the header, the sign-in it offers, and the run that sends what was kept on this machine.
 class SignInAgainTest : public test::ScreensTest
@@ -308,6 +338,9 @@ TEST_F(SignInAgainTest, theSignInOfferedByTheHeaderResumesTheRunsWithNothingLost
     ASSERT_TRUE(test::spinUntil([] { return status() == SyncStatus::signInRequired; }));
     test::drainEvents();
     ASSERT_TRUE(header->signInNotice()->isVisible());
+    // The server was never reached: it asked nothing.
+    EXPECT_TRUE(header->signInNotice()->text().contains(QStringLiteral("could not be reached")))
+        << header->signInNotice()->text().toStdString();
 
     QTest::mouseClick(header->signInNotice()->signInButton(), Qt::LeftButton);
     test::drainEvents();
