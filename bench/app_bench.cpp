@@ -237,13 +237,17 @@ int scrollToTheEnd(QMainWindow &window, Pace *pace = nullptr)
         QScrollBar *bar = area->verticalScrollBar();
         auto *view = qobject_cast<QAbstractItemView *>(area);
         QAbstractItemModel *model = view ? view->model() : nullptr;
+        // The time at each count of rows the list reaches (the rows read ahead arrive while it scrolls).
+        const auto mark = [&] {
+            if (pace && model && (pace->empty() || pace->back().first != model->rowCount()))
+                pace->emplace_back(model->rowCount(), timer.nsecsElapsed());
+        };
         for (;;) {
             while (bar->value() < bar->maximum()) {
                 bar->setValue(bar->value() + std::max(1, bar->pageStep()));
                 QCoreApplication::processEvents();
+                mark();
             }
-            if (pace && model && (pace->empty() || pace->back().first != model->rowCount()))
-                pace->emplace_back(model->rowCount(), timer.nsecsElapsed());
             if (!model || !model->canFetchMore({}))
                 break;
             // What the view asks when its end shows, asked again in case the end showed while the
@@ -254,6 +258,7 @@ int scrollToTheEnd(QMainWindow &window, Pace *pace = nullptr)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 QCoro::waitFor(db().run([](sql::Connection &) { return 0; }));
             }
+            mark();
         }
         if (model)
             rows += model->rowCount();
@@ -268,7 +273,8 @@ void printStartAndEnd(const char *what, const Pace &pace, int span = 1000)
     if (pace.size() < 2 || pace.back().first < 2 * span)
         return;
     const auto at = [&pace](int rows) {
-        return *std::find_if(pace.cbegin(), pace.cend(), [rows](const auto &mark) { return mark.first >= rows; });
+        return *std::find_if(pace.cbegin(), pace.cend(),
+                             [rows](const auto &mark) { return mark.first >= rows; });
     };
     const auto perPage = [](const std::pair<int, qint64> &from, const std::pair<int, qint64> &to) {
         return to.first > from.first ? (to.second - from.second) / 1e6 * 50 / (to.first - from.first) : 0.0;
@@ -360,16 +366,17 @@ int main(int argc, char **argv)
     // The dashboard opens once the user is signed in (its page is built then, and kept for later
     // visits): "/home" is that opening, from the moment the sign-in succeeds to the page painted.
     PartMark signedIn;
-    const Subscription signingIn = appContainer().listen(authUserProvider, [&signedIn](const auto &, const auto &next) {
-        if (const auto *user = next.valueOrNull(); user && user->has_value())
-            signedIn.set();
-    });
+    const Subscription signingIn =
+        appContainer().listen(authUserProvider, [&signedIn](const auto &, const auto &next) {
+            if (const auto *user = next.valueOrNull(); user && user->has_value())
+                signedIn.set();
+        });
     bool ok = step(
         window, "sign-in to the dashboard painted", [login] { login->signInButton()->click(); },
         [&window] { return shown<QWidget>(window, "dashboardPage") != nullptr; }, &signedIn, "/home");
 
-    const char *const pages[] = {"/planning",          "/reception",      "/clients",
-                                 "/house_keeper",      "/cash_and_treasury", "/general_ledger"};
+    const char *const pages[] = {"/planning",     "/reception",         "/clients",
+                                 "/house_keeper", "/cash_and_treasury", "/general_ledger"};
     for (const char *page : pages) {
         if (!ok)
             break;
