@@ -52,6 +52,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <chrono>
@@ -222,20 +223,30 @@ T *shown(QMainWindow &window, const char *objectName = nullptr)
 
 // Scrolls every visible scroll area of the page to its end, a screen at a time; a list that reads
 // page by page brings its next rows once its end shows, and is scrolled on until it has them all.
-// Returns how many rows the lists hold at the end.
-int scrollToTheEnd(QMainWindow &window)
+// Returns how many rows the lists hold at the end; `pace`, when given, gets the time each list
+// had taken when it held each of its counts of rows.
+using Pace = std::vector<std::pair<int, qint64>>;
+int scrollToTheEnd(QMainWindow &window, Pace *pace = nullptr)
 {
     int rows = 0;
+    QElapsedTimer timer;
+    timer.start();
     for (QAbstractScrollArea *area : window.findChildren<QAbstractScrollArea *>()) {
         if (!area->isVisible())
             continue;
         QScrollBar *bar = area->verticalScrollBar();
         auto *view = qobject_cast<QAbstractItemView *>(area);
         QAbstractItemModel *model = view ? view->model() : nullptr;
+        // The time at each count of rows the list reaches (the rows read ahead arrive while it scrolls).
+        const auto mark = [&] {
+            if (pace && model && (pace->empty() || pace->back().first != model->rowCount()))
+                pace->emplace_back(model->rowCount(), timer.nsecsElapsed());
+        };
         for (;;) {
             while (bar->value() < bar->maximum()) {
                 bar->setValue(bar->value() + std::max(1, bar->pageStep()));
                 QCoreApplication::processEvents();
+                mark();
             }
             if (!model || !model->canFetchMore({}))
                 break;
@@ -247,11 +258,31 @@ int scrollToTheEnd(QMainWindow &window)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 QCoro::waitFor(db().run([](sql::Connection &) { return 0; }));
             }
+            mark();
         }
         if (model)
             rows += model->rowCount();
     }
     return rows;
+}
+
+// What a page of 50 rows took to scroll in over the first `span` rows of a list and over its
+// last: "a page of 50 <what> at the list's start and at its end   X ms   Y ms".
+void printStartAndEnd(const char *what, const Pace &pace, int span = 1000)
+{
+    if (pace.size() < 2 || pace.back().first < 2 * span)
+        return;
+    const auto at = [&pace](int rows) {
+        return *std::find_if(pace.cbegin(), pace.cend(),
+                             [rows](const auto &mark) { return mark.first >= rows; });
+    };
+    const auto perPage = [](const std::pair<int, qint64> &from, const std::pair<int, qint64> &to) {
+        return to.first > from.first ? (to.second - from.second) / 1e6 * 50 / (to.first - from.first) : 0.0;
+    };
+    const std::pair<int, qint64> begin = pace.front(), end = pace.back();
+    std::printf("  %-52s %9.1f ms %9.1f ms\n",
+                (QByteArray("a page of 50 ") + what + " at the start, at the end").constData(),
+                perPage(begin, at(begin.first + span)), perPage(at(end.first - span), end));
 }
 
 } // namespace
@@ -335,16 +366,17 @@ int main(int argc, char **argv)
     // The dashboard opens once the user is signed in (its page is built then, and kept for later
     // visits): "/home" is that opening, from the moment the sign-in succeeds to the page painted.
     PartMark signedIn;
-    const Subscription signingIn = appContainer().listen(authUserProvider, [&signedIn](const auto &, const auto &next) {
-        if (const auto *user = next.valueOrNull(); user && user->has_value())
-            signedIn.set();
-    });
+    const Subscription signingIn =
+        appContainer().listen(authUserProvider, [&signedIn](const auto &, const auto &next) {
+            if (const auto *user = next.valueOrNull(); user && user->has_value())
+                signedIn.set();
+        });
     bool ok = step(
         window, "sign-in to the dashboard painted", [login] { login->signInButton()->click(); },
         [&window] { return shown<QWidget>(window, "dashboardPage") != nullptr; }, &signedIn, "/home");
 
-    const char *const pages[] = {"/planning",          "/reception",      "/clients",
-                                 "/house_keeper",      "/cash_and_treasury", "/general_ledger"};
+    const char *const pages[] = {"/planning",     "/reception",         "/clients",
+                                 "/house_keeper", "/cash_and_treasury", "/general_ledger"};
     for (const char *page : pages) {
         if (!ok)
             break;
@@ -376,9 +408,16 @@ int main(int argc, char **argv)
         cleared.start();
         settle(cleared);
         int rows = 0;
+        QElapsedTimer scrolled;
+        scrolled.start();
+        Pace pace;
         ok = step(window, "/clients register scrolled end to end",
-                  [&window, &rows] { rows = scrollToTheEnd(window); });
+                  [&window, &rows, &pace] { rows = scrollToTheEnd(window, &pace); });
+        const double ms = scrolled.nsecsElapsed() / 1e6;
         std::printf("  %-52s %9d rows\n", "clients in the register", rows);
+        std::printf("  %-52s %9.1f ms   (%d rows)\n", "a page of 50 clients scrolled in and painted",
+                    rows > 0 ? ms * 50 / rows : 0.0, rows);
+        printStartAndEnd("clients", pace);
     }
     if (ok) {
         appContainer().set(navPathProvider, std::optional<QString>(QStringLiteral("/reception")));
@@ -388,11 +427,13 @@ int main(int argc, char **argv)
         int rows = 0;
         QElapsedTimer scrolled;
         scrolled.start();
+        Pace pace;
         ok = step(window, "/reception list scrolled end to end",
-                  [&window, &rows] { rows = scrollToTheEnd(window); });
+                  [&window, &rows, &pace] { rows = scrollToTheEnd(window, &pace); });
         const double ms = scrolled.nsecsElapsed() / 1e6;
         std::printf("  %-52s %9.1f ms   (%d rows)\n", "a page of 50 rows scrolled in and painted",
                     rows > 0 ? ms * 50 / rows : 0.0, rows);
+        printStartAndEnd("rows", pace);
     }
     std::printf("peak resident memory: %.1f MiB\n", peakMiB());
     return ok ? 0 : 2;

@@ -424,22 +424,16 @@ public:
     {
         for (const Named &id : ids) {
             const QByteArray column(id.column), from(table);
-            Named named = id;
-            if (id.few)
-                m_present.push_back(std::make_unique<Stmt>(
-                    s_bare, ("WITH RECURSIVE present(v) AS (SELECT MIN(" + column + ") FROM " + from +
-                             " UNION ALL SELECT (SELECT MIN(" + column + ") FROM " + from + " WHERE " + column +
-                             " > present.v) FROM present WHERE present.v IS NOT NULL) SELECT v FROM present "
-                             "WHERE v IS NOT NULL EXCEPT " + id.wanted)
-                                .constData()));
-            else
-                m_present.push_back(std::make_unique<Stmt>(
-                    s_bare, ("SELECT DISTINCT " + column + " FROM " + from + " ORDER BY 1").constData()));
-            m_wanted.push_back(id.few ? nullptr
-                                      : std::make_unique<Stmt>(
-                                            s_bare, (QByteArray("SELECT * FROM (") + id.wanted + ") ORDER BY 1")
-                                                        .constData()));
-            m_columns.push_back(named.column);
+            const QByteArray present =
+                id.few ? "WITH RECURSIVE present(v) AS (SELECT MIN(" + column + ") FROM " + from +
+                             " UNION ALL SELECT (SELECT MIN(" + column + ") FROM " + from + " WHERE " +
+                             column + " > present.v) FROM present WHERE present.v IS NOT NULL) " +
+                             "SELECT v FROM present WHERE v IS NOT NULL EXCEPT " + id.wanted
+                       : "SELECT DISTINCT " + column + " FROM " + from + " ORDER BY 1";
+            m_present.push_back(std::make_unique<Stmt>(s_bare, present.constData()));
+            const QByteArray wanted = QByteArray("SELECT * FROM (") + id.wanted + ") ORDER BY 1";
+            m_wanted.push_back(id.few ? nullptr : std::make_unique<Stmt>(s_bare, wanted.constData()));
+            m_columns.push_back(id.column);
         }
     }
 
@@ -476,8 +470,8 @@ public:
             unwanted += ')';
         }
         if (!unwanted.isEmpty()) {
-            Stmt narrowed(s_bare, (QByteArray("SELECT COUNT(*) FROM ") + m_table + " WHERE " + m_own + unwanted)
-                                      .constData());
+            const QByteArray sql = "SELECT COUNT(*) FROM " + m_table + " WHERE " + m_own + unwanted;
+            Stmt narrowed(s_bare, sql.constData());
             narrowed.step();
             return narrowed.intAt(0);
         }
@@ -1101,8 +1095,8 @@ struct BarePayments
     // The takings, from the sums kept per hotel and local day, as the application reads them: all
     // of them, or whole local days (bound as day numbers).
     Stmt total{s_bare, "SELECT TOTAL(amount) FROM takings_by_day WHERE hotel_id = ?1"};
-    Stmt totalWithin{s_bare,
-                     "SELECT TOTAL(amount) FROM takings_by_day WHERE hotel_id = ?1 AND day >= ?2 AND day < ?3"};
+    Stmt totalWithin{
+        s_bare, "SELECT TOTAL(amount) FROM takings_by_day WHERE hotel_id = ?1 AND day >= ?2 AND day < ?3"};
 
     static QList<PaymentModel> page(Stmt &s, const std::optional<Period> &period = std::nullopt)
     {
@@ -1132,7 +1126,8 @@ struct BarePayments
     {
         s.text(1, s_set.hotel);
         if (period)
-            s.integer(2, BareDashboard::localDay(*period->from)).integer(3, BareDashboard::localDay(*period->to));
+            s.integer(2, BareDashboard::localDay(*period->from))
+                .integer(3, BareDashboard::localDay(*period->to));
         s.step();
         const double value = s.realAt(0);
         s.reset();

@@ -94,6 +94,13 @@ measure() {
             /^  a page of 50 rows scrolled in and painted/ {
                 for (i = 1; i <= NF; i++) if ($(i + 1) == "ms") { printf "app:page of 50\t%s%s\n", $i, late; break }
             }
+            /^  a page of 50 (rows|clients) at the start, at the end/ {
+                list = $5 == "rows" ? "page of 50" : "clients page of 50"
+                printf "app:%s at the start\t%s%s\napp:%s at the end\t%s%s\n", list, $(NF - 3), late, list, $(NF - 1), late
+            }
+            /^  a page of 50 clients scrolled in and painted/ {
+                for (i = 1; i <= NF; i++) if ($(i + 1) == "ms") { printf "app:clients page of 50\t%s%s\n", $i, late; break }
+            }
             /^peak resident memory:/ { printf "app:peak\t%s\n", $4 }
         ' "$out/${scale}x.app_bench.$run.log"
         done | awk -F'\t' '
@@ -208,7 +215,13 @@ done
     row "profile page opened and painted (ms)" "app:/my_profile" "bench:page/my_profile/bare" 150 ms
     row "a new reservation until every open list and figure shows it (ms)" "bench:new_reservation/ours" \
         "bench:new_reservation/bare" 50 ms
-    row "a page of 50 rows scrolled in, painted (ms)" "app:page of 50" "bench:reception_page_of_50/bare" 10 ms
+    row "a page of 50 rows scrolled in, painted (ms)" "app:page of 50" "bench:reception_page_of_50/bare" 8 ms
+    row "  the same over the list's first 1,000 rows (ms)" "app:page of 50 at the start" - 8 ms
+    row "  the same over the list's last 1,000 rows (ms)" "app:page of 50 at the end" - 8 ms
+    row "client register scrolled to its end (ms)" "app:/clients register scrolled end to end" - - "linear in the rows"
+    row "client register: a page of 50 scrolled in, painted, over the whole register (ms)" "app:clients page of 50" - 8 ms
+    row "  the same over the register's first 1,000 clients (ms)" "app:clients page of 50 at the start" - 8 ms
+    row "  the same over the register's last 1,000 clients (ms)" "app:clients page of 50 at the end" - 8 ms
     row "peak memory, every page visited, both long lists scrolled to the end (MiB)" "app:peak" - 120 MiB
     echo
     echo "ours: the application (app_bench's steps, with the time their SQL statements ran, rows read"

@@ -216,7 +216,8 @@ Dataset generate(const QString &path, const Options &options)
     // long the history.
     const int perRoom = options.rooms > 0 ? options.reservations / options.rooms : 0;
     constexpr int meanDaysPerStay = 4, daysAhead = 270;
-    const QDateTime start(options.now.date().addDays(daysAhead - qint64(perRoom) * meanDaysPerStay), QTime(12, 0));
+    const QDateTime start(options.now.date().addDays(daysAhead - qint64(perRoom) * meanDaysPerStay),
+                          QTime(12, 0));
     const QDateTime weekAhead = options.now.addDays(7);
     // One stay as the front desk made it, and what was paid on it.
     struct Stay
@@ -396,7 +397,8 @@ Dataset generate(const QString &path, const Options &options)
                 start.addDays(qint64(i) * days / std::max(1, options.tasks)).addSecs(3600 * pick(8));
             const char *status = due < options.now.addDays(-7) ? (pick(25) == 0 ? statuses[pick(2)] : "done")
                                                                : statuses[pick(3)];
-            const QDateTime made = std::min(due.addDays(-pick(3)), options.now.addSecs(-3600 * (1 + pick(72))));
+            const QDateTime made =
+                std::min(due.addDays(-pick(3)), options.now.addSecs(-3600 * (1 + pick(72))));
             task.text(generateUuid())
                 .time(made)
                 .time(std::min(options.now, std::max(made, due)))

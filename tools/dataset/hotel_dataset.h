@@ -9,9 +9,10 @@
 // `now` (past ones checked out, a few no-shows, the current one checked in, its room occupied,
 // later ones expected; one in twenty cancelled), each booked days or weeks before its arrival (a
 // few on arrival) by the administrator or a receptionist, and never after `now`: a stay far ahead
-// was booked in the weeks before it; one room in ten is free over the coming week. The payments belong to their stays: the balance at departure of each stay that
-// took place (on arrival for those in house) and a deposit when booked for as many as the payment
-// count allows; each stay's payment status follows them. The journal holds what the application
+// was booked in the weeks before it; one room in ten is free over the coming week. The payments
+// belong to their stays: the balance at departure of each stay that took place (on arrival for
+// those in house) and a deposit when booked for as many as the payment count allows; each stay's
+// payment status follows them. The journal holds what the application
 // writes for those actions (each stay made, each payment, each check-in and check-out). The tasks
 // spread over the years, those due more than a week ago done but for a few. Every row is
 // synchronised. The same options give the same rows but for the ids (drawn anew).

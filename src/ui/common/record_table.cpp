@@ -373,8 +373,9 @@ void RecordView::setSelection(const QRect &rect, QItemSelectionModel::SelectionF
     const QModelIndex bottom = indexAt(QPoint(0, within.bottom()));
     if (!top.isValid() || !selectionModel())
         return;
-    selectionModel()->select(QItemSelection(top, bottom.isValid() ? bottom : model()->index(rowTotal() - 1, 0, rootIndex())),
-                             command);
+    selectionModel()->select(
+        QItemSelection(top, bottom.isValid() ? bottom : model()->index(rowTotal() - 1, 0, rootIndex())),
+        command);
 }
 
 QRegion RecordView::visualRegionForSelection(const QItemSelection &selection) const
@@ -384,7 +385,8 @@ QRegion RecordView::visualRegionForSelection(const QItemSelection &selection) co
     QRegion region;
     for (const QItemSelectionRange &range : selection)
         if (range.isValid() && range.parent() == rootIndex())
-            region += visualRect(range.topLeft()).united(visualRect(model()->index(range.bottom(), 0, rootIndex())));
+            region += visualRect(range.topLeft())
+                          .united(visualRect(model()->index(range.bottom(), 0, rootIndex())));
     return region.intersected(viewport()->rect());
 }
 
