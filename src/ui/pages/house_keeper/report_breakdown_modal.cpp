@@ -4,6 +4,7 @@
 #include "ui/common/busy_button.h"
 #include "ui/common/decorated_box.h"
 #include "ui/common/dialog_fit.h"
+#include "ui/common/text_area.h"
 #include "ui/common/text_style.h"
 #include "ui/common/toasts.h"
 #include "ui/pages/house_keeper/filled_combo_box.h"
@@ -135,7 +136,7 @@ ReportBreakdownModal::ReportBreakdownModal(std::optional<RoomModel> room, std::f
 
     body->addWidget(sectionTitle(loc.pick(u"Description des faits", u"Description of issue")));
     body->addSpacing(5);
-    m_description = new QPlainTextEdit;
+    m_description = textArea();
     m_description->setObjectName(QStringLiteral("descriptionField"));
     const int lineHeight = m_description->fontMetrics().lineSpacing();
     m_description->setFixedHeight(5 * lineHeight + 22);
