@@ -4,6 +4,7 @@
 #include "ui/common/busy_button.h"
 #include "ui/common/decorated_box.h"
 #include "ui/common/dialog_fit.h"
+#include "ui/common/dialog_keys.h"
 #include "ui/common/text_area.h"
 #include "ui/common/text_style.h"
 #include "ui/common/toasts.h"
@@ -347,10 +348,12 @@ QDialog *openReportDialog(const RoomModel &room, QWidget *parent)
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     const QPointer<QDialog> guard(dialog);
-    layout->addWidget(new ReportBreakdownModal(room, [guard] {
+    auto *modal = new ReportBreakdownModal(room, [guard] {
         if (guard)
             guard->close();
-    }));
+    });
+    layout->addWidget(modal);
+    setUpDialogKeys(dialog, modal->reportButton());
     dialog->show();
     return dialog;
 }
