@@ -4,6 +4,8 @@
 #include "ui/pages/app_pages.h"
 #include "state/theme.h"
 #include "base/l10n/app_localizations.h"
+#include "base/ui_data.h"
+#include "platform/widgets/focus_ring.h"
 #include "platform/widgets/router_host.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@ QuelmoApp::QuelmoApp(QMainWindow &window, routing::Router &router)
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
     qApp->setStyleSheet(theme.styleSheet);
+    widgets::installFocusRing(UIData::colors().navy);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

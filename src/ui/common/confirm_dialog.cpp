@@ -3,6 +3,7 @@
 #include "base/log_service.h"
 #include "ui/common/busy_button.h"
 #include "ui/common/dialog_fit.h"
+#include "ui/common/dialog_keys.h"
 #include "ui/common/text_style.h"
 #include "base/ui_data.h"
 
@@ -80,6 +81,8 @@ ConfirmDialog::ConfirmDialog(const QString &message, std::function<void()> actio
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    // Opens on Confirm, which Enter presses.
+    setUpDialogKeys(this, confirm);
 }
 
 QString ConfirmDialog::message() const

@@ -1,6 +1,7 @@
 #include "ui/common/decorated_box.h"
 
 #include "base/ui_data.h"
+#include "platform/widgets/focus_ring.h"
 #include "platform/widgets/svg_icon.h"
 
 #include <QPainter>
@@ -14,7 +15,10 @@ namespace quelmo {
 
 DecoratedBox::DecoratedBox(QWidget *parent)
     : TappableWidget(parent)
-{}
+{
+    // Given the focus, the box draws its own ring (paintEvent).
+    setProperty(widgets::ownFocusProperty, true);
+}
 
 void DecoratedBox::setFill(const QBrush &fill)
 {

@@ -1,3 +1,4 @@
+#include "ui/common/dialog_keys.h"
 #include "ui/common/sign_in_again.h"
 
 #include "data/local_storage/storage_service.h"
@@ -138,6 +139,7 @@ SignInAgainDialog::SignInAgainDialog(QWidget *parent)
 
     appContainer().watch(isLoggingProvider, this, [this](bool busy) { m_signIn->setBusy(busy); });
     m_signIn->setBusy(appContainer().read(isLoggingProvider));
+    setUpDialogKeys(this, m_signIn);
 }
 
 SignInAgainDialog *SignInAgainDialog::open(QWidget *parent)

@@ -2,6 +2,8 @@
 
 #include "state/theme.h"
 #include "base/l10n/app_localizations.h"
+#include "base/ui_data.h"
+#include "platform/widgets/focus_ring.h"
 
 #include <QApplication>
 #include <QTest>
@@ -22,6 +24,7 @@ protected:
         qApp->setPalette(theme.palette);
         qApp->setFont(theme.font);
         qApp->setStyleSheet(theme.styleSheet);
+        widgets::installFocusRing(UIData::colors().navy);
         AppLocalizations::setCurrent(english);
         window.setGeometry(100, 80, 900, 600);
         window.show();

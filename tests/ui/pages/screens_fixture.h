@@ -15,6 +15,8 @@
 #include "state/app_router.h"
 #include "state/theme.h"
 #include "base/l10n/app_localizations.h"
+#include "base/ui_data.h"
+#include "platform/widgets/focus_ring.h"
 #include "platform/widgets/router_host.h"
 #include "platform/widgets/toast_overlay.h"
 #include "support/app_fixture.h"
@@ -41,6 +43,7 @@ protected:
         qApp->setPalette(theme.palette);
         qApp->setFont(theme.font);
         qApp->setStyleSheet(theme.styleSheet);
+        widgets::installFocusRing(UIData::colors().navy);
         AppLocalizations::setCurrent(english);
         LogService::setDocumentsFolderOverride(dir.path());
         await(LogService::init());

@@ -7,6 +7,7 @@
 #include "ui/common/picture_file.h"
 #include "ui/common/plain_scroll_area.h"
 #include "ui/common/preview_dialog.h"
+#include "ui/common/text_area.h"
 #include "ui/common/text_style.h"
 #include "ui/common/toasts.h"
 #include "ui/common/user_avatar.h"
@@ -100,7 +101,7 @@ QWidget *HotelInfoPage::buildForm()
     auto *descriptionLabel = new QLabel(loc.pick(u"Description courte", u"Short description"), description);
     descriptionLabel->setTextFormat(Qt::PlainText);
     descriptionColumn->addWidget(descriptionLabel);
-    m_description = new QPlainTextEdit(description);
+    m_description = textArea(description);
     m_description->setObjectName(QStringLiteral("descriptionField"));
     // Five lines high, the padding and border included.
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 5 + 2 * 10 + 2 + 8);

@@ -4,6 +4,8 @@
 #include "ui/common/busy_button.h"
 #include "ui/common/decorated_box.h"
 #include "ui/common/dialog_fit.h"
+#include "ui/common/dialog_keys.h"
+#include "ui/common/text_area.h"
 #include "ui/common/text_style.h"
 #include "ui/common/toasts.h"
 #include "ui/pages/house_keeper/filled_combo_box.h"
@@ -135,7 +137,7 @@ ReportBreakdownModal::ReportBreakdownModal(std::optional<RoomModel> room, std::f
 
     body->addWidget(sectionTitle(loc.pick(u"Description des faits", u"Description of issue")));
     body->addSpacing(5);
-    m_description = new QPlainTextEdit;
+    m_description = textArea();
     m_description->setObjectName(QStringLiteral("descriptionField"));
     const int lineHeight = m_description->fontMetrics().lineSpacing();
     m_description->setFixedHeight(5 * lineHeight + 22);
@@ -346,10 +348,12 @@ QDialog *openReportDialog(const RoomModel &room, QWidget *parent)
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     const QPointer<QDialog> guard(dialog);
-    layout->addWidget(new ReportBreakdownModal(room, [guard] {
+    auto *modal = new ReportBreakdownModal(room, [guard] {
         if (guard)
             guard->close();
-    }));
+    });
+    layout->addWidget(modal);
+    setUpDialogKeys(dialog, modal->reportButton());
     dialog->show();
     return dialog;
 }

@@ -7,6 +7,7 @@
 #include "ui/common/custom_input.h"
 #include "ui/common/decorated_box.h"
 #include "ui/common/dialog_fit.h"
+#include "ui/common/dialog_keys.h"
 #include "ui/common/field_message.h"
 #include "ui/common/form_header.h"
 #include "ui/common/loading.h"
@@ -108,6 +109,7 @@ RoomForm::RoomForm(std::optional<RoomModel> room, QWidget *parent)
     connect(m_save, &QPushButton::clicked, this, [this] { fireAndForget(save(QPointer<RoomForm>(this))); });
     buttons->addWidget(m_save);
     column->addLayout(buttons);
+    setUpDialogKeys(this, m_save);
 
     const state::Container &container = appContainer();
     container.watch(roomCatsProvider, this, [this] { showCategories(); });
@@ -244,6 +246,8 @@ void RoomForm::showCategories()
     for (const RoomCategoryModel &category : categories.value())
         choices.append({category.label.value_or(QString()), category.id.value_or(QString())});
     m_category->setChoices(choices, chosenId(container.read(selectedRoomCatProvider)));
+    // The category, the form's first field, shows once its list is read.
+    dialogFieldsArrived(this);
 }
 
 void RoomForm::showTypes()

@@ -1,6 +1,7 @@
 #include "ui/pages/reception/reservation_dialog.h"
 
 #include "ui/common/dialog_fit.h"
+#include "ui/common/dialog_keys.h"
 #include "ui/common/loading.h"
 #include "ui/pages/reception/reservation_modal.h"
 #include "state/providers/app_container.h"
@@ -46,6 +47,9 @@ ReservationDialog::ReservationDialog(QString reservationId, QWidget *parent)
     auto *watch = appContainer().watch(
         reservationProvider(m_id), this,
         [this](const state::AsyncValue<std::optional<ReservationModel>> &value) { display(value); });
+    // No default button: the dialog offers several actions, and Enter in the payment amount
+    // collects the payment (the modal's own).
+    setUpDialogKeys(this, nullptr);
     display(watch->value());
 }
 
@@ -74,6 +78,8 @@ void ReservationDialog::display(const state::AsyncValue<std::optional<Reservatio
         m_modal = new ReservationModal(**reservation);
         connect(m_modal, &ReservationModal::closeRequested, this, &QDialog::reject);
         m_stack->addWidget(m_modal);
+        m_stack->setCurrentWidget(m_modal);
+        dialogFieldsArrived(this);
     }
     m_stack->setCurrentWidget(m_modal);
 }

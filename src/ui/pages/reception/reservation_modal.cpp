@@ -28,6 +28,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -294,6 +295,8 @@ QWidget *ReservationModal::buildRightColumn()
                           {.validator = [this](const QString &text) { return amountError(text); }});
     m_amount->setObjectName(QStringLiteral("amountInput"));
     form->addWidget(m_amount, 1);
+    // Enter in the amount collects it (after the question the button asks too).
+    connect(m_amount->lineEdit(), &QLineEdit::returnPressed, this, [this] { askCollect(); });
     auto *methodField = new QWidget(right);
     auto *methodColumn = new QVBoxLayout(methodField);
     methodColumn->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "ui/common/custom_main_container.h"
 #include "ui/common/plain_scroll_area.h"
+#include "ui/common/text_area.h"
 #include "ui/pages/reservation_form/form_fields.h"
 #include "ui/pages/reservation_form/input_and_data.h"
 #include "ui/pages/reservation_form/reservation_form.h"
@@ -148,7 +149,7 @@ QWidget *ReservationForm::buildStayStep(const AppLocalizations &loc)
     auto *label = new QLabel(loc.pick(u"Préférences", u"Preferences"), container);
     container->box()->addWidget(label);
     container->box()->addSpacing(5);
-    m_preferences = new QPlainTextEdit(container);
+    m_preferences = textArea(container);
     m_preferences->setObjectName(QStringLiteral("preferences"));
     m_preferences->setFixedHeight(m_preferences->fontMetrics().lineSpacing() * 5 + 16);
     container->box()->addWidget(m_preferences);

@@ -2,6 +2,7 @@
 
 #include "ui/common/busy_button.h"
 #include "ui/common/dialog_fit.h"
+#include "ui/common/dialog_keys.h"
 #include "base/ui_data.h"
 #include "base/l10n/app_localizations.h"
 
@@ -51,6 +52,7 @@ DatePickerDialog::DatePickerDialog(QDate first, QDate last, QDate initial,
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_ok);
     column->addLayout(buttons);
+    setUpDialogKeys(this, m_ok);
 }
 
 void DatePickerDialog::choose()

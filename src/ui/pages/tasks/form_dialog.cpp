@@ -3,6 +3,7 @@
 #include "ui/common/busy_button.h"
 #include "ui/common/decorated_box.h"
 #include "ui/common/dialog_fit.h"
+#include "ui/common/dialog_keys.h"
 #include "ui/common/form_header.h"
 #include "ui/common/plain_scroll_area.h"
 #include "base/ui_data.h"
@@ -57,6 +58,26 @@ FormDialog::FormDialog(const QString &title, QSize size, int padding, QWidget *p
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_save, 1);
     column->addLayout(buttons);
+    m_fields = fields;
+    setUpDialogKeys(this, m_save);
+}
+
+void FormDialog::showEvent(QShowEvent *event)
+{
+    if (!m_ordered) {
+        // The fields come after the buttons (a subclass adds them): Tab reaches the buttons last.
+        m_ordered = true;
+        QWidget *last = nullptr;
+        for (QWidget *widget = nextInFocusChain(); widget && widget != this;
+             widget = widget->nextInFocusChain())
+            if (m_fields->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus))
+                last = widget;
+        if (last) {
+            setTabOrder(last, m_cancel);
+            setTabOrder(m_cancel, m_save);
+        }
+    }
+    QDialog::showEvent(event);
 }
 
 } // namespace quelmo

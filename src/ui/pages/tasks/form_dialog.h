@@ -16,7 +16,8 @@ class BusyButton;
 // the save button ("Save" / "Enregistrer") of equal widths. It is at least `size` high and as tall
 // as its fields need (fitDialogToContent); only fields taller than the window scroll. It deletes
 // itself once closed. A subclass fills form() and connects saveButton(); shown with open(), nobody
-// waits for it.
+// waits for it. It opens with its first field focused, Enter saves, Escape asks before it drops
+// what was typed (setUpDialogKeys).
 class FormDialog : public QDialog
 {
     Q_OBJECT
@@ -29,8 +30,11 @@ public:
 
 protected:
     FormDialog(const QString &title, QSize size, int padding, QWidget *parent);
+    void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *m_fields = nullptr;
+    bool m_ordered = false;
     QVBoxLayout *m_form;
     QPushButton *m_cancel;
     BusyButton *m_save;

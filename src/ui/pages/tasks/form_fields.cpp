@@ -2,6 +2,7 @@
 
 #include "ui/common/elided_label.h"
 #include "ui/common/field_message.h"
+#include "ui/common/text_area.h"
 #include "ui/common/text_style.h"
 #include "state/theme.h"
 #include "base/ui_data.h"
@@ -38,7 +39,7 @@ QVBoxLayout *fieldColumn(QWidget *field)
 
 TextAreaField::TextAreaField(const QString &label, int lines, QWidget *parent)
     : QWidget(parent)
-    , m_edit(new QPlainTextEdit(this))
+    , m_edit(textArea(this))
 {
     QVBoxLayout *column = fieldColumn(this);
     column->addWidget(fieldLabel(label, this));

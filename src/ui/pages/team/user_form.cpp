@@ -4,6 +4,7 @@
 #include "ui/common/custom_input.h"
 #include "ui/common/decorated_box.h"
 #include "ui/common/dialog_fit.h"
+#include "ui/common/dialog_keys.h"
 #include "ui/common/field_message.h"
 #include "ui/common/form_header.h"
 #include "ui/common/text_style.h"
@@ -108,6 +109,7 @@ UserForm::UserForm(QWidget *parent)
 
     appContainer().watch(isLoadingProvider, this, [this](bool busy) { m_save->setBusy(busy); });
     m_save->setBusy(appContainer().read(isLoadingProvider));
+    setUpDialogKeys(this, m_save);
 }
 
 std::optional<UserRole> UserForm::chosenRole() const

@@ -1,0 +1,236 @@
+#include "ui/common/confirm_dialog.h"
+#include "ui/common/sign_in_again.h"
+#include "ui/pages/clients/client_form.h"
+#include "ui/pages/house_keeper/report_breakdown_modal.h"
+#include "ui/pages/inventory/room_form.h"
+#include "ui/pages/reception/reservation_dialog.h"
+#include "ui/pages/tasks/date_picker.h"
+#include "ui/pages/tasks/task_form.h"
+#include "ui/pages/team/user_form.h"
+#include "hotel_screens_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace quelmo;
+using namespace quelmo::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The dialogs from the keyboard, as a person who does not reach for the mouse uses them.
+class DialogKeys : public HotelScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        HotelScreensTest::SetUp();
+        signIn();
+        m_room = room(u"101"_s);
+        show(new QWidget);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void TearDown() override
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog *>(top))
+                delete top;
+        HotelScreensTest::TearDown();
+    }
+
+    // Waits for `dialog` to be the active window, the keyboard's.
+    static QDialog *active(QDialog *dialog)
+    {
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return nullptr;
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        drainEvents();
+        return dialog;
+    }
+
+    static void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key, modifiers);
+        drainEvents();
+    }
+
+    RoomModel roomModel() const
+    {
+        return RoomModel{.id = m_room, .number = u"101"_s, .floor = 1, .hkStatus = HKStatus::clean};
+    }
+
+    // Every dialog of the desk, opened as its screen opens it.
+    struct Opener
+    {
+        const char *what;
+        std::function<QDialog *()> open;
+        // The button Enter presses; empty: none (the dialog offers several actions).
+        QString defaultButton;
+    };
+    QList<Opener> dialogs()
+    {
+        QWidget *parent = window.get();
+        const QString stayId = stay(m_room, client(u"Binta Sow"_s), at(12, 16), at(12, 18));
+        return {
+            {"client form", [=] { return showClientForm(parent); }, u"saveButton"_s},
+            {"task form", [=] { return showTaskForm(parent); }, u"saveButton"_s},
+            {"user form", [=] { return openUserForm(parent); }, u"saveUser"_s},
+            {"room form", [=] { return RoomForm::open(std::nullopt, parent); }, u"saveButton"_s},
+            {"problem report", [=, this] { return openReportDialog(roomModel(), parent); },
+             u"reportButton"_s},
+            {"confirmation", [=] { return customConfirmDialog(parent, u"Delete?"_s, [] {}); },
+             u"confirmButton"_s},
+            {"date picker",
+             [=] {
+                 return openDatePicker(parent, QDate(2026, 12, 1), QDate(2027, 1, 31), QDate(2026, 12, 16),
+                                       [](QDate) {});
+             },
+             u"pickerOk"_s},
+            {"reservation", [=] { return showReservationModal(parent, stayId); }, {}},
+            {"sign in again", [=] { return SignInAgainDialog::open(parent); }, u"signInButton"_s},
+        };
+    }
+
+    // The focus stops of the active dialog, from the focused one round by Tab.
+    QWidgetList tabStops()
+    {
+        QWidgetList stops;
+        QWidget *first = QApplication::focusWidget();
+        if (!first)
+            return stops;
+        stops.append(first);
+        for (int i = 0; i < 60; ++i) {
+            key(Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            if (!now || now == first)
+                break;
+            stops.append(now);
+        }
+        return stops;
+    }
+
+    // Opens the dialog and waits until it is active with its controls in place.
+    QDialog *openActive(const Opener &opener)
+    {
+        QDialog *dialog = active(opener.open());
+        if (dialog)
+            spinUntil([&] {
+                return QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget());
+            });
+        return dialog;
+    }
+
+    static bool isField(const QWidget *widget)
+    {
+        return !qobject_cast<const QPushButton *>(widget) && !qobject_cast<const QToolButton *>(widget);
+    }
+
+    static QDialog *questionOver(const QDialog *dialog)
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *question = qobject_cast<ConfirmDialog *>(top);
+                question && question != dialog && question->isVisible())
+                return question;
+        return nullptr;
+    }
+
+    QString m_room;
+};
+
+// Each dialog opens with the keyboard in its first field (the highest, then leftmost, of those Tab
+// reaches), or on its default button when it has none; every stop of Tab shows that it has the
+// focus: the dialog looks otherwise round it while it has it.
+TEST_F(DialogKeys, everyDialogOpensInItsFirstFieldAndEveryStopShowsItsFocus)
+{
+    for (const Opener &opener : dialogs()) {
+        QDialog *dialog = openActive(opener);
+        ASSERT_NE(dialog, nullptr) << opener.what;
+        QWidget *first = QApplication::focusWidget();
+        ASSERT_NE(first, nullptr) << opener.what;
+        const QWidgetList stops = tabStops();
+        const auto top = [dialog](const QWidget *w) { return w->mapTo(dialog, QPoint()); };
+        if (std::any_of(stops.begin(), stops.end(), isField)) {
+            EXPECT_TRUE(isField(first)) << opener.what << " " << first->metaObject()->className();
+            for (const QWidget *other : stops) {
+                const int dy = top(other).y() - top(first).y();
+                const bool before = dy < -4 || (std::abs(dy) <= 4 && top(other).x() < top(first).x());
+                EXPECT_FALSE(isField(other) && before)
+                    << opener.what << ": " << other->metaObject()->className() << " at " << top(other).x()
+                    << "," << top(other).y() << " stands before the focused "
+                    << first->metaObject()->className() << " at " << top(first).x() << "," << top(first).y();
+            }
+        } else {
+            EXPECT_EQ(first->objectName(), opener.defaultButton) << opener.what;
+        }
+        ASSERT_GE(stops.size(), 2) << opener.what;
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            QWidget *stop = stops[i];
+            const QRect around = QRect(top(stop), stop->size()).adjusted(-3, -3, 3, 3);
+            stop->setFocus(Qt::TabFocusReason);
+            drainEvents();
+            const QImage focused = dialog->grab(around).toImage();
+            stops[(i + 1) % stops.size()]->setFocus(Qt::TabFocusReason);
+            drainEvents();
+            const QImage unfocused = dialog->grab(around).toImage();
+            EXPECT_NE(focused, unfocused)
+                << opener.what << ": stop " << i << " " << stop->metaObject()->className() << " "
+                << stop->objectName().toStdString() << " shows no focus";
+        }
+        delete dialog;
+        drainEvents();
+    }
+}
+
+// Tab in a multi-line field goes on to the next control, as in every other field, so the
+// dialog's buttons stay reachable; Ctrl+Tab types a tab.
+TEST_F(DialogKeys, tabLeavesAMultiLineFieldAndCtrlTabTypesATab)
+{
+    const struct
+    {
+        const char *what;
+        std::function<QDialog *()> open;
+        QString field;
+    } cases[] = {
+        {"client form", [&] { return showClientForm(window.get()); }, {}},
+        {"problem report", [&] { return openReportDialog(roomModel(), window.get()); },
+         u"descriptionField"_s},
+    };
+    for (const auto &c : cases) {
+        QDialog *dialog = active(c.open());
+        ASSERT_NE(dialog, nullptr) << c.what;
+        QList<QPlainTextEdit *> fields = dialog->findChildren<QPlainTextEdit *>(c.field);
+        ASSERT_EQ(fields.size(), 1) << c.what;
+        QPlainTextEdit *field = fields.constFirst();
+        field->setFocus(Qt::TabFocusReason);
+        drainEvents();
+        QTest::keyClicks(field, u"Vue sur mer"_s);
+        key(Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), field) << c.what;
+        EXPECT_EQ(field->toPlainText(), u"Vue sur mer"_s) << c.what;
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), field) << c.what;
+        key(Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), field) << c.what;
+        EXPECT_EQ(field->toPlainText(), u"Vue sur mer\t"_s) << c.what;
+        delete dialog;
+        drainEvents();
+    }
+}
+
+} // namespace
