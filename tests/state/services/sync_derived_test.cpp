@@ -13,7 +13,7 @@
 #include "base/custom_exception.h"
 
 #include "data/dao/dao_fixture.h"
-#include "support/sync_fixture.h"
+#include "support/multi_desk_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -42,16 +42,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// One desk: its database and server tokens, parked while the other runs, and its state.
-struct Desk
-{
-    TempDir dir;
-    std::unique_ptr<AppDatabase> parked;
-    LoopbackServer::TokenPair tokens;
-    std::unique_ptr<state::Container> container = std::make_unique<state::Container>();
-};
-
-class TwoDesksTest : public SyncFixture
+class TwoDesksTest : public MultiDeskFixture
 {
 protected:
     void SetUp() override
@@ -59,62 +50,12 @@ protected:
         server.setStamping(RecordStore::Stamping::asPushed);
         // The server's clock agrees with the desks', so that each edit is stamped after the
         // version it changes, as on a hotel's machines.
-        serverTime = clock.now().toUTC();
-        SyncFixture::SetUp();
-        desks[0].tokens = {await(StorageService::getApiToken()).value_or(QString()),
-                           await(StorageService::getApiRefreshToken()).value_or(QString())};
-        desks[1].tokens = server.issueTokens(userId);
-        desks[1].parked =
-            std::make_unique<AppDatabase>(openConnection(desks[1].dir.path()), appSchemaEntities());
+        serverShift = 0;
+        deskCount = 2;
+        MultiDeskFixture::SetUp();
     }
 
-    void TearDown() override
-    {
-        for (Desk &d : desks)
-            d.container.reset();
-        for (Desk &d : desks)
-            d.parked.reset();
-        AppFixture::TearDown();
-    }
-
-    // Makes desk `index` the one that db() and the tokens stand for.
-    void activate(int index)
-    {
-        if (index == active)
-            return;
-        Desk &from = desks[size_t(active)];
-        Desk &to = desks[size_t(index)];
-        from.parked = AppDatabase::swapForTesting(std::move(to.parked));
-        from.tokens = {await(StorageService::getApiToken()).value_or(QString()),
-                       await(StorageService::getApiRefreshToken()).value_or(QString())};
-        await(StorageService::saveApiTokens(to.tokens.accessToken, to.tokens.refreshToken));
-        active = index;
-    }
-
-    // One run of the desk, as its timer would start it: automatic check-out and check-in, push,
-    // pull, and the push of what the pull marked.
-    void run(int index)
-    {
-        activate(index);
-        serverTime = serverTime.addSecs(2); // every answer later than the one before
-        clock.advanceSecs(1);
-        try {
-            await(desks[size_t(index)].container->notifier(syncProvider)->trySync());
-        } catch (const std::exception &e) {
-            ADD_FAILURE() << "the run of desk " << index << " failed: " << e.what();
-        }
-    }
-    SyncStatus status(int index) const { return desks[size_t(index)].container->read(syncProvider); }
-
-    // Everything this desk holds goes up at its next run.
-    static void unsyncAll()
-    {
-        job([](sql::Connection &c) {
-            for (const QString &collection : SyncService::collections())
-                c.execute(QStringLiteral("UPDATE \"%1\" SET synced = 0").arg(tableOf(collection)));
-            return 0;
-        });
-    }
+    void run(int index) { runAt(index); }
 
     static void addRoom(const QString &id, const QString &number)
     {
@@ -215,10 +156,6 @@ protected:
     {
         return server.record(collection, id);
     }
-
-    std::array<Desk, 2> desks;
-    int active = 0;
-    ScopedSyncInterval noTicks{1h};
 };
 
 // Desk 0 checks a guest out, cancels a stay, marks a no-show, cancels a stay not begun and collects
