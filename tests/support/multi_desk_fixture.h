@@ -140,6 +140,23 @@ protected:
         });
     }
 
+    // A new room of the hotel, clean and free, not yet synchronised.
+    static void addRoom(const QString &id, const QString &number)
+    {
+        job([=](sql::Connection &c) {
+            return insert(c, RoomsCompanion{.id = Value(id),
+                                            .synced = Value(false),
+                                            .number = Value(number),
+                                            .price = Value(20000.0),
+                                            .capacity = Value(2),
+                                            .floor = Value(2),
+                                            .hkStatus = Value(HKStatus::clean),
+                                            .occStatus = Value(OccupancyStatus::available),
+                                            .typeId = Value(QStringLiteral("type1")),
+                                            .hotelId = Value(QStringLiteral("h1"))});
+        });
+    }
+
     static QStringList localIds(const QString &collection)
     {
         const QString sql = QStringLiteral("SELECT id FROM \"%1\" ORDER BY id").arg(tableOf(collection));

@@ -57,22 +57,6 @@ protected:
 
     void run(int index) { runAt(index); }
 
-    static void addRoom(const QString &id, const QString &number)
-    {
-        job([=](sql::Connection &c) {
-            return insert(c, RoomsCompanion{.id = Value(id),
-                                            .synced = Value(false),
-                                            .number = Value(number),
-                                            .price = Value(20000.0),
-                                            .capacity = Value(2),
-                                            .floor = Value(2),
-                                            .hkStatus = Value(HKStatus::clean),
-                                            .occStatus = Value(OccupancyStatus::available),
-                                            .typeId = Value(QStringLiteral("type1")),
-                                            .hotelId = Value(QStringLiteral("h1"))});
-        });
-    }
-
     static void addStay(const QString &id, const QString &room, const QDateTime &in, const QDateTime &out,
                         StayStatus stayStatus, const QString &client = QStringLiteral("c1"))
     {
