@@ -125,6 +125,18 @@ Reservation apply(sql::Connection &connection, const Reservation &before, const 
         return before;
 
     ensureDatesInOrder(after.checkIn, after.checkOut);
+    // The time the guest left goes with the stay when staff check a guest out before the
+    // check-out; a stay checked out at or after it ended at its check-out, and one no longer
+    // checked out (checked in again) has left no more. The check-out itself stays: what the guest
+    // owes is reckoned on it.
+    if (row.stayStatus.present()) {
+        const bool leavesEarly = before.stayStatus == StayStatus::checkedIn &&
+                                 after.stayStatus == StayStatus::checkedOut && !change.keepsStamp &&
+                                 now < after.checkOut;
+        const std::optional<QDateTime> departure = leavesEarly ? std::optional(now) : std::nullopt;
+        if (departure != before.departedAt)
+            row.departedAt = Value(after.departedAt = departure);
+    }
     const bool movesRoom = after.roomId != before.roomId;
     const bool moves = movesRoom || row.checkIn.present() || row.checkOut.present();
     // Only a stay that starts holding its room, or moves, is checked, so that an overlap already

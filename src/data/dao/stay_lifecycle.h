@@ -66,6 +66,8 @@ struct Change
 //   - a stay that holds its room after the change may not start holding it again (a cancellation
 //     taken back, a no-show or check-out undone), or move (dates, room), over another stay that
 //     holds it (RoomAlreadyBookedException);
+//   - a guest checked out by staff before the check-out leaves the time they left
+//     (departedAt); a stay no longer checked out has none;
 //   - the room of a stay that stops occupying it is released, the room of one that starts
 //     occupying it becomes occupied (releaseRoom, occupyRoom);
 //   - the payment status is recomputed when the total may have changed (dates, room, discount).

@@ -108,7 +108,7 @@ public:
     // 6: clients' names indexed in the order a reader gives them.
     // 7: the takings per hotel and local day, kept by triggers.
     // 8: the stays due for the automatic check-in and check-out indexed.
-    static constexpr int schemaVersion = 8;
+    static constexpr int schemaVersion = 9;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

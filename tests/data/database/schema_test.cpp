@@ -80,7 +80,8 @@ const std::vector<std::pair<QString, QString>> &expectedTables()
                "TEXT NOT "
                "NULL, \"is_cancelled\" INTEGER NOT NULL CHECK (\"is_cancelled\" IN (0, 1)), \"client_id\" "
                "TEXT NOT "
-               "NULL REFERENCES clients (id), \"room_id\" TEXT NOT NULL REFERENCES rooms (id)")},
+               "NULL REFERENCES clients (id), \"room_id\" TEXT NOT NULL REFERENCES rooms (id), "
+               "\"departed_at\" INTEGER NULL")},
         {"payment_methods", table("payment_methods", "\"label\" TEXT NOT NULL")},
         {"payments",
          table("payments", "\"amount\" REAL NOT NULL, \"date\" INTEGER NOT NULL " + now +
@@ -280,8 +281,8 @@ bool isIndexAfter(int version, const QString &name)
 }
 
 // An entity's statement as versions 1 to 3 made it: UNIQUE on the names of groups and hotels, the
-// users' e-mail, the clients' identity number and the references of stays and tasks, and the index
-// of a room number within its hotel unique.
+// users' e-mail, the clients' identity number and the references of stays and tasks, the index
+// of a room number within its hotel unique, and no time of departure on the stays (version 9).
 QString beforeVersionFour(const SchemaEntity &entity)
 {
     if (entity.name == QLatin1String("room_hotel_number"))
@@ -296,7 +297,7 @@ QString beforeVersionFour(const SchemaEntity &entity)
     const auto found = uniqueColumn.find(entity.name);
     if (found != uniqueColumn.end())
         statement.replace(found->second + QLatin1Char(','), found->second + QStringLiteral(" UNIQUE,"));
-    return statement;
+    return statement.remove(QStringLiteral(", \"departed_at\" INTEGER NULL"));
 }
 
 // Every row of a table, as text, in the order of its ids.
@@ -457,6 +458,9 @@ TEST(Schema, aVersionThreeFileKeepsEveryRowAndHoldsEveryDesksCopiesOfUniqueValue
             file->execute(QString::fromLatin1(insert));
         for (const QString &table : tables)
             before[table] = rowsOf(*file, table);
+        // Version 9 gives each stay a time of departure, none for those stored before.
+        for (QString &row : before[QStringLiteral("reservations")])
+            row += QStringLiteral(", ") + sql::Value().debugText();
         file->setUserVersion(3);
     }
 

@@ -7,7 +7,8 @@
 //   - a stay's payment status is the one its live payments give against its total;
 //   - the takings kept per day are the live payments summed by local day;
 //   - the occupancy figures are the nights and the guests in house counted from the stays' own
-//     dates (from the check-in to the check-out; a no-show counts none);
+//     dates (from the check-in to the check-out, or to the time a guest who left early left; a
+//     no-show counts none);
 // and once every desk has run until none has anything to send, every table is equal on every
 // desk and on the server, and each room's housekeeping status is the one a person (or a
 // check-out) set last in real time.
@@ -458,10 +459,15 @@ protected:
         expectRule("the takings kept per day are the payments summed by local day", kept, expected, where);
     }
 
-    // Where a stay stops counting, from its own dates.
+    // Where a stay stops counting, from its own dates: a no-show at its check-in, a guest who left
+    // early when they left, any other at its check-out.
     static QDateTime endOf(const Reservation &stay)
     {
-        return stay.stayStatus == StayStatus::noShow ? stay.checkIn : stay.checkOut;
+        if (stay.stayStatus == StayStatus::noShow)
+            return stay.checkIn;
+        if (stay.stayStatus == StayStatus::checkedOut && stay.departedAt)
+            return std::min(*stay.departedAt, stay.checkOut);
+        return stay.checkOut;
     }
 
     void checkFigures(const QList<Reservation> &stays, const std::string &where)

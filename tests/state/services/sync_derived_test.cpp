@@ -244,6 +244,85 @@ TEST_F(TwoDesksTest, whatOneDeskDidToAStayReachesTheRoomsAndPaymentStatusOfEvery
     EXPECT_TRUE(onServer("reservations", "cancelled")->value("isCancelled").toBool());
 }
 
+// Who moves a stay in or out: a person at a desk, or that desk's automatic run.
+enum class By { hand, run };
+
+// A stay of two nights booked at desk 0 the day before, checked in and out at either desk, by
+// hand or by the run, or left a night early at the desk: after the runs, both desks count the
+// nights the guest was in house, and an early departure leaves what the guest owes as booked.
+TEST_F(TwoDesksTest, everyDeskCountsTheNightsAGuestWasInHouseWhoeverMovedTheStay)
+{
+    struct Case
+    {
+        int inDesk;
+        By inBy;
+        int outDesk;
+        By outBy;
+        bool early; // the guest leaves at the desk on the morning after the first night
+    };
+    const Case cases[] = {
+        {0, By::hand, 1, By::run, false}, {1, By::run, 0, By::run, false}, {0, By::run, 1, By::hand, false},
+        {1, By::hand, 0, By::hand, false}, {0, By::run, 1, By::hand, true}, {1, By::hand, 0, By::hand, true},
+    };
+    insertSyncedClient(QStringLiteral("c1"), QStringLiteral("ID-1"));
+    seedBothDesks();
+    int week = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "in at " << c.inDesk << (c.inBy == By::run ? " by the run" : " by hand")
+                                        << ", out at " << c.outDesk
+                                        << (c.early ? " early" : c.outBy == By::run ? " by the run" : " by hand"));
+        // A week apart, each from 14:00 to 11:00 two days later.
+        const QDate arrival = clock.now().date().addDays(7 * ++week);
+        const QDateTime checkIn(arrival, QTime(14, 0)), checkOut(arrival.addDays(2), QTime(11, 0));
+        activate(0);
+        clock.set(QDateTime(arrival.addDays(-1), QTime(9, 0)));
+        const QString id = await(ReservationDao::insertReservation(ReservationModel{.checkIn = checkIn,
+                                                                                    .checkOut = checkOut,
+                                                                                    .stayStatus = StayStatus::expected,
+                                                                                    .paymentStatus = PaymentStatus::pending,
+                                                                                    .clientId = QStringLiteral("c1"),
+                                                                                    .roomId = roomId},
+                                                                   userId))
+                               .id.value_or(QString());
+        for (int index : {0, 1})
+            run(index);
+
+        const auto move = [&](int desk, By by, StayStatus to, const QDateTime &at) {
+            clock.set(at);
+            if (by == By::run) {
+                run(desk);
+            } else {
+                activate(desk);
+                await(ReservationDao::setStayStatus(id, to, userId));
+            }
+            for (int index : {desk, 1 - desk, desk})
+                run(index);
+        };
+        move(c.inDesk, c.inBy, StayStatus::checkedIn, checkIn.addSecs(3600));
+        move(c.outDesk, c.early ? By::hand : c.outBy, StayStatus::checkedOut,
+             c.early ? QDateTime(arrival.addDays(1), QTime(9, 0)) : checkOut.addSecs(3600));
+
+        const QList<std::pair<QDate, QDate>> nights{{arrival, arrival}, {arrival.addDays(1), arrival.addDays(1)},
+                                                    {arrival, arrival.addDays(2)}};
+        const QList<QDateTime> noons{QDateTime(arrival.addDays(1), QTime(12, 0)),
+                                     QDateTime(arrival.addDays(2), QTime(12, 0))};
+        const QList<qint64> expectedNights = c.early ? QList<qint64>{1, 0, 1} : QList<qint64>{1, 1, 2};
+        const QList<qint64> expectedInHouse = c.early ? QList<qint64>{0, 0} : QList<qint64>{1, 0};
+        const QDateTime from(arrival.addDays(-1), QTime(0, 0)), to(arrival.addDays(3), QTime(0, 0));
+        for (int index : {0, 1}) {
+            SCOPED_TRACE(index);
+            activate(index);
+            EXPECT_EQ(stay(id).stayStatus, StayStatus::checkedOut);
+            EXPECT_EQ(firstValue(ReservationDao::watchNightsWithin(hotelId, from, to, nights)), expectedNights);
+            EXPECT_EQ(firstValue(ReservationDao::watchInHouseCounts(hotelId, from, to, noons)), expectedInHouse);
+            const std::optional<ReservationModel> read = await(ReservationDao::getReservationById(id));
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->getNights(), 2);
+            EXPECT_EQ(read->totalDue(), 40000.0) << "two nights at 20,000, as booked";
+        }
+    }
+}
+
 // The same walk-in guest (one identity number) and the same new room number registered at both
 // desks while neither had seen the other's: every desk stores both copies, holds nothing and ends
 // green, lists the other desk's stay of its copy of the guest, and the staff settle the clash with
