@@ -30,6 +30,10 @@ inline void PrintTo(PaymentStatus value, std::ostream *out)
 {
     *out << enumToJson(value).toString().toStdString();
 }
+inline void PrintTo(HKStatus value, std::ostream *out)
+{
+    *out << enumToJson(value).toString().toStdString();
+}
 inline void PrintTo(StayStatus value, std::ostream *out)
 {
     *out << enumToJson(value).toString().toStdString();
@@ -320,6 +324,78 @@ TEST_F(TwoDesksTest, everyDeskCountsTheNightsAGuestWasInHouseWhoeverMovedTheStay
             EXPECT_EQ(read->getNights(), 2);
             EXPECT_EQ(read->totalDue(), 40000.0) << "two nights at 20,000, as booked";
         }
+    }
+}
+
+// The housekeeper marks a dirty room clean at desk 0; a minute later desk 1, which has not seen it
+// yet, puts a guest in the room (checked in by hand, by its run, or booked there and then). The
+// room is occupied and clean on both desks and on the server: the occupancy follows from the stay
+// and overrides no one's edit of the room.
+TEST_F(TwoDesksTest, aGuestCheckedInAtOneDeskKeepsTheHousekeepingStatusSetAtAnother)
+{
+    enum class Arrival { byHand, byTheRun, bookedUnderWay };
+    seedBothDesks();
+    int index = 0;
+    for (const Arrival arrival : {Arrival::byHand, Arrival::byTheRun, Arrival::bookedUnderWay}) {
+        SCOPED_TRACE(int(arrival));
+        const QString room = QStringLiteral("hk%1").arg(++index);
+        const QDateTime checkIn = clock.now().addSecs(3600);
+        activate(0);
+        addRoom(room, QStringLiteral("30%1").arg(index));
+        await(RoomDao::setHousekeepingStatus(room, HKStatus::dirty, userId));
+        QString stayId;
+        if (arrival != Arrival::bookedUnderWay)
+            stayId = await(ReservationDao::insertReservation(
+                               ReservationModel{.checkIn = checkIn,
+                                                .checkOut = checkIn.addDays(2),
+                                                .stayStatus = StayStatus::expected,
+                                                .paymentStatus = PaymentStatus::pending,
+                                                .clientId = QStringLiteral("c1"),
+                                                .roomId = room},
+                                               userId))
+                         .id.value_or(QString());
+        for (int desk : {0, 1})
+            run(desk);
+
+        // Clean half a minute before the arrival, the guest in half a minute after it.
+        clock.set(checkIn.addSecs(-30));
+        activate(0);
+        await(RoomDao::setHousekeepingStatus(room, HKStatus::clean, userId));
+        run(0);
+        clock.set(checkIn.addSecs(30));
+        switch (arrival) {
+        case Arrival::byHand:
+            activate(1);
+            await(ReservationDao::setStayStatus(stayId, StayStatus::checkedIn, userId));
+            break;
+        case Arrival::byTheRun:
+            break; // its run, next, checks the guest in
+        case Arrival::bookedUnderWay:
+            activate(1);
+            await(ReservationDao::insertReservation(ReservationModel{.checkIn = checkIn,
+                                                                     .checkOut = checkIn.addDays(2),
+                                                                     .stayStatus = StayStatus::expected,
+                                                                     .paymentStatus = PaymentStatus::pending,
+                                                                     .clientId = QStringLiteral("c1"),
+                                                                     .roomId = room},
+                                                    userId));
+            break;
+        }
+        for (int desk : {1, 0, 1, 0})
+            run(desk);
+
+        for (int desk : {0, 1}) {
+            SCOPED_TRACE(desk);
+            activate(desk);
+            const std::optional<Room> stored = job([room](sql::Connection &c) {
+                return readRecord(c, RoomsTable(), RoomsTable().select().where(col(&Room::id).eq(room)));
+            });
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(stored->hkStatus, HKStatus::clean);
+            EXPECT_EQ(stored->occStatus, OccupancyStatus::occupied);
+        }
+        EXPECT_EQ(onServer("rooms", room)->value("hkStatus").toString().toStdString(), "clean");
+        EXPECT_EQ(onServer("rooms", room)->value("occStatus").toString().toStdString(), "occupied");
     }
 }
 
