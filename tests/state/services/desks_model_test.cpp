@@ -550,7 +550,7 @@ QList<unsigned> seedsToRun()
 {
     bool ok = false;
     const unsigned chosen = qEnvironmentVariable("QUELMO_MODEL_SEED").toUInt(&ok);
-    return ok ? QList<unsigned>{chosen} : QList<unsigned>{11, 23, 37, 41, 59};
+    return ok ? QList<unsigned>{chosen} : QList<unsigned>{2, 11, 13, 17, 37};
 }
 
 int stepsToRun()
@@ -575,7 +575,7 @@ TEST_P(DesksModelSeedTest, whatEveryDeskShowsFollowsFromItsRecordsAfterEveryStep
     converge();
 }
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_Seeds, DesksModelSeedTest, ::testing::ValuesIn(seedsToRun()),
+INSTANTIATE_TEST_SUITE_P(Seeds, DesksModelSeedTest, ::testing::ValuesIn(seedsToRun()),
                          [](const ::testing::TestParamInfo<unsigned> &info) {
                              return "seed" + std::to_string(info.param);
                          });
