@@ -50,9 +50,10 @@ sql::Expr stayEnd()
 {
     const QString checkIn = col(&Reservation::checkIn).sql();
     const QString checkOut = col(&Reservation::checkOut).sql();
-    const QString changed = col(&Reservation::updatedAt).sql();
-    return sql::Expr::raw(QStringLiteral("(CASE %1 WHEN ? THEN MIN(%2, %3) WHEN ? THEN %4 ELSE %2 END)")
-                              .arg(col(&Reservation::stayStatus).sql(), checkOut, changed, checkIn),
+    const QString departed = col(&Reservation::departedAt).sql();
+    return sql::Expr::raw(
+        QStringLiteral("(CASE %1 WHEN ? THEN COALESCE(MIN(%2, %3), %2) WHEN ? THEN %4 ELSE %2 END)")
+            .arg(col(&Reservation::stayStatus).sql(), checkOut, departed, checkIn),
                           {toSqlValue(StayStatus::checkedOut), toSqlValue(StayStatus::noShow)});
 }
 

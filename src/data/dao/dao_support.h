@@ -56,8 +56,9 @@ sql::Expr occupiesItsRoom();
 std::vector<sql::Expr> roomNumberOrder();
 
 // When a live, uncancelled reservation stopped, or stops, taking up its room: its check-out, or
-// for a guest checked out before it the time of the check-out (the row's last change, never after
-// the check-out); a no-show never took the room up and stops at its check-in. The occupancy
+// for a guest checked out before it the time the guest left (departed_at, kept with the stay on
+// every desk, never after the check-out); a no-show never took the room up and stops at its
+// check-in. The occupancy
 // figures count a stay over [check-in, this). Names "reservations" only.
 sql::Expr stayEnd();
 

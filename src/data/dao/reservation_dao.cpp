@@ -145,7 +145,7 @@ ReservationModel ReservationDao::insertReservation(sql::Connection &connection,
             const Reservation stored = insertReturning(c, row);
 
             if (occupiesItsRoom(ReservationModel::fromData(stored)))
-                stays::occupyRoom(c, stored.roomId, now);
+                stays::occupyRoom(c, stored.roomId);
             if (payment && payment->amount != 0.0)
                 PaymentDao::insertPayment(c, payment->copyWith({.reservationId = stored.id}), userId);
             if (reservation.extras) {

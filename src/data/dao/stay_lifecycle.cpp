@@ -63,10 +63,23 @@ void ensureRoomFree(sql::Connection &connection, const QString &roomId, const QD
         throw RoomAlreadyBookedException::instance();
 }
 
-void occupyRoom(sql::Connection &connection, const QString &roomId, const QDateTime &now)
+namespace {
+
+// The room's occupancy written as its stays give it. The occupancy is no one's edit of the room:
+// every desk settles it from the same stays after its pull, so it keeps the room's stamp (only
+// marked to be sent). A new stamp would make this desk's copy of the whole room, housekeeping
+// status included, newer than what a person set at another desk meanwhile.
+void writeOccupancy(sql::Connection &connection, const QString &roomId, OccupancyStatus status)
 {
-    update(connection, dao::changed(RoomsCompanion{.occStatus = Value(OccupancyStatus::occupied)}, now),
-           col(&Room::id).eq(roomId) && col(&Room::occStatus).ne(OccupancyStatus::occupied));
+    update(connection, RoomsCompanion{.synced = Value(false), .occStatus = Value(status)},
+           col(&Room::id).eq(roomId) && col(&Room::occStatus).ne(status));
+}
+
+} // namespace
+
+void occupyRoom(sql::Connection &connection, const QString &roomId)
+{
+    writeOccupancy(connection, roomId, OccupancyStatus::occupied);
 }
 
 void releaseRoom(sql::Connection &connection, const QString &roomId, const QString &stayId,
@@ -74,15 +87,25 @@ void releaseRoom(sql::Connection &connection, const QString &roomId, const QStri
 {
     if (occupiedByAnother(connection, roomId, stayId))
         return;
+    const RoomsTable rooms;
+    const std::optional<Room> room =
+        readRecord(connection, rooms, rooms.select().where(col(&Room::id).eq(roomId)).limit(1));
+    if (!room)
+        return;
+    if (room->hkStatus == HKStatus::dirty) {
+        writeOccupancy(connection, roomId, OccupancyStatus::available);
+        return;
+    }
+    // A guest who leaves leaves the room to be cleaned: that is a change of the room, stamped now;
+    // the occupancy comes with it.
     update(connection,
            dao::changed(RoomsCompanion{.hkStatus = Value(HKStatus::dirty),
                                        .occStatus = Value(OccupancyStatus::available)},
                         now),
-           col(&Room::id).eq(roomId) && (col(&Room::occStatus).ne(OccupancyStatus::available) ||
-                                         col(&Room::hkStatus).ne(HKStatus::dirty)));
+           col(&Room::id).eq(roomId));
 }
 
-bool settleOccupancy(sql::Connection &connection, const QString &roomId, const QDateTime &now)
+bool settleOccupancy(sql::Connection &connection, const QString &roomId)
 {
     const RoomsTable rooms;
     const std::optional<Room> room = readRecord(
@@ -95,8 +118,7 @@ bool settleOccupancy(sql::Connection &connection, const QString &roomId, const Q
                                        : OccupancyStatus::available;
     if (room->occStatus == status)
         return false;
-    update(connection, dao::changed(RoomsCompanion{.occStatus = Value(status)}, now),
-           col(&Room::id).eq(roomId));
+    writeOccupancy(connection, roomId, status);
     return true;
 }
 
@@ -125,6 +147,18 @@ Reservation apply(sql::Connection &connection, const Reservation &before, const 
         return before;
 
     ensureDatesInOrder(after.checkIn, after.checkOut);
+    // The time the guest left goes with the stay when staff check a guest out before the
+    // check-out; a stay checked out at or after it ended at its check-out, and one no longer
+    // checked out (checked in again) has left no more. The check-out itself stays: what the guest
+    // owes is reckoned on it.
+    if (row.stayStatus.present()) {
+        const bool leavesEarly = before.stayStatus == StayStatus::checkedIn &&
+                                 after.stayStatus == StayStatus::checkedOut && !change.keepsStamp &&
+                                 now < after.checkOut;
+        const std::optional<QDateTime> departure = leavesEarly ? std::optional(now) : std::nullopt;
+        if (departure != before.departedAt)
+            row.departedAt = Value(after.departedAt = departure);
+    }
     const bool movesRoom = after.roomId != before.roomId;
     const bool moves = movesRoom || row.checkIn.present() || row.checkOut.present();
     // Only a stay that starts holding its room, or moves, is checked, so that an overlap already
@@ -141,7 +175,7 @@ Reservation apply(sql::Connection &connection, const Reservation &before, const 
     if (occupies(before) && (!occupies(after) || movesRoom))
         releaseRoom(connection, before.roomId, before.id, now);
     if (occupies(after) && (!occupies(before) || movesRoom))
-        occupyRoom(connection, after.roomId, now);
+        occupyRoom(connection, after.roomId);
     if (moves || row.discount.present())
         ReservationDao::recomputePaymentStatus(connection, before.id);
     return *stored(connection, before.id);

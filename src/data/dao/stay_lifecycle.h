@@ -30,17 +30,22 @@ void ensureDatesInOrder(const QDateTime &checkIn, const QDateTime &checkOut);
 void ensureRoomFree(sql::Connection &connection, const QString &roomId, const QDateTime &checkIn,
                     const QDateTime &checkOut, const std::optional<QString> &except = std::nullopt);
 
+// The occupancy follows from the stays and keeps the room's stamp (the room is only marked to be
+// sent): every desk settles it alike, and it never makes the room newer than a person's later
+// edit of it at another desk (its housekeeping status, say).
+//
 // A guest of the room has come: the room becomes occupied; its housekeeping state stays.
-void occupyRoom(sql::Connection &connection, const QString &roomId, const QDateTime &now);
+void occupyRoom(sql::Connection &connection, const QString &roomId);
 // The stay `stayId` no longer occupies the room: it becomes available and dirty, unless another
-// stay still occupies it (it then stays occupied, as it is).
+// stay still occupies it (it then stays occupied, as it is). Making it dirty is a change of the
+// room, stamped `now`; a room already dirty keeps its stamp.
 void releaseRoom(sql::Connection &connection, const QString &roomId, const QString &stayId,
                  const QDateTime &now);
 // The occupancy of a live room made what its stored stays give (occupied while one of them
 // occupies it, available otherwise), for rows written by another desk: a stay checked out there,
-// a room copy sent before its stays. Writes (changed now) only when it differs; the housekeeping
-// state is a person's and stays as it is. Returns whether it wrote.
-bool settleOccupancy(sql::Connection &connection, const QString &roomId, const QDateTime &now);
+// a room copy sent before its stays. Writes only when it differs, keeping the stamp; the
+// housekeeping state is a person's and stays as it is. Returns whether it wrote.
+bool settleOccupancy(sql::Connection &connection, const QString &roomId);
 
 // What a change of a stored stay may set; an empty field keeps the stored value.
 struct Change
@@ -66,6 +71,8 @@ struct Change
 //   - a stay that holds its room after the change may not start holding it again (a cancellation
 //     taken back, a no-show or check-out undone), or move (dates, room), over another stay that
 //     holds it (RoomAlreadyBookedException);
+//   - a guest checked out by staff before the check-out leaves the time they left
+//     (departedAt); a stay no longer checked out has none;
 //   - the room of a stay that stops occupying it is released, the room of one that starts
 //     occupying it becomes occupied (releaseRoom, occupyRoom);
 //   - the payment status is recomputed when the total may have changed (dates, room, discount).

@@ -111,7 +111,8 @@ public:
     // 8: the stays due for the automatic check-in and check-out indexed.
     // 9: nothing stored needs a function or collation of the application (clients' name keys,
     //    the takings' zone offsets in a table).
-    static constexpr int schemaVersion = 9;
+    // 10: a stay keeps the time its guest left.
+    static constexpr int schemaVersion = 10;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

@@ -186,6 +186,14 @@ void standardFile(sql::Connection &c)
     takings::rebuild(c);
 }
 
+// Version 10: the time a guest left, for a stay checked out before its check-out, kept with the
+// stay (and sent with it) so that every desk counts the nights the guest was in house. Every
+// stored stay keeps none: those checked out so far count to their check-out.
+void staysKeepTheirDeparture(sql::Connection &c)
+{
+    c.executeOnce(QStringLiteral("ALTER TABLE \"reservations\" ADD COLUMN \"departed_at\" INTEGER NULL"));
+}
+
 } // namespace
 
 const std::vector<SchemaStep> &appSchemaSteps()
@@ -199,6 +207,7 @@ const std::vector<SchemaStep> &appSchemaSteps()
         {7, QStringLiteral("the takings per day kept"), &takingsPerDay},
         {8, QStringLiteral("the stays due for check-in or check-out indexed"), &dueStaysIndexed},
         {9, QStringLiteral("a file any SQLite program reads and writes"), &standardFile},
+        {10, QStringLiteral("a stay keeps the time its guest left"), &staysKeepTheirDeparture},
     };
     return s_steps;
 }

@@ -120,7 +120,8 @@ ReservationModel ReservationModel::fromJson(const QJsonObject &json)
                          .paymentStatus = detail::readTextJsonEnum<PaymentStatus>(json, u"paymentStatus"),
                          .isCancelled = readJsonBool(json, u"isCancelled").value_or(false),
                          .clientId = readJsonText(json, u"clientId"),
-                         .roomId = readJsonText(json, u"roomId")},
+                         .roomId = readJsonText(json, u"roomId"),
+                         .departedAt = readJsonTime(json, u"departedAt")},
         json);
 }
 
@@ -136,7 +137,8 @@ net::OrderedJsonObject ReservationModel::toOrderedJson() const
                                {QStringLiteral("paymentStatus"), enumToJson(paymentStatus)},
                                {QStringLiteral("isCancelled"), isCancelled},
                                {QStringLiteral("clientId"), optionalToJson(clientId)},
-                               {QStringLiteral("roomId"), optionalToJson(roomId)}},
+                               {QStringLiteral("roomId"), optionalToJson(roomId)},
+                               {QStringLiteral("departedAt"), timeToJson(departedAt)}},
         *this);
 }
 
@@ -159,6 +161,7 @@ ReservationModel ReservationModel::fromData(const Reservation &row, const std::o
                          .isCancelled = row.isCancelled,
                          .clientId = row.clientId,
                          .roomId = row.roomId,
+                         .departedAt = row.departedAt,
                          .client = client ? std::optional(ClientModel::fromData(*client)) : std::nullopt,
                          .room = room ? std::optional(RoomModel::fromData(*room, roomType, std::nullopt))
                                       : std::nullopt},

@@ -56,6 +56,8 @@ struct ReservationModel
     bool isCancelled = false;
     std::optional<QString> clientId{};
     std::optional<QString> roomId{};
+    // When the guest left, for a stay checked out at the desk before its check-out (Reservation).
+    std::optional<QDateTime> departedAt{};
     std::optional<ClientModel> client{};
     std::optional<RoomModel> room{}; // with its room type when read through the joins
     std::optional<QList<PaymentModel>> payments{};
@@ -93,7 +95,7 @@ struct ReservationModel
     // false. The relations stay empty. Throws JsonConversionError.
     static ReservationModel fromJson(const QJsonObject &json);
     // "id", "reference", "checkIn", "checkOut", "stayStatus", "discount", "paymentStatus",
-    // "isCancelled", "clientId", "roomId" and the times, null values included.
+    // "isCancelled", "clientId", "roomId", "departedAt" and the times, null values included.
     net::OrderedJsonObject toOrderedJson() const; // in the key order the server lists
     QJsonObject toJson() const { return toOrderedJson().toObject(); }
     static ReservationModel fromData(const Reservation &row);

@@ -2,7 +2,6 @@
 
 #include "data/dao/reservation_dao.h"
 #include "data/dao/stay_lifecycle.h"
-#include "platform/clock.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -354,11 +353,10 @@ int settleDependents(sql::Connection &connection, const QString &collection, con
                             pulledBefore(connection, QStringLiteral("reservations_last_sync"));
     const bool staysReady = collection != QLatin1String("reservations") ||
                             pulledBefore(connection, QStringLiteral("payments_last_sync"));
-    const QDateTime now = currentDateTime();
     int settled = 0;
     if (roomsReady) {
         for (const QString &room : dependents.rooms)
-            settled += stays::settleOccupancy(connection, room, now) ? 1 : 0;
+            settled += stays::settleOccupancy(connection, room) ? 1 : 0;
     }
     if (staysReady) {
         for (const QString &stay : dependents.stays)

@@ -181,6 +181,8 @@ ReservationsCompanion pulledReservation(const ReservationModel &model)
     row.isCancelled = Value(model.isCancelled);
     row.clientId = absentIfNull(model.clientId);
     row.roomId = absentIfNull(model.roomId);
+    // Always written: a stay checked in again at another desk has no departure any more.
+    row.departedAt = Value(model.departedAt);
     return row;
 }
 

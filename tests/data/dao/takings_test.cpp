@@ -417,6 +417,7 @@ TEST_F(TakingsTest, aVersionSixFileGetsItsSumsFromItsPayments)
                 c.executeOnce(QStringLiteral("DROP TRIGGER ") + entity.name);
         c.executeOnce(QStringLiteral("DROP TABLE takings_by_day"));
         c.executeOnce(QStringLiteral("DROP TABLE takings_zone"));
+        c.executeOnce(QStringLiteral("ALTER TABLE reservations DROP COLUMN departed_at")); // version 9's
         c.setUserVersion(6);
     });
     AppDatabase::resetForTesting(m_dir.path());

@@ -214,12 +214,14 @@ TEST_F(DatabaseFileTest, filesOfEveryVersionOfTheApplicationAreAccepted)
         SCOPED_TRACE(version);
         QDir(folder()).removeRecursively();
         makeFileWithUnsentRows(2, [version](Connection &c) {
-            // Those versions had no takings kept per day: the steps after them bring it.
+            // Those versions had no takings kept per day, nor the stays' time of departure: the steps
+            // after them bring both.
             const std::vector<SchemaEntity> added = takings::entities(); // tables first: dropped last
             for (auto entity = added.rbegin(); entity != added.rend(); ++entity)
                 c.executeOnce(
                     QStringLiteral("DROP %1 %2")
                         .arg(entity->kind == SchemaEntity::Kind::Table ? "TABLE" : "TRIGGER", entity->name));
+            c.executeOnce(QStringLiteral("ALTER TABLE reservations DROP COLUMN departed_at"));
             c.setUserVersion(version);
         });
         auto database = start();

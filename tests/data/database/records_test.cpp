@@ -203,7 +203,7 @@ TEST(Descriptors, columnsAndPrimaryKeys)
     EXPECT_EQ(names(ReservationsTable().columns()).mid(0, 5), common);
     EXPECT_EQ(names(ReservationsTable().columns()).mid(5),
               (QStringList{"reference", "checkIn", "checkOut", "stayStatus", "discount", "paymentStatus",
-                           "isCancelled", "clientId", "roomId"}));
+                           "isCancelled", "clientId", "roomId", "departedAt"}));
     EXPECT_EQ(names(TasksTable().primaryKey()), (QStringList{"id"}));
     EXPECT_EQ(HotelsTable().columns().size(), 17u);
     EXPECT_EQ(UsersTable().columns().size(), 14u);

@@ -82,7 +82,8 @@ const std::vector<std::pair<QString, QString>> &expectedTables()
                "TEXT NOT "
                "NULL, \"is_cancelled\" INTEGER NOT NULL CHECK (\"is_cancelled\" IN (0, 1)), \"client_id\" "
                "TEXT NOT "
-               "NULL REFERENCES clients (id), \"room_id\" TEXT NOT NULL REFERENCES rooms (id)")},
+               "NULL REFERENCES clients (id), \"room_id\" TEXT NOT NULL REFERENCES rooms (id), "
+               "\"departed_at\" INTEGER NULL")},
         {"payment_methods", table("payment_methods", "\"label\" TEXT NOT NULL")},
         {"payments",
          table("payments", "\"amount\" REAL NOT NULL, \"date\" INTEGER NOT NULL " + now +
@@ -304,7 +305,8 @@ bool isIndexAfter(int version, const QString &name)
 }
 
 // An entity's statement before version 9: the clients without their names' key, their index by
-// name under the collation "names", the takings' triggers calling local_day().
+// name under the collation "names", the takings' triggers calling local_day(), and no time of
+// departure on the stays (version 10).
 QString beforeVersionNine(const SchemaEntity &entity)
 {
     QString statement = entity.createStatement;
@@ -316,11 +318,11 @@ QString beforeVersionNine(const SchemaEntity &entity)
         statement.replace(takings::localDayOf(QStringLiteral("NEW.date")), QStringLiteral("local_day(NEW.date)"))
             .replace(takings::localDayOf(QStringLiteral("OLD.date")), QStringLiteral("local_day(OLD.date)"))
             .replace(takings::localDayOf(QStringLiteral("p.date")), QStringLiteral("local_day(p.date)"));
-    return statement;
+    return statement.remove(QStringLiteral(", \"departed_at\" INTEGER NULL"));
 }
 
 // An entity's statement as versions 1 to 3 made it: UNIQUE on the names of groups and hotels, the
-// users' e-mail, the clients' identity number and the references of stays and tasks, and the index
+// users' e-mail, the clients' identity number and the references of stays and tasks, the index
 // of a room number within its hotel unique.
 QString beforeVersionFour(const SchemaEntity &entity)
 {
@@ -502,6 +504,9 @@ TEST(Schema, aVersionThreeFileKeepsEveryRowAndHoldsEveryDesksCopiesOfUniqueValue
             file->execute(QString::fromLatin1(insert));
         for (const QString &table : tables)
             before[table] = rowsOf(*file, table);
+        // Version 10 gives each stay a time of departure, none for those stored before.
+        for (QString &row : before[QStringLiteral("reservations")])
+            row += QStringLiteral(", ") + sql::Value().debugText();
         file->setUserVersion(3);
     }
 

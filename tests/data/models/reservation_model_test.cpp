@@ -89,7 +89,8 @@ TEST(ReservationModel, newReservationWritesEveryKeyAndCopyWithKeepsOrClears)
 {
     const ReservationModel fresh;
     const QJsonObject json = fresh.toJson();
-    EXPECT_EQ(json.size(), 13);
+    EXPECT_EQ(json.size(), 14);
+    EXPECT_TRUE(json.value("departedAt").isNull());
     EXPECT_TRUE(json.value("id").isNull());
     EXPECT_TRUE(json.value("reference").isNull());
     EXPECT_EQ(json.value("discount"), 0);

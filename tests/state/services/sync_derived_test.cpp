@@ -13,7 +13,7 @@
 #include "base/custom_exception.h"
 
 #include "data/dao/dao_fixture.h"
-#include "support/sync_fixture.h"
+#include "support/multi_desk_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,10 @@ inline void PrintTo(PaymentStatus value, std::ostream *out)
 {
     *out << enumToJson(value).toString().toStdString();
 }
+inline void PrintTo(HKStatus value, std::ostream *out)
+{
+    *out << enumToJson(value).toString().toStdString();
+}
 inline void PrintTo(StayStatus value, std::ostream *out)
 {
     *out << enumToJson(value).toString().toStdString();
@@ -42,16 +46,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// One desk: its database and server tokens, parked while the other runs, and its state.
-struct Desk
-{
-    TempDir dir;
-    std::unique_ptr<AppDatabase> parked;
-    LoopbackServer::TokenPair tokens;
-    std::unique_ptr<state::Container> container = std::make_unique<state::Container>();
-};
-
-class TwoDesksTest : public SyncFixture
+class TwoDesksTest : public MultiDeskFixture
 {
 protected:
     void SetUp() override
@@ -59,78 +54,12 @@ protected:
         server.setStamping(RecordStore::Stamping::asPushed);
         // The server's clock agrees with the desks', so that each edit is stamped after the
         // version it changes, as on a hotel's machines.
-        serverTime = clock.now().toUTC();
-        SyncFixture::SetUp();
-        desks[0].tokens = {await(StorageService::getApiToken()).value_or(QString()),
-                           await(StorageService::getApiRefreshToken()).value_or(QString())};
-        desks[1].tokens = server.issueTokens(userId);
-        desks[1].parked =
-            std::make_unique<AppDatabase>(openConnection(desks[1].dir.path()), appSchemaEntities());
+        serverShift = 0;
+        deskCount = 2;
+        MultiDeskFixture::SetUp();
     }
 
-    void TearDown() override
-    {
-        for (Desk &d : desks)
-            d.container.reset();
-        for (Desk &d : desks)
-            d.parked.reset();
-        AppFixture::TearDown();
-    }
-
-    // Makes desk `index` the one that db() and the tokens stand for.
-    void activate(int index)
-    {
-        if (index == active)
-            return;
-        Desk &from = desks[size_t(active)];
-        Desk &to = desks[size_t(index)];
-        from.parked = AppDatabase::swapForTesting(std::move(to.parked));
-        from.tokens = {await(StorageService::getApiToken()).value_or(QString()),
-                       await(StorageService::getApiRefreshToken()).value_or(QString())};
-        await(StorageService::saveApiTokens(to.tokens.accessToken, to.tokens.refreshToken));
-        active = index;
-    }
-
-    // One run of the desk, as its timer would start it: automatic check-out and check-in, push,
-    // pull, and the push of what the pull marked.
-    void run(int index)
-    {
-        activate(index);
-        serverTime = serverTime.addSecs(2); // every answer later than the one before
-        clock.advanceSecs(1);
-        try {
-            await(desks[size_t(index)].container->notifier(syncProvider)->trySync());
-        } catch (const std::exception &e) {
-            ADD_FAILURE() << "the run of desk " << index << " failed: " << e.what();
-        }
-    }
-    SyncStatus status(int index) const { return desks[size_t(index)].container->read(syncProvider); }
-
-    // Everything this desk holds goes up at its next run.
-    static void unsyncAll()
-    {
-        job([](sql::Connection &c) {
-            for (const QString &collection : SyncService::collections())
-                c.execute(QStringLiteral("UPDATE \"%1\" SET synced = 0").arg(tableOf(collection)));
-            return 0;
-        });
-    }
-
-    static void addRoom(const QString &id, const QString &number)
-    {
-        job([=](sql::Connection &c) {
-            return insert(c, RoomsCompanion{.id = Value(id),
-                                            .synced = Value(false),
-                                            .number = Value(number),
-                                            .price = Value(20000.0),
-                                            .capacity = Value(2),
-                                            .floor = Value(2),
-                                            .hkStatus = Value(HKStatus::clean),
-                                            .occStatus = Value(OccupancyStatus::available),
-                                            .typeId = Value(QStringLiteral("type1")),
-                                            .hotelId = Value(QStringLiteral("h1"))});
-        });
-    }
+    void run(int index) { runAt(index); }
 
     static void addStay(const QString &id, const QString &room, const QDateTime &in, const QDateTime &out,
                         StayStatus stayStatus, const QString &client = QStringLiteral("c1"))
@@ -215,10 +144,6 @@ protected:
     {
         return server.record(collection, id);
     }
-
-    std::array<Desk, 2> desks;
-    int active = 0;
-    ScopedSyncInterval noTicks{1h};
 };
 
 // Desk 0 checks a guest out, cancels a stay, marks a no-show, cancels a stay not begun and collects
@@ -321,6 +246,157 @@ TEST_F(TwoDesksTest, whatOneDeskDidToAStayReachesTheRoomsAndPaymentStatusOfEvery
     EXPECT_EQ(onServer("reservations", "paid")->value("paymentStatus").toString(), "paid");
     EXPECT_TRUE(onServer("reservations", "notBegun")->value("isCancelled").toBool());
     EXPECT_TRUE(onServer("reservations", "cancelled")->value("isCancelled").toBool());
+}
+
+// Who moves a stay in or out: a person at a desk, or that desk's automatic run.
+enum class By { hand, run };
+
+// A stay of two nights booked at desk 0 the day before, checked in and out at either desk, by
+// hand or by the run, or left a night early at the desk: after the runs, both desks count the
+// nights the guest was in house, and an early departure leaves what the guest owes as booked.
+TEST_F(TwoDesksTest, everyDeskCountsTheNightsAGuestWasInHouseWhoeverMovedTheStay)
+{
+    struct Case
+    {
+        int inDesk;
+        By inBy;
+        int outDesk;
+        By outBy;
+        bool early; // the guest leaves at the desk on the morning after the first night
+    };
+    const Case cases[] = {
+        {0, By::hand, 1, By::run, false}, {1, By::run, 0, By::run, false}, {0, By::run, 1, By::hand, false},
+        {1, By::hand, 0, By::hand, false}, {0, By::run, 1, By::hand, true}, {1, By::hand, 0, By::hand, true},
+    };
+    insertSyncedClient(QStringLiteral("c1"), QStringLiteral("ID-1"));
+    seedBothDesks();
+    int week = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "in at " << c.inDesk << (c.inBy == By::run ? " by the run" : " by hand")
+                                        << ", out at " << c.outDesk
+                                        << (c.early ? " early" : c.outBy == By::run ? " by the run" : " by hand"));
+        // A week apart, each from 14:00 to 11:00 two days later.
+        const QDate arrival = clock.now().date().addDays(7 * ++week);
+        const QDateTime checkIn(arrival, QTime(14, 0)), checkOut(arrival.addDays(2), QTime(11, 0));
+        activate(0);
+        clock.set(QDateTime(arrival.addDays(-1), QTime(9, 0)));
+        const QString id = await(ReservationDao::insertReservation(ReservationModel{.checkIn = checkIn,
+                                                                                    .checkOut = checkOut,
+                                                                                    .stayStatus = StayStatus::expected,
+                                                                                    .paymentStatus = PaymentStatus::pending,
+                                                                                    .clientId = QStringLiteral("c1"),
+                                                                                    .roomId = roomId},
+                                                                   userId))
+                               .id.value_or(QString());
+        for (int index : {0, 1})
+            run(index);
+
+        const auto move = [&](int desk, By by, StayStatus to, const QDateTime &at) {
+            clock.set(at);
+            if (by == By::run) {
+                run(desk);
+            } else {
+                activate(desk);
+                await(ReservationDao::setStayStatus(id, to, userId));
+            }
+            for (int index : {desk, 1 - desk, desk})
+                run(index);
+        };
+        move(c.inDesk, c.inBy, StayStatus::checkedIn, checkIn.addSecs(3600));
+        move(c.outDesk, c.early ? By::hand : c.outBy, StayStatus::checkedOut,
+             c.early ? QDateTime(arrival.addDays(1), QTime(9, 0)) : checkOut.addSecs(3600));
+
+        const QList<std::pair<QDate, QDate>> nights{{arrival, arrival}, {arrival.addDays(1), arrival.addDays(1)},
+                                                    {arrival, arrival.addDays(2)}};
+        const QList<QDateTime> noons{QDateTime(arrival.addDays(1), QTime(12, 0)),
+                                     QDateTime(arrival.addDays(2), QTime(12, 0))};
+        const QList<qint64> expectedNights = c.early ? QList<qint64>{1, 0, 1} : QList<qint64>{1, 1, 2};
+        const QList<qint64> expectedInHouse = c.early ? QList<qint64>{0, 0} : QList<qint64>{1, 0};
+        const QDateTime from(arrival.addDays(-1), QTime(0, 0)), to(arrival.addDays(3), QTime(0, 0));
+        for (int index : {0, 1}) {
+            SCOPED_TRACE(index);
+            activate(index);
+            EXPECT_EQ(stay(id).stayStatus, StayStatus::checkedOut);
+            EXPECT_EQ(firstValue(ReservationDao::watchNightsWithin(hotelId, from, to, nights)), expectedNights);
+            EXPECT_EQ(firstValue(ReservationDao::watchInHouseCounts(hotelId, from, to, noons)), expectedInHouse);
+            const std::optional<ReservationModel> read = await(ReservationDao::getReservationById(id));
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->getNights(), 2);
+            EXPECT_EQ(read->totalDue(), 40000.0) << "two nights at 20,000, as booked";
+        }
+    }
+}
+
+// The housekeeper marks a dirty room clean at desk 0; a minute later desk 1, which has not seen it
+// yet, puts a guest in the room (checked in by hand, by its run, or booked there and then). The
+// room is occupied and clean on both desks and on the server: the occupancy follows from the stay
+// and overrides no one's edit of the room.
+TEST_F(TwoDesksTest, aGuestCheckedInAtOneDeskKeepsTheHousekeepingStatusSetAtAnother)
+{
+    enum class Arrival { byHand, byTheRun, bookedUnderWay };
+    seedBothDesks();
+    int index = 0;
+    for (const Arrival arrival : {Arrival::byHand, Arrival::byTheRun, Arrival::bookedUnderWay}) {
+        SCOPED_TRACE(int(arrival));
+        const QString room = QStringLiteral("hk%1").arg(++index);
+        const QDateTime checkIn = clock.now().addSecs(3600);
+        activate(0);
+        addRoom(room, QStringLiteral("30%1").arg(index));
+        await(RoomDao::setHousekeepingStatus(room, HKStatus::dirty, userId));
+        QString stayId;
+        if (arrival != Arrival::bookedUnderWay)
+            stayId = await(ReservationDao::insertReservation(
+                               ReservationModel{.checkIn = checkIn,
+                                                .checkOut = checkIn.addDays(2),
+                                                .stayStatus = StayStatus::expected,
+                                                .paymentStatus = PaymentStatus::pending,
+                                                .clientId = QStringLiteral("c1"),
+                                                .roomId = room},
+                                               userId))
+                         .id.value_or(QString());
+        for (int desk : {0, 1})
+            run(desk);
+
+        // Clean half a minute before the arrival, the guest in half a minute after it.
+        clock.set(checkIn.addSecs(-30));
+        activate(0);
+        await(RoomDao::setHousekeepingStatus(room, HKStatus::clean, userId));
+        run(0);
+        clock.set(checkIn.addSecs(30));
+        switch (arrival) {
+        case Arrival::byHand:
+            activate(1);
+            await(ReservationDao::setStayStatus(stayId, StayStatus::checkedIn, userId));
+            break;
+        case Arrival::byTheRun:
+            break; // its run, next, checks the guest in
+        case Arrival::bookedUnderWay:
+            activate(1);
+            await(ReservationDao::insertReservation(ReservationModel{.checkIn = checkIn,
+                                                                     .checkOut = checkIn.addDays(2),
+                                                                     .stayStatus = StayStatus::expected,
+                                                                     .paymentStatus = PaymentStatus::pending,
+                                                                     .clientId = QStringLiteral("c1"),
+                                                                     .roomId = room},
+                                                    userId));
+            break;
+        }
+        for (int desk : {1, 0, 1, 0})
+            run(desk);
+
+        for (int desk : {0, 1}) {
+            SCOPED_TRACE(desk);
+            activate(desk);
+            const std::optional<Room> stored = job([room](sql::Connection &c) {
+                return readRecord(c, RoomsTable(), RoomsTable().select().where(col(&Room::id).eq(room)));
+            });
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(stored->hkStatus, HKStatus::clean);
+            EXPECT_EQ(stored->occStatus, OccupancyStatus::occupied);
+        }
+        EXPECT_EQ(onServer("rooms", room)->value("hkStatus").toString().toStdString(), "clean");
+        EXPECT_EQ(onServer("rooms", room)->value("occStatus").toString().toStdString(), "occupied");
+    }
 }
 
 // The same walk-in guest (one identity number) and the same new room number registered at both

@@ -145,7 +145,8 @@ TEST_F(SyncPushTest, recordsGoUpWithTheirKeysInTheServersOrderAsJsonAndAsFormFie
     ASSERT_EQ(reservations.size(), 1);
     EXPECT_EQ(keysAsSent(reservations[0].body),
               QStringList({"id", "reference", "checkIn", "checkOut", "stayStatus", "discount", "paymentStatus",
-                           "isCancelled", "clientId", "roomId", "createdAt", "updatedAt", "deletedAt"}));
+                           "isCancelled", "clientId", "roomId", "departedAt", "createdAt", "updatedAt",
+                           "deletedAt"}));
     const QList<ReceivedRequest> payments = server.requestsTo(QStringLiteral("payments/createSync"));
     ASSERT_EQ(payments.size(), 1);
     const QStringList paymentKeys = keysAsSent(payments[0].body);

@@ -28,11 +28,10 @@
 #include "state/services/sync_service.h"
 
 #include "data/dao/reservation_dao.h"
-#include "data/database/shared_clock_store.h"
 #include "state/providers/sync_provider.h"
 #include "state/http.h"
 
-#include "support/sync_fixture.h"
+#include "support/multi_desk_fixture.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -91,35 +90,6 @@ struct Version
     QJsonObject value; // the compared fields: {field, "deleted", "bytes"}
 };
 
-// One application instance: its database, its clock offset, its server tokens and its state.
-// While another machine runs, its database and tokens are parked here.
-struct Machine
-{
-    QString name;
-    qint64 offsetSecs = 0;
-    TempDir dir;
-    std::unique_ptr<AppDatabase> parked;
-    LoopbackServer::TokenPair tokens;
-    std::unique_ptr<state::Container> container = std::make_unique<state::Container>();
-    int offlineRounds = 0;
-    std::optional<QString> expiredToken; // its access token when the server expired it
-};
-
-// The machines' clock: the fixture's, plus the offset of the machine that runs.
-class MachineClock final : public Clock
-{
-public:
-    MachineClock(const Clock &base, const qint64 &offset)
-        : m_base(base)
-        , m_offset(offset)
-    {}
-    QDateTime now() const override { return m_base.now().addSecs(m_offset); }
-
-private:
-    const Clock &m_base;
-    const qint64 &m_offset;
-};
-
 struct Figures
 {
     int rounds = 0, runs = 0, failedRuns = 0, inFlightRuns = 0, inFlightEdits = 0, offlinePeriods = 0,
@@ -128,38 +98,18 @@ struct Figures
     std::map<std::string, int> faults;
 };
 
-class ThreeDesksTest : public SyncFixture
+class ThreeDesksTest : public MultiDeskFixture
 {
 protected:
     void SetUp() override
     {
         server.setStamping(stamping);
-        SyncFixture::SetUp();
         // The server's clock follows real time, years away from the machines' (so that a machine
         // that stamped by its own clock would be plainly wrong).
-        server.setClock([this] { return clock.now().toUTC().addMSecs(serverShift); });
+        desks[1].offsetSecs = 86'400; // a day ahead
+        desks[2].offsetSecs = -600;   // ten minutes behind
+        MultiDeskFixture::SetUp();
         useTimeout(400ms);
-        machines[0].name = QStringLiteral("A");
-        machines[1].name = QStringLiteral("B");
-        machines[1].offsetSecs = 86'400; // a day ahead
-        machines[2].name = QStringLiteral("C");
-        machines[2].offsetSecs = -600; // ten minutes behind
-        machines[0].tokens = {await(StorageService::getApiToken()).value_or(QString()),
-                              await(StorageService::getApiRefreshToken()).value_or(QString())};
-        for (size_t i = 1; i < machines.size(); ++i) {
-            machines[i].tokens = server.issueTokens(userId);
-            machines[i].parked =
-                std::make_unique<AppDatabase>(openConnection(machines[i].dir.path()), appSchemaEntities());
-        }
-    }
-
-    void TearDown() override
-    {
-        for (Machine &m : machines)
-            m.container.reset();
-        for (Machine &m : machines)
-            m.parked.reset();
-        AppFixture::TearDown();
     }
 
     void useTimeout(std::chrono::milliseconds receive)
@@ -168,34 +118,12 @@ protected:
         await(Http::init({.baseUrl = server.baseUrl(), .connectTimeout = 2s, .receiveTimeout = receive}));
     }
 
-    // Makes `m` the machine that db(), the tokens and the clock stand for. Each machine is a
-    // process of its own: what the shared clock learned comes back from its database, as at a
-    // start, and the synchronisation's memory of this process starts afresh.
-    void activate(int index)
-    {
-        if (index == active)
-            return;
-        Machine &from = machines[size_t(active)];
-        Machine &to = machines[size_t(index)];
-        from.parked = AppDatabase::swapForTesting(std::move(to.parked));
-        from.tokens = {await(StorageService::getApiToken()).value_or(QString()),
-                       await(StorageService::getApiRefreshToken()).value_or(QString())};
-        await(StorageService::saveApiTokens(to.tokens.accessToken, to.tokens.refreshToken));
-        offset = to.offsetSecs;
-        active = index;
-        SyncService::resetForTesting();
-        job([](sql::Connection &c) {
-            restoreSharedClockOffset(c);
-            return 0;
-        });
-    }
-
     // Each machine's first run, as after its first online sign-in: it learns the server's clock.
     void firstRuns()
     {
-        for (int index = 0; index < int(machines.size()); ++index) {
+        for (int index = 0; index < deskCount; ++index) {
             activate(index);
-            ASSERT_TRUE(runOnce()) << machines[size_t(index)].name.toStdString();
+            ASSERT_TRUE(runOnce()) << desks[size_t(index)].name.toStdString();
         }
     }
 
@@ -221,7 +149,7 @@ protected:
     void trace(const QString &what, const QString &collection = {}, const QString &id = {})
     {
         if (qEnvironmentVariableIsSet("QUELMO_SYNC_TRACE"))
-            std::cerr << "round " << figures.rounds << " " << machines[size_t(active)].name.toStdString()
+            std::cerr << "round " << figures.rounds << " " << desks[size_t(active)].name.toStdString()
                       << " " << what.toStdString() << " " << collection.toStdString() << " "
                       << id.toStdString() << std::endl;
     }
@@ -329,7 +257,7 @@ protected:
     {
         trace("edit", collection, id);
         versions[collection][id].append(Version{active, updatedAt, realSecs(), *localValue(collection, id)});
-        if (machines[size_t(active)].offlineRounds > 0)
+        if (offlineRounds[size_t(active)] > 0)
             ++figures.offlineEdits[size_t(active)];
     }
 
@@ -391,10 +319,10 @@ protected:
     {
         static const char *names[] = {"error status", "dropped connection", "delay past the time-out",
                                       "repeated answer", "expired token"};
-        Machine &m = machines[size_t(active)];
-        if (m.expiredToken && *m.expiredToken != accessToken())
-            m.expiredToken.reset(); // refreshed since
-        const bool expires = m.expiredToken || std::any_of(faults.begin(), faults.end(),
+        std::optional<QString> &expired = expiredToken[size_t(active)];
+        if (expired && *expired != accessToken())
+            expired.reset(); // refreshed since
+        const bool expires = expired || std::any_of(faults.begin(), faults.end(),
                                                            [](const Fault &f) { return f.kind == 4; });
         for (Fault &f : faults) {
             const bool shared = std::count_if(faults.begin(), faults.end(),
@@ -408,9 +336,8 @@ protected:
             if (f.kind == 4) {
                 // Every token the server issued: the other machines' expire too.
                 server.expireAccessTokens();
-                for (size_t i = 0; i < machines.size(); ++i)
-                    machines[i].expiredToken =
-                        int(i) == active ? accessToken() : machines[i].tokens.accessToken;
+                for (size_t i = 0; i < desks.size(); ++i)
+                    expiredToken[i] = int(i) == active ? accessToken() : desks[i].tokens.accessToken;
             } else {
                 server.addFault(f.path, f.fault);
             }
@@ -419,24 +346,16 @@ protected:
 
     // ---- runs ----
 
-    std::shared_ptr<SyncNotifier> notifier()
-    {
-        return machines[size_t(active)].container->notifier(syncProvider);
-    }
-
     bool runOnce()
     {
         ++figures.runs;
-        clock.advanceSecs(2); // every answer later than the one before
-        try {
-            await(notifier()->trySync());
-            trace("run ok");
-            return true;
-        } catch (const std::exception &e) {
-            trace(QStringLiteral("run failed: ") + QString::fromUtf8(e.what()));
+        if (const std::optional<std::string> failure = runActive()) {
+            trace(QStringLiteral("run failed: ") + QString::fromStdString(*failure));
             ++figures.failedRuns;
             return false;
         }
+        trace("run ok");
+        return true;
     }
 
     // A run during which local rows of one collection change: its push or its pull answers late.
@@ -469,17 +388,17 @@ protected:
     void round(int index)
     {
         activate(index);
-        Machine &m = machines[size_t(index)];
+        int &offline = offlineRounds[size_t(index)];
         for (int i = draw(0, 3); i > 0; --i)
             localEdit(pick(kEdited));
-        if (m.offlineRounds > 0) {
-            --m.offlineRounds;
+        if (offline > 0) {
+            --offline;
             trace("offline");
             return;
         }
         if (chance(0.12)) {
             // Offline for the next rounds: its edits wait and go up later.
-            m.offlineRounds = draw(1, 4);
+            offline = draw(1, 4);
             ++figures.offlinePeriods;
         }
         QList<Fault> faults;
@@ -496,26 +415,6 @@ protected:
 
     // ---- the final comparison ----
 
-    QStringList localIds(const QString &collection)
-    {
-        const QString sql = QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(table(collection));
-        return job([sql](sql::Connection &c) {
-            QStringList ids;
-            for (const sql::Row &row : c.select(sql))
-                ids.append(row[0].toText());
-            return ids;
-        });
-    }
-
-    QStringList serverIds(const QString &collection)
-    {
-        QStringList ids;
-        for (const QJsonValue &record : server.records(collection))
-            ids.append(record.toObject().value("id").toString());
-        ids.sort();
-        return ids;
-    }
-
     qsizetype pushCount() const
     {
         const QList<ReceivedRequest> all = server.requests();
@@ -530,62 +429,14 @@ protected:
         return value;
     }
 
-    // Every row of every synchronised table of the active machine, all columns but the mark of
-    // synchronisation, one text per row in id order.
-    std::map<QString, QStringList> allRows()
-    {
-        return job([](sql::Connection &c) {
-            std::map<QString, QStringList> tables;
-            for (const QString &collection : SyncService::collections()) {
-                const QString table = tableOf(collection);
-                QStringList columns;
-                for (const sql::Row &row :
-                     c.select(QStringLiteral("SELECT name FROM pragma_table_info('%1') WHERE name <> 'synced' "
-                                             "ORDER BY cid")
-                                  .arg(table)))
-                    columns.append(QStringLiteral("quote(\"%1\")").arg(row[0].toText()));
-                QStringList rows;
-                for (const sql::Row &row : c.select(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY id")
-                                                        .arg(columns.join(QStringLiteral(" || '|' || ")), table)))
-                    rows.append(row[0].toText());
-                tables[collection] = rows;
-            }
-            return tables;
-        });
-    }
-
-    // The tables of every machine equal, and their ids those the server holds.
-    void expectEveryTableEqual(const std::string &context)
-    {
-        std::array<std::map<QString, QStringList>, 3> rows;
-        for (int index : {0, 1, 2}) {
-            activate(index);
-            rows[size_t(index)] = allRows();
-        }
-        for (const QString &collection : SyncService::collections()) {
-            SCOPED_TRACE(collection.toStdString());
-            EXPECT_EQ(rows[0][collection], rows[1][collection]) << context;
-            EXPECT_EQ(rows[0][collection], rows[2][collection]) << context;
-            QStringList ids;
-            for (const QString &row : rows[0][collection])
-                ids.append(row.section(QLatin1Char('|'), 0, 0).remove(QLatin1Char('\'')));
-            ids.sort();
-            EXPECT_EQ(ids, serverIds(collection)) << context;
-        }
-    }
-
     RecordStore::Stamping stamping = RecordStore::Stamping::asPushed;
     std::mt19937 random;
     int valueCounter = 0;
-    std::array<Machine, 3> machines;
-    int active = 0;
-    qint64 offset = 0;
-    MachineClock machineClock{clock, offset};
-    ScopedClockOverride useMachineClock{machineClock};
+    // Per machine: the rounds it stays offline, and its access token when the server expired it.
+    std::array<int, 3> offlineRounds{};
+    std::array<std::optional<QString>, 3> expiredToken;
     QHash<QString, QHash<QString, QList<Version>>> versions;
     Figures figures;
-    ScopedSyncInterval noTicks{1h};
-    const qint64 serverShift = localNoon().msecsTo(serverTime);
 };
 
 class SyncReliabilityTest : public ThreeDesksTest, public ::testing::WithParamInterface<RecordStore::Stamping>
@@ -640,7 +491,7 @@ TEST_P(SyncReliabilityTest, threeMachinesWithFaultsOfflineEditsAndWrongClocksEnd
         bool allOk = true;
         for (int index : {0, 1, 2}) {
             activate(index);
-            machines[size_t(index)].offlineRounds = 0;
+            offlineRounds[size_t(index)] = 0;
             ++figures.convergenceRuns;
             allOk = runOnce() && allOk;
         }
@@ -654,7 +505,7 @@ TEST_P(SyncReliabilityTest, threeMachinesWithFaultsOfflineEditsAndWrongClocksEnd
     }
     ASSERT_TRUE(converged) << "seed " << seed;
     for (int index : {0, 1, 2})
-        EXPECT_EQ(machines[size_t(index)].container->read(syncProvider), SyncStatus::success) << index;
+        EXPECT_EQ(status(index), SyncStatus::success) << index;
 
     expectEveryTableEqual("seed " + std::to_string(seed));
     int compared = 0;
@@ -695,7 +546,7 @@ TEST_P(SyncReliabilityTest, threeMachinesWithFaultsOfflineEditsAndWrongClocksEnd
                     });
                 EXPECT_EQ(fieldsOf(*finals[0]), fieldsOf(last.value))
                     << id.toStdString() << " (written last by "
-                    << machines[size_t(last.machine)].name.toStdString() << ") seed " << seed;
+                    << desks[size_t(last.machine)].name.toStdString() << ") seed " << seed;
             } else {
                 QList<QJsonObject> lastOfEach;
                 for (int index : {0, 1, 2}) {
@@ -719,8 +570,8 @@ TEST_P(SyncReliabilityTest, threeMachinesWithFaultsOfflineEditsAndWrongClocksEnd
               << " runs (" << figures.failedRuns << " failed, " << figures.inFlightRuns << " with "
               << figures.inFlightEdits << " edits in flight, " << figures.convergenceRuns << " to converge); "
               << figures.offlinePeriods << " offline periods;";
-    for (size_t i = 0; i < machines.size(); ++i)
-        std::cout << " " << machines[i].name.toStdString() << ": " << figures.inserts[i] << " inserts, "
+    for (size_t i = 0; i < desks.size(); ++i)
+        std::cout << " " << desks[i].name.toStdString() << ": " << figures.inserts[i] << " inserts, "
                   << figures.updates[i] << " updates, " << figures.deletes[i] << " deletions ("
                   << figures.offlineEdits[i] << " while offline);";
     std::cout << " faults:";
@@ -743,19 +594,10 @@ protected:
         activate(0);
         seedInventory();
         insertSyncedClient(clientId, QStringLiteral("ID-1"));
-        job([](sql::Connection &c) {
-            for (const QString &collection : SyncService::collections())
-                c.execute(QStringLiteral("UPDATE \"%1\" SET synced = 0").arg(tableOf(collection)));
-            return 0;
-        });
+        unsyncAll();
         firstRuns();
     }
 
-    void runAt(int desk)
-    {
-        activate(desk);
-        ASSERT_TRUE(runOnce()) << machines[size_t(desk)].name.toStdString();
-    }
     // Runs at every desk until none has anything left to send: every desk holds every change.
     void runEverywhere()
     {
@@ -854,8 +696,8 @@ TEST_F(ThreeDesksScenarioTest, theSameReservationEditedAtTwoDesksSecondsApartKee
     };
     int weeks = 1;
     for (const Case &c : cases) {
-        SCOPED_TRACE(machines[size_t(c.first)].name.toStdString() + " then " +
-                     machines[size_t(c.second)].name.toStdString() +
+        SCOPED_TRACE(desks[size_t(c.first)].name.toStdString() + " then " +
+                     desks[size_t(c.second)].name.toStdString() +
                      (c.laterPushesFirst ? ", the later edit pushed first" : ", in order"));
         const QString id = bookAt(0, ++weeks * 7 * 86'400); // one stay after the other in the room
         runEverywhere();
@@ -883,7 +725,7 @@ TEST_F(ThreeDesksScenarioTest, theFastDeskDoesNotCheckInTomorrowsGuests)
     const QString id = bookAt(0, 20 * 3600);
     runEverywhere();
     for (int desk : {0, 1, 2}) {
-        SCOPED_TRACE(machines[size_t(desk)].name.toStdString());
+        SCOPED_TRACE(desks[size_t(desk)].name.toStdString());
         const std::optional<ReservationModel> r = reservationAt(desk, id);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->stayStatus, StayStatus::expected);

@@ -19,7 +19,8 @@ const TableDefinition<Reservation, ReservationsCompanion> &tableDefinition(const
             column(u"payment_status", &R::paymentStatus, &C::paymentStatus),
             column(u"is_cancelled", &R::isCancelled, &C::isCancelled).withClientDefault(&falseDefault),
             column(u"client_id", &R::clientId, &C::clientId).references(u"clients (id)"),
-            column(u"room_id", &R::roomId, &C::roomId).references(u"rooms (id)")));
+            column(u"room_id", &R::roomId, &C::roomId).references(u"rooms (id)"),
+            column(u"departed_at", &R::departedAt, &C::departedAt)));
     return table;
 }
 

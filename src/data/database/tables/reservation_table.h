@@ -21,6 +21,10 @@ struct Reservation
     bool isCancelled = false;
     QString clientId{};
     QString roomId{};
+    // When the guest left, for a stay checked out at the desk before its check-out; null otherwise
+    // (a stay checked out at or after its check-out ended then). What the guest owes stays
+    // reckoned on the check-out.
+    std::optional<QDateTime> departedAt{};
 };
 
 struct ReservationsCompanion
@@ -36,6 +40,7 @@ struct ReservationsCompanion
     ColumnValue<bool> isCancelled{};
     ColumnValue<QString> clientId{};
     ColumnValue<QString> roomId{};
+    ColumnValue<std::optional<QDateTime>> departedAt{};
     ColumnValue<qint64> rowid{};
 };
 
