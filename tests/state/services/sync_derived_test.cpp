@@ -334,6 +334,7 @@ TEST_F(TwoDesksTest, everyDeskCountsTheNightsAGuestWasInHouseWhoeverMovedTheStay
 TEST_F(TwoDesksTest, aGuestCheckedInAtOneDeskKeepsTheHousekeepingStatusSetAtAnother)
 {
     enum class Arrival { byHand, byTheRun, bookedUnderWay };
+    insertSyncedClient(QStringLiteral("c1"), QStringLiteral("ID-1"));
     seedBothDesks();
     int index = 0;
     for (const Arrival arrival : {Arrival::byHand, Arrival::byTheRun, Arrival::bookedUnderWay}) {
