@@ -6,6 +6,7 @@
 // clock, which is real time; the server's clock follows real time too, serverShift away.
 // Header-only; link quelmo_app_state and quelmo_loopback_server.
 
+#include "data/dao/reservation_dao.h"
 #include "data/database/shared_clock_store.h"
 #include "state/providers/sync_provider.h"
 #include "support/sync_fixture.h"
@@ -155,6 +156,20 @@ protected:
                                             .typeId = Value(QStringLiteral("type1")),
                                             .hotelId = Value(QStringLiteral("h1"))});
         });
+    }
+
+    // A stay of the guest "c1" in the room, booked at the active desk as its form books one;
+    // returns its id.
+    QString bookStay(const QString &room, const QDateTime &checkIn, const QDateTime &checkOut)
+    {
+        return await(ReservationDao::insertReservation(ReservationModel{.checkIn = checkIn,
+                                                                         .checkOut = checkOut,
+                                                                         .stayStatus = StayStatus::expected,
+                                                                         .paymentStatus = PaymentStatus::pending,
+                                                                         .clientId = QStringLiteral("c1"),
+                                                                         .roomId = room},
+                                                        userId))
+            .id.value_or(QString());
     }
 
     static QStringList localIds(const QString &collection)

@@ -160,15 +160,7 @@ protected:
         const QString room = pick(rooms);
         trace(QStringLiteral("book %1 from %2 to %3").arg(room, checkIn.toString(Qt::ISODate), checkOut.toString(Qt::ISODate)));
         tryAction([&] {
-            noteHousekeeping([&] {
-                await(ReservationDao::insertReservation(ReservationModel{.checkIn = checkIn,
-                                                                         .checkOut = checkOut,
-                                                                         .stayStatus = StayStatus::expected,
-                                                                         .paymentStatus = PaymentStatus::pending,
-                                                                         .clientId = QStringLiteral("c1"),
-                                                                         .roomId = room},
-                                                        userId));
-            });
+            noteHousekeeping([&] { bookStay(room, checkIn, checkOut); });
         });
     }
 

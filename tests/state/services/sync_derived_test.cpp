@@ -280,14 +280,7 @@ TEST_F(TwoDesksTest, everyDeskCountsTheNightsAGuestWasInHouseWhoeverMovedTheStay
         const QDateTime checkIn(arrival, QTime(14, 0)), checkOut(arrival.addDays(2), QTime(11, 0));
         activate(0);
         clock.set(QDateTime(arrival.addDays(-1), QTime(9, 0)));
-        const QString id = await(ReservationDao::insertReservation(ReservationModel{.checkIn = checkIn,
-                                                                                    .checkOut = checkOut,
-                                                                                    .stayStatus = StayStatus::expected,
-                                                                                    .paymentStatus = PaymentStatus::pending,
-                                                                                    .clientId = QStringLiteral("c1"),
-                                                                                    .roomId = roomId},
-                                                                   userId))
-                               .id.value_or(QString());
+        const QString id = bookStay(roomId, checkIn, checkOut);
         for (int index : {0, 1})
             run(index);
 
@@ -346,15 +339,7 @@ TEST_F(TwoDesksTest, aGuestCheckedInAtOneDeskKeepsTheHousekeepingStatusSetAtAnot
         await(RoomDao::setHousekeepingStatus(room, HKStatus::dirty, userId));
         QString stayId;
         if (arrival != Arrival::bookedUnderWay)
-            stayId = await(ReservationDao::insertReservation(
-                               ReservationModel{.checkIn = checkIn,
-                                                .checkOut = checkIn.addDays(2),
-                                                .stayStatus = StayStatus::expected,
-                                                .paymentStatus = PaymentStatus::pending,
-                                                .clientId = QStringLiteral("c1"),
-                                                .roomId = room},
-                                               userId))
-                         .id.value_or(QString());
+            stayId = bookStay(room, checkIn, checkIn.addDays(2));
         for (int desk : {0, 1})
             run(desk);
 
@@ -373,13 +358,7 @@ TEST_F(TwoDesksTest, aGuestCheckedInAtOneDeskKeepsTheHousekeepingStatusSetAtAnot
             break; // its run, next, checks the guest in
         case Arrival::bookedUnderWay:
             activate(1);
-            await(ReservationDao::insertReservation(ReservationModel{.checkIn = checkIn,
-                                                                     .checkOut = checkIn.addDays(2),
-                                                                     .stayStatus = StayStatus::expected,
-                                                                     .paymentStatus = PaymentStatus::pending,
-                                                                     .clientId = QStringLiteral("c1"),
-                                                                     .roomId = room},
-                                                    userId));
+            bookStay(room, checkIn, checkIn.addDays(2));
             break;
         }
         for (int desk : {1, 0, 1, 0})
