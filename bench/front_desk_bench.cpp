@@ -36,6 +36,7 @@
 #include "state/providers/task_provider.h"
 #include "bare_sqlite.h"
 #include "bench_dataset.h"
+#include "bench_support.h"
 #include "state/app_connectivity.h"
 #include "dataset/hotel_dataset.h"
 #include "platform/clock.h"
@@ -86,12 +87,6 @@ long peakKiB()
 void spin()
 {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-}
-
-template<class T>
-T await(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
 }
 
 // ---- the periods the screens use ----
