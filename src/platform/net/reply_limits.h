@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/answer_file.h"
 #include "platform/net/http_error.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,14 +45,17 @@ public:
     // text, the log).
     std::optional<HttpErrorKind> expired() const { return m_expired; }
     const QString &expiredText() const { return m_expiredText; }
+    // What stopped it, when that was this side's fault: a net::SpillError when the spill folder
+    // could not take the answer. Null otherwise.
+    std::exception_ptr cause() const { return m_cause; }
 
     struct Body
     {
         QByteArray bytes;
         std::shared_ptr<const AnswerFile> file; // instead of `bytes`, when it was spilled
     };
-    // The answer's body, once the reply has finished. Throws std::runtime_error when a spilled
-    // body cannot be completed (a full disk).
+    // The answer's body, once the reply has finished. Throws net::SpillError when a spilled body
+    // cannot be completed (a full disk).
     Body takeBody();
 
 private:
@@ -64,6 +69,9 @@ private:
     void sample();
     void arm(std::chrono::milliseconds timeout);
     void checkSize(qint64 bytes);
+    qint64 freeSpace() const;
+    SpillError spillError(const QString &cause) const;
+    void spillFailed(const QString &cause);
     void stop(HttpErrorKind why, QString text);
 
     QNetworkReply *m_reply;
@@ -74,6 +82,7 @@ private:
     qint64 m_maxAnswerBytes;
     qint64 m_spillBytes;
     QString m_spillFolder;
+    std::function<qint64(const QString &)> m_freeSpace;
     QTimer m_timer;
     QTimer m_deadline;
     QTimer m_sampler;
@@ -93,9 +102,11 @@ private:
     Phase m_phase = Phase::connecting;
     std::optional<HttpErrorKind> m_expired;
     QString m_expiredText;
+    std::exception_ptr m_cause;
 };
 
-// The cause the options give the failures of the size cap and the deadline; null for the others.
-std::exception_ptr limitCause(HttpErrorKind kind, const HttpClientOptions &options);
+// The cause of a failure the limits made: their own (cause()), else the one the options give the
+// failures of the size cap and the deadline; null for the others.
+std::exception_ptr limitCause(const ReplyLimits &limits, HttpErrorKind kind, const HttpClientOptions &options);
 
 } // namespace quelmo::net

@@ -106,17 +106,19 @@ QString describe(const std::exception_ptr &error)
 // (refused, reset, no host, none within the connect time-out), a refusal before sending (offline,
 // no token), a request cancelled under the run, or 401 once the refresh is done. An answer that
 // did not arrive in time, or too large, or refused with another status, is its collection's
-// alone: a server that answers one collection slowly still answers the others.
+// alone: a server that answers one collection slowly still answers the others. So is an answer
+// the temporary folder had no room for: the smaller answers of the others still fit.
 bool endsTheRun(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const net::HttpError &failure) {
         switch (failure.kind()) {
+        case net::HttpErrorKind::other:
+            return !failure.causeIs<net::SpillError>();
         case net::HttpErrorKind::connectionTimeout:
         case net::HttpErrorKind::connectionError:
         case net::HttpErrorKind::cancelled:
-        case net::HttpErrorKind::other:
             return true;
         case net::HttpErrorKind::badResponse:
             return failure.response() && failure.response()->statusCode == 401;

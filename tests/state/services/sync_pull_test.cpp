@@ -9,9 +9,14 @@
 #include "data/dao/dao_fixture.h"
 #include "support/record_store.h"
 #include "support/sync_fixture.h"
+#include "support/unwritable.h"
+#include "base/ex_to_string.h"
+#include "base/l10n/app_localizations.h"
 
+#include <QDir>
 #include <QFile>
 
+#include <optional>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -340,6 +345,55 @@ TEST_F(SyncPullTest, aCollectionAnsweredTooSlowlyFailsAloneAndTheOthersArePulled
     EXPECT_TRUE(pushed.heldBackCollections().contains("reservations"));
     EXPECT_EQ(unsyncedCount("rooms"), 2);
     EXPECT_EQ(unsyncedCount("payment-methods"), 0);
+}
+
+// A temporary folder that cannot take one collection's large answer (it refuses writes, or its
+// disk is full) fails that collection alone: every other collection is pulled in the same run, and
+// the failure says, in the person's language, what is wrong with which folder.
+TEST_F(SyncPullTest, anAnswerTheTemporaryFolderCannotTakeFailsItsCollectionAloneAndNamesTheFolder)
+{
+    TempDir spill;
+    struct Case
+    {
+        const char *name;
+        bool full;
+        const char *english;
+        const char *french;
+    };
+    const Case cases[] = {
+        {"refuses writes", false, "The temporary folder cannot be written:", "Le dossier temporaire ne peut pas"},
+    };
+    server.putRecords("rooms", QJsonArray{serverRoom("ra", "201")});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ScopedUnwritable> unwritable;
+        if (!c.full) {
+            unwritable.emplace(spill.path());
+            if (!unwritable->ok())
+                GTEST_SKIP() << "this system lets the folder be written";
+        }
+        Http::resetForTesting();
+        HttpSettings settings{.baseUrl = server.baseUrl(), .spillBytes = 64 * 1024, .spillFolder = spill.path()};
+        if (c.full)
+            settings.freeSpace = [](const QString &) { return qint64(0); };
+        await(Http::init(settings));
+        job([](sql::Connection &conn) { return conn.execute(QStringLiteral("DELETE FROM sync_meta")); });
+        server.clearFaults();
+        server.clearRequests();
+        server.addFault("groups/sync", {.stream = LoopbackFault::Stream::sized, .streamBytes = 1024 * 1024});
+
+        const SyncOutcome outcome = pull();
+        EXPECT_EQ(outcome.failedCollections(), QStringList({"groups"}));
+        EXPECT_EQ(requestedCollections("sync"), SyncService::collections());
+        EXPECT_TRUE(localRow("rooms", "ra"));
+        ASSERT_EQ(outcome.failures().size(), 1);
+        const QString english = exToString(lookupAppLocalizations(QStringLiteral("en")), outcome.failures()[0].error);
+        const QString french = exToString(lookupAppLocalizations(QStringLiteral("fr")), outcome.failures()[0].error);
+        EXPECT_TRUE(english.startsWith(QString::fromUtf8(c.english))) << english.toStdString();
+        EXPECT_TRUE(french.startsWith(QString::fromUtf8(c.french))) << french.toStdString();
+        for (const QString &text : {english, french})
+            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(spill.path()))) << text.toStdString();
+    }
 }
 
 TEST_F(SyncPullTest, aDeletionMadeOnTheServerReachesTheLocalRow)
