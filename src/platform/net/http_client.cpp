@@ -313,7 +313,7 @@ QCoro::Task<HttpResponse> execute(std::shared_ptr<Core> core, HttpRequest reques
         request.body.isEmpty()
             ? core->network.sendCustomRequest(networkRequest, request.method)
             : core->network.sendCustomRequest(networkRequest, request.method, request.body));
-    auto *limits = new ReplyLimits(reply.get(), core->options);
+    auto *limits = new ReplyLimits(reply.get(), core->options, request.maxAnswerBytes);
     core->inFlight.append(reply.get());
     co_await reply.get();
     core->inFlight.removeAll(reply.get());

@@ -34,11 +34,14 @@ struct HttpClientOptions;
 // to buffer the whole answer itself, it went on reading a fast chunked answer without handing
 // anything over, so no cap could stop it. Past the spill size the body goes on into a temporary
 // file, a chunk at a time, so neither memory nor the time spent per chunk on this (the client's)
-// thread grows with the answer.
+// thread grows with the answer. The file may take the folder's free space but a margin (so that an
+// answer that never ends does not fill the disk the database and the system write on): past that
+// the exchange fails with a net::SpillError that says the folder is full.
 class ReplyLimits final : public QObject
 {
 public:
-    ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options);
+    // `maxAnswerBytes`, when not zero, lowers the options' cap for this reply.
+    ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options, qint64 maxAnswerBytes = 0);
     ~ReplyLimits() override;
 
     // The limit that stopped the reply, if one did, and why in words (for the failure's cause
@@ -70,8 +73,8 @@ private:
     void arm(std::chrono::milliseconds timeout);
     void checkSize(qint64 bytes);
     qint64 freeSpace() const;
-    SpillError spillError(const QString &cause) const;
-    void spillFailed(const QString &cause);
+    SpillError spillError(const QString &cause, std::optional<SpillError::Problem> problem = {}) const;
+    void spillFailed(const QString &cause, std::optional<SpillError::Problem> problem = {});
     void stop(HttpErrorKind why, QString text);
 
     QNetworkReply *m_reply;
@@ -98,6 +101,7 @@ private:
     QByteArray m_body;
     std::unique_ptr<QFile> m_file;
     qint64 m_bodySize = 0;
+    qint64 m_spillRoom = 0; // what the spill may take of the folder's free space
     bool m_writeFailed = false;
     Phase m_phase = Phase::connecting;
     std::optional<HttpErrorKind> m_expired;
