@@ -9,6 +9,7 @@
 #include "base/custom_exception.h"
 #include "base/local_file_error.h"
 
+#include <QDir>
 #include <QStringList>
 #include <QStringView>
 
@@ -98,8 +99,33 @@ std::optional<QString> limitCode(const net::HttpError &error)
     return std::nullopt;
 }
 
+// The temporary folder could not take an answer: which folder, what is wrong with it, what to do.
+QString spillMessage(const AppLocalizations &loc, const net::SpillError &error)
+{
+    const bool full = error.problem() == net::SpillError::Problem::full;
+    return QStringLiteral("%1\n%2\n\n%3 %4")
+        .arg(full ? loc.pick(u"Le dossier temporaire est plein :", u"The temporary folder is full:")
+                  : loc.pick(u"Le dossier temporaire ne peut pas être écrit :",
+                             u"The temporary folder cannot be written:"),
+             QDir::toNativeSeparators(error.folder()),
+             loc.pick(u"Une réponse du serveur n'a pas pu y être reçue.",
+                      u"An answer of the server could not be received into it."),
+             full ? loc.pick(u"Libérez de la place sur son disque, puis synchronisez à nouveau.",
+                             u"Free some space on its disk, then synchronise again.")
+                  : loc.pick(u"Donnez à votre compte le droit d'y écrire, puis synchronisez à nouveau.",
+                             u"Give your account the right to write in it, then synchronise again."));
+}
+
 QString httpErrorToString(const AppLocalizations &loc, const net::HttpError &error)
 {
+    if (error.cause()) {
+        try {
+            std::rethrow_exception(error.cause());
+        } catch (const net::SpillError &cause) {
+            return spillMessage(loc, cause);
+        } catch (...) {
+        }
+    }
     // An empty "message" says nothing; it is treated as absent rather than shown as an empty text.
     if (const std::optional<QString> message = error.serverMessage(); message && !message->isEmpty())
         return translateMsg(loc, *message);

@@ -16,7 +16,9 @@ QString translateMsg(const AppLocalizations &loc, const QString &code,
                      const std::optional<QString> &defaultMsg = std::nullopt);
 
 // The message a screen shows for any error, in the language of `loc`. Never throws.
-// - An HTTP failure (net::HttpError): the server's "message" code translated (an unknown code is
+// - An HTTP failure (net::HttpError) whose answer the temporary folder could not take (a
+//   net::SpillError cause): that the folder is full or cannot be written, the folder, and what to
+//   do; else the server's "message" code translated (an unknown code is
 //   shown as is); else "Unauthorized access" for a 401 answer; else, when the secure store could
 //   not give the token, the secure store's message (below); else, for an answer over the size cap
 //   or past the deadline, "ANSWER_TOO_LARGE" or "ANSWER_TOO_SLOW"; else "An error occurred". The offline

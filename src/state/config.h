@@ -49,7 +49,11 @@ public:
     // 4 MiB an answer goes into a temporary file as it arrives, so memory does not grow with its
     // size. A pull of 50,000 reservations is about 21 MB, of 100,000 journal entries about 34 MB;
     // pictures travel inside the records, a 2 MB one as about 31 MB (an object keyed by index).
+    // A collection without pictures takes at most maxRecordsAnswerBytes, more than twenty times a
+    // hotel's three years of stays; those with pictures (hotels, users, room images) the whole cap.
+    // The temporary file never takes the last of its disk's free space either.
     static constexpr qint64 maxAnswerBytes = qint64(4) * 1024 * 1024 * 1024;
+    static constexpr qint64 maxRecordsAnswerBytes = qint64(512) * 1024 * 1024;
     static constexpr qint64 spillAnswerBytes = qint64(4) * 1024 * 1024;
 
     static inline const QString fileName = QStringLiteral(".env");

@@ -32,6 +32,8 @@ QCoro::Task<void> Http::init(HttpSettings settings)
         .trickleMinBytes = settings.trickleMinBytes,
         .maxAnswerBytes = settings.maxAnswerBytes,
         .spillBytes = settings.spillBytes,
+        .spillFolder = settings.spillFolder,
+        .freeSpace = settings.freeSpace,
         .answerTooLargeError = [] { return std::make_exception_ptr(AnswerTooLargeException::instance()); },
         .deadlineError = [] { return std::make_exception_ptr(AnswerTooSlowException::instance()); },
     });

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace quelmo {
@@ -24,6 +25,8 @@ struct HttpSettings
     std::chrono::milliseconds trickleWindow = Config::trickleWindow;
     qint64 trickleMinBytes = Config::trickleMinBytes;
     qint64 spillBytes = Config::spillAnswerBytes;
+    QString spillFolder = {};                                    // the system's temporary folder when empty
+    std::function<qint64(const QString &folder)> freeSpace = {}; // the system's figure when not given
 };
 
 // The application's one HTTP client for the REST server, made once at start-up and never

@@ -59,12 +59,13 @@ class AnswerStream final : public QObject
 {
 public:
     AnswerStream(std::shared_ptr<QHttpServerResponder> responder, const LoopbackFault &fault, int &open,
-                 QObject *parent)
+                 qint64 &streamed, QObject *parent)
         : QObject(parent)
         , m_responder(std::move(responder))
         , m_socket(m_responder->socket())
         , m_fault(fault)
         , m_open(open)
+        , m_streamed(streamed)
     {
         ++m_open;
         QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
@@ -118,7 +119,7 @@ private:
              first = false) {
             if (m_fault.stream == LoopbackFault::Stream::endless) {
                 static const QByteArray records = QByteArray(R"({"id":"endless"},)").repeated(chunk / 16);
-                m_socket->write(records);
+                m_streamed += m_socket->write(records);
                 continue;
             }
             if (m_left <= 0) {
@@ -128,7 +129,7 @@ private:
                 return;
             }
             const qint64 size = std::min(m_left, step);
-            m_socket->write(QByteArray(size, 'x'));
+            m_streamed += m_socket->write(QByteArray(size, 'x'));
             m_left -= size;
         }
     }
@@ -146,6 +147,7 @@ private:
     QPointer<QTcpSocket> m_socket;
     LoopbackFault m_fault;
     int &m_open;
+    qint64 &m_streamed;
     qint64 m_left = 0;
     QTimer m_timer;
     bool m_ended = false;
@@ -303,6 +305,7 @@ struct LoopbackServer::Private
     QList<ReceivedRequest> received;
     QList<ActiveFault> faults;
     int openStreams = 0;
+    qint64 streamedBytes = 0;
     QHash<QString, LoopbackAnswer> lastAnswers; // by path, for replayed answers
     std::unique_ptr<RecordStore> store;         // made in memory on first use
     std::function<QDateTime()> clock;           // the store's clock when set
@@ -450,7 +453,7 @@ struct LoopbackServer::Private
         }
         if (fault && fault->stream != LoopbackFault::Stream::none) {
             new AnswerStream(std::make_shared<QHttpServerResponder>(std::move(responder)), *fault,
-                             openStreams, &context);
+                             openStreams, streamedBytes, &context);
             return;
         }
         auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
@@ -653,6 +656,11 @@ void LoopbackServer::clearFaults()
 int LoopbackServer::streamsOpen() const
 {
     return d->openStreams;
+}
+
+qint64 LoopbackServer::streamedBytes() const
+{
+    return d->streamedBytes;
 }
 
 void LoopbackServer::useDataFile(const QString &path)

@@ -180,6 +180,8 @@ public:
     void clearFaults();
     // The streamed answers (LoopbackFault::stream) still being written.
     int streamsOpen() const;
+    // The bytes of those answers' bodies written so far, in all.
+    qint64 streamedBytes() const;
 
     // Keeps the records and tokens in this SQLite file (made when missing) from now on, instead of
     // in memory: call it before start() and before anything is stored. A server made later on the same file

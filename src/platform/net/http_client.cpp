@@ -143,7 +143,7 @@ HttpResponse interpret(const HttpRequest &request, QNetworkReply *reply, ReplyLi
                        const HttpClientOptions &options)
 {
     if (const std::optional<HttpErrorKind> expired = limits.expired())
-        throw failure(*expired, request, {}, limitCause(*expired, options), limits.expiredText());
+        throw failure(*expired, request, {}, limitCause(limits, *expired, options), limits.expiredText());
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && kindOf(error) != HttpErrorKind::connectionError &&
@@ -161,6 +161,9 @@ HttpResponse interpret(const HttpRequest &request, QNetworkReply *reply, ReplyLi
             else
                 response.bodyFile = std::move(body.file);
             response.body = std::move(body.bytes);
+        } catch (const SpillError &error) {
+            throw failure(HttpErrorKind::other, request, {}, std::current_exception(),
+                          QString::fromUtf8(error.what()));
         } catch (const std::runtime_error &error) {
             throw failure(HttpErrorKind::other, request, {}, nullptr, QString::fromUtf8(error.what()));
         }
@@ -310,7 +313,7 @@ QCoro::Task<HttpResponse> execute(std::shared_ptr<Core> core, HttpRequest reques
         request.body.isEmpty()
             ? core->network.sendCustomRequest(networkRequest, request.method)
             : core->network.sendCustomRequest(networkRequest, request.method, request.body));
-    auto *limits = new ReplyLimits(reply.get(), core->options);
+    auto *limits = new ReplyLimits(reply.get(), core->options, request.maxAnswerBytes);
     core->inFlight.append(reply.get());
     co_await reply.get();
     core->inFlight.removeAll(reply.get());

@@ -77,8 +77,12 @@ struct HttpClientOptions
     // it arrives; an answer left undecoded is then handed over as that file
     // (HttpResponse::bodyFile), any other is read back when it is complete.
     qint64 spillBytes = qint64(4) * 1024 * 1024;
-    // The folder of those files; the system's temporary folder when empty.
+    // The folder of those files; the system's temporary folder when empty. When it cannot take an
+    // answer the request fails as `other` with a net::SpillError as its cause, which names it.
     QString spillFolder = {};
+    // The bytes the spill folder's disk can still take (-1: unknown); read from the system when not
+    // given (tests give it).
+    std::function<qint64(const QString &folder)> freeSpace = {};
     // The causes those two failures carry (the application's own errors); none when not given.
     std::function<std::exception_ptr()> answerTooLargeError = {};
     std::function<std::exception_ptr()> deadlineError = {};

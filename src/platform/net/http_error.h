@@ -60,6 +60,20 @@ public:
     // The error that made the request fail before an answer came (for example the offline
     // refusal), or null.
     std::exception_ptr cause() const { return m_cause; }
+    // Whether that cause is an E.
+    template<class E>
+    bool causeIs() const
+    {
+        if (!m_cause)
+            return false;
+        try {
+            std::rethrow_exception(m_cause);
+        } catch (const E &) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
     // A transport diagnostic (Qt's error name and the like), for the log; never shown to staff.
     const QString &causeText() const { return m_causeText; }
     // The text under "message" in a JSON object answer, when there is one.

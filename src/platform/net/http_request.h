@@ -56,6 +56,9 @@ struct HttpRequest
     // False: a successful answer's body is left as it came (HttpResponse::data stays undefined),
     // for a caller that decodes it on another thread; a failed one is decoded all the same.
     bool decodeAnswer = true;
+    // The largest answer body this request takes, in bytes, below the client's own cap (zero: the
+    // client's cap alone): what the caller knows its answer can reasonably hold.
+    qint64 maxAnswerBytes = 0;
 };
 
 // The value "Bearer <token>" of an "authorization" header, and the token back from it.

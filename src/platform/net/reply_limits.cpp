@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStorageInfo>
 #include <QFile>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -22,18 +24,25 @@ namespace {
 // the spill size, written to the file) at a time.
 constexpr qint64 s_replyBuffer = qint64(1) << 20;
 
+// What a spilled answer leaves free of its folder's disk: 64 MiB, or half of what is free when
+// that is less.
+constexpr qint64 s_keepFree = qint64(64) << 20;
+
 } // namespace
 
-ReplyLimits::ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options)
+ReplyLimits::ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options, qint64 maxAnswerBytes)
     : QObject(reply)
     , m_reply(reply)
     , m_receiveTimeout(options.receiveTimeout)
     , m_deadlineTime(options.deadline)
     , m_trickleWindow(options.trickleWindow)
     , m_trickleMinBytes(options.trickleMinBytes)
-    , m_maxAnswerBytes(options.maxAnswerBytes)
+    , m_maxAnswerBytes(maxAnswerBytes > 0 && (options.maxAnswerBytes <= 0 || maxAnswerBytes < options.maxAnswerBytes)
+                           ? maxAnswerBytes
+                           : options.maxAnswerBytes)
     , m_spillBytes(options.spillBytes)
     , m_spillFolder(options.spillFolder.isEmpty() ? QDir::tempPath() : options.spillFolder)
+    , m_freeSpace(options.freeSpace)
 {
     m_clock.start();
     reply->setReadBufferSize(s_replyBuffer);
@@ -112,11 +121,27 @@ void ReplyLimits::write(const QByteArray &bytes)
 {
     m_bodySize += bytes.size();
     if (!m_file && m_bodySize > m_spillBytes) {
+        const qint64 free = freeSpace();
+        m_spillRoom = free < 0 ? std::numeric_limits<qint64>::max() : free - std::min(s_keepFree, free / 2);
+    }
+    if (m_bodySize > m_spillBytes && m_bodySize > m_spillRoom) {
+        spillFailed(QStringLiteral("the answer passed the %1 bytes its folder can spare").arg(m_spillRoom),
+                    SpillError::Problem::full);
+        return;
+    }
+    if (!m_file && m_bodySize > m_spillBytes) {
         // Without a name, so that no end of this process, a crash included, leaves the answer
         // (guests' names, phones, payments) on the disk.
-        std::unique_ptr<QFile> file = files::createUnnamedFile(m_spillFolder, QStringLiteral("quelmo-answer-"));
-        if (!file || file->write(m_body) != m_body.size()) {
-            stop(HttpErrorKind::other, QStringLiteral("the answer could not be written to a temporary file"));
+        QString why;
+        std::unique_ptr<QFile> file =
+            files::createUnnamedFile(m_spillFolder, QStringLiteral("quelmo-answer-"), &why);
+        if (!file) {
+            spillFailed(QStringLiteral("the answer could not be written to a temporary file in %1: %2")
+                            .arg(m_spillFolder, why));
+            return;
+        }
+        if (file->write(m_body) != m_body.size()) {
+            spillFailed(file->errorString());
             return;
         }
         m_body = QByteArray();
@@ -127,16 +152,44 @@ void ReplyLimits::write(const QByteArray &bytes)
         return;
     }
     if (m_file->write(bytes) != bytes.size())
-        stop(HttpErrorKind::other, QStringLiteral("the answer could not be written to a temporary file"));
+        spillFailed(m_file->errorString());
+}
+
+qint64 ReplyLimits::freeSpace() const
+{
+    if (m_freeSpace)
+        return m_freeSpace(m_spillFolder);
+    const QStorageInfo storage(m_spillFolder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+net::SpillError ReplyLimits::spillError(const QString &cause, std::optional<SpillError::Problem> problem) const
+{
+    // What the system said is not kept apart from the file's other errors by Qt: a disk without
+    // room for the next part is full, any other refusal is the folder's.
+    const qint64 free = problem ? 0 : freeSpace();
+    const bool full = problem ? *problem == SpillError::Problem::full : free >= 0 && free < s_replyBuffer * 2;
+    return SpillError(full ? SpillError::Problem::full : SpillError::Problem::notWritable, m_spillFolder,
+                      full ? QStringLiteral("the temporary folder %1 is full: %2").arg(m_spillFolder, cause)
+                           : QStringLiteral("the temporary folder %1 cannot be written: %2").arg(m_spillFolder, cause));
+}
+
+void ReplyLimits::spillFailed(const QString &cause, std::optional<SpillError::Problem> problem)
+{
+    const SpillError error = spillError(cause, problem);
+    m_cause = std::make_exception_ptr(error);
+    stop(HttpErrorKind::other, QString::fromUtf8(error.what()));
 }
 
 ReplyLimits::Body ReplyLimits::takeBody()
 {
     read();
+    if (m_cause)
+        std::rethrow_exception(m_cause); // the spill failed on the last part, after the reply ended
     if (!m_file)
         return {std::exchange(m_body, {}), nullptr};
     if (!m_file->flush())
-        throw std::runtime_error("the answer could not be written to a temporary file");
+        throw spillError(m_file->errorString());
     return {{}, std::make_shared<const AnswerFile>(std::move(m_file), m_bodySize)};
 }
 
@@ -216,8 +269,10 @@ void ReplyLimits::stop(HttpErrorKind why, QString text)
     m_reply->abort();
 }
 
-std::exception_ptr limitCause(HttpErrorKind kind, const HttpClientOptions &options)
+std::exception_ptr limitCause(const ReplyLimits &limits, HttpErrorKind kind, const HttpClientOptions &options)
 {
+    if (limits.cause())
+        return limits.cause();
     if (kind == HttpErrorKind::answerTooLarge && options.answerTooLargeError)
         return options.answerTooLargeError();
     if (kind == HttpErrorKind::deadlineExceeded && options.deadlineError)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/answer_file.h"
 #include "platform/net/http_error.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,25 +34,31 @@ struct HttpClientOptions;
 // to buffer the whole answer itself, it went on reading a fast chunked answer without handing
 // anything over, so no cap could stop it. Past the spill size the body goes on into a temporary
 // file, a chunk at a time, so neither memory nor the time spent per chunk on this (the client's)
-// thread grows with the answer.
+// thread grows with the answer. The file may take the folder's free space but a margin (so that an
+// answer that never ends does not fill the disk the database and the system write on): past that
+// the exchange fails with a net::SpillError that says the folder is full.
 class ReplyLimits final : public QObject
 {
 public:
-    ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options);
+    // `maxAnswerBytes`, when not zero, lowers the options' cap for this reply.
+    ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options, qint64 maxAnswerBytes = 0);
     ~ReplyLimits() override;
 
     // The limit that stopped the reply, if one did, and why in words (for the failure's cause
     // text, the log).
     std::optional<HttpErrorKind> expired() const { return m_expired; }
     const QString &expiredText() const { return m_expiredText; }
+    // What stopped it, when that was this side's fault: a net::SpillError when the spill folder
+    // could not take the answer. Null otherwise.
+    std::exception_ptr cause() const { return m_cause; }
 
     struct Body
     {
         QByteArray bytes;
         std::shared_ptr<const AnswerFile> file; // instead of `bytes`, when it was spilled
     };
-    // The answer's body, once the reply has finished. Throws std::runtime_error when a spilled
-    // body cannot be completed (a full disk).
+    // The answer's body, once the reply has finished. Throws net::SpillError when a spilled body
+    // cannot be completed (a full disk).
     Body takeBody();
 
 private:
@@ -64,6 +72,9 @@ private:
     void sample();
     void arm(std::chrono::milliseconds timeout);
     void checkSize(qint64 bytes);
+    qint64 freeSpace() const;
+    SpillError spillError(const QString &cause, std::optional<SpillError::Problem> problem = {}) const;
+    void spillFailed(const QString &cause, std::optional<SpillError::Problem> problem = {});
     void stop(HttpErrorKind why, QString text);
 
     QNetworkReply *m_reply;
@@ -74,6 +85,7 @@ private:
     qint64 m_maxAnswerBytes;
     qint64 m_spillBytes;
     QString m_spillFolder;
+    std::function<qint64(const QString &)> m_freeSpace;
     QTimer m_timer;
     QTimer m_deadline;
     QTimer m_sampler;
@@ -89,13 +101,16 @@ private:
     QByteArray m_body;
     std::unique_ptr<QFile> m_file;
     qint64 m_bodySize = 0;
+    qint64 m_spillRoom = 0; // what the spill may take of the folder's free space
     bool m_writeFailed = false;
     Phase m_phase = Phase::connecting;
     std::optional<HttpErrorKind> m_expired;
     QString m_expiredText;
+    std::exception_ptr m_cause;
 };
 
-// The cause the options give the failures of the size cap and the deadline; null for the others.
-std::exception_ptr limitCause(HttpErrorKind kind, const HttpClientOptions &options);
+// The cause of a failure the limits made: their own (cause()), else the one the options give the
+// failures of the size cap and the deadline; null for the others.
+std::exception_ptr limitCause(const ReplyLimits &limits, HttpErrorKind kind, const HttpClientOptions &options);
 
 } // namespace quelmo::net

@@ -42,21 +42,6 @@ bool cameOnline(const state::AsyncValue<bool> &previous, const state::AsyncValue
     return settled && !isOnline(previous) && isOnline(next);
 }
 
-// Whether an HTTP failure carries a cause of type E.
-template<class E>
-bool causedBy(const net::HttpError &error)
-{
-    if (!error.cause())
-        return false;
-    try {
-        std::rethrow_exception(error.cause());
-    } catch (const E &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 // The push and pull of one run: taken when free, and let go however the run ends, its frame
 // destroyed while suspended included, so no run can keep the later ones from pushing and pulling
 // for good. (Every request of a run ends: the wait for an answer has its deadline, an answer that
@@ -113,7 +98,7 @@ bool needsOnlineSignIn(const std::exception_ptr &failure)
     } catch (const net::HttpError &error) {
         if (error.response())
             return error.response()->statusCode == 401;
-        return causedBy<net::MissingTokenError>(error);
+        return error.causeIs<net::MissingTokenError>();
     } catch (...) {
         return false;
     }

@@ -26,6 +26,7 @@
 #include "state/services/sync_pull_store.h"
 #include "state/services/sync_records.h"
 #include "state/services/unread_values.h"
+#include "state/config.h"
 #include "state/http.h"
 #include "platform/clock.h"
 #include "platform/net/http_error.h"
@@ -39,6 +40,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -107,17 +109,19 @@ QString describe(const std::exception_ptr &error)
 // (refused, reset, no host, none within the connect time-out), a refusal before sending (offline,
 // no token), a request cancelled under the run, or 401 once the refresh is done. An answer that
 // did not arrive in time, or too large, or refused with another status, is its collection's
-// alone: a server that answers one collection slowly still answers the others.
+// alone: a server that answers one collection slowly still answers the others. So is an answer
+// the temporary folder had no room for: the smaller answers of the others still fit.
 bool endsTheRun(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const net::HttpError &failure) {
         switch (failure.kind()) {
+        case net::HttpErrorKind::other:
+            return !failure.causeIs<net::SpillError>();
         case net::HttpErrorKind::connectionTimeout:
         case net::HttpErrorKind::connectionError:
         case net::HttpErrorKind::cancelled:
-        case net::HttpErrorKind::other:
             return true;
         case net::HttpErrorKind::badResponse:
             return failure.response() && failure.response()->statusCode == 401;
@@ -138,6 +142,7 @@ struct Collection
     std::function<QCoro::Task<int>()> push;
     PulledRecordsStore store;
     QStringList parents; // the collections its table's REFERENCES name
+    qint64 maxAnswerBytes; // the largest pull answer it can reasonably have
 };
 
 // The collections a table refers to: "REFERENCES room_types (id)" names "room-types".
@@ -225,11 +230,17 @@ Collection collection(PushSide<Model> push, C (*pulledRow)(const Model &), QStri
         bookmarkKey =
             QString(name).replace(QLatin1Char('-'), QLatin1Char('_')) + QStringLiteral("_last_sync");
     const TableInfo &table = DescriptorOfCompanion<C>().info();
-    return {name, bookmarkKey,
+    // Pictures travel inside the records, each one many times its size: those collections get the
+    // client's whole cap, the others what far more records than a hotel keeps would need.
+    const qint64 maxAnswerBytes = push.images.bytes ? Config::maxAnswerBytes : Config::maxRecordsAnswerBytes;
+    return {name,
+            bookmarkKey,
             [push, table = table.sqlName, keepingUnread = unreadKeepingColumns(table)] {
                 return pushRows(push, table, keepingUnread);
             },
-            pulledRecordsStore<Model, C>(pulledRow), referencedCollections(table)};
+            pulledRecordsStore<Model, C>(pulledRow),
+            referencedCollections(table),
+            maxAnswerBytes};
 }
 
 const std::vector<Collection> &registry()
@@ -450,6 +461,60 @@ void recordFailure(const QString &what, const QString &collection, const std::ex
     outcome.addFailure(collection, failure);
 }
 
+// A collection whose pull answer was cut off at its size cap: an answer that never ends (a broken
+// proxy, a captive portal) would be read to the cap and written to the temporary folder at every
+// run. Until a wait that doubles at each such failure (half an hour to a day) is over, its runs ask
+// it with a sixteenth of the cap: an ordinary answer still comes whole, an endless one is cut early.
+// Once the wait is over it is asked at full size again; an answer that comes whole ends the hold.
+struct SizeHold
+{
+    int failures = 0;
+    QDateTime fullSizeAt;
+};
+
+QHash<QString, SizeHold> &sizeHolds()
+{
+    static QHash<QString, SizeHold> s_holds;
+    return s_holds;
+}
+
+bool cutAtTheCap(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const net::HttpError &error) {
+        return error.kind() == net::HttpErrorKind::answerTooLarge;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The cap of a collection's next pull: its own and the client's, or a sixteenth of that while it is
+// held for its size.
+qint64 pullCap(const Collection &c, bool *reduced)
+{
+    const qint64 client = http().options().maxAnswerBytes;
+    const qint64 cap = client > 0 ? std::min(client, c.maxAnswerBytes) : c.maxAnswerBytes;
+    const auto found = sizeHolds().constFind(c.name);
+    *reduced = found != sizeHolds().cend() && localDateTime() < found->fullSizeAt;
+    return *reduced ? cap / 16 : cap;
+}
+
+void noteSizeOutcome(const QString &collection, const std::exception_ptr &failure, bool reduced)
+{
+    if (!failure) {
+        sizeHolds().remove(collection);
+        return;
+    }
+    if (!cutAtTheCap(failure) || reduced)
+        return;
+    constexpr qint64 firstWait = 30 * 60;
+    constexpr qint64 longestWait = 24 * 60 * 60;
+    SizeHold &hold = sizeHolds()[collection];
+    hold.failures = std::min(hold.failures + 1, 16);
+    hold.fullSizeAt = localDateTime().addSecs(std::min(longestWait, firstWait << (hold.failures - 1)));
+}
+
 // The "Date" of an answer, when it has one that can be read.
 std::optional<QDateTime> serverTimeOf(const net::HttpResponse &response)
 {
@@ -551,7 +616,7 @@ QCoro::Task<QString> readableBookmark(std::optional<SyncMetaModel> stored, QStri
 }
 
 // One collection's pull (SyncService::syncCollection), with the log of what it could not store.
-QCoro::Task<PulledRecords> pullCollection(const Collection &c)
+QCoro::Task<PulledRecords> pullCollection(const Collection &c, qint64 maxAnswerBytes)
 {
     const std::optional<SyncMetaModel> stored = co_await SyncMetaDao::getSyncMetaByKey(c.bookmarkKey);
     PullInput input{
@@ -566,7 +631,10 @@ QCoro::Task<PulledRecords> pullCollection(const Collection &c)
     {
         // Left undecoded: a collection's whole history parsed here would hold the window.
         clockSample.sentMSecs = localDateTime().toMSecsSinceEpoch();
-        net::HttpResponse response = co_await http().getUndecoded(path, query);
+        net::HttpRequest request{.method = "GET", .path = path, .query = query};
+        request.decodeAnswer = false;
+        request.maxAnswerBytes = maxAnswerBytes;
+        net::HttpResponse response = co_await http().send(std::move(request));
         clockSample.receivedMSecs = localDateTime().toMSecsSinceEpoch();
         answer = std::move(response.body);
         answerFile = std::move(response.bodyFile);
@@ -630,7 +698,8 @@ QCoro::Task<int> SyncService::uploadBatch(QString collection)
 
 QCoro::Task<int> SyncService::syncCollection(QString collection)
 {
-    const PulledRecords pulled = co_await pullCollection(collectionNamed(collection));
+    const Collection &c = collectionNamed(collection);
+    const PulledRecords pulled = co_await pullCollection(c, c.maxAnswerBytes);
     co_return pulled.held + int(pulled.unkeepable.size());
 }
 
@@ -678,15 +747,18 @@ QCoro::Task<SyncOutcome> SyncService::pullChanges()
     const QString what = QStringLiteral("pull");
     SyncOutcome outcome;
     for (const Collection &c : registry()) {
+        bool reduced = false;
+        const qint64 cap = pullCap(c, &reduced);
         std::exception_ptr failure;
         try {
-            const PulledRecords pulled = co_await pullCollection(c);
+            const PulledRecords pulled = co_await pullCollection(c, cap);
             outcome.addWaitingRecords(int(pulled.unkeepable.size()));
             outcome.addResentRows(pulled.resent + pulled.settled);
             failureLog().clear(what + QLatin1Char(':') + c.name);
         } catch (...) {
             failure = std::current_exception();
         }
+        noteSizeOutcome(c.name, failure, reduced);
         if (failure)
             recordFailure(what, c.name, failure, outcome);
     }
@@ -712,6 +784,7 @@ void SyncService::resetForTesting()
     pushRefused().clear();
     failureLog().clearAll();
     loggedUnkeepable().clear();
+    sizeHolds().clear();
     serverClockLearner() = ServerClockLearner();
 }
 

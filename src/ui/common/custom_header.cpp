@@ -360,6 +360,18 @@ void CustomHeader::reportSyncFailure(std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const net::HttpError &error) {
+        if (error.causeIs<net::SpillError>()) {
+            // This machine's fault, not the server's: the person can put it right, so it is told.
+            displayToast(loc.pick(u"Échec de la synchronisation", u"Sync failed") + QStringLiteral(": ") +
+                             exToString(loc, error),
+                         ToastKind::error);
+            try {
+                printError(QStringLiteral("Sync failed: ") + QString::fromUtf8(error.what()) +
+                           QStringLiteral(" (") + error.causeText() + QLatin1Char(')'));
+            } catch (...) {
+            }
+            return;
+        }
         if (!error.response() || error.response()->statusCode != 401)
             throw;
         displayToast(loc.pick(u"Requête non autorisée", u"Unauthorized request"), ToastKind::error);

@@ -35,9 +35,10 @@ class UserAvatar;
 //
 // It watches the synchronisation status (through `sync`), isOnlineStreamProvider and
 // authUserProvider of appContainer(). A press of the synchronisation button awaits one run: a
-// 401 answer shows "Unauthorized request" as an error toast; any other HTTP failure goes on,
-// unshown, to the top-level guard (the red indicator tells it); any other failure shows
-// "Sync failed: <its text>" and is logged.
+// 401 answer shows "Unauthorized request" as an error toast; an answer the temporary folder could
+// not take shows "Sync failed: " and what is wrong with which folder, and is logged; any other
+// HTTP failure goes on, unshown, to the top-level guard (the red indicator tells it); any other
+// failure shows "Sync failed: <its text>" and is logged.
 class CustomHeader final : public QWidget
 {
     Q_OBJECT

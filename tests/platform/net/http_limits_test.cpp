@@ -125,6 +125,52 @@ TEST_F(LoopbackFixture, answersPastTheSizeCapOrTheDeadlineAreCutOffAndTheNextReq
     }
 }
 
+// An answer that never ends is read no further than the request's own cap, below the client's,
+// nor than the free space its folder can spare: a request that says its answer is small, or a
+// folder nearly full, stops it early. The bytes the server put out show what was written.
+TEST_F(LoopbackFixture, anEndlessAnswerStopsAtTheRequestsCapOrAtTheFolderSFreeSpace)
+{
+    TempDir spill;
+    struct Case
+    {
+        const char *name;
+        qint64 requestCap;
+        qint64 free;
+        HttpErrorKind kind;
+    };
+    const Case cases[] = {
+        {"the request's cap", 2 * megabyte, 1024 * megabyte, HttpErrorKind::answerTooLarge},
+        {"the folder's free space", 0, 4 * megabyte, HttpErrorKind::other},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        net::HttpClient limited(net::HttpClientOptions{
+            .baseUrl = server.baseUrl(),
+            .maxAnswerBytes = 16 * megabyte,
+            .spillBytes = megabyte,
+            .spillFolder = spill.path(),
+            .freeSpace = [free = c.free](const QString &) { return free; },
+        });
+        // Paced, so that what the server wrote is what the client read, give or take a step.
+        server.addFault("rooms/sync", {.stream = Stream::endless, .trickleInterval = 5ms, .paceBytes = 256 * 1024});
+        const qint64 before = server.streamedBytes();
+        const net::HttpError error = awaitFailure(limited.send(
+            net::HttpRequest{.path = QStringLiteral("rooms/sync"), .decodeAnswer = false, .maxAnswerBytes = c.requestCap}));
+        EXPECT_EQ(error.kind(), c.kind) << error.what();
+        EXPECT_TRUE(spinUntil([&] { return server.streamsOpen() == 0; })) << "the client hung up";
+        EXPECT_LT(server.streamedBytes() - before, 6 * megabyte);
+        if (c.kind == HttpErrorKind::other) {
+            ASSERT_TRUE(causeIs<net::SpillError>(error)) << error.what();
+            try {
+                std::rethrow_exception(error.cause());
+            } catch (const net::SpillError &cause) {
+                EXPECT_EQ(cause.problem(), net::SpillError::Problem::full);
+                EXPECT_EQ(cause.folder(), spill.path());
+            }
+        }
+    }
+}
+
 // Under the cap and within the deadline, a large answer is read whole.
 TEST_F(LoopbackFixture, anAnswerUnderTheCapIsReadWhole)
 {

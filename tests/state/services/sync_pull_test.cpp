@@ -10,9 +10,14 @@
 #include "data/dao/dao_fixture.h"
 #include "support/record_store.h"
 #include "support/sync_fixture.h"
+#include "support/unwritable.h"
+#include "base/ex_to_string.h"
+#include "base/l10n/app_localizations.h"
 
+#include <QDir>
 #include <QFile>
 
+#include <optional>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -341,6 +346,100 @@ TEST_F(SyncPullTest, aCollectionAnsweredTooSlowlyFailsAloneAndTheOthersArePulled
     EXPECT_TRUE(pushed.heldBackCollections().contains("reservations"));
     EXPECT_EQ(unsyncedCount("rooms"), 2);
     EXPECT_EQ(unsyncedCount("payment-methods"), 0);
+}
+
+// A temporary folder that cannot take one collection's large answer (it refuses writes, or its
+// disk is full) fails that collection alone: every other collection is pulled in the same run, and
+// the failure says, in the person's language, what is wrong with which folder.
+TEST_F(SyncPullTest, anAnswerTheTemporaryFolderCannotTakeFailsItsCollectionAloneAndNamesTheFolder)
+{
+    TempDir spill;
+    struct Case
+    {
+        const char *name;
+        bool full;
+        const char *english;
+        const char *french;
+    };
+    const Case cases[] = {
+        {"full", true, "The temporary folder is full:", "Le dossier temporaire est plein"},
+        {"refuses writes", false, "The temporary folder cannot be written:", "Le dossier temporaire ne peut pas"},
+    };
+    server.putRecords("rooms", QJsonArray{serverRoom("ra", "201")});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ScopedUnwritable> unwritable;
+        if (!c.full) {
+            unwritable.emplace(spill.path());
+            if (!unwritable->ok())
+                GTEST_SKIP() << "this system lets the folder be written";
+        }
+        Http::resetForTesting();
+        HttpSettings settings{.baseUrl = server.baseUrl(), .spillBytes = 64 * 1024, .spillFolder = spill.path()};
+        if (c.full)
+            settings.freeSpace = [](const QString &) { return qint64(0); };
+        await(Http::init(settings));
+        job([](sql::Connection &conn) { return conn.execute(QStringLiteral("DELETE FROM sync_meta")); });
+        server.clearFaults();
+        server.clearRequests();
+        server.addFault("groups/sync", {.stream = LoopbackFault::Stream::sized, .streamBytes = 1024 * 1024});
+
+        const SyncOutcome outcome = pull();
+        EXPECT_EQ(outcome.failedCollections(), QStringList({"groups"}));
+        EXPECT_EQ(requestedCollections("sync"), SyncService::collections());
+        EXPECT_TRUE(localRow("rooms", "ra"));
+        ASSERT_EQ(outcome.failures().size(), 1);
+        const QString english = exToString(lookupAppLocalizations(QStringLiteral("en")), outcome.failures()[0].error);
+        const QString french = exToString(lookupAppLocalizations(QStringLiteral("fr")), outcome.failures()[0].error);
+        EXPECT_TRUE(english.startsWith(QString::fromUtf8(c.english))) << english.toStdString();
+        EXPECT_TRUE(french.startsWith(QString::fromUtf8(c.french))) << french.toStdString();
+        for (const QString &text : {english, french})
+            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(spill.path()))) << text.toStdString();
+    }
+}
+
+// A collection whose answer never ends is cut at the cap, and for a while the runs that follow ask
+// it with a far smaller cap, so it is not read to the full cap at every run; once the wait is over
+// it is asked at full size again. An ordinary answer ends that at once. The other collections pull
+// at every run.
+TEST_F(SyncPullTest, aCollectionCutAtTheCapIsNotReadAtFullSizeAtEveryRun)
+{
+    constexpr qint64 megabyte = 1024 * 1024;
+    constexpr qint64 cap = 8 * megabyte;
+    Http::resetForTesting();
+    await(Http::init({.baseUrl = server.baseUrl(), .maxAnswerBytes = cap, .spillBytes = megabyte}));
+    server.putRecords("rooms", QJsonArray{serverRoom("ra", "201")});
+    server.putRecords("groups", QJsonArray{QJsonObject{{"id", "g9"}, {"name", "Groupe"}}});
+    // Paced, so that what the server wrote is what the client read, give or take a step: unpaced,
+    // the loopback connection takes megabytes the client never reads.
+    server.addFault("groups/sync", {.times = 0,
+                                    .stream = LoopbackFault::Stream::endless,
+                                    .trickleInterval = std::chrono::milliseconds(5),
+                                    .paceBytes = 256 * 1024});
+    const struct
+    {
+        qint64 afterMinutes;
+        bool fullSize;
+    } runs[] = {{0, true}, {2, false}, {20, false}, {12, true}, {2, false}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.afterMinutes);
+        clock.advanceSecs(run.afterMinutes * 60);
+        server.clearRequests();
+        const qint64 before = server.streamedBytes();
+        const SyncOutcome outcome = pull();
+        EXPECT_TRUE(spinUntil([&] { return server.streamsOpen() == 0; }));
+        const qint64 streamed = server.streamedBytes() - before;
+        EXPECT_EQ(outcome.failedCollections(), QStringList({"groups"}));
+        EXPECT_EQ(requestedCollections("sync"), SyncService::collections());
+        EXPECT_TRUE(localRow("rooms", "ra"));
+        if (run.fullSize)
+            EXPECT_GE(streamed, cap);
+        else
+            EXPECT_LT(streamed, cap / 4);
+    }
+    server.clearFaults();
+    EXPECT_TRUE(pull().isComplete()) << "an ordinary answer comes whole under the smaller cap";
+    EXPECT_TRUE(localRow("groups", "g9"));
 }
 
 TEST_F(SyncPullTest, aDeletionMadeOnTheServerReachesTheLocalRow)

@@ -17,6 +17,7 @@
 #include "support/contrast.h"
 #include "support/loopback_server.h"
 
+#include <QDir>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -233,6 +234,23 @@ TEST_F(HeaderTest, aFailureOfTheLocalDatabaseIsShownInTheUsersLanguageAndItsRawT
         EXPECT_FALSE(shown.contains(QStringLiteral("SQLite"))) << shown.toStdString();
         EXPECT_TRUE(logText().contains(QString::fromUtf8(c.error.what())));
     }
+}
+
+// An answer the temporary folder could not take is this machine's fault, which the person can put
+// right: it is shown, naming the folder, although it came as an HTTP failure.
+TEST_F(HeaderTest, anAnswerTheTemporaryFolderCouldNotTakeIsShownWithTheFolder)
+{
+    const QString folder = QStringLiteral("/var/tmp/quelmo-full");
+    failure = std::make_exception_ptr(net::HttpError(
+        net::HttpErrorKind::other, QStringLiteral("GET"), QStringLiteral("/users/sync"), std::nullopt,
+        std::make_exception_ptr(net::SpillError(net::SpillError::Problem::full, folder, QStringLiteral("no room"))),
+        QStringLiteral("no room")));
+    pressSync();
+    ASSERT_EQ(toastMessages().size(), 1);
+    const QString shown = toastMessages().first();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Sync failed: The temporary folder is full:"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(folder))) << shown.toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("no room")));
 }
 
 TEST_F(HeaderTest, theUserBlockShowsTheSignedInUserAndTheSearchFieldDoesNothing)
