@@ -4,6 +4,7 @@
 // whose room, room type and client are live, and the conditions of a list's filter. The lists
 // and the figures built on them (counts, occupancy) read the same rows this way.
 
+#include "data/dao/watch_scopes.h"
 #include "data/models/reservation_model.h"
 #include "platform/sql/builders.h"
 
@@ -48,6 +49,19 @@ void narrowToActive(sql::Select &select, const QString &hotelId, const std::opti
 sql::Expr filterConditions(const ReservationFilter &filter);
 // Those conditions on a select.
 void narrowByFilter(sql::Select &select, const ReservationFilter &filter);
+
+// What can change a read of the hotel's stays of a day's filter (arriving or leaving that day)
+// through the joins, with their payments and booked extras when `withRelated`: the stays of that
+// day, the payments and extras of the stays `shown` holds, the guests it lets through, any change
+// of the rooms, types, methods and extras. Nothing for a filter without a day: every write to the
+// tables read counts then.
+std::optional<sql::WatchScope> dayScope(const std::optional<ReservationFilter> &filter, const ShownStays &shown,
+                                        bool withRelated);
+// The count of the stays that `filter` selects in the hotel through their rooms and types alone:
+// what the joined read would show if every stay had its guest.
+sql::Statement countWithoutGuests(const QString &hotelId, const ReservationFilter &filter);
+// The same for the stays that `where` selects (on a reservationJoins() select).
+sql::Statement countWithoutGuests(const sql::Expr &where);
 
 // 00:00 of the local day of `time`.
 QDateTime startOfDay(const QDateTime &time);

@@ -1,5 +1,7 @@
 #include "data/database/app_database.h"
 
+#include "data/dao/watch_scopes.h"
+
 #include "data/database/database_file.h"
 #include "data/database/shared_clock_store.h"
 #include "data/database/takings_summary.h"
@@ -90,6 +92,7 @@ AppDatabase::AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntit
           [entities, steps = std::move(steps)](sql::Connection &c) {
               checkDatabaseFile(c, entities);
               migrate(c, entities, steps);
+              dao::trackWatchedRows(c); // what the watched reads' scopes test of a written row
               if (takings::isHeldBy(entities))
                   takings::keepInLocalZone(c);
               restoreSharedClockOffset(c); // before any job stamps a change
