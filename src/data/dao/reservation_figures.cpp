@@ -46,9 +46,9 @@ Stream<qint64> ReservationDao::watchCountByHotelId(std::optional<ReservationFilt
         dao::ShownStays shown;
         return db().watch(*dao::dayScope(filter, shown, false),
                           [statement = select.build(), bounded, shown,
-                           counted = dao::countWithoutGuests(hotelId, *filter)](sql::Connection &c) {
+                           missing = dao::missingGuests(hotelId, *filter)](sql::Connection &c) {
                               const qint64 count = c.selectValue(statement.sql, statement.params).toInt64();
-                              shown.record({}, c.selectValue(counted.sql, counted.params).toInt64() > count);
+                              shown.record({}, dao::readIds(c, missing));
                               return bounded(count);
                           });
     }

@@ -122,8 +122,8 @@ Stream<QList<ReservationModel>> ReservationDao::watchPlanningStays(QString hotel
                             col(&Reservation::checkIn).lt(end) && col(&Reservation::checkOut).gt(start);
     select.where(shown).orderBy(col(&Reservation::checkIn));
     // Only the stays of the month run it again: a booking of another month is left alone. A
-    // guest's new row cannot name a shown stay, unless the month holds stays whose guest is missing
-    // (not received yet, or deleted): each run counts them.
+    // guest's new row cannot name a shown stay, unless a stay of the month names that guest but
+    // lacks its row (not received yet, or deleted): each run lists those guests.
     dao::ShownStays tiles;
     sql::WatchScope scope;
     scope.rows(ReservationsTable().sqlName(),
@@ -133,10 +133,10 @@ Stream<QList<ReservationModel>> ReservationDao::watchPlanningStays(QString hotel
         if (table != ReservationsTable().sqlName() && table != ClientsTable().sqlName())
             scope.table(table);
     }
-    const sql::Statement counted = dao::countWithoutGuests(shown);
-    return db().watch(std::move(scope), [statement = select.build(), counted, tiles](sql::Connection &c) {
+    const sql::Statement missing = dao::missingGuests(shown);
+    return db().watch(std::move(scope), [statement = select.build(), missing, tiles](sql::Connection &c) {
         QList<ReservationModel> stays = readTiles(c, statement);
-        tiles.record({}, c.selectValue(counted.sql, counted.params).toInt64() > stays.size());
+        tiles.record({}, dao::readIds(c, missing));
         return stays;
     });
 }

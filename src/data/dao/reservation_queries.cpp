@@ -124,21 +124,34 @@ std::optional<sql::WatchScope> dayScope(const std::optional<ReservationFilter> &
     return scope;
 }
 
-sql::Statement countWithoutGuests(const sql::Expr &where)
+sql::Statement missingGuests(const sql::Expr &where)
 {
+    const sql::Statement guest = sql::Select(ClientsTable().sqlName())
+                                     .column(sql::Expr::raw(QStringLiteral("1")))
+                                     .where(col(&Client::id).eq(col(&Reservation::clientId)) &&
+                                            col(&Client::deletedAt).isNull())
+                                     .build();
     sql::Select select(ReservationsTable().sqlName());
     select
         .join(RoomsTable().sqlName(), col(&Room::id).eq(col(&Reservation::roomId)) && col(&Room::deletedAt).isNull())
         .join(RoomTypesTable().sqlName(),
               col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
-        .column(sql::countAll())
-        .where(where);
+        .column(col(&Reservation::clientId))
+        .where(where)
+        .where(sql::Expr::raw(QStringLiteral("NOT EXISTS (") + guest.sql + QLatin1Char(')'), guest.params));
     return select.build();
 }
 
-sql::Statement countWithoutGuests(const QString &hotelId, const ReservationFilter &filter)
+sql::Statement missingGuests(const QString &hotelId, const ReservationFilter &filter)
 {
-    return countWithoutGuests(hotelReservations(hotelId) && filterConditions(filter));
+    return missingGuests(hotelReservations(hotelId) && filterConditions(filter));
+}
+
+QSet<QString> readIds(sql::Connection &c, const sql::Statement &statement)
+{
+    QSet<QString> ids;
+    c.forEach(statement.sql, statement.params, [&](const sql::Row &row) { ids.insert(row[0].toText()); });
+    return ids;
 }
 
 sql::Expr filterConditions(const ReservationFilter &filter)

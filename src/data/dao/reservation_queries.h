@@ -9,6 +9,7 @@
 #include "platform/sql/builders.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -57,11 +58,13 @@ void narrowByFilter(sql::Select &select, const ReservationFilter &filter);
 // tables read counts then.
 std::optional<sql::WatchScope> dayScope(const std::optional<ReservationFilter> &filter, const ShownStays &shown,
                                         bool withRelated);
-// The count of the stays that `filter` selects in the hotel through their rooms and types alone:
-// what the joined read would show if every stay had its guest.
-sql::Statement countWithoutGuests(const QString &hotelId, const ReservationFilter &filter);
+// The guests that the stays `filter` selects in the hotel name but whose live row is missing:
+// the guests whose arrival can show a stay the joined read leaves out.
+sql::Statement missingGuests(const QString &hotelId, const ReservationFilter &filter);
 // The same for the stays that `where` selects (on a reservationJoins() select).
-sql::Statement countWithoutGuests(const sql::Expr &where);
+sql::Statement missingGuests(const sql::Expr &where);
+// The ids of the first column of the statement's rows.
+QSet<QString> readIds(sql::Connection &c, const sql::Statement &statement);
 
 // 00:00 of the local day of `time`.
 QDateTime startOfDay(const QDateTime &time);

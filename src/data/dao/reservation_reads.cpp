@@ -216,17 +216,14 @@ Stream<QList<ReservationModel>> ReservationDao::watchByHotelId(std::optional<Res
         });
     }
     // A day's list: run again only for its day's stays, their payments and extras.
-    const std::optional<qint64> limit = filter->limit;
-    return db().watch(std::move(*scope), [statement = select.build(), related = std::move(related), shown, limit,
-                                          counted = dao::countWithoutGuests(hotelId, *filter)](sql::Connection &c) {
+    return db().watch(std::move(*scope), [statement = select.build(), related = std::move(related), shown,
+                                          missing = dao::missingGuests(hotelId, *filter)](sql::Connection &c) {
         QList<ReservationModel> reservations = readReservations(c, statement, true);
         related.attach(c, reservations);
         QSet<QString> ids;
         for (const ReservationModel &r : std::as_const(reservations))
             ids.insert(r.id.value_or(QString()));
-        const bool full = limit && reservations.size() >= *limit;
-        shown.record(std::move(ids), full || c.selectValue(counted.sql, counted.params).toInt64() >
-                                                 reservations.size());
+        shown.record(std::move(ids), dao::readIds(c, missing));
         return reservations;
     });
 }

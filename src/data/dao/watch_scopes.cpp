@@ -72,12 +72,12 @@ sql::WatchScope::RowTest staysLeavingWithin(std::optional<QDateTime> from, std::
     return staysWithin(s_checkOut, std::move(from), std::move(to));
 }
 
-void ShownStays::record(QSet<QString> ids, bool guestMissing) const
+void ShownStays::record(QSet<QString> ids, QSet<QString> missingGuests) const
 {
     std::lock_guard lock(m_state->mutex);
     m_state->known = true;
     m_state->ids = std::move(ids);
-    m_state->guestMissing = guestMissing;
+    m_state->missingGuests = std::move(missingGuests);
 }
 
 sql::WatchScope::RowTest ShownStays::naming(const QString &column) const
@@ -94,10 +94,11 @@ sql::WatchScope::RowTest ShownStays::naming(const QString &column) const
 sql::WatchScope::RowTest ShownStays::guests() const
 {
     return [state = m_state](const sql::ChangedRow &row) {
-        if (!row.inserted())
+        const sql::Value *id = row.value(u"id");
+        if (!row.inserted() || !id || !id->text())
             return true;
         std::lock_guard lock(state->mutex);
-        return !state->known || state->guestMissing;
+        return !state->known || state->missingGuests.contains(*id->text());
     };
 }
 

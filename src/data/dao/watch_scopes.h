@@ -33,18 +33,18 @@ sql::WatchScope::RowTest bothOf(sql::WatchScope::RowTest first, sql::WatchScope:
 
 // What the last run of a watched read of stays showed, for the tests of the rows it reads
 // through them: their payments and booked extras name a shown stay; a guest's new row can show a
-// stay only when the stays it selects hold one without its guest. Each run records it on the
-// worker, before its result is delivered; the tests read it on the UI thread when a commit's
-// changes arrive. Any run that ran before that commit recorded it by then, and a run after it saw
-// the commit's rows anyway, so a test never misses a row. Before the first run every row counts.
-// Copies share one record.
+// stay only when a stay it selects names that guest but lacks its row (not received yet, or
+// deleted). Each run records it on the worker, before its result is delivered; the tests read it
+// on the UI thread when a commit's changes arrive. Any run that ran before that commit recorded it
+// by then, and a run after it saw the commit's rows anyway, so a test never misses a row. Before
+// the first run every row counts. Copies share one record.
 class ShownStays
 {
 public:
-    void record(QSet<QString> ids, bool guestMissing) const;
+    void record(QSet<QString> ids, QSet<QString> missingGuests) const;
     // A row whose `column` names a shown stay (or that does not tell).
     sql::WatchScope::RowTest naming(const QString &column) const;
-    // A guest's row that can change what is shown: any but a new one, unless a stay lacks its guest.
+    // A guest's row that can change what is shown: any but a new one, unless a stay names it.
     sql::WatchScope::RowTest guests() const;
 
 private:
@@ -53,7 +53,7 @@ private:
         std::mutex mutex;
         bool known = false;
         QSet<QString> ids;
-        bool guestMissing = true;
+        QSet<QString> missingGuests;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
