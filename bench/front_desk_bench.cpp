@@ -213,9 +213,8 @@ void watchDashboard(Watched &watched)
     watched.async(monthlyMaxRevenueProvider(year));
     // The occupancy card follows its shown view only: the week's at first.
     watched.computed(dailyOccupancyRateProvider(week));
-    watched.async(roomsProvider(std::nullopt));
-    watched.async(availableRoomsProvider(tonight()));
-    watched.async(reservedRoomsProvider(tonight()));
+    // The availability card's counts, by SQL.
+    watched.async(roomCountsProvider(tonight()));
     watched.async(reservationCountProvider(arrivals()));
     watched.async(reservationCountProvider(departures()));
     watched.async(taskListProvider(s_toDoCard));
@@ -552,7 +551,12 @@ struct BareDashboard
                        "JOIN room_types t ON t.id = ro.type_id AND t.deleted_at IS NULL "
                        "JOIN room_categories g ON g.id = t.category_id AND g.deleted_at IS NULL "
                        "WHERE u.hotel_id = ?1 AND k.deleted_at IS NULL AND k.status = 'todo' LIMIT 5"};
-    BareRooms rooms;
+    Stmt roomCounts{s_bare, (QByteArray("SELECT COUNT(*), TOTAL(held AND occ = 'occupied'), TOTAL(held AND occ = "
+                                        "'available'), TOTAL(NOT held) FROM (SELECT ro.occ_status AS occ,") +
+                             BareRooms::held +
+                             " AS held FROM rooms ro JOIN room_types t ON t.id = ro.type_id AND t.deleted_at IS "
+                             "NULL WHERE ro.hotel_id = ?1 AND ro.deleted_at IS NULL)")
+                                .constData()};
 
     // The offset of local time now: the bare side groups by whole days at one offset.
     static qint64 offset() { return currentDateTime().offsetFromUtc(); }
@@ -617,8 +621,12 @@ struct BareDashboard
         };
         count(countDay);
         count(countLeaving);
-        sink += BareRooms::read(rooms.all).size() + BareRooms::read(rooms.free, tonight()).size() +
-                BareRooms::read(rooms.reserved, tonight()).size();
+        // The availability card's counts: all rooms, held and occupied, held and available, free.
+        roomCounts.text(1, s_set.hotel).time(2, *tonight().from).time(3, *tonight().to);
+        roomCounts.step();
+        for (int i = 0; i < 4; ++i)
+            sink += roomCounts.intAt(i);
+        roomCounts.reset();
         tasks.text(1, s_set.hotel);
         while (tasks.step())
             sink += tasks.textAt(1).size();

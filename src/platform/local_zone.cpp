@@ -28,14 +28,16 @@ struct Span
 class Zone
 {
 public:
-    int offsetAt(qint64 secs)
+    int offsetAt(qint64 secs) { return spanOf(secs).offset; }
+
+    Span spanOf(qint64 secs)
     {
         std::lock_guard lock(m_mutex);
         refreshIfDue();
         const auto after = std::upper_bound(m_spans.begin(), m_spans.end(), secs,
                                             [](qint64 t, const Span &s) { return t < s.start; });
         if (after != m_spans.begin() && secs < std::prev(after)->end)
-            return std::prev(after)->offset;
+            return *std::prev(after);
         Span span = spanAt(secs);
         // Kept clear of the spans known already, whatever the zone's transitions said.
         if (after != m_spans.begin())
@@ -43,7 +45,7 @@ public:
         if (after != m_spans.end())
             span.end = std::min(span.end, after->start);
         m_spans.insert(after, span);
-        return span.offset;
+        return span;
     }
 
     QByteArray id()
@@ -130,12 +132,30 @@ int LocalZone::offsetAt(qint64 secsSinceEpoch)
     return zone().offsetAt(secsSinceEpoch);
 }
 
-QDateTime LocalZone::fromMSecsSinceEpoch(qint64 msecsSinceEpoch)
+// The local date-time of an instant whose offset is known.
+static QDateTime withOffset(qint64 msecsSinceEpoch, int offset)
 {
-    const int offset = offsetAt(floorDiv(msecsSinceEpoch, 1000));
     if (offset == 0)
         return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, zeroOffsetZone());
     return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::OffsetFromUTC, offset);
+}
+
+QDateTime LocalZone::fromMSecsSinceEpoch(qint64 msecsSinceEpoch)
+{
+    return withOffset(msecsSinceEpoch, offsetAt(floorDiv(msecsSinceEpoch, 1000)));
+}
+
+LocalZone::OffsetSpan LocalZone::spanAt(qint64 secsSinceEpoch)
+{
+    const Span span = zone().spanOf(secsSinceEpoch);
+    return {span.start, span.end, span.offset};
+}
+
+QDateTime LocalTimes::fromSecsSinceEpoch(qint64 secsSinceEpoch)
+{
+    if (secsSinceEpoch < m_span.start || secsSinceEpoch >= m_span.end)
+        m_span = LocalZone::spanAt(secsSinceEpoch);
+    return withOffset(secsSinceEpoch * 1000, m_span.offset);
 }
 
 QDateTime LocalZone::toLocal(const QDateTime &time)

@@ -48,6 +48,28 @@ public:
     // Drops what was read: the next conversion reads the system's zone again (the system said it
     // changed; tests that set TZ).
     static void reload();
+
+    // The stretch [start, end) of seconds since 1970 around an instant over which the zone keeps
+    // the offset it has there.
+    struct OffsetSpan
+    {
+        qint64 start;
+        qint64 end;
+        int offset;
+    };
+    static OffsetSpan spanAt(qint64 secsSinceEpoch);
+};
+
+// Turns many stored instants into local date-times as LocalZone does, asking the zone once per
+// stretch of one offset rather than once per instant: a month of stays asks it once or twice.
+// Short-lived (one read of rows), used on one thread.
+class LocalTimes final
+{
+public:
+    QDateTime fromSecsSinceEpoch(qint64 secsSinceEpoch);
+
+private:
+    LocalZone::OffsetSpan m_span{0, 0, 0};
 };
 
 } // namespace quelmo

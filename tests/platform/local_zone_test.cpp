@@ -18,7 +18,8 @@ qint64 utc(int year, int month, int day, int hour, int minute = 0)
 } // namespace
 
 // The kept zone gives what the system's local time gives, across daylight-saving changes both
-// ways, at whole and half offsets, with an offset of 0, before 1970 and after 2038.
+// ways, at whole and half offsets, with an offset of 0, before 1970 and after 2038; so does one
+// converter of many instants, which asks the zone once per stretch of one offset.
 TEST(LocalZone, convertsAsTheSystemsLocalTimeDoesInEveryKindOfZone)
 {
     const struct
@@ -37,6 +38,7 @@ TEST(LocalZone, convertsAsTheSystemsLocalTimeDoesInEveryKindOfZone)
     };
     for (const auto &c : cases) {
         const test::ScopedTimeZone zone(c.zone);
+        LocalTimes times;
         for (const qint64 secs : c.instants) {
             SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(secs));
             const QDateTime system = QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime);
@@ -49,6 +51,10 @@ TEST(LocalZone, convertsAsTheSystemsLocalTimeDoesInEveryKindOfZone)
             EXPECT_EQ(LocalZone::localDay(secs), QDate(1970, 1, 1).daysTo(system.date()));
             EXPECT_NE(kept.timeSpec(), Qt::UTC) << "a local date-time, even at an offset of 0";
             EXPECT_EQ(LocalZone::toLocal(QDateTime::fromSecsSinceEpoch(secs, Qt::UTC)), kept);
+            const QDateTime batch = times.fromSecsSinceEpoch(secs);
+            EXPECT_EQ(batch, kept);
+            EXPECT_EQ(batch.offsetFromUtc(), system.offsetFromUtc());
+            EXPECT_EQ(batch.timeSpec(), kept.timeSpec());
         }
     }
     EXPECT_FALSE(LocalZone::toLocal(QDateTime()).isValid());

@@ -41,10 +41,16 @@ Stream<qint64> ReservationDao::watchCountByHotelId(std::optional<ReservationFilt
         return limit ? std::min(count, std::max<qint64>(*limit, 0)) : count;
     };
     if (filter && (filter->checkin || filter->checkout)) {
-        // A day's arrivals or departures: the joins begin from the few stays of that day.
-        return db().watch(select.tables(), [statement = select.build(), bounded](sql::Connection &c) {
-            return bounded(c.selectValue(statement.sql, statement.params).toInt64());
-        });
+        // A day's arrivals or departures: the joins begin from the few stays of that day, and only
+        // a write to a stay of that day (or to a guest that can show one) runs it again.
+        dao::ShownStays shown;
+        return db().watch(*dao::dayScope(filter, shown, false),
+                          [statement = select.build(), bounded, shown,
+                           missing = dao::missingGuests(hotelId, *filter)](sql::Connection &c) {
+                              const qint64 count = c.selectValue(statement.sql, statement.params).toInt64();
+                              shown.record({}, dao::readIds(c, missing));
+                              return bounded(count);
+                          });
     }
     // The whole history: counted from the reservations alone. The rooms and guests that stays
     // name but the lists would not show (another hotel's rooms, a deleted room, type or guest, one

@@ -3,11 +3,15 @@
 #include "data/dao/reservation_dao.h"
 
 #include "data/dao/reservation_queries.h"
+#include "data/dao/watch_scopes.h"
 #include "data/database/app_database.h"
 #include "data/database/table_access.h"
 #include "data/database/tables/client_table.h"
 #include "data/database/tables/reservation_table.h"
 #include "data/database/tables/room_table.h"
+
+#include "platform/local_zone.h"
+
 
 namespace quelmo {
 namespace {
@@ -22,6 +26,36 @@ sql::Expr arrivingWithin(const std::optional<QDateTime> &from, const std::option
     if (to)
         condition = condition && col(&Reservation::checkIn).le(*to);
     return condition;
+}
+
+// The stays of a tiles' select (see watchPlanningStays) as light models: their ids, days, statuses
+// and guest (id and name). The days convert through the zone once per stretch of one offset.
+QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &statement)
+{
+    QList<ReservationModel> stays;
+    LocalTimes times;
+    const auto time = [&times](const sql::Value &value) -> std::optional<QDateTime> {
+        if (value.isNull())
+            return std::nullopt;
+        return times.fromSecsSinceEpoch(value.toInt64());
+    };
+    c.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
+        const QString clientId = row[2].toText();
+        stays.append(ReservationModel{
+            .id = row[0].toText(),
+            .checkIn = time(row[3]),
+            .checkOut = time(row[4]),
+            .stayStatus = row[5].isNull() ? std::nullopt
+                                          : std::optional(fromSqlValue(row[5], FieldTag<StayStatus>())),
+            .paymentStatus = row[6].isNull()
+                                 ? std::nullopt
+                                 : std::optional(fromSqlValue(row[6], FieldTag<PaymentStatus>())),
+            .clientId = clientId,
+            .roomId = row[1].toText(),
+            .client = ClientModel{.id = clientId, .name = row[7].toText()},
+        });
+    });
+    return stays;
 }
 
 } // namespace
@@ -71,16 +105,39 @@ Stream<QList<ReservationModel>> ReservationDao::watchPlanningStays(QString hotel
                                                                    std::optional<QDateTime> to,
                                                                    QDateTime start, QDateTime end)
 {
-    // The tiles need the stay and its guest: the rows, with their rooms, are watchPlanningRooms's.
-    // Without the room's and type's columns, the sort by check-in carries only what is shown.
+    // The tiles need what they show of a stay (its room's row, its days, its payment's colour,
+    // its guest's name): the rows, with their rooms, are watchPlanningRooms's, and the dialog that a
+    // tap opens reads the stored stay again by its id. Only those columns are read, so the sort by
+    // check-in carries only what is shown.
     sql::Select select = dao::reservationJoins();
-    select.columns(ReservationsTable().statementName(), ReservationsTable().info().sqlNames())
-        .columns(ClientsTable().statementName(), ClientsTable().info().sqlNames());
-    select.where(dao::hotelReservations(hotelId) && arrivingWithin(from, to))
-        .where(col(&Reservation::checkIn).lt(end) && col(&Reservation::checkOut).gt(start))
-        .orderBy(col(&Reservation::checkIn));
-    return db().watch(select.tables(), [statement = select.build()](sql::Connection &c) {
-        return dao::readReservations(c, statement, dao::Relations::client);
+    select.column(col(&Reservation::id))
+        .column(col(&Reservation::roomId))
+        .column(col(&Reservation::clientId))
+        .column(col(&Reservation::checkIn))
+        .column(col(&Reservation::checkOut))
+        .column(col(&Reservation::stayStatus))
+        .column(col(&Reservation::paymentStatus))
+        .column(col(&Client::name));
+    const sql::Expr shown = dao::hotelReservations(hotelId) && arrivingWithin(from, to) &&
+                            col(&Reservation::checkIn).lt(end) && col(&Reservation::checkOut).gt(start);
+    select.where(shown).orderBy(col(&Reservation::checkIn));
+    // Only the stays of the month run it again: a booking of another month is left alone. A
+    // guest's new row cannot name a shown stay, unless a stay of the month names that guest but
+    // lacks its row (not received yet, or deleted): each run lists those guests.
+    dao::ShownStays tiles;
+    sql::WatchScope scope;
+    scope.rows(ReservationsTable().sqlName(),
+               dao::bothOf(dao::staysOverlapping(start, end), dao::staysArrivingWithin(from, to)))
+        .rows(ClientsTable().sqlName(), tiles.guests());
+    for (const QString &table : select.tables()) {
+        if (table != ReservationsTable().sqlName() && table != ClientsTable().sqlName())
+            scope.table(table);
+    }
+    const sql::Statement missing = dao::missingGuests(shown);
+    return db().watch(std::move(scope), [statement = select.build(), missing, tiles](sql::Connection &c) {
+        QList<ReservationModel> stays = readTiles(c, statement);
+        tiles.record({}, dao::readIds(c, missing));
+        return stays;
     });
 }
 

@@ -3,6 +3,8 @@
 #include "data/dao/dao_support.h"
 #include "data/database/table_access.h"
 #include "data/database/tables/client_table.h"
+#include "data/database/tables/extra_table.h"
+#include "data/database/tables/payment_table.h"
 #include "data/database/tables/reservation_table.h"
 #include "data/database/tables/room_table.h"
 #include "platform/local_zone.h"
@@ -94,6 +96,62 @@ void narrowToActive(sql::Select &select, const QString &hotelId, const std::opti
     if (to)
         select.where(
             (from ? dao::notIndexed(col(&Reservation::checkIn)) : col(&Reservation::checkIn)).lt(*to));
+}
+
+std::optional<sql::WatchScope> dayScope(const std::optional<ReservationFilter> &filter, const ShownStays &shown,
+                                        bool withRelated)
+{
+    if (!filter || (!filter->checkin && !filter->checkout))
+        return std::nullopt;
+    sql::WatchScope::RowTest ofTheDay = [](const sql::ChangedRow &) { return true; };
+    if (filter->checkin)
+        ofTheDay = bothOf(std::move(ofTheDay),
+                          staysArrivingWithin(startOfDay(*filter->checkin), getEndDay(*filter->checkin)));
+    if (filter->checkout)
+        ofTheDay = bothOf(std::move(ofTheDay),
+                          staysLeavingWithin(startOfDay(*filter->checkout), getEndDay(*filter->checkout)));
+    sql::WatchScope scope;
+    scope.rows(ReservationsTable().sqlName(), std::move(ofTheDay))
+        .rows(ClientsTable().sqlName(), shown.guests())
+        .table(RoomsTable().sqlName())
+        .table(RoomTypesTable().sqlName());
+    if (withRelated) {
+        scope.rows(PaymentsTable().sqlName(), shown.naming(QStringLiteral("reservation_id")))
+            .rows(ReservationExtrasTable().sqlName(), shown.naming(QStringLiteral("reservation_id")))
+            .table(PaymentMethodsTable().sqlName())
+            .table(ExtrasTable().sqlName());
+    }
+    return scope;
+}
+
+sql::Statement missingGuests(const sql::Expr &where)
+{
+    const sql::Statement guest = sql::Select(ClientsTable().sqlName())
+                                     .column(sql::Expr::raw(QStringLiteral("1")))
+                                     .where(col(&Client::id).eq(col(&Reservation::clientId)) &&
+                                            col(&Client::deletedAt).isNull())
+                                     .build();
+    sql::Select select(ReservationsTable().sqlName());
+    select
+        .join(RoomsTable().sqlName(), col(&Room::id).eq(col(&Reservation::roomId)) && col(&Room::deletedAt).isNull())
+        .join(RoomTypesTable().sqlName(),
+              col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
+        .column(col(&Reservation::clientId))
+        .where(where)
+        .where(sql::Expr::raw(QStringLiteral("NOT EXISTS (") + guest.sql + QLatin1Char(')'), guest.params));
+    return select.build();
+}
+
+sql::Statement missingGuests(const QString &hotelId, const ReservationFilter &filter)
+{
+    return missingGuests(hotelReservations(hotelId) && filterConditions(filter));
+}
+
+QSet<QString> readIds(sql::Connection &c, const sql::Statement &statement)
+{
+    QSet<QString> ids;
+    c.forEach(statement.sql, statement.params, [&](const sql::Row &row) { ids.insert(row[0].toText()); });
+    return ids;
 }
 
 sql::Expr filterConditions(const ReservationFilter &filter)

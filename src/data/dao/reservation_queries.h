@@ -4,10 +4,12 @@
 // whose room, room type and client are live, and the conditions of a list's filter. The lists
 // and the figures built on them (counts, occupancy) read the same rows this way.
 
+#include "data/dao/watch_scopes.h"
 #include "data/models/reservation_model.h"
 #include "platform/sql/builders.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -48,6 +50,21 @@ void narrowToActive(sql::Select &select, const QString &hotelId, const std::opti
 sql::Expr filterConditions(const ReservationFilter &filter);
 // Those conditions on a select.
 void narrowByFilter(sql::Select &select, const ReservationFilter &filter);
+
+// What can change a read of the hotel's stays of a day's filter (arriving or leaving that day)
+// through the joins, with their payments and booked extras when `withRelated`: the stays of that
+// day, the payments and extras of the stays `shown` holds, the guests it lets through, any change
+// of the rooms, types, methods and extras. Nothing for a filter without a day: every write to the
+// tables read counts then.
+std::optional<sql::WatchScope> dayScope(const std::optional<ReservationFilter> &filter, const ShownStays &shown,
+                                        bool withRelated);
+// The guests that the stays `filter` selects in the hotel name but whose live row is missing:
+// the guests whose arrival can show a stay the joined read leaves out.
+sql::Statement missingGuests(const QString &hotelId, const ReservationFilter &filter);
+// The same for the stays that `where` selects (on a reservationJoins() select).
+sql::Statement missingGuests(const sql::Expr &where);
+// The ids of the first column of the statement's rows.
+QSet<QString> readIds(sql::Connection &c, const sql::Statement &statement);
 
 // 00:00 of the local day of `time`.
 QDateTime startOfDay(const QDateTime &time);

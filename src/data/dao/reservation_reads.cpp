@@ -206,9 +206,24 @@ Stream<QList<ReservationModel>> ReservationDao::watchByHotelId(std::optional<Res
     // statements, all read and assembled on the worker.
     RelatedReads related;
     const QStringList tables = select.tables() + related.tables();
-    return db().watch(tables, [statement = select.build(), related = std::move(related)](sql::Connection &c) {
+    dao::ShownStays shown;
+    std::optional<sql::WatchScope> scope = dao::dayScope(filter, shown, true);
+    if (!scope) {
+        return db().watch(tables, [statement = select.build(), related = std::move(related)](sql::Connection &c) {
+            QList<ReservationModel> reservations = readReservations(c, statement, true);
+            related.attach(c, reservations);
+            return reservations;
+        });
+    }
+    // A day's list: run again only for its day's stays, their payments and extras.
+    return db().watch(std::move(*scope), [statement = select.build(), related = std::move(related), shown,
+                                          missing = dao::missingGuests(hotelId, *filter)](sql::Connection &c) {
         QList<ReservationModel> reservations = readReservations(c, statement, true);
         related.attach(c, reservations);
+        QSet<QString> ids;
+        for (const ReservationModel &r : std::as_const(reservations))
+            ids.insert(r.id.value_or(QString()));
+        shown.record(std::move(ids), dao::readIds(c, missing));
         return reservations;
     });
 }

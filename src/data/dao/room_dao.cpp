@@ -5,6 +5,7 @@
 #include "data/dao/room_amenity_dao.h"
 #include "data/dao/room_image_dao.h"
 #include "data/dao/sync_pairs.h"
+#include "data/dao/watch_scopes.h"
 #include "data/database/tables/payment_table.h"
 #include "data/database/tables/reservation_table.h"
 #include "data/database/tables/room_table.h"
@@ -121,15 +122,23 @@ QList<RoomModel> readRoomsWithTypes(sql::Connection &c, const sql::Statement &st
 }
 
 // The rooms of the select in number order (dao::roomNumberOrder), each keeping its place when it
-// changes.
-Stream<QList<RoomModel>> watchRooms(sql::Select select, const QStringList &alsoRead = {})
+// changes; run again for any write to the select's tables and for those `alsoRead` lets through.
+Stream<QList<RoomModel>> watchRooms(sql::Select select, sql::WatchScope alsoRead = {})
 {
     for (const sql::Expr &term : dao::roomNumberOrder())
         select.orderBy(term);
     select.orderBy(col(&Room::id));
-    return db().watch(select.tables() + alsoRead, [statement = select.build()](sql::Connection &c) {
+    for (const QString &table : select.tables())
+        alsoRead.table(table);
+    return db().watch(std::move(alsoRead), [statement = select.build()](sql::Connection &c) {
         return readRoomsWithTypes(c, statement);
     });
+}
+
+// The stays whose holding of their room over [from, to) can change a free or held room's list.
+sql::WatchScope staysOver(const QDateTime &from, const QDateTime &to)
+{
+    return std::move(sql::WatchScope().rows(ReservationsTable().sqlName(), dao::staysOverlapping(from, to)));
 }
 
 sql::Expr liveRoomsOf(const QString &hotelId)
@@ -287,14 +296,43 @@ Stream<QList<RoomModel>> RoomDao::watchAvailableRoomsByHotelId(QString hotelId, 
 {
     sql::Select select = roomsWithTypes();
     select.where(liveRoomsOf(hotelId) && !heldOver(from, to));
-    return watchRooms(select, {ReservationsTable().sqlName()});
+    return watchRooms(select, staysOver(from, to));
 }
 
 Stream<QList<RoomModel>> RoomDao::watchReservedRoomsByHotelId(QString hotelId, QDateTime from, QDateTime to)
 {
     sql::Select select = roomsWithTypes();
     select.where(liveRoomsOf(hotelId) && heldOver(from, to));
-    return watchRooms(select, {ReservationsTable().sqlName()});
+    return watchRooms(select, staysOver(from, to));
+}
+
+Stream<QList<qint64>> RoomDao::watchRoomCounts(QString hotelId, QDateTime from, QDateTime to)
+{
+    // Each room once, with whether a stay holds it: the EXISTS stops at the first one.
+    sql::Select rooms(RoomsTable().sqlName());
+    rooms.join(RoomTypesTable().sqlName(),
+               col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
+        .column(col(&Room::occStatus), QStringLiteral("occ"))
+        .column(heldOver(from, to), QStringLiteral("held"))
+        .where(liveRoomsOf(hotelId));
+    const sql::Statement inner = rooms.build();
+    std::vector<sql::Value> params{toSqlValue(OccupancyStatus::occupied), toSqlValue(OccupancyStatus::available)};
+    params.insert(params.end(), inner.params.begin(), inner.params.end());
+    sql::Statement statement{
+        QStringLiteral("SELECT COUNT(*), TOTAL(\"held\" AND \"occ\" = ?), TOTAL(\"held\" AND \"occ\" = ?), "
+                       "TOTAL(NOT \"held\") FROM (") +
+            inner.sql + QLatin1Char(')'),
+        std::move(params)};
+    sql::WatchScope scope = staysOver(from, to);
+    for (const QString &table : rooms.tables())
+        scope.table(table);
+    return db().watch(std::move(scope), [statement = std::move(statement)](sql::Connection &c) {
+        QList<qint64> counts;
+        if (const std::optional<sql::Row> row = c.selectOne(statement))
+            for (const sql::Value &value : row->values())
+                counts.append(value.isNull() ? 0 : value.toInt64());
+        return counts;
+    });
 }
 
 QCoro::Task<QList<RoomModel>> RoomDao::getUnsyncedRooms()

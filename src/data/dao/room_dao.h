@@ -82,6 +82,11 @@ public:
                                                                  QDateTime to);
     static Stream<QList<RoomModel>> watchReservedRoomsByHotelId(QString hotelId, QDateTime from,
                                                                 QDateTime to);
+    // What the dashboard's availability card shows of the hotel's rooms over [from, to), counted
+    // by SQL: {every room (as watchByHotelId lists them), those held and occupied, those held and
+    // available, those no stay holds (as watchAvailableRoomsByHotelId lists them)}. Run again for a
+    // write to the rooms, the types, or a stay over the period.
+    static Stream<QList<qint64>> watchRoomCounts(QString hotelId, QDateTime from, QDateTime to);
 
     // The inventory's cards: the hotel's rooms of a live type (of the category `categoryId` when
     // given), in the order of their numbers, as a list read page by page, each with its type and

@@ -1,5 +1,7 @@
 #include "data/database/app_database.h"
 
+#include "data/dao/watch_scopes.h"
+
 #include "data/database/client_name_keys.h"
 #include "data/database/database_file.h"
 #include "data/database/shared_clock_store.h"
@@ -97,6 +99,7 @@ AppDatabase::AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntit
               migrate(c, entities, steps);
               if (clientNameKeys::isHeldBy(entities))
                   clientNameKeys::keepOnConnection(c);
+              dao::trackWatchedRows(c); // what the watched reads' scopes test of a written row
               if (takings::isHeldBy(entities))
                   takings::keepInLocalZone(c);
               restoreSharedClockOffset(c); // before any job stamps a change

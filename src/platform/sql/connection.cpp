@@ -8,6 +8,10 @@
 #include <QHash>
 #include <QStringEncoder>
 
+// The engine declares its pre-update hook only when told it was built with it.
+#ifdef QUELMO_SQLITE_PREUPDATE_HOOK
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#endif
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -91,6 +95,40 @@ Value readCell(sqlite3_stmt *stmt, int column)
     }
 }
 
+// A tracked table: the columns kept of each row a write touches, and where they are in the table.
+struct Tracked
+{
+    QString table; // lower case
+    QByteArray name; // the same in UTF-8, for the hook
+    std::shared_ptr<const QStringList> columns;
+    std::vector<int> positions; // in the table's columns, -1 for one it does not have
+    bool resolved = false;
+};
+
+#ifdef QUELMO_SQLITE_PREUPDATE_HOOK
+Value toValue(sqlite3_value *value)
+{
+    if (!value)
+        return Value();
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return Value(qint64(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return Value(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                       sqlite3_value_bytes(value)));
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_value_blob(value));
+        const int size = sqlite3_value_bytes(value);
+        return Value(size > 0 ? QByteArray(data, size) : QByteArray(""));
+    }
+    default:
+        return Value();
+    }
+}
+#endif
+
 std::shared_ptr<const ColumnNames> columnNames(sqlite3_stmt *stmt)
 {
     const int count = sqlite3_column_count(stmt);
@@ -123,6 +161,11 @@ struct Connection::Impl
     // Moves on each time `pending` is emptied, so that a statement knows whether its tables are in.
     quint64 pendingRound = 1;
     QSet<QString> committed;
+    // The rows that writes touched in tracked tables, as `pending` and `committed` hold tables.
+    std::vector<Tracked> tracked;
+    bool trackedStale = false;
+    Changes pendingRows;
+    Changes committedRows;
     QStringEncoder utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     quint64 commitSequence = 0;
 
@@ -198,8 +241,78 @@ struct Connection::Impl
     {
         auto *impl = static_cast<Impl *>(self);
         impl->committed.unite(impl->pending);
+        merge(impl->committedRows, std::exchange(impl->pendingRows, {}));
         impl->clearPending();
         return 0;
+    }
+
+#ifdef QUELMO_SQLITE_PREUPDATE_HOOK
+    static void onPreUpdate(void *self, sqlite3 *db, int op, const char *, const char *table, sqlite3_int64,
+                            sqlite3_int64)
+    {
+        auto *impl = static_cast<Impl *>(self);
+        const auto found = std::find_if(impl->tracked.begin(), impl->tracked.end(),
+                                        [table](const Tracked &t) { return qstricmp(t.name, table) == 0; });
+        if (found == impl->tracked.end())
+            return; // an untracked table's change counts as one to any row
+        TableChanges &changes = impl->pendingRows[found->table];
+        if (changes.anyRow)
+            return;
+        const size_t images = op == SQLITE_UPDATE ? 2 : 1;
+        if (!found->resolved || changes.rows.size() + images > size_t(keptRowsPerTable)) {
+            changes.anyRow = true;
+            std::vector<ChangedRow>().swap(changes.rows);
+            return;
+        }
+        const auto image = [&](ChangedRow::Image which) {
+            std::vector<Value> values;
+            values.reserve(found->positions.size());
+            for (const int position : found->positions) {
+                sqlite3_value *value = nullptr;
+                if (position >= 0) {
+                    if (which == ChangedRow::Image::before)
+                        sqlite3_preupdate_old(db, position, &value);
+                    else
+                        sqlite3_preupdate_new(db, position, &value);
+                }
+                values.push_back(toValue(value));
+            }
+            changes.rows.emplace_back(found->columns, std::move(values), which, op == SQLITE_INSERT);
+        };
+        if (op != SQLITE_INSERT)
+            image(ChangedRow::Image::before);
+        if (op != SQLITE_DELETE)
+            image(ChangedRow::Image::after);
+    }
+#endif
+
+    // Finds where the tracked columns are in their tables, as the schema is now. Not from inside
+    // a statement's run: it prepares statements of its own.
+    void resolveTracked()
+    {
+        trackedStale = false;
+        for (Tracked &t : tracked) {
+            t.resolved = false;
+            std::vector<QString> names;
+            sqlite3_stmt *info = nullptr;
+            const QByteArray sql = "PRAGMA table_info(\"" + QByteArray(t.name).replace('"', "\"\"") + "\")";
+            if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &info, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(info);
+                continue; // not resolved: its changes count as changes to any row
+            }
+            while (sqlite3_step(info) == SQLITE_ROW)
+                names.push_back(
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 1))).toLower());
+            sqlite3_finalize(info);
+            if (names.empty())
+                continue;
+            t.positions.clear();
+            for (const QString &column : *t.columns) {
+                const auto at = std::find(names.begin(), names.end(), column);
+                t.positions.push_back(at == names.end() ? -1 : int(at - names.begin()));
+            }
+            t.resolved = true;
+        }
     }
 
     static void onRollback(void *self) { static_cast<Impl *>(self)->clearPending(); }
@@ -207,6 +320,7 @@ struct Connection::Impl
     void clearPending()
     {
         pending.clear();
+        pendingRows.clear();
         ++pendingRound;
     }
 
@@ -228,6 +342,8 @@ struct Connection::Impl
     {
         for (Prepared &prepared : lru)
             prepared.names.reset();
+        if (!tracked.empty())
+            trackedStale = true;
     }
 
     // Called when a statement has been run (or abandoned): tracks the tables it wrote.
@@ -328,6 +444,9 @@ std::unique_ptr<Connection> Connection::open(const QString &filePath, const Conn
     sqlite3_set_authorizer(impl->db, &Impl::authorize, impl.get());
     sqlite3_commit_hook(impl->db, &Impl::onCommit, impl.get());
     sqlite3_rollback_hook(impl->db, &Impl::onRollback, impl.get());
+#ifdef QUELMO_SQLITE_PREUPDATE_HOOK
+    sqlite3_preupdate_hook(impl->db, &Impl::onPreUpdate, impl.get());
+#endif
     auto connection = std::unique_ptr<Connection>(new Connection(std::move(impl)));
     // The first read of the file: a file that is no database fails here, before any job.
     if (!options.readOnly && !connection->isReadOnly()) {
@@ -454,6 +573,8 @@ qint64 Connection::run(const QString &sql, Params params, Mode mode, const RowSi
         ++index;
     }
 
+    if (impl.trackedStale && !prepared.writes.empty())
+        impl.resolveTracked();
     const sqlite3_int64 changesBefore = sqlite3_total_changes64(impl.db);
     struct Finish
     {
@@ -665,12 +786,44 @@ void Connection::setTrace(std::function<void(const QString &)> trace)
     d->trace = std::move(trace);
 }
 
-QSet<QString> Connection::takeCommittedTables()
+void Connection::trackRows(const QString &table, const QStringList &columns)
 {
-    if (d->committed.isEmpty())
+    const QString name = table.toLower();
+    QStringList lower;
+    for (const QString &column : columns)
+        lower.append(column.toLower());
+    auto found = std::find_if(d->tracked.begin(), d->tracked.end(),
+                              [&](const Tracked &t) { return t.table == name; });
+    if (found == d->tracked.end()) {
+        d->tracked.push_back(Tracked{name, name.toUtf8(), nullptr, {}, false});
+        found = d->tracked.end() - 1;
+    }
+    found->columns = std::make_shared<const QStringList>(lower);
+    d->resolveTracked();
+}
+
+Changes Connection::takeCommittedChanges()
+{
+    if (d->committed.isEmpty() && d->committedRows.isEmpty())
         return {};
     ++d->commitSequence;
-    return std::exchange(d->committed, {});
+    Changes changes = std::exchange(d->committedRows, {});
+    for (const QString &table : std::as_const(d->committed)) {
+        if (changes.contains(table))
+            continue;
+#ifdef QUELMO_SQLITE_PREUPDATE_HOOK
+        // A tracked table that the hook saw no row of was not changed: a trigger that could
+        // write it did not.
+        const auto tracked = std::find_if(d->tracked.begin(), d->tracked.end(),
+                                          [&](const Tracked &t) { return t.table == table; });
+        if (tracked != d->tracked.end() && tracked->resolved)
+            continue;
+#endif
+        // A table whose rows went unseen: any of them may have changed.
+        changes[table].anyRow = true;
+    }
+    d->committed.clear();
+    return changes;
 }
 
 void Connection::abandonOpenTransaction() noexcept

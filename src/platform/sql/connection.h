@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sql/changes.h"
 #include "platform/sql/row.h"
 #include "platform/sql/statement.h"
 
@@ -59,7 +60,9 @@ QStringList databaseFiles(const QString &filePath);
 // Writes are tracked per table: the tables a statement writes are known when it is prepared, and
 // when it changed rows they are kept as pending until the transaction commits (at once for a
 // statement outside a transaction). A rollback forgets them. The database publishes the committed
-// set after each job, which is what re-runs watched queries.
+// set after each job, which is what re-runs watched queries. For the tables given to trackRows()
+// the rows themselves are kept too (their tracked columns before and after each change), so that
+// a watch can tell whether a write touched what it shows.
 class Connection final
 {
 public:
@@ -136,6 +139,15 @@ public:
     // The page cache's size now, in bytes.
     qint64 cacheBytes();
 
+    // Keeps, for each committed write to `table`, the values of `columns` (SQL names) in every
+    // row it touched, before and after the change, up to a bound per table and job (beyond it,
+    // or for a table not tracked, the change counts as one to any row). Writes made by triggers
+    // and by the engine's own conflict handling are seen too. Without the engine's hook for it,
+    // every change counts as one to any row.
+    void trackRows(const QString &table, const QStringList &columns);
+    // How many row images one job keeps per table before it counts as a change to any row.
+    static constexpr int keptRowsPerTable = 64;
+
     // Observation, for tests and diagnostics.
     bool isCached(const QString &sql) const;
     int cachedStatementCount() const;
@@ -167,9 +179,9 @@ private:
     void begin(bool forReading = false);
     void commit(int level);
     void rollback(int level) noexcept;
-    // Used by the worker between jobs: the committed tables since the last call, and rolling
+    // Used by the worker between jobs: the committed changes since the last call, and rolling
     // back a transaction that a job left open.
-    QSet<QString> takeCommittedTables();
+    Changes takeCommittedChanges();
     void abandonOpenTransaction() noexcept;
 
     std::unique_ptr<Impl> d;

@@ -71,7 +71,7 @@ private:
                 m_queue.pop_front();
                 closing = m_stopping;
             }
-            QSet<QString> tables;
+            Changes changes;
             quint64 sequence = 0;
             if (closing) {
                 job->fail(std::make_exception_ptr(
@@ -80,14 +80,14 @@ private:
                 job->execute(*m_connection);
                 // A transaction is a job: one left open (a bare BEGIN) must not reach the next.
                 m_connection->abandonOpenTransaction();
-                tables = m_connection->takeCommittedTables();
+                changes = m_connection->takeCommittedChanges();
                 sequence = m_connection->commitSequence();
-                if (!tables.isEmpty())
+                if (!changes.isEmpty())
                     m_connection->fitCacheToFile(); // the file may have grown
             } else {
                 job->fail(m_openError);
             }
-            complete(std::move(job), std::move(tables), sequence);
+            complete(std::move(job), std::move(changes), sequence);
         }
         m_connection.reset();
     }
@@ -130,8 +130,8 @@ private:
         m_connection->abandonOpenTransaction();
     }
 
-    // Hands the finished job to the UI thread, with the tables it committed.
-    void complete(std::unique_ptr<Job> job, QSet<QString> tables, quint64 sequence)
+    // Hands the finished job to the UI thread, with the changes it committed.
+    void complete(std::unique_ptr<Job> job, Changes changes, quint64 sequence)
     {
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)
@@ -139,10 +139,10 @@ private:
         Job *raw = job.release();
         QMetaObject::invokeMethod(
             app,
-            [raw, owner = m_owner, tables = std::move(tables), sequence] {
+            [raw, owner = m_owner, changes = std::move(changes), sequence] {
                 std::unique_ptr<Job> finished(raw);
-                if (owner && !tables.isEmpty())
-                    owner->committed(tables, sequence);
+                if (owner && !changes.isEmpty())
+                    owner->committed(changes, sequence);
                 guarded([&finished] { finished->complete(); });
             },
             Qt::QueuedConnection);
@@ -166,12 +166,10 @@ private:
     std::exception_ptr m_openError;
 };
 
-WatchBase::WatchBase(Database *database, const QStringList &tables)
+WatchBase::WatchBase(Database *database, WatchScope scope)
     : m_database(database)
-{
-    for (const QString &table : tables)
-        m_tables.insert(table.toLower());
-}
+    , m_scope(std::move(scope))
+{}
 
 WatchBase::~WatchBase()
 {
@@ -206,9 +204,9 @@ void WatchBase::stop()
     resetLatest();
 }
 
-bool WatchBase::notify(const QSet<QString> &tables, quint64 sequence)
+bool WatchBase::notify(const Changes &changes, quint64 sequence)
 {
-    if (!m_active || !m_tables.intersects(tables))
+    if (!m_active || !m_scope.touchedBy(changes))
         return false;
     m_pending = std::max(m_pending, sequence);
     return true;
@@ -277,11 +275,12 @@ QCoro::Task<qint64> Database::batch(std::vector<Statement> statements)
     });
 }
 
-void Database::committed(const QSet<QString> &tables, quint64 sequence)
+void Database::committed(const Changes &changes, quint64 sequence)
 {
-    m_changedTables.unite(tables);
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        m_changedTables.insert(it.key());
     for (detail::WatchBase *watch : m_watches)
-        watch->notify(tables, sequence);
+        watch->notify(changes, sequence);
     if (!m_flushScheduled) {
         m_flushScheduled = true;
         QMetaObject::invokeMethod(

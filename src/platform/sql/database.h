@@ -140,15 +140,16 @@ struct RunAwaiter
 class WatchBase : public std::enable_shared_from_this<WatchBase>
 {
 public:
-    WatchBase(Database *database, const QStringList &tables);
+    WatchBase(Database *database, WatchScope scope);
     virtual ~WatchBase();
     WatchBase(const WatchBase &) = delete;
     WatchBase &operator=(const WatchBase &) = delete;
 
     void start();
     void stop();
-    // A job committed writes to `tables` (commit number `sequence`); true when this watch reads one.
-    bool notify(const QSet<QString> &tables, quint64 sequence);
+    // A job committed `changes` (commit number `sequence`); true when they may change what this
+    // watch reads.
+    bool notify(const Changes &changes, quint64 sequence);
     // Runs the query again if a commit it has not seen touched its tables and no run is under way.
     void flush();
     void forgetDatabase() { m_database = nullptr; }
@@ -166,7 +167,7 @@ private:
     void launch();
 
     QPointer<Database> m_database;
-    QSet<QString> m_tables;
+    WatchScope m_scope;
     quint64 m_generation = 0;
     bool m_active = false;
     bool m_inFlight = false;
@@ -178,8 +179,8 @@ template<class T, class F>
 class Watch final : public WatchBase
 {
 public:
-    Watch(Database *database, const QStringList &tables, F query)
-        : WatchBase(database, tables)
+    Watch(Database *database, WatchScope scope, F query)
+        : WatchBase(database, std::move(scope))
         , m_query(std::move(query))
     {}
     void setController(const std::shared_ptr<StreamController<T>> &controller) { m_controller = controller; }
@@ -321,7 +322,13 @@ public:
     // last listener goes it stops, and a later listener waits for a fresh run. Keep the Stream
     // object alive while listening to it.
     template<class F>
-    auto watch(const QStringList &tables, F query) -> Stream<std::invoke_result_t<F &, Connection &>>;
+    auto watch(const QStringList &tables, F query) -> Stream<std::invoke_result_t<F &, Connection &>>
+    {
+        return watch(WatchScope(tables), std::move(query));
+    }
+    // The same, run again only after the commits that `scope` says may change what it reads.
+    template<class F>
+    auto watch(WatchScope scope, F query) -> Stream<std::invoke_result_t<F &, Connection &>>;
 
 Q_SIGNALS:
     // The tables that committed jobs wrote, gathered over one event-loop turn (lower-case names).
@@ -334,8 +341,8 @@ private:
     friend class detail::Worker;
 
     void post(std::unique_ptr<detail::Job> job);
-    // UI thread: a completed job committed writes to these tables.
-    void committed(const QSet<QString> &tables, quint64 sequence);
+    // UI thread: a completed job committed these changes.
+    void committed(const Changes &changes, quint64 sequence);
     void flushWatches();
 
     std::unique_ptr<detail::Worker> m_worker;
@@ -367,10 +374,10 @@ auto Database::run(F job) -> QCoro::Task<std::invoke_result_t<F &, Connection &>
 }
 
 template<class F>
-auto Database::watch(const QStringList &tables, F query) -> Stream<std::invoke_result_t<F &, Connection &>>
+auto Database::watch(WatchScope scope, F query) -> Stream<std::invoke_result_t<F &, Connection &>>
 {
     using T = std::invoke_result_t<F &, Connection &>;
-    auto state = std::make_shared<detail::Watch<T, F>>(this, tables, std::move(query));
+    auto state = std::make_shared<detail::Watch<T, F>>(this, std::move(scope), std::move(query));
     auto controller = StreamController<T>::create({
         .onStart = [state] { state->start(); },
         .onStop = [state] { state->stop(); },

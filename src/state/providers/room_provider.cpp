@@ -43,6 +43,17 @@ const state::StreamProviderFamily<QList<RoomModel>, Period> reservedRoomsProvide
     },
     state::AutoDispose);
 
+const state::StreamProviderFamily<QList<qint64>, Period> roomCountsProvider(
+    [](state::Ref &ref, const Period &period) -> Stream<QList<qint64>> {
+        const std::optional<QString> hotelId = ref.watch(currentHotelIdProvider);
+        if (!hotelId)
+            return {};
+        if (!period.from || !period.to)
+            throw std::invalid_argument("the room counts need both bounds of their period");
+        return RoomDao::watchRoomCounts(*hotelId, *period.from, *period.to);
+    },
+    state::AutoDispose);
+
 const state::StateProvider<bool> isSavingRoomProvider(false, state::AutoDispose);
 
 RoomNotifier::RoomNotifier(std::optional<RoomFilter> filter)

@@ -51,6 +51,10 @@ extern const state::NotifierProviderFamily<RoomNotifier, std::optional<RoomFilte
 // loading without a hotel. Auto-disposing; equal periods share one database watch.
 extern const state::StreamProviderFamily<QList<RoomModel>, Period> availableRoomsProvider;
 extern const state::StreamProviderFamily<QList<RoomModel>, Period> reservedRoomsProvider;
+// What the availability card shows of the current hotel's rooms over the period, counted by SQL:
+// {all, held and occupied, held and available, free} (RoomDao::watchRoomCounts). Both bounds are
+// required; loading without a hotel. Auto-disposing.
+extern const state::StreamProviderFamily<QList<qint64>, Period> roomCountsProvider;
 
 // True while insertRoom runs; auto-disposing.
 extern const state::StateProvider<bool> isSavingRoomProvider;

@@ -823,6 +823,117 @@ TEST_F(ReservationDaoTest, thePlanningReadsTheRowsOfThePeriodAndTheStaysOfOneMon
     EXPECT_EQ(numbers, (QStringList{"101"}));
 }
 
+// The planning's month reads its stays again only for a write that can change them: a booking of
+// another month (with its new guest, its payment and its journal lines) leaves the read alone; a
+// booking in the month, or one moved into it, is shown.
+TEST_F(ReservationDaoTest, aBookingOutsideThePlanningMonthRunsNothingAndOneInsideIsShown)
+{
+    const QDate april(2031, 4, 1);
+    int runs = 0;
+    QList<ReservationModel> shown;
+    Stream<QList<ReservationModel>> stream = ReservationDao::watchPlanningStays(
+        m_hotel, april.startOfDay(), std::nullopt, april.startOfDay(), april.addMonths(1).startOfDay());
+    const Subscription listening = stream.listen(
+        [&](const QList<ReservationModel> &stays) {
+            ++runs;
+            shown = stays;
+        },
+        [](std::exception_ptr) {});
+    const auto settle = [] {
+        for (int i = 0; i < 2; ++i) {
+            job([](sql::Connection &) {});
+            test::drainEvents();
+        }
+    };
+    const auto book = [&](const QDateTime &checkIn, const QDateTime &checkOut) {
+        ReservationModel reservation = booking(checkIn, checkOut);
+        reservation.clientId.reset();
+        reservation.client = newClient(QStringLiteral("CNI-") + checkIn.toString(u"MMdd"), m_group);
+        return *test::await(ReservationDao::insertReservation(reservation, m_actor, payment(5000.0))).id;
+    };
+    settle();
+    ASSERT_EQ(runs, 1);
+
+    const QString may = book(at(10, 12, 5), at(12, 12, 5));
+    settle();
+    EXPECT_EQ(runs, 1) << "a booking in May leaves April's read alone";
+
+    const QString inApril = book(at(10, 12, 4), at(12, 12, 4));
+    settle();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(test::idsOf(shown), (QStringList{inApril}));
+
+    // A stay moved from May into April is read again, as is one moved out.
+    job([may](sql::Connection &c) {
+        c.execute(QStringLiteral("UPDATE reservations SET check_in = ?, check_out = ? WHERE id = ?"),
+                  {at(20, 12, 4), at(22, 12, 4), may});
+    });
+    settle();
+    EXPECT_EQ(test::idsOf(shown), (QStringList{inApril, may}));
+    job([inApril](sql::Connection &c) {
+        c.execute(QStringLiteral("UPDATE reservations SET check_in = ?, check_out = ? WHERE id = ?"),
+                  {at(20, 12, 6), at(22, 12, 6), inApril});
+    });
+    settle();
+    EXPECT_EQ(test::idsOf(shown), (QStringList{may}));
+
+    // A stay whose guest is missing shows once the guest's row arrives, as a pull may bring them
+    // in that order.
+    const QString guest = client(QStringLiteral("CNI-LATE"));
+    const QString late = stay(m_room, guest, Stay{at(25, 12, 4), at(27, 12, 4)});
+    job([guest](sql::Connection &c) {
+        c.executeOnce(QStringLiteral("CREATE TABLE kept AS SELECT * FROM clients WHERE id = ?"), {guest});
+        c.execute(QStringLiteral("DELETE FROM clients WHERE id = ?"), {guest});
+    });
+    settle();
+    EXPECT_EQ(test::idsOf(shown), (QStringList{may}));
+    job([](sql::Connection &c) { c.execute(QStringLiteral("INSERT INTO clients SELECT * FROM kept")); });
+    settle();
+    EXPECT_EQ(test::idsOf(shown), (QStringList{may, late}));
+}
+
+// A day's arrivals list reads again for its day's stays and for the payments of the stays it
+// shows, not for a booking of another day nor for a payment of a stay it does not show.
+TEST_F(ReservationDaoTest, aDaysListRunsAgainOnlyForItsStaysAndTheirPayments)
+{
+    const QString other = room(QStringLiteral("102"));
+    const QString arriving = stay(m_room, m_guest, Stay{at(12), at(14)});
+    const QString elsewhere = stay(other, m_guest, Stay{at(20), at(22)});
+    int runs = 0;
+    Stream<QList<ReservationModel>> stream =
+        ReservationDao::watchByHotelId(ReservationFilter{.checkin = at(12)}, m_hotel);
+    const Subscription listening = stream.listen([&](const QList<ReservationModel> &) { ++runs; },
+                                                 [](std::exception_ptr) {});
+    const auto settle = [] {
+        for (int i = 0; i < 2; ++i) {
+            job([](sql::Connection &) {});
+            test::drainEvents();
+        }
+    };
+    const auto pay = [&](const QString &reservationId) {
+        test::await(PaymentDao::insertPayment(payment(1000.0).copyWith({.reservationId = reservationId}), m_actor));
+    };
+    settle();
+    ASSERT_EQ(runs, 1);
+    const struct
+    {
+        const char *what;
+        std::function<void()> write;
+        int runs;
+    } cases[] = {
+        {"a stay of another day", [&] { stay(other, m_guest, Stay{at(25), at(27)}); }, 1},
+        {"a payment of a stay not shown", [&] { pay(elsewhere); }, 1},
+        {"a payment of a shown stay", [&] { pay(arriving); }, 2},
+        {"a stay arriving that day", [&] { stay(other, m_guest, Stay{at(12, 15), at(13)}); }, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.write();
+        settle();
+        EXPECT_EQ(runs, c.runs);
+    }
+}
+
 // A list read a page at a time while stays are made and deleted: each page read from the key of
 // the row above gives the rows that follow that row in the list as it stands, once each and in
 // order, whatever was written above or below it since the pages before were read.

@@ -224,3 +224,81 @@ TEST_F(SqlWatch, eachRunReadsInOneReadTransaction)
               (QStringList{QStringLiteral("BEGIN"), QStringLiteral("SELECT COUNT(*) FROM rooms"),
                            QStringLiteral("SELECT COUNT(*) FROM hotels"), QStringLiteral("COMMIT")}));
 }
+
+// A watch scoped to the rows of one hotel runs again only for a write that touched one of them,
+// in its state before or after the write; a write whose rows went unseen (too many of them, a
+// table whose rows are not tracked) runs it as any write to its tables would.
+TEST_F(SqlWatch, aScopedWatchRunsOnlyForWritesThatTouchedTheRowsItReads)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList writes;
+        bool runs;
+    };
+    const std::vector<Case> cases{
+        {"a room of another hotel", {"INSERT INTO rooms (id, number, hotel_id) VALUES ('x', 'x', 'h2')"}, false},
+        {"a room of another hotel changed", {"UPDATE rooms SET floor = 3 WHERE id = 'b'"}, false},
+        {"a room of the hotel", {"INSERT INTO rooms (id, number, hotel_id) VALUES ('x', 'x', 'h1')"}, true},
+        {"a room moved into the hotel", {"UPDATE rooms SET hotel_id = 'h1' WHERE id = 'b'"}, true},
+        {"a room moved out of the hotel", {"UPDATE rooms SET hotel_id = 'h2' WHERE id = 'a'"}, true},
+        {"a room of the hotel deleted", {"DELETE FROM rooms WHERE id = 'a'"}, true},
+        {"a room replaced by one of another hotel",
+         {"INSERT OR REPLACE INTO rooms (id, number, hotel_id) VALUES ('z', 'A', 'h2')"},
+         true},
+        {"a room of the hotel written by a trigger", {"INSERT INTO notes (id, body) VALUES (1, 'h1')"}, true},
+        {"a note alone", {"INSERT INTO notes (id, body) VALUES (2, 'none')"}, false},
+        {"more rows of other hotels than are kept",
+         {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+          "INSERT INTO rooms (id, number, hotel_id) SELECT 'n' || i, 'n' || i, 'h2' FROM n"},
+         true},
+        {"a hotel renamed (its rows not tracked)", {"UPDATE hotels SET name = 'B' WHERE id = 'h2'"}, true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto owned = makeDatabase(
+            [](Connection &connection) {
+                createSchema(connection);
+                connection.trackRows(QStringLiteral("rooms"), {QStringLiteral("id"), QStringLiteral("hotel_id")});
+            },
+            QStringLiteral("scoped%1.sqlite").arg(++n));
+        sql::Database &database = *owned;
+        test::await(database.run([](Connection &connection) {
+            connection.executeOnce(QStringLiteral(
+                "CREATE TRIGGER note_room AFTER INSERT ON notes WHEN NEW.body = 'h1' BEGIN "
+                "INSERT INTO rooms (id, number, hotel_id) VALUES ('t', 't', 'h1'); END"));
+            connection.executeOnce(QStringLiteral("INSERT INTO hotels VALUES ('h1', 'A'), ('h2', 'B')"));
+            connection.executeOnce(QStringLiteral(
+                "INSERT INTO rooms (id, number, hotel_id) VALUES ('a', 'A', 'h1'), ('b', 'B', 'h2')"));
+        }));
+        int runs = 0;
+        const auto inHotel = [](const sql::ChangedRow &row) {
+            const sql::Value *hotel = row.value(u"hotel_id");
+            return !hotel || *hotel == sql::Value(QStringLiteral("h1"));
+        };
+        Stream<qint64> stream = database.watch(
+            sql::WatchScope().rows(QStringLiteral("rooms"), inHotel).table(QStringLiteral("hotels")),
+            [&runs](Connection &connection) {
+                ++runs;
+                return connection.selectValue(QStringLiteral("SELECT COUNT(*) FROM rooms WHERE hotel_id = 'h1'"))
+                    .toInt64();
+            });
+        Recorder recorder;
+        recorder.listen(stream);
+        test::drainEvents();
+        test::await(database.run([](Connection &) {}));
+        test::drainEvents();
+        ASSERT_EQ(runs, 1);
+        test::await(database.run([writes = c.writes](Connection &connection) {
+            connection.transaction([&](Connection &t) {
+                for (const QString &write : writes)
+                    t.execute(write);
+            });
+        }));
+        test::drainEvents();
+        test::await(database.run([](Connection &) {}));
+        test::drainEvents();
+        EXPECT_EQ(runs, c.runs ? 2 : 1);
+    }
+}

@@ -26,15 +26,13 @@ QColor reservedColor()
 }
 
 // Rooms of a list with the given occupancy status; 0 while it has no list.
-int countWith(const state::AsyncValue<QList<RoomModel>> &rooms, std::optional<OccupancyStatus> status)
+// One of the counts of roomCountsProvider (0 while they load or failed).
+int countAt(const state::AsyncValue<QList<qint64>> &counts, qsizetype index)
 {
-    const QList<RoomModel> *list = rooms.valueOrNull();
-    if (!list || rooms.hasError())
+    const QList<qint64> *list = counts.valueOrNull();
+    if (!list || counts.hasError() || index >= list->size())
         return 0;
-    if (!status)
-        return int(list->size());
-    return int(std::count_if(list->cbegin(), list->cend(),
-                             [&](const RoomModel &room) { return room.occStatus == status; }));
+    return int(list->at(index));
 }
 
 QWidget *legendEntry(const QColor &color, QLabel *text)
@@ -152,9 +150,11 @@ void RoomAvailabilityCard::rebind()
     // Today at noon to tomorrow at noon, by the calendar (a daylight-saving change does not move it).
     m_today = Period{.from = today(), .to = today(36)};
     const state::Container &container = appContainer();
-    container.watch(roomsProvider(std::nullopt), m_watches, [this] { refreshTotal(); });
-    container.watch(availableRoomsProvider(m_today), m_watches, [this] { refreshCounts(); });
-    container.watch(reservedRoomsProvider(m_today), m_watches, [this] { refreshCounts(); });
+    // The counts alone, by SQL: no room is read into memory for a number.
+    container.watch(roomCountsProvider(m_today), m_watches, [this] {
+        refreshTotal();
+        refreshCounts();
+    });
     refreshTotal();
     refreshCounts();
 }
@@ -174,18 +174,18 @@ QStringList RoomAvailabilityCard::legendTexts() const
 
 void RoomAvailabilityCard::refreshTotal()
 {
-    m_totalSection->show(
-        appContainer().read(roomsProvider(std::nullopt)),
-        [this](const QList<RoomModel> &rooms) { m_total->setText(QString::number(rooms.size())); });
+    m_totalSection->show(appContainer().read(roomCountsProvider(m_today)), [this](const QList<qint64> &counts) {
+        m_total->setText(QString::number(counts.value(0)));
+    });
 }
 
 void RoomAvailabilityCard::refreshCounts()
 {
     const state::Container &container = appContainer();
-    const auto reserved = container.read(reservedRoomsProvider(m_today));
-    const int occupiedCount = countWith(reserved, OccupancyStatus::occupied);
-    const int reservedCount = countWith(reserved, OccupancyStatus::available);
-    const int availableCount = countWith(container.read(availableRoomsProvider(m_today)), std::nullopt);
+    const auto figures = container.read(roomCountsProvider(m_today));
+    const int occupiedCount = countAt(figures, 1);
+    const int reservedCount = countAt(figures, 2);
+    const int availableCount = countAt(figures, 3);
     m_bar->setValues({occupiedCount, reservedCount, availableCount});
 
     const AppLocalizations &loc = AppLocalizations::of();
