@@ -11,6 +11,7 @@
 #include "state/config.h"
 #include "state/http.h"
 #include "base/l10n/app_localizations.h"
+#include "base/l10n/qt_translations.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/instance/single_instance.h"
 #include "platform/state/state.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -223,6 +225,11 @@ int runApplication(QApplication &app)
     // Chosen now, so that what start-up itself says is in the user's language too.
     AppLocalizations::setCurrent(resolveAppLocalizations(QLocale::system().uiLanguages()));
     const AppLocalizations &loc = AppLocalizations::of();
+    // Qt's own dialogs (the picture chooser) in the same language.
+    if (!useQtTranslations(loc))
+        printLine(QStringLiteral("QUELMO: Qt's translations for \"%1\" are not installed in %2; its own dialogs "
+                                 "stay in English")
+                      .arg(loc.localeName(), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
 
     // Before any file is opened: a second start of the same user never opens them.
     instance::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
