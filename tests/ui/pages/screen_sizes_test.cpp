@@ -14,6 +14,8 @@
 #include "ui/pages/dashboard/tasks_card.h"
 #include "ui/pages/house_keeper/report_breakdown_modal.h"
 #include "ui/pages/inventory/images_gallery.h"
+#include "ui/pages/inventory/inventory_page.h"
+#include "ui/pages/inventory/room_card.h"
 #include "ui/pages/inventory/room_form.h"
 #include "ui/pages/reception/reservation_dialog.h"
 #include "ui/pages/tasks/date_picker.h"
@@ -299,6 +301,49 @@ TEST_F(ScreenSizesTest, theDashboardsRoundButtonCoversNoTaskRow)
                 EXPECT_TRUE(shown.contains(last)) << describe(last) << " in " << describe(shown);
             }
         }
+    }
+}
+
+// The inventory's cards show a room's type whole at 1366 px, on two lines where it does not fit
+// on one, in the window a 1366 x 768 desktop gives and at the minimum.
+TEST_F(ScreenSizesTest, theInventoryCardsShowTheRoomTypeWholeAt1366)
+{
+    const QStringList longTypes = {QStringLiteral("Chambre simple"), QStringLiteral("Suite présidentielle")};
+    for (const QString &type : longTypes) {
+        roomType = job([type](sql::Connection &c) {
+            const QString category = insert(c, RoomCategoriesCompanion{.label = Value(type)});
+            return insert(c, RoomTypesCompanion{.label = Value(type), .categoryId = Value(category)});
+        });
+        room(type.left(3));
+    }
+    for (const QSize size : {QSize(1366, 768), Application::minimumWindowSize}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        host.reset();
+        window.reset();
+        resetAppRouterForTesting();
+        windowSize = size;
+        start(QStringLiteral("/home"));
+        // From another page each time: a path set again to its value moves nothing.
+        appContainer().set(navPathProvider, QStringLiteral("/home"));
+        appContainer().set(settingsNavPathProvider, QStringLiteral("/my_profile"));
+        settle();
+        appContainer().set(navPathProvider, QStringLiteral("/settings"));
+        appContainer().set(settingsNavPathProvider, QStringLiteral("/inventory"));
+        settle();
+        auto *page = find<InventoryPage>();
+        ASSERT_NE(page, nullptr);
+        QStringList seen;
+        for (int i = 0; i < page->cardCount(); ++i) {
+            const std::optional<RoomCard> card = page->card(i);
+            if (!card || !longTypes.contains(card->typeText()))
+                continue;
+            seen.append(card->typeText());
+            const QStringList lines = card->typeLines();
+            EXPECT_LE(lines.size(), RoomCard::maxTypeLines);
+            EXPECT_EQ(lines.join(u' '), card->typeText()) << lines.join(u'|').toStdString();
+            EXPECT_LE(card->contentBottom(), card->rect().bottom());
+        }
+        EXPECT_EQ(seen.size(), longTypes.size());
     }
 }
 
