@@ -11,6 +11,7 @@
 #include "state/config.h"
 #include "state/http.h"
 #include "base/l10n/app_localizations.h"
+#include "base/l10n/qt_translations.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/instance/single_instance.h"
 #include "platform/state/state.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -25,6 +27,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -37,15 +40,14 @@ QCoro::Task<void> loadConfiguration()
     co_return;
 }
 
-// Gives the window its minimum and its first size on the screen it stands on.
-void sizeWindow(QMainWindow &window)
+// The window's frame (title bar and borders) where a window manager has drawn one; none before
+// the window is shown, nor without a window manager.
+QMargins frameOf(const QWidget &window)
 {
-    window.setMinimumSize(Application::minimumWindowSize);
     const QRect inside = window.geometry();
     const QRect frame = window.frameGeometry();
-    window.resize(Application::initialWindowSize(
-        window.screen(), QMargins(inside.left() - frame.left(), inside.top() - frame.top(),
-                                  frame.right() - inside.right(), frame.bottom() - inside.bottom())));
+    return QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                    frame.bottom() - inside.bottom());
 }
 
 QCoro::Task<void> initializeWindow(QPointer<QMainWindow> window)
@@ -60,7 +62,7 @@ QCoro::Task<void> initializeWindow(QPointer<QMainWindow> window)
         window.data(), [window] { guarded([&] { window->setMinimumSize(Application::minimumWindowSize); }); },
         Qt::QueuedConnection);
     QMetaObject::invokeMethod(
-        window.data(), [window] { guarded([&] { sizeWindow(*window); }); }, Qt::QueuedConnection);
+        window.data(), [window] { guarded([&] { Application::placeWindow(*window); }); }, Qt::QueuedConnection);
     co_return;
 }
 
@@ -158,6 +160,24 @@ QSize Application::initialWindowSize(const QScreen *screen, QMargins frame)
     return windowSize.boundedTo(room).expandedTo(minimumWindowSize);
 }
 
+void Application::placeWindow(QMainWindow &window)
+{
+    window.setMinimumSize(minimumWindowSize);
+    const QMargins frame = frameOf(window);
+    window.resize(initialWindowSize(window.screen(), frame));
+    const QScreen *screen = window.screen();
+    if (!screen)
+        return;
+    // The frame's top left is what move() places. A frame taller than the work area keeps its
+    // title bar inside it; one wider (the minimum width with side borders on a 1366 px screen)
+    // stays centred, its borders equally past both edges.
+    const QRect area = screen->availableGeometry();
+    const QSize outer = window.size().grownBy(frame);
+    const QPoint centred(area.left() + (area.width() - outer.width()) / 2,
+                         std::max(area.top(), area.top() + (area.height() - outer.height()) / 2));
+    window.move(centred);
+}
+
 QCoro::Task<void> startApplication(QMainWindow &window, state::Container &container)
 {
     co_await startApplication(window, container, Application::steps(window));
@@ -181,9 +201,9 @@ QCoro::Task<void> startApplication(QMainWindow &window, state::Container &contai
     } catch (const LocalFileError &error) {
         printStartupFailure(std::current_exception());
         if (target) {
-            // The window step has not run: the window takes its size here, or it would stay as
-            // small as it was shown and cut the message short.
-            sizeWindow(*target);
+            // The window step has not run: the window takes its size and place here (a window
+            // shown by another caller may still be small), or it would cut the message short.
+            Application::placeWindow(*target);
             showStartupProblem(*target, error);
         }
         throw;
@@ -205,6 +225,11 @@ int runApplication(QApplication &app)
     // Chosen now, so that what start-up itself says is in the user's language too.
     AppLocalizations::setCurrent(resolveAppLocalizations(QLocale::system().uiLanguages()));
     const AppLocalizations &loc = AppLocalizations::of();
+    // Qt's own dialogs (the picture chooser) in the same language.
+    if (!useQtTranslations(loc))
+        printLine(QStringLiteral("QUELMO: Qt's translations for \"%1\" are not installed in %2; its own dialogs "
+                                 "stay in English")
+                      .arg(loc.localeName(), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
 
     // Before any file is opened: a second start of the same user never opens them.
     instance::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
@@ -228,6 +253,10 @@ int runApplication(QApplication &app)
     window.setWindowTitle(QStringLiteral("QUELMO"));
     QObject::connect(&instance, &instance::SingleInstance::activationRequested, &window,
                      [&window] { bringForward(window); });
+    // Its size and place before it shows: what the start-up says in it (a large file brought up
+    // to date takes a while) shows whole, in the middle of the screen. The window step places it
+    // again once the window manager has given it its frame.
+    Application::placeWindow(window);
     window.show();
     bool failed = false;
     // This copy runs on, but a later start cannot bring it forward: said now, and in the log once

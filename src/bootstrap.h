@@ -39,6 +39,10 @@ public:
     // The size the window opens at on `screen` (windowSize within its work area, less the
     // window's frame, and never below the minimum).
     static QSize initialWindowSize(const QScreen *screen, QMargins frame);
+    // Gives the main window its minimum and its size on the screen it stands on
+    // (initialWindowSize, less the frame the window manager drew, if any) and centres it, frame
+    // included, in that screen's work area (the screen less its task bars and panels).
+    static void placeWindow(QMainWindow &window);
 
     // What must be done before the first screen, in this order:
     //   ".env"    Config::load(): the configuration file;
@@ -48,7 +52,8 @@ public:
     //   "database" openLocalDatabase(): the database file, checked (a damaged one set aside),
     //             its schema created or brought up to date;
     //   "window"  the main window, then two requests that are not awaited: its minimum size
-    //             (minimumWindowSize) and then its size (initialWindowSize), position unchanged.
+    //             (minimumWindowSize) and then its size and place (placeWindow), now that its
+    //             frame is known.
     static std::vector<StartupStep> steps(QMainWindow &window);
 
     // Runs the steps one after the other, each awaited before the next begins; the first failure

@@ -95,13 +95,129 @@ QStringList fieldsOf(const QString &reason)
     return fields;
 }
 
+// The name a person knows a record's field by, as the forms write it; a field not listed keeps
+// its name in the records.
+QString fieldLabel(const QString &field, const AppLocalizations &loc)
+{
+    struct Label
+    {
+        QStringView field, french, english;
+    };
+    static constexpr Label labels[] = {
+        {u"name", u"nom", u"name"},
+        {u"email", u"e-mail", u"e-mail"},
+        {u"phone", u"téléphone", u"phone"},
+        {u"address", u"adresse", u"address"},
+        {u"preferences", u"préférences", u"preferences"},
+        {u"idNumber", u"numéro de pièce d'identité", u"identity document number"},
+        {u"type", u"type", u"type"},
+        {u"fidelityStatus", u"statut de fidélité", u"loyalty status"},
+        {u"number", u"numéro", u"number"},
+        {u"floor", u"étage", u"floor"},
+        {u"capacity", u"capacité", u"capacity"},
+        {u"price", u"prix", u"price"},
+        {u"hkStatus", u"état de ménage", u"housekeeping status"},
+        {u"occStatus", u"occupation", u"occupancy"},
+        {u"label", u"libellé", u"label"},
+        {u"description", u"description", u"description"},
+        {u"reference", u"référence", u"reference"},
+        {u"amount", u"montant", u"amount"},
+        {u"method", u"moyen de paiement", u"payment method"},
+        {u"status", u"statut", u"status"},
+        {u"paymentStatus", u"statut de paiement", u"payment status"},
+        {u"priority", u"priorité", u"priority"},
+        {u"dueDate", u"échéance", u"due date"},
+        {u"checkIn", u"arrivée", u"check-in"},
+        {u"checkOut", u"départ", u"check-out"},
+        {u"discount", u"remise", u"discount"},
+        {u"role", u"rôle", u"role"},
+        {u"picture", u"photo", u"picture"},
+        {u"bytes", u"photo", u"picture"},
+        {u"password", u"mot de passe", u"password"},
+        {u"isActive", u"compte actif", u"active account"},
+        {u"createdAt", u"date de création", u"creation date"},
+        {u"updatedAt", u"date de modification", u"date of change"},
+        {u"deletedAt", u"date de suppression", u"date of deletion"},
+    };
+    for (const Label &label : labels)
+        if (label.field == field)
+            return loc.pick(label.french, label.english);
+    return field;
+}
+
 QString quoted(const QStringList &fields, const AppLocalizations &loc)
 {
     const QString open = loc.pick(u"« ", u"\u201c"), close = loc.pick(u" »", u"\u201d");
     QStringList parts;
     for (const QString &f : fields)
-        parts.append(open + f + close);
+        parts.append(open + fieldLabel(f, loc) + close);
     return parts.join(QStringLiteral(", "));
+}
+
+// What a part of a reason ("\"phone\": expected text, got a number") says in French. The reasons
+// are written in English where the records are read (the log keeps them so); the parts this desk
+// writes are translated, any other text (the database's own) is kept as it came.
+QString frenchProblem(const QString &problem)
+{
+    static const QList<std::pair<QRegularExpression, QString>> phrases = [] {
+        const auto re = [](const char *pattern) {
+            return QRegularExpression(QStringLiteral("^%1$").arg(QString::fromUtf8(pattern)));
+        };
+        return QList<std::pair<QRegularExpression, QString>>{
+            {re("expected text, got (.+)"), QStringLiteral("un texte est attendu, reçu : %1")},
+            {re("expected a whole number, got (.+)"), QStringLiteral("un nombre entier est attendu, reçu : %1")},
+            {re("expected a boolean, got (.+)"), QStringLiteral("oui ou non est attendu, reçu : %1")},
+            {re("expected an ISO-8601 time, got (.+)"), QStringLiteral("une date ISO 8601 est attendue, reçu : %1")},
+            {re("expected an object of bytes, got (.+)"), QStringLiteral("un objet d'octets est attendu, reçu : %1")},
+            {re("(.+) is not an ISO-8601 time"), QStringLiteral("%1 n'est pas une date ISO 8601")},
+            {re("the key (.+) of a byte object is not a whole number"),
+             QStringLiteral("la clé %1 d'un objet d'octets n'est pas un nombre entier")},
+            {re("the value under (.+) is not a byte"), QStringLiteral("la valeur sous %1 n'est pas un octet")},
+            {re("a text is required, but the value is absent"), QStringLiteral("un texte est requis, mais la valeur manque")},
+            {re("a (.+) is required, but the value is absent"), QStringLiteral("une valeur (%1) est requise, mais elle manque")},
+            {re("expected a list of texts"), QStringLiteral("une liste de textes est attendue")},
+            {re("expected a list of bytes"), QStringLiteral("une liste d'octets est attendue")},
+            {re("expected an object"), QStringLiteral("un objet est attendu")},
+            {re("a list item is not text"), QStringLiteral("un élément de la liste n'est pas un texte")},
+            {re("a list item is not a byte"), QStringLiteral("un élément de la liste n'est pas un octet")},
+            {re("unknown value (.+)"), QStringLiteral("valeur inconnue %1")},
+            {re("required"), QStringLiteral("requis")},
+        };
+    }();
+    static const QList<std::pair<QStringView, QStringView>> kinds = {
+        {u"null", u"null"},   {u"a boolean", u"un booléen"}, {u"a number", u"un nombre"}, {u"text", u"un texte"},
+        {u"a list", u"une liste"}, {u"an object", u"un objet"},  {u"absent", u"rien"},
+    };
+    for (const auto &[pattern, french] : phrases) {
+        const QRegularExpressionMatch match = pattern.match(problem);
+        if (!match.hasMatch())
+            continue;
+        QString captured = match.captured(1);
+        for (const auto &[english, kind] : kinds)
+            if (captured == english)
+                captured = kind.toString();
+        return french.contains(QLatin1String("%1")) ? french.arg(captured) : french;
+    }
+    return problem;
+}
+
+// The reason as the dialog's detail line shows it: in English as it was written, in French part
+// by part, each field by its name in the forms.
+QString detailOf(const QString &reason, const AppLocalizations &loc)
+{
+    if (!loc.isFrench())
+        return reason;
+    static const QRegularExpression part(QStringLiteral(R"re(^"([^"]{1,64})": (.*)$)re"));
+    QStringList shown;
+    for (const QString &text : reason.split(QStringLiteral("; "))) {
+        const QRegularExpressionMatch match = part.match(text);
+        if (match.hasMatch())
+            shown.append(QStringLiteral("« %1 » : %2").arg(fieldLabel(match.captured(1), loc),
+                                                         frenchProblem(match.captured(2))));
+        else
+            shown.append(frenchProblem(text));
+    }
+    return shown.join(QStringLiteral(" ; "));
 }
 
 } // namespace
@@ -114,7 +230,7 @@ HeldRecordItem describeHeldRecord(const HeldEntry &entry, const AppLocalizations
                         .label = labelOf(entry),
                         .reason = {},
                         .action = {},
-                        .detail = entry.held.reason,
+                        .detail = detailOf(entry.held.reason, loc),
                         .setAside = entry.held.setAside};
     const QString &reason = entry.held.reason;
     const QStringList fields = fieldsOf(reason);

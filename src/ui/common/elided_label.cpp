@@ -1,5 +1,7 @@
 #include "ui/common/elided_label.h"
 
+#include "ui/common/text_style.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
@@ -15,16 +17,6 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
 }
 
 namespace {
-
-// How far accented capitals (É, À, Ô...) reach above the font's ascent: some fonts (Lato among
-// them) draw their accents higher than the ascent they declare. The label keeps that room above
-// and below its centred line, so that an accent is never cut at its top whatever the text.
-int accentRoom(const QFontMetrics &metrics)
-{
-    const int inkTop = -metrics.tightBoundingRect(QStringLiteral("ÉÈÀÂÔÇ")).top();
-    // One pixel more for the antialiased edge of the accent.
-    return std::max(0, inkTop + 1 - metrics.ascent());
-}
 
 // Line breaks would make a second line; the text stands on one.
 QString oneLine(QString text)

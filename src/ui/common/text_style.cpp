@@ -1,7 +1,10 @@
 #include "ui/common/text_style.h"
 
+#include <QFontMetrics>
 #include <QPalette>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace quelmo {
 
@@ -22,6 +25,13 @@ void setTextStyle(QWidget *widget, const TextStyle &style)
             font.setWeight(*style.weight);
         widget->setFont(font);
     }
+}
+
+int accentRoom(const QFontMetrics &metrics)
+{
+    const int inkTop = -metrics.tightBoundingRect(QStringLiteral("ÉÈÀÂÔÇ")).top();
+    // One pixel more for the antialiased edge of the accent.
+    return std::max(0, inkTop + 1 - metrics.ascent());
 }
 
 } // namespace quelmo

@@ -1,5 +1,7 @@
 #include "base/l10n/app_localizations.h"
+#include "base/l10n/qt_translations.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -62,4 +64,22 @@ TEST(AppLocalizations, activeObjectIsEnglishUntilSetAndPicksTheFormOfItsLanguage
 
     AppLocalizations::setCurrent(lookupAppLocalizations(QStringLiteral("en")));
     EXPECT_EQ(AppLocalizations::of().fieldRequired(), QStringLiteral("This field is required"));
+}
+
+// Qt's own dialogs speak the application's language: its translations are loaded from where Qt
+// was installed, English after French takes them away, and a folder without them leaves Qt's
+// texts English and says so.
+TEST(QtTranslations, qtsOwnTextsFollowTheApplicationsLanguage)
+{
+    const AppLocalizations &english = lookupAppLocalizations(QStringLiteral("en"));
+    const AppLocalizations &french = lookupAppLocalizations(QStringLiteral("fr"));
+    const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+    EXPECT_EQ(lookIn(), QStringLiteral("Look in:"));
+    ASSERT_TRUE(useQtTranslations(french));
+    EXPECT_EQ(lookIn(), QStringLiteral("Voir dans :"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
+    EXPECT_TRUE(useQtTranslations(english));
+    EXPECT_EQ(lookIn(), QStringLiteral("Look in:"));
+    EXPECT_FALSE(useQtTranslations(french, QStringLiteral("/nonexistent/translations")));
+    EXPECT_EQ(lookIn(), QStringLiteral("Look in:"));
 }

@@ -10,8 +10,12 @@
 #include "ui/common/sign_in_again.h"
 #include "ui/common/startup_notices.h"
 #include "ui/pages/clients/client_form.h"
+#include "ui/pages/dashboard/dashboard_page.h"
+#include "ui/pages/dashboard/tasks_card.h"
 #include "ui/pages/house_keeper/report_breakdown_modal.h"
 #include "ui/pages/inventory/images_gallery.h"
+#include "ui/pages/inventory/inventory_page.h"
+#include "ui/pages/inventory/room_card.h"
 #include "ui/pages/inventory/room_form.h"
 #include "ui/pages/reception/reservation_dialog.h"
 #include "ui/pages/tasks/date_picker.h"
@@ -26,10 +30,14 @@
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 
 #include <functional>
 
@@ -235,10 +243,10 @@ TEST_F(ScreenSizesTest, toastsHideNoControlOfAnOpenDialog)
                     ASSERT_TRUE(toast->isVisible());
                     const QRect place = toast->frameGeometry();
                     for (const auto &[control, rect] : controlsShown) {
-                        if (!qobject_cast<widgets::Toast *>(control->window())) {
-                            EXPECT_FALSE(place.intersects(rect))
-                                << nameOf(control) << " at " << describe(rect) << " under " << describe(place);
-                        }
+                        if (qobject_cast<widgets::Toast *>(control->window()))
+                            continue;
+                        EXPECT_FALSE(place.intersects(rect))
+                            << nameOf(control) << " at " << describe(rect) << " under " << describe(place);
                     }
                 }
                 toastOverlay()->dismissAll();
@@ -249,6 +257,93 @@ TEST_F(ScreenSizesTest, toastsHideNoControlOfAnOpenDialog)
                 settle();
             }
         }
+    }
+}
+
+// The dashboard's round button leaves the Tasks card's rows clear in the windows a 1366 x 768
+// desktop leaves (under a title bar, and at the minimum), the last row included once the column
+// is scrolled to its end.
+TEST_F(ScreenSizesTest, theDashboardsRoundButtonCoversNoTaskRow)
+{
+    for (int day = 1; day <= 5; ++day)
+        task(QStringLiteral("Task %1").arg(day), QStringLiteral("To do"), TaskPriority::medium, day);
+    for (const int height : {743, Application::minimumWindowSize.height()}) {
+        SCOPED_TRACE(testing::Message() << "1366x" << height);
+        host.reset();
+        window.reset();
+        resetAppRouterForTesting();
+        windowSize = QSize(1366, height);
+        start(QStringLiteral("/home"));
+        settle();
+        auto *page = find<DashboardPage>();
+        ASSERT_NE(page, nullptr);
+        const QRect button(page->addButton()->mapToGlobal(QPoint(0, 0)), page->addButton()->size());
+        QList<QWidget *> rows = page->tasksCard()->findChildren<QWidget *>(QStringLiteral("taskRow"));
+        ASSERT_EQ(rows.size(), 5);
+        std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+        QScrollArea *column = nullptr;
+        for (QWidget *above = page->tasksCard()->parentWidget(); above && !column; above = above->parentWidget())
+            column = qobject_cast<QScrollArea *>(above);
+        ASSERT_NE(column, nullptr);
+        for (const bool atEnd : {false, true}) {
+            if (atEnd)
+                column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+            settle();
+            const QRect shown(column->viewport()->mapToGlobal(QPoint(0, 0)), column->viewport()->size());
+            for (QWidget *row : std::as_const(rows)) {
+                const QRect place = QRect(row->mapToGlobal(QPoint(0, 0)), row->size()) & shown;
+                EXPECT_FALSE(place.intersects(button))
+                    << row->findChild<QLabel *>()->text().toStdString() << " at " << describe(place) << " under "
+                    << describe(button) << (atEnd ? " at the end" : "");
+            }
+            if (atEnd) {
+                const QRect last(rows.last()->mapToGlobal(QPoint(0, 0)), rows.last()->size());
+                EXPECT_TRUE(shown.contains(last)) << describe(last) << " in " << describe(shown);
+            }
+        }
+    }
+}
+
+// The inventory's cards show a room's type whole at 1366 px, on two lines where it does not fit
+// on one, in the window a 1366 x 768 desktop gives and at the minimum.
+TEST_F(ScreenSizesTest, theInventoryCardsShowTheRoomTypeWholeAt1366)
+{
+    const QStringList longTypes = {QStringLiteral("Chambre simple"), QStringLiteral("Suite présidentielle")};
+    for (const QString &type : longTypes) {
+        roomType = job([type](sql::Connection &c) {
+            const QString category = insert(c, RoomCategoriesCompanion{.label = Value(type)});
+            return insert(c, RoomTypesCompanion{.label = Value(type), .categoryId = Value(category)});
+        });
+        room(type.left(3));
+    }
+    for (const QSize size : {QSize(1366, 768), Application::minimumWindowSize}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        host.reset();
+        window.reset();
+        resetAppRouterForTesting();
+        windowSize = size;
+        start(QStringLiteral("/home"));
+        // From another page each time: a path set again to its value moves nothing.
+        appContainer().set(navPathProvider, QStringLiteral("/home"));
+        appContainer().set(settingsNavPathProvider, QStringLiteral("/my_profile"));
+        settle();
+        appContainer().set(navPathProvider, QStringLiteral("/settings"));
+        appContainer().set(settingsNavPathProvider, QStringLiteral("/inventory"));
+        settle();
+        auto *page = find<InventoryPage>();
+        ASSERT_NE(page, nullptr);
+        QStringList seen;
+        for (int i = 0; i < page->cardCount(); ++i) {
+            const std::optional<RoomCard> card = page->card(i);
+            if (!card || !longTypes.contains(card->typeText()))
+                continue;
+            seen.append(card->typeText());
+            const QStringList lines = card->typeLines();
+            EXPECT_LE(lines.size(), RoomCard::maxTypeLines);
+            EXPECT_EQ(lines.join(u' '), card->typeText()) << lines.join(u'|').toStdString();
+            EXPECT_LE(card->contentBottom(), card->rect().bottom());
+        }
+        EXPECT_EQ(seen.size(), longTypes.size());
     }
 }
 

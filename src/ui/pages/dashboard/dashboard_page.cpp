@@ -75,7 +75,17 @@ DashboardPage::DashboardPage(DashboardOptions options, QWidget *parent)
     QVBoxLayout *left = nullptr;
     QVBoxLayout *right = nullptr;
     panel->box()->addWidget(scrollingColumn(left), 5);
-    panel->box()->addWidget(scrollingColumn(right), 2);
+    // The round button floats over the right column's bottom corner: the column's scrolling part
+    // ends above it, so that no row of the Tasks card ever lies under it.
+    m_rightColumn = new QWidget;
+    auto *rightStack = new QVBoxLayout(m_rightColumn);
+    rightStack->setContentsMargins(0, 0, 0, 0);
+    rightStack->setSpacing(0);
+    rightStack->addWidget(scrollingColumn(right), 1);
+    m_addRoom = new QWidget(m_rightColumn);
+    m_addRoom->setFixedHeight(0);
+    rightStack->addWidget(m_addRoom);
+    panel->box()->addWidget(m_rightColumn, 2);
 
     m_summary = new SummaryCard;
     left->addWidget(m_summary);
@@ -153,8 +163,12 @@ void DashboardPage::placeAddButton()
 {
     // Over the panel's bottom-right corner, clear of its scroll bars.
     const int inset = 25;
-    m_add->move(width() - addButtonSize - inset, height() - addButtonSize - inset);
+    const int top = height() - addButtonSize - inset;
+    m_add->move(width() - addButtonSize - inset, top);
     m_add->raise();
+    // The right column's scrolling part stops a gap above the button.
+    const int columnBottom = m_rightColumn->mapTo(this, QPoint(0, m_rightColumn->height())).y();
+    m_addRoom->setFixedHeight(std::max(0, columnBottom - (top - gap)));
 }
 
 } // namespace quelmo

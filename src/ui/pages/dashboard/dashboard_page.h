@@ -81,6 +81,8 @@ private:
     QWidget *m_listSlot;
     RoomAvailabilityCard *m_rooms;
     TasksCard *m_tasks;
+    QWidget *m_rightColumn; // the right column's scroll area and, below it, the button's room
+    QWidget *m_addRoom;
     QToolButton *m_add;
 };
 

@@ -249,10 +249,21 @@ void RoomCard::layOut()
         {.rect = deleteRect, .action = deleteAction, .toolTip = loc.pick(u"Supprimer", u"Delete")});
     m_geometry.actions.append(
         {.rect = editRect, .action = editAction, .toolTip = loc.pick(u"Modifier", u"Edit")});
-    m_typeShown = typeMetrics.elidedText(typeText(), Qt::ElideRight, typeWidth);
-    m_type = QRect(left + boxPadding, typeTop, typeWidth,
-                   beside ? typeMetrics.height() : std::max(typeMetrics.height(), 24));
-    if (m_typeShown != typeText())
+    // The type on up to two lines, broken between words ("Chambre simple" / "supérieure"); only
+    // what a third line would hold is cut, and a word wider than the box.
+    QStringList typeLines = wordLines(typeText(), sizedFont(m_font, 14, QFont::Medium), typeWidth);
+    if (typeLines.size() > maxTypeLines) {
+        const QString rest = typeLines.mid(maxTypeLines - 1).join(QLatin1Char(' '));
+        typeLines = typeLines.mid(0, maxTypeLines - 1);
+        typeLines.append(rest);
+    }
+    for (QString &line : typeLines)
+        line = typeMetrics.elidedText(line, Qt::ElideRight, typeWidth);
+    m_typeLines = typeLines;
+    m_typeShown = typeLines.join(QLatin1Char('\n'));
+    const int typeHeight = std::max(1, int(typeLines.size())) * typeMetrics.lineSpacing();
+    m_type = QRect(left + boxPadding, typeTop, typeWidth, beside ? typeHeight : std::max(typeHeight, 24));
+    if (typeLines.join(QLatin1Char(' ')) != typeText().simplified())
         m_geometry.tips.append({.rect = m_type, .action = {}, .toolTip = typeText()});
     m_box = QRect(left, inner.top(), width, m_type.bottom() + 1 + boxPadding - inner.top());
 

@@ -56,8 +56,9 @@ private:
 
 // One space of the inventory, as its card paints it: its first picture (a tap opens the gallery),
 // its number, type and amenities, its rate, capacity and floor, and the delete and edit buttons.
-// The card holds in its cell without scrolling: the number always shows whole, the type ends
-// with an ellipsis and shows whole as a tooltip, and the amenities that do not fit are told by
+// The card holds in its cell without scrolling: the number always shows whole, the type too, on
+// two lines where needed (past two it ends with an ellipsis and shows whole as a tooltip), and the
+// amenities that do not fit are told by
 // a "+N" badge whose tooltip lists them.
 class RoomCard final
 {
@@ -67,6 +68,7 @@ public:
     static inline const QString editAction = QStringLiteral("edit");
     static inline const QString pictureAction = QStringLiteral("picture");
     static constexpr QSize pictureSize{110, 110};
+    static constexpr int maxTypeLines = 2;
 
     // Lays the card of `room` out in `rect` (its cell without the grid's spacing), with its picture
     // in `state`.
@@ -75,6 +77,10 @@ public:
     const RoomModel &room() const { return m_room; }
     QString numberText() const;
     QString typeText() const;
+    // The type as it shows: on one line, or two where the card is narrow; whole unless even two
+    // lines cannot hold it (the last then ends with an ellipsis).
+    QStringList typeLines() const { return m_typeLines; }
+    QRect typeRect() const { return m_type; }
     QStringList amenityLabels() const;
     // The amenities that show, and those told by the "+N" badge.
     QStringList shownAmenities() const { return m_shownAmenities; }
@@ -113,6 +119,7 @@ private:
     QRect m_number;
     QStringList m_numberLines;
     QRect m_type;
+    QStringList m_typeLines;
     QString m_typeShown;
     QRect m_amenitiesTitle;
     QList<std::pair<QRect, QString>> m_badges;

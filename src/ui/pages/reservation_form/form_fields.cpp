@@ -1,6 +1,7 @@
 #include "ui/pages/reservation_form/form_fields.h"
 
 #include "ui/common/field_message.h"
+#include "ui/common/text_style.h"
 #include "state/providers/app_container.h"
 #include "state/providers/client_provider.h"
 #include "state/theme.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
+#include <QItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -31,6 +33,44 @@ QString stayDateText(const QDate &date, const AppLocalizations &loc)
 }
 
 // ---- ClientSearchField ----
+
+namespace {
+
+// The suggestions' rows: as high as the font's line with room for accented capitals above and
+// below it and a little padding, so that "Élodie" keeps its accent and rows never overlap. It
+// draws the current row as the completer's own delegate does, which it replaces.
+class SuggestionDelegate final : public QItemDelegate
+{
+public:
+    explicit SuggestionDelegate(QAbstractItemView *view)
+        : QItemDelegate(view)
+        , m_view(view)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        constexpr int padding = 6;
+        const QSize base = QItemDelegate::sizeHint(option, index);
+        const QFontMetrics &metrics = option.fontMetrics;
+        const int line = std::max(metrics.height(), metrics.boundingRect(index.data().toString()).height());
+        return {base.width(), std::max(base.height(), line + 2 * accentRoom(metrics) + 2 * padding)};
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem shown = option;
+        shown.showDecorationSelected = true;
+        if (m_view->currentIndex() == index)
+            shown.state |= QStyle::State_HasFocus;
+        QItemDelegate::paint(painter, shown, index);
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
+} // namespace
 
 ClientSearchField::ClientSearchField(QWidget *parent)
     : QWidget(parent)
@@ -54,6 +94,7 @@ ClientSearchField::ClientSearchField(QWidget *parent)
     // Every listed client is shown: the search has already narrowed them to the text.
     m_completer->setModel(m_model);
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->popup()->setItemDelegate(new SuggestionDelegate(m_completer->popup()));
     m_completer->setWidget(m_edit);
     connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             [this](const QModelIndex &index) { pick(index.row()); });

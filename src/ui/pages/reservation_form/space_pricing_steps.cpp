@@ -213,8 +213,15 @@ void ReservationForm::refreshTotals()
                                         price(reservation.totalHT()), std::nullopt, QStringLiteral("totalHT"),
                                         m_totals));
     m_totalsColumn->addSpacing(10);
+    // The extras come with the stay, outside the discount: their line stands between the room's
+    // total and the discount, so that the lines add up to the total to pay as they read.
+    m_totalsColumn->addWidget(totalLine(QStringLiteral("Extras"), price(reservation.extrasTotal()), std::nullopt,
+                                        QStringLiteral("totalExtras"), m_totals));
+    m_totalsColumn->addSpacing(10);
+    // The discount is on the room alone, and its line says so: 10 % of the room's total, not of
+    // the extras above it.
     m_totalsColumn->addWidget(
-        totalLine(loc.pick(u"Remise appliquée", u"Discount applied"),
+        totalLine(loc.pick(u"Remise appliquée (chambre)", u"Discount applied (room)"),
                   formatPrice(reservation.discount).value_or(QString()) + QStringLiteral(" %"), std::nullopt,
                   QStringLiteral("totalDiscount"), m_totals));
     m_totalsColumn->addSpacing(10);

@@ -7,8 +7,11 @@
 #include "ui/pages/reservation_form/step_bars.h"
 #include "state/providers/client_provider.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QLabel>
+
+#include <limits>
 
 using namespace quelmo;
 using quelmo::test::await;
@@ -140,6 +143,21 @@ TEST_F(ReservationFormChoicesTest, theCustomerSuggestionsIgnoreAccentsAndCaseAnd
         shown.append(model->index(row, 0).data().toString());
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Élodie Ngo"), QStringLiteral("Eloi Kamga"),
                                   QStringLiteral("Mélodie Ekwa")}));
+
+    // Each row holds its name whole, accents included, under the one above.
+    QAbstractItemView *list = search->completer()->popup();
+    ASSERT_TRUE(list->isVisible());
+    const QFontMetrics metrics(list->font());
+    int previousBottom = std::numeric_limits<int>::min();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QRect place = list->visualRect(index);
+        const QRect ink = metrics.boundingRect(index.data().toString());
+        EXPECT_GE(place.height(), std::max(ink.height(), metrics.height())) << shown.at(row).toStdString();
+        EXPECT_GT(place.top(), previousBottom) << shown.at(row).toStdString();
+        EXPECT_TRUE(list->viewport()->rect().contains(place)) << shown.at(row).toStdString();
+        previousBottom = place.bottom();
+    }
 }
 
 // A discount typed without Apply shows in the totals and the recap at once, and that is the

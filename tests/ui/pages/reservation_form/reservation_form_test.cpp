@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 
 using namespace quelmo;
@@ -282,6 +283,16 @@ TEST_F(ReservationFormFlowTest, totalsFollowTheAppliedDiscountAndTheExtrasAddToT
         std::pair<QString, QString>(QStringLiteral("Extras"), QStringLiteral("Spa, Breakfast"))));
     // Each extra (5 000) is to be paid with the stay; the discount is on the room.
     EXPECT_EQ(totalText(form, QStringLiteral("totalTTC")), QStringLiteral("30000 FCFA"));
+    // The lines add up as they read: the room, the extras, the discount, the total to pay.
+    EXPECT_EQ(totalText(form, QStringLiteral("totalExtras")), QStringLiteral("10000 FCFA"));
+    const auto lineIndex = [form](const char *name) {
+        const QWidget *line = form->findChild<QLabel *>(QString::fromLatin1(name))->parentWidget();
+        return line->parentWidget()->layout()->indexOf(line);
+    };
+    ASSERT_NE(form->findChild<QLabel *>(QStringLiteral("totalExtras")), nullptr);
+    EXPECT_LT(lineIndex("totalHT"), lineIndex("totalExtras"));
+    EXPECT_LT(lineIndex("totalExtras"), lineIndex("totalDiscount"));
+    EXPECT_LT(lineIndex("totalDiscount"), lineIndex("totalTTC"));
     tapChip(1);
     EXPECT_EQ(draft().extras->size(), 1);
     EXPECT_EQ(chips(form).at(0)->property("selected").toBool(), true); // Breakfast is left
