@@ -82,7 +82,7 @@ SignInCause signInCauseOf(const std::exception_ptr &failure)
         if (failure)
             std::rethrow_exception(failure);
     } catch (const net::HttpError &error) {
-        if (!error.response() && causedBy<net::MissingTokenError>(error))
+        if (!error.response() && error.causeIs<net::MissingTokenError>())
             return SignInCause::serverNotReached;
     } catch (...) {
     }
