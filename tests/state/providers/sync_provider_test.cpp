@@ -179,18 +179,7 @@ TEST_F(SyncNotifierTest, theStaysAPullBringsAreCheckedOutAndInByTheSameRun)
                            {"clientId", "client1"},
                            {"roomId", roomId}};
     };
-    job([](sql::Connection &c) {
-        return insert(c, ClientsCompanion{.id = Value(QStringLiteral("client1")),
-                                          .synced = Value(true),
-                                          .idNumber = Value(QStringLiteral("CNI-1")),
-                                          .name = Value(QStringLiteral("Awa")),
-                                          .type = Value(ClientType::individual),
-                                          .phone = Value(QString()),
-                                          .email = Value(QString()),
-                                          .fidelityStatus = Value(FidelityStatus::newClient),
-                                          .preferences = Value(QString()),
-                                          .groupId = Value(QStringLiteral("g1"))});
-    });
+    insertSyncedClient(QStringLiteral("client1"), QStringLiteral("CNI-1"));
     serverTime = clock.now().toUTC(); // the shared clock learns the server's: the same here
     server.putRecords(QStringLiteral("reservations"),
                       QJsonArray{serverStay(QStringLiteral("leaving"), localNoon(8), localNoon(10).addSecs(-3600),
