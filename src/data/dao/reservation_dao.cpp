@@ -64,24 +64,27 @@ Reservation liveStay(sql::Connection &c, const QString &id)
 // its room following; one entry for the batch when a user is given.
 // `automatic`: the run's own check-in or check-out, which keeps the stays' "updatedAt" (see
 // stays::Change::keepsStamp).
-void stayBatch(sql::Connection &connection, const char *operation,
-               const QList<ReservationModel> &reservations, StayStatus from, StayStatus to,
-               const std::optional<QString> &userId, bool automatic = false)
+// Returns how many of the stays it moved from `from` to `to`.
+int stayBatch(sql::Connection &connection, const char *operation, const QList<ReservationModel> &reservations,
+              StayStatus from, StayStatus to, const std::optional<QString> &userId, bool automatic = false)
 {
     for (const ReservationModel &reservation : reservations)
         dao::requireId(reservation.id, operation);
     if (reservations.isEmpty())
-        return;
-    connection.transaction([&](sql::Connection &c) {
+        return 0;
+    return connection.transaction([&](sql::Connection &c) {
         const QDateTime now = currentDateTime();
+        int moved = 0;
         for (const ReservationModel &reservation : reservations) {
             const std::optional<Reservation> stay = stays::stored(c, *reservation.id);
-            if (stay && !stay->deletedAt && !stay->isCancelled && stay->stayStatus == from)
+            if (stay && !stay->deletedAt && !stay->isCancelled && stay->stayStatus == from) {
                 stays::apply(c, *stay, {.stayStatus = to, .keepsStamp = automatic}, now);
+                ++moved;
+            }
         }
         if (userId)
             ActivityDao::insertActivity(c, ActivityCode::reservationUpdated, userId);
-        return 0;
+        return moved;
     });
 }
 
@@ -256,22 +259,22 @@ void ReservationDao::checkoutBatch(sql::Connection &connection, const QList<Rese
               userId);
 }
 
-QCoro::Task<void> ReservationDao::checkinDue(QDateTime time)
+QCoro::Task<int> ReservationDao::checkinDue(QDateTime time)
 {
     auto job = [time](sql::Connection &c) {
-        stayBatch(c, "checkinDue", dueCheckins(c, time), StayStatus::expected, StayStatus::checkedIn,
-                  std::nullopt, true);
+        return stayBatch(c, "checkinDue", dueCheckins(c, time), StayStatus::expected, StayStatus::checkedIn,
+                         std::nullopt, true);
     };
-    co_await db().transaction(std::move(job));
+    co_return co_await db().transaction(std::move(job));
 }
 
-QCoro::Task<void> ReservationDao::checkoutDue(QDateTime time)
+QCoro::Task<int> ReservationDao::checkoutDue(QDateTime time)
 {
     auto job = [time](sql::Connection &c) {
-        stayBatch(c, "checkoutDue", dueCheckouts(c, time), StayStatus::checkedIn, StayStatus::checkedOut,
-                  std::nullopt, true);
+        return stayBatch(c, "checkoutDue", dueCheckouts(c, time), StayStatus::checkedIn,
+                         StayStatus::checkedOut, std::nullopt, true);
     };
-    co_await db().transaction(std::move(job));
+    co_return co_await db().transaction(std::move(job));
 }
 
 QCoro::Task<QList<ReservationModel>> ReservationDao::getDueCheckins(QDateTime time)

@@ -99,9 +99,10 @@ public:
 
     // The automatic check-in and check-out at `time` of the synchronisation run: the due stays
     // (getDueCheckins, getDueCheckouts) read and checked in / out in one transaction, without a
-    // journal entry, so that two runs, or a run and the desk, cannot undo each other.
-    static QCoro::Task<void> checkinDue(QDateTime time);
-    static QCoro::Task<void> checkoutDue(QDateTime time);
+    // journal entry, so that two runs, or a run and the desk, cannot undo each other. Each gives
+    // how many stays it checked in / out.
+    static QCoro::Task<int> checkinDue(QDateTime time);
+    static QCoro::Task<int> checkoutDue(QDateTime time);
 
     // The live, uncancelled reservations still expected whose stay holds `time`
     // (check-in <= time < check-out), and the checked-in ones whose check-out has come

@@ -170,9 +170,15 @@ QCoro::Task<void> SyncNotifier::trySync()
             SyncOutcome outcome = co_await SyncService::pushChanges();
             const SyncOutcome pulled = co_await SyncService::pullChanges();
             outcome.merge(pulled);
-            if (pulled.resentRows() > 0) {
-                // The server held older copies of rows of this machine: they go up again now, so
-                // that a run that ends in success leaves both sides holding the same rows.
+            // The stays the pull brought are checked out and in as this machine's own were: a
+            // guest checked in elsewhere whose stay has ended would otherwise keep the room
+            // occupied, against its dates, until the next run.
+            const int departed = co_await checkDepartures();
+            const int arrived = co_await checkArrivals();
+            if (pulled.resentRows() > 0 || departed + arrived > 0) {
+                // What the pull marked (the server held older copies of rows of this machine) and
+                // what those checks changed go up now, so that a run that ends in success leaves
+                // both sides holding the same rows.
                 const SyncOutcome again = co_await SyncService::pushChanges();
                 outcome.merge(again);
             }
@@ -198,14 +204,14 @@ QCoro::Task<void> SyncNotifier::trySync()
         setState(offline ? SyncStatus::pending : SyncStatus::success);
 }
 
-QCoro::Task<void> SyncNotifier::checkArrivals()
+QCoro::Task<int> SyncNotifier::checkArrivals()
 {
-    co_await ReservationDao::checkinDue(currentDateTime());
+    co_return co_await ReservationDao::checkinDue(currentDateTime());
 }
 
-QCoro::Task<void> SyncNotifier::checkDepartures()
+QCoro::Task<int> SyncNotifier::checkDepartures()
 {
-    co_await ReservationDao::checkoutDue(currentDateTime());
+    co_return co_await ReservationDao::checkoutDue(currentDateTime());
 }
 
 ScopedSyncInterval::ScopedSyncInterval(std::chrono::milliseconds interval)

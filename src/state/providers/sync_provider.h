@@ -61,8 +61,9 @@ public:
     // One run: syncing; the automatic check-out of stays that have ended, then the check-in of
     // stays that have begun (in this order, so a room left and entered in the same run ends up
     // occupied by its new guest); then, if no other run holds the push and pull and the machine
-    // is online, SyncService::pushChanges and pullChanges, and pushChanges once more when the pull
-    // marked rows the server held older copies of. It ends in success; in pending when the
+    // is online, SyncService::pushChanges and pullChanges, the check-out and check-in again for the
+    // stays the pull brought, and pushChanges once more when the pull marked rows (the server held
+    // older copies of them) or those checks changed any. It ends in success; in pending when the
     // machine is offline (found so before the push, or refused as offline on the way); in error
     // when anything failed, and the first failure is then passed on to the caller (the pull still
     // runs after a push whose collections failed, unless the failure ended the run). A run that
@@ -73,9 +74,10 @@ public:
 
     // The automatic check-in of reservations whose stay has begun, and the check-out of those
     // whose stay has ended, at currentDateTime() (ReservationDao::checkinDue, checkoutDue: each read
-    // and written in one transaction, no user, so no journal entry).
-    QCoro::Task<void> checkArrivals();
-    QCoro::Task<void> checkDepartures();
+    // and written in one transaction, no user, so no journal entry). Each gives how many stays it
+    // checked in / out.
+    QCoro::Task<int> checkArrivals();
+    QCoro::Task<int> checkDepartures();
 
     // Whether a run holds the push and pull now.
     bool isSyncing() const { return m_inProgress; }

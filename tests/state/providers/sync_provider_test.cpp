@@ -1,6 +1,7 @@
 #include "state/providers/sync_provider.h"
 
 #include "data/dao/reservation_dao.h"
+#include "data/models/json_helpers.h"
 #include "base/log_service.h"
 #include "state/providers/auth_provider.h"
 #include "state/services/held_records.h"
@@ -159,6 +160,42 @@ TEST_F(SyncNotifierTest, anOfflineRunChecksOutThenInSendsNothingAndEndsPending)
     EXPECT_EQ(stayStatusOf(leaving), "checkedOut");
     EXPECT_EQ(stayStatusOf(arriving), "checkedIn");
     EXPECT_EQ(occupancy(), "occupied") << "the arriving guest's room is not left available";
+}
+
+// A pull brings what other desks did: a guest checked in there whose stay has ended, and one due
+// to arrive. The run checks them out and in as it does its own, and sends that, so that the room
+// is not left occupied by a stay that has ended while the dashboard counts it free.
+TEST_F(SyncNotifierTest, theStaysAPullBringsAreCheckedOutAndInByTheSameRun)
+{
+    const auto serverStay = [this](const QString &id, const QDateTime &in, const QDateTime &out,
+                                   const char *status) {
+        return QJsonObject{{"id", id},
+                           {"reference", "REF-" + id},
+                           {"checkIn", formatJsonTime(in)},
+                           {"checkOut", formatJsonTime(out)},
+                           {"stayStatus", status},
+                           {"paymentStatus", "pending"},
+                           {"isCancelled", false},
+                           {"clientId", "client1"},
+                           {"roomId", roomId}};
+    };
+    insertSyncedClient(QStringLiteral("client1"), QStringLiteral("CNI-1"));
+    serverTime = clock.now().toUTC(); // the shared clock learns the server's: the same here
+    server.putRecords(QStringLiteral("reservations"),
+                      QJsonArray{serverStay(QStringLiteral("leaving"), localNoon(8), localNoon(10).addSecs(-3600),
+                                            "checked_in"),
+                                 serverStay(QStringLiteral("arriving"), localNoon(10), localNoon(12), "expected")});
+    signIn();
+    const int first = runs();
+    notifier(); // its first run starts at once
+    ASSERT_TRUE(waitForRuns(first + 1));
+    EXPECT_EQ(status(), SyncStatus::success);
+    EXPECT_EQ(stayStatusOf(QStringLiteral("leaving")), "checkedOut");
+    EXPECT_EQ(stayStatusOf(QStringLiteral("arriving")), "checkedIn");
+    EXPECT_EQ(occupancy(), "occupied");
+    EXPECT_EQ(unsyncedCount(QStringLiteral("reservations")), 0);
+    EXPECT_EQ(server.record(QStringLiteral("reservations"), QStringLiteral("leaving"))->value("stayStatus"),
+              "checked_out");
 }
 
 TEST_F(SyncNotifierTest, aRunStartedDuringAnotherChecksStaysAndLeavesPushAndPullToIt)
