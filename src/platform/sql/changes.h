@@ -37,7 +37,8 @@ public:
         return at < 0 || size_t(at) >= m_values.size() ? nullptr : &m_values[size_t(at)];
     }
     Image image() const { return m_image; }
-    // The row did not exist before this write.
+    // The row did not exist before the transaction that wrote it (an update of a row that same
+    // transaction inserted counts as part of its insert).
     bool inserted() const { return m_inserted; }
 
 private:

@@ -165,6 +165,9 @@ struct Connection::Impl
     std::vector<Tracked> tracked;
     bool trackedStale = false;
     Changes pendingRows;
+    // The rowids each tracked table gained in the pending transaction: a later update of one of
+    // them (a trigger completing the row it inserted) still changes a row that did not exist.
+    QHash<QString, QSet<sqlite3_int64>> pendingInserted;
     Changes committedRows;
     QStringEncoder utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     quint64 commitSequence = 0;
@@ -247,8 +250,8 @@ struct Connection::Impl
     }
 
 #ifdef QUELMO_SQLITE_PREUPDATE_HOOK
-    static void onPreUpdate(void *self, sqlite3 *db, int op, const char *, const char *table, sqlite3_int64,
-                            sqlite3_int64)
+    static void onPreUpdate(void *self, sqlite3 *db, int op, const char *, const char *table, sqlite3_int64 oldKey,
+                            sqlite3_int64 newKey)
     {
         auto *impl = static_cast<Impl *>(self);
         const auto found = std::find_if(impl->tracked.begin(), impl->tracked.end(),
@@ -258,6 +261,10 @@ struct Connection::Impl
         TableChanges &changes = impl->pendingRows[found->table];
         if (changes.anyRow)
             return;
+        QSet<sqlite3_int64> &insertedKeys = impl->pendingInserted[found->table];
+        const bool inserted = op == SQLITE_INSERT || (op == SQLITE_UPDATE && insertedKeys.contains(oldKey));
+        if (inserted)
+            insertedKeys.insert(newKey);
         const size_t images = op == SQLITE_UPDATE ? 2 : 1;
         if (!found->resolved || changes.rows.size() + images > size_t(keptRowsPerTable)) {
             changes.anyRow = true;
@@ -277,7 +284,7 @@ struct Connection::Impl
                 }
                 values.push_back(toValue(value));
             }
-            changes.rows.emplace_back(found->columns, std::move(values), which, op == SQLITE_INSERT);
+            changes.rows.emplace_back(found->columns, std::move(values), which, inserted);
         };
         if (op != SQLITE_INSERT)
             image(ChangedRow::Image::before);
@@ -321,6 +328,7 @@ struct Connection::Impl
     {
         pending.clear();
         pendingRows.clear();
+        pendingInserted.clear();
         ++pendingRound;
     }
 

@@ -138,6 +138,9 @@ QString fieldLabel(const QString &field, const AppLocalizations &loc)
         {u"createdAt", u"date de création", u"creation date"},
         {u"updatedAt", u"date de modification", u"date of change"},
         {u"deletedAt", u"date de suppression", u"date of deletion"},
+        {u"roomId", u"chambre", u"room"},
+        {u"clientId", u"client", u"client"},
+        {u"reservationId", u"réservation", u"reservation"},
     };
     for (const Label &label : labels)
         if (label.field == field)
@@ -181,6 +184,8 @@ QString frenchProblem(const QString &problem)
             {re("a list item is not text"), QStringLiteral("un élément de la liste n'est pas un texte")},
             {re("a list item is not a byte"), QStringLiteral("un élément de la liste n'est pas un octet")},
             {re("unknown value (.+)"), QStringLiteral("valeur inconnue %1")},
+            {re("no record of (.+) holds this id"),
+             QStringLiteral("aucun enregistrement de %1 sur ce poste ne porte cet identifiant")},
             {re("required"), QStringLiteral("requis")},
         };
     }();

@@ -54,7 +54,8 @@ TEST(HeldRecordText, aHeldRecordIsToldByKindLabelAndReasonInBothLanguages)
         {"en", entry("reservations", {{"reference", "R-2031-8"}}, missingRoom), "Reservation", "R-2031-8",
          {"\u201cRoom\u201d", "not on this desk"}, {}},
         {"fr", entry("payments", {{"amount", 5000}}, missingStay), "Paiement", "5000",
-         {"« Réservation »", "pas sur ce poste"}, {}},
+         {"« Réservation »", "pas sur ce poste"},
+         "« réservation » : aucun enregistrement de \"reservations\" sur ce poste ne porte cet identifiant"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.locale << " " << c.held.collection.toStdString());
