@@ -45,6 +45,11 @@ std::optional<QString> formatPrice(std::optional<double> amount)
     return text;
 }
 
+QString fcfaText(std::optional<double> amount)
+{
+    return formatPrice(amount).value_or(QStringLiteral("0")) + QStringLiteral(" FCFA");
+}
+
 QString formatDecimal(double value, int minFractionDigits)
 {
     if (!std::isfinite(value))

@@ -21,6 +21,9 @@ inline constexpr QStringView defaultDateTimeFormat = u"dd/MM/yyyy HH:mm";
 // Two fraction digits, then trailing zeros and a trailing point dropped: 1500, 12.5, 12.05, 0, -5.
 // Point as decimal separator, no grouping, no currency (callers append " FCFA"). Null gives null.
 std::optional<QString> formatPrice(std::optional<double> amount);
+// An amount of money as every screen, list and message writes it: formatPrice and the currency,
+// "26000 FCFA", "12.5 FCFA"; nothing gives "0 FCFA".
+QString fcfaText(std::optional<double> amount);
 
 // A number in plain decimal notation, never in exponent form: the fewest digits that read back as
 // the same number, with at least `minFractionDigits` after the point. 100000 gives "100000" (with

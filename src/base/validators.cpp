@@ -48,7 +48,7 @@ std::optional<QString> dueAmountValidator(double amount, double due, const AppLo
     if (amount <= due + 0.005)
         return std::nullopt;
     return loc.pick(u"Le montant dépasse le reste à payer (%1)", u"The amount exceeds the balance due (%1)")
-        .arg(formatPrice(due).value_or(QStringLiteral("0")) + QStringLiteral(" FCFA"));
+        .arg(fcfaText(due));
 }
 
 std::optional<double> parseDecimal(const QString &value)

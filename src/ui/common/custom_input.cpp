@@ -37,6 +37,7 @@ CustomInput::CustomInput(const QString &label, InputOptions options, QWidget *pa
 
     // A field that can be refused keeps the line of its message (FieldMessage).
     m_error->setKeepsSpace(m_validator != nullptr);
+    m_error->setLineCount(options.messageLines);
     column->addWidget(m_error);
     column->addStretch(1);
 

@@ -28,6 +28,7 @@ struct InputOptions
     QString placeholder{};
     QColor eyeColor = QColor(0x94, 0x95, 0x97);
     int labelSpacing = 5; // between the label and the field, px
+    int messageLines = 1; // the lines its message may take: more under a narrow field (FieldMessage)
 };
 
 // A labelled text field: the label, the field, and under it the message of a failed check with the
@@ -55,6 +56,7 @@ public:
 
     QLineEdit *lineEdit() const { return m_edit; }
     QLabel *label() const { return m_label; }
+    const FieldMessage *message() const { return m_error; }
     QString text() const;
     // Replaces the text and forgets any earlier check (an outside message stays until cleared).
     void setText(const QString &text);

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWindow>
 
@@ -163,6 +166,31 @@ TEST_F(ToastOverlayTest, toasts_stackNewestFirstAndFollowTheHostWindow)
     host.show();
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(second->isVisible());
+}
+
+// A scroll bar down the host's right side keeps its arrows clear: the toasts step below its top
+// arrow, and the arrow still takes the click.
+TEST_F(ToastOverlayTest, toasts_leaveTheArrowsOfAScrollBarUnderThemClear)
+{
+    auto *bar = new QScrollBar(Qt::Vertical, &host);
+    bar->setRange(0, 100);
+    bar->setGeometry(host.width() - 200, 0, 20, host.height());
+    bar->show();
+    ToastOverlay overlay(&host);
+    QList<Toast *> shown;
+    for (int k = 0; k < 3; ++k)
+        shown.append(overlay.showToast(QStringLiteral("toast %1").arg(k)));
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.pageStep = bar->pageStep();
+    const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, bar);
+    ASSERT_FALSE(arrow.isEmpty()) << "the style draws no arrow";
+    const QRect onScreen(bar->mapToGlobal(arrow.topLeft()), arrow.size());
+    for (const Toast *toast : std::as_const(shown))
+        EXPECT_FALSE(toast->geometry().intersects(onScreen));
 }
 
 } // namespace

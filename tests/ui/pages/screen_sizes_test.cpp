@@ -128,6 +128,10 @@ protected:
         return shown;
     }
 
+    // Opens each dialog of the table below over the window, runs `check` on it once it shows and
+    // has settled, and closes it.
+    void eachDialog(const char *desktopName, const std::function<void(QDialog *dialog)> &check);
+
     static std::string nameOf(const QWidget *widget)
     {
         QString name = QString::fromLatin1(widget->metaObject()->className());
@@ -186,6 +190,24 @@ const OpenedDialog dialogs[] = {
      }},
 };
 
+void ScreenSizesTest::eachDialog(const char *desktopName, const std::function<void(QDialog *dialog)> &check)
+{
+    for (const OpenedDialog &opened : dialogs) {
+        SCOPED_TRACE(testing::Message() << opened.name << " at " << desktopName << " in "
+                                        << AppLocalizations::of().localeName().toStdString());
+        QPointer<QDialog> dialog = opened.open(host->currentPage(), room101);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        settle();
+        check(dialog);
+        if (dialog) {
+            dialog->close();
+            delete dialog.data();
+        }
+        settle();
+    }
+}
+
 // Every dialog opens centred over the main window and wholly on its screen, at both sizes and in
 // both languages, and stays so when its content grows after it opened (the room form's lists).
 TEST_F(ScreenSizesTest, everyDialogOpensCentredOverTheWindowAndWhollyOnTheScreen)
@@ -195,24 +217,13 @@ TEST_F(ScreenSizesTest, everyDialogOpensCentredOverTheWindowAndWhollyOnTheScreen
             startOn(desktop, *loc, QStringLiteral("/home"));
             const QRect screen = window->screen()->availableGeometry();
             const QPoint centre = window->geometry().center();
-            for (const OpenedDialog &opened : dialogs) {
-                SCOPED_TRACE(testing::Message()
-                             << opened.name << " at " << desktop.name << " in " << loc->localeName().toStdString());
-                QPointer<QDialog> dialog = opened.open(host->currentPage(), room101);
-                ASSERT_NE(dialog, nullptr);
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-                settle();
+            eachDialog(desktop.name, [&](QDialog *dialog) {
                 const QRect inside = dialog->geometry();
                 EXPECT_TRUE(screen.contains(dialog->frameGeometry()))
                     << describe(dialog->frameGeometry()) << " on " << describe(screen);
                 EXPECT_LE(std::abs(inside.center().x() - centre.x()), 1) << describe(inside);
                 EXPECT_LE(std::abs(inside.center().y() - centre.y()), 1) << describe(inside);
-                if (dialog) {
-                    dialog->close();
-                    delete dialog.data();
-                }
-                settle();
-            }
+            });
         }
     }
 }
@@ -225,13 +236,7 @@ TEST_F(ScreenSizesTest, toastsHideNoControlOfAnOpenDialog)
         for (const AppLocalizations *loc : {&english, &french}) {
             startOn(desktop, *loc, QStringLiteral("/home"));
             toastOverlay()->setDuration(std::chrono::milliseconds(100000));
-            for (const OpenedDialog &opened : dialogs) {
-                SCOPED_TRACE(testing::Message()
-                             << opened.name << " at " << desktop.name << " in " << loc->localeName().toStdString());
-                QPointer<QDialog> dialog = opened.open(host->currentPage(), room101);
-                ASSERT_NE(dialog, nullptr);
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-                settle();
+            eachDialog(desktop.name, [&](QDialog *dialog) {
                 for (int k = 0; k < 3; ++k)
                     displayToast(QStringLiteral("A long message that a toast shows for a few seconds, number %1").arg(k));
                 settle();
@@ -250,12 +255,7 @@ TEST_F(ScreenSizesTest, toastsHideNoControlOfAnOpenDialog)
                     }
                 }
                 toastOverlay()->dismissAll();
-                if (dialog) {
-                    dialog->close();
-                    delete dialog.data();
-                }
-                settle();
-            }
+            });
         }
     }
 }

@@ -143,7 +143,7 @@ void RevenueCard::showTooltip(const QPointF &point, bool entered)
         if (std::abs(spot.x() - point.x()) < std::abs(nearest->x() - point.x()))
             nearest = &spot;
     QToolTip::showText(QCursor::pos(),
-                       formatPrice(nearest->y()).value_or(QString()) + QStringLiteral(" FCFA"), m_chartView);
+                       fcfaText(nearest->y()), m_chartView);
 }
 
 } // namespace quelmo

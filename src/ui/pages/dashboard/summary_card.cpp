@@ -136,7 +136,7 @@ QList<CardData> SummaryCard::cards() const
     return {
         CardData{.icon = QStringLiteral("daily_revenue.png"),
                  .title = loc.pick(u"Recette du jour", u"Today's takings"),
-                 .value = formatPrice(takings).value_or(QStringLiteral("0")) + QStringLiteral(" FCFA"),
+                 .value = fcfaText(takings),
                  .flex = 28,
                  .error = failureOf(container.read(revenueTotalProvider(m_takings)))},
         CardData{.icon = QStringLiteral("arrival.png"),

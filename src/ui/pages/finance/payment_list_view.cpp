@@ -17,7 +17,7 @@ const state::Provider<state::AsyncValue<Paged<PaymentModel>>> noPaymentsProvider
 
 QString priceText(std::optional<double> amount)
 {
-    return formatPrice(amount.value_or(0.0)).value_or(QStringLiteral("0")) + QStringLiteral(" FCFA");
+    return fcfaText(amount);
 }
 
 ListColumn amountColumn(const QFont &font)

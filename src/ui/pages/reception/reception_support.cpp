@@ -101,18 +101,6 @@ QString longDateText(const std::optional<QDateTime> &date, const AppLocalization
     return localText(date, loc, QStringLiteral("MMM d, yyyy"), QStringLiteral("d MMM yyyy"));
 }
 
-QString fcfaText(double amount)
-{
-    return formatPrice(amount).value_or(QStringLiteral("0")) + QStringLiteral(" FCFA");
-}
-
-QString plainPriceText(const std::optional<double> &price)
-{
-    if (!price || !std::isfinite(*price))
-        return {};
-    return formatDecimal(*price, 1) + QStringLiteral(" XAF");
-}
-
 QColor stayStatusColor(StayStatus status)
 {
     const auto &colors = UIData::colors();

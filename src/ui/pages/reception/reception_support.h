@@ -25,11 +25,6 @@ QString longDateTimeText(const std::optional<QDateTime> &date, const AppLocaliza
 QString shortDateTimeText(const std::optional<QDateTime> &date, const AppLocalizations &loc);
 // "Mar 5, 2026" / "5 mars 2026"; empty without a date.
 QString longDateText(const std::optional<QDateTime> &date, const AppLocalizations &loc);
-// formatPrice of the amount followed by " FCFA".
-QString fcfaText(double amount);
-// A room's base price in its plain decimal form, always with a fractional part ("20000.0"),
-// followed by " XAF"; empty without a price.
-QString plainPriceText(const std::optional<double> &price);
 
 // The colour of a stay status in the lists: expected orange, checked in blue, checked out green,
 // no show red.

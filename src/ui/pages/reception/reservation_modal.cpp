@@ -292,7 +292,10 @@ QWidget *ReservationModal::buildRightColumn()
     auto *form = new QHBoxLayout;
     form->setSpacing(10);
     m_amount = buildInput(loc.pick(u"Montant", u"Amount"),
-                          {.validator = [this](const QString &text) { return amountError(text); }});
+                          {.validator = [this](const QString &text) { return amountError(text); },
+                           // A narrow field: its messages ("The amount must be greater than 0")
+                           // wrap onto a second line rather than being cut.
+                           .messageLines = 2});
     m_amount->setObjectName(QStringLiteral("amountInput"));
     form->addWidget(m_amount, 1);
     // Enter in the amount collects it (after the question the button asks too).

@@ -49,7 +49,7 @@ RowCells roomCells(const RoomModel &room)
             {.text = room.roomType ? room.roomType->label.value_or(QString()) : QString(), .lines = 2}),
         Cell::text({.text = room.floor ? QString::number(*room.floor) : QString(), .lines = 2}),
         Cell::text({.text = room.capacity ? QString::number(*room.capacity) : QString(), .whole = true}),
-        Cell::text({.text = plainPriceText(room.price), .lines = 2, .whole = true}),
+        Cell::text({.text = room.price ? fcfaText(room.price) : QString(), .lines = 2, .whole = true}),
         Cell::badge({.label = loc.pick(u"Réserver", u"Book"),
                      .foreColor = colors.white,
                      .backColor = colors.primary,
@@ -67,7 +67,7 @@ RowStyle roomRows(const QFont &base)
     };
     return RowStyle{
         .columns = {whole(QStringLiteral("0000")), ListColumn{}, ListColumn{}, whole(QStringLiteral("00")),
-                    whole(QStringLiteral("999999999.0 XAF")), ListColumn{}},
+                    whole(QStringLiteral("999999999 FCFA")), ListColumn{}},
         .padding = QMargins(tableSideMargin, 8, tableSideMargin, 8),
         .spacing = tableSpacing,
         .textSize = UIData::sizes().small,

@@ -12,7 +12,9 @@ namespace quelmo {
 CustomInput *buildInput(const QString &label, BuildInputOptions options, QWidget *parent)
 {
     auto *input = customInput(
-        label, {.validator = std::move(options.validator), .readOnly = options.isReadOnly}, parent);
+        label, {.validator = std::move(options.validator),
+                .readOnly = options.isReadOnly,
+                .messageLines = options.messageLines}, parent);
     input->setText(options.text);
     input->setSizePolicy(options.isExpanded ? QSizePolicy::Expanding : QSizePolicy::Maximum,
                          QSizePolicy::Preferred);

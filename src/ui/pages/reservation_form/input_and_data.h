@@ -20,6 +20,7 @@ struct BuildInputOptions
     bool isExpanded = true;     // takes the free width of its row (shared with other expanded ones)
     bool isReadOnly = false;    // shows its text, cannot be edited
     InputValidator validator{}; // none: the field is never refused
+    int messageLines = 1;       // the lines its message may take (CustomInput)
 };
 
 // A labelled text field of the reservation forms: the label, the field, and under it the message

@@ -30,11 +30,6 @@
 namespace quelmo {
 namespace {
 
-QString price(double amount)
-{
-    return formatPrice(amount).value_or(QString()) + QStringLiteral(" FCFA");
-}
-
 QWidget *totalLine(const QString &label, const QString &value, std::optional<QColor> color,
                    const QString &name, QWidget *parent)
 {
@@ -210,12 +205,12 @@ void ReservationForm::refreshTotals()
     }
     // The room's price times the nights, before the discount: the whole stay, not one night.
     m_totalsColumn->addWidget(totalLine(loc.pick(u"Total avant remise", u"Total before discount"),
-                                        price(reservation.totalHT()), std::nullopt, QStringLiteral("totalHT"),
+                                        fcfaText(reservation.totalHT()), std::nullopt, QStringLiteral("totalHT"),
                                         m_totals));
     m_totalsColumn->addSpacing(10);
     // The extras come with the stay, outside the discount: their line stands between the room's
     // total and the discount, so that the lines add up to the total to pay as they read.
-    m_totalsColumn->addWidget(totalLine(QStringLiteral("Extras"), price(reservation.extrasTotal()), std::nullopt,
+    m_totalsColumn->addWidget(totalLine(QStringLiteral("Extras"), fcfaText(reservation.extrasTotal()), std::nullopt,
                                         QStringLiteral("totalExtras"), m_totals));
     m_totalsColumn->addSpacing(10);
     // The discount is on the room alone, and its line says so: 10 % of the room's total, not of
@@ -226,7 +221,7 @@ void ReservationForm::refreshTotals()
                   QStringLiteral("totalDiscount"), m_totals));
     m_totalsColumn->addSpacing(10);
     m_totalsColumn->addWidget(totalLine(loc.pick(u"Total à payer", u"Total to pay"),
-                                        price(reservation.totalDue()), UIData::colors().primary,
+                                        fcfaText(reservation.totalDue()), UIData::colors().primary,
                                         QStringLiteral("totalTTC"), m_totals));
 }
 

@@ -30,11 +30,6 @@ void addLine(QVBoxLayout *column, QWidget *parent)
     column->addSpacing(10);
 }
 
-QString price(double amount)
-{
-    return formatPrice(amount).value_or(QString()) + QStringLiteral(" FCFA");
-}
-
 } // namespace
 
 Summary::Summary(int step, QWidget *parent)
@@ -153,7 +148,7 @@ void Summary::rebuild(const ReservationModel &reservation)
         total->setSpacing(10);
         auto *label = new ElidedLabel(loc.pick(u"Total à payer", u"Total to pay"), m_content);
         setTextStyle(label, {.color = colors.grey, .size = UIData::sizes().small});
-        auto *value = new ElidedLabel(price(reservation.totalDue()), m_content);
+        auto *value = new ElidedLabel(fcfaText(reservation.totalDue()), m_content);
         value->setObjectName(QStringLiteral("summaryTotal"));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         setTextStyle(value, {.color = colors.primary, .weight = QFont::DemiBold});

@@ -1,6 +1,7 @@
 #include "data/models/stay_rules.h"
 #include "ui/common/busy_button.h"
 #include "ui/common/custom_input.h"
+#include "ui/common/field_message.h"
 #include "ui/pages/reception/reception_support.h"
 #include "ui/pages/reception/reservation_dialog.h"
 #include "data/dao/payment_dao.h"
@@ -144,6 +145,12 @@ TEST_F(ReservationModalTest, aRefusedPaymentFormShowsItsMessageAndAsksNothing)
         QTest::mouseClick(modal->collectButton(), Qt::LeftButton);
         test::drainEvents();
         EXPECT_EQ(modal->amountInput()->errorText(), c.amountMessage) << c.amount.toStdString();
+        // Under the narrow field, the message shows whole.
+        if (c.amountMessage) {
+            EXPECT_TRUE(modal->amountInput()->message()->isVisible());
+            EXPECT_TRUE(modal->amountInput()->message()->showsWhole())
+                << c.amountMessage->toStdString() << " in " << modal->amountInput()->message()->width() << " px";
+        }
         EXPECT_EQ(modal->methodError(), c.methodMessage) << c.amount.toStdString();
         EXPECT_EQ(openDialog<ConfirmDialog>(), nullptr);
         dialog->close();

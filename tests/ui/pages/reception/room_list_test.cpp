@@ -33,13 +33,13 @@ TEST_F(RoomListTest, listsTheRoomsFreeTonightWithTheirPlainPrice)
     ASSERT_EQ(widget->rowCount(), 1);
     EXPECT_EQ(widget->rowTexts(0),
               (QStringList{QStringLiteral("12"), QStringLiteral("Double"), QStringLiteral("1"),
-                           QStringLiteral("2"), QStringLiteral("20000.0 XAF"), QStringLiteral("Book")}));
+                           QStringLiteral("2"), QStringLiteral("20000 FCFA"), QStringLiteral("Book")}));
     // The search field changes nothing.
     QTest::keyClicks(widget->searchField(), QStringLiteral("14"));
     test::drainEvents();
     EXPECT_EQ(widget->rowCount(), 1);
     EXPECT_EQ(widget->rowTexts(0).value(0), QStringLiteral("12"));
-    EXPECT_EQ(plainPriceText(15000.5), QStringLiteral("15000.5 XAF"));
+    EXPECT_EQ(fcfaText(15000.5), QStringLiteral("15000.5 FCFA"));
     Q_UNUSED(free);
 }
 
