@@ -233,4 +233,103 @@ TEST_F(DialogKeys, tabLeavesAMultiLineFieldAndCtrlTabTypesATab)
     }
 }
 
+// Each dialog has its default button (none where it offers several actions): Enter in its last
+// one-line field, or where no field takes Enter, presses it; Enter in the payment amount asks to
+// collect it.
+TEST_F(DialogKeys, enterPressesTheDefaultButtonFromTheLastField)
+{
+    for (const Opener &opener : dialogs()) {
+        QPointer<QDialog> dialog = openActive(opener);
+        ASSERT_NE(dialog, nullptr) << opener.what;
+        QStringList defaults;
+        for (const QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->isDefault() && button->isVisible())
+                defaults.append(button->objectName());
+        EXPECT_EQ(defaults,
+                  opener.defaultButton.isEmpty() ? QStringList() : QStringList{opener.defaultButton})
+            << opener.what;
+        QLineEdit *last = nullptr;
+        for (QWidget *stop : tabStops())
+            if (auto *line = qobject_cast<QLineEdit *>(stop); line && !line->isReadOnly())
+                last = line;
+        if (opener.defaultButton.isEmpty()) {
+            // The reservation: Enter in the amount (its last field) asks to collect it.
+            ASSERT_NE(last, nullptr) << opener.what;
+            auto *method = dialog->findChild<QComboBox *>(u"methodBox"_s);
+            ASSERT_TRUE(spinUntil([&] { return method->count() > 0; }));
+            method->setCurrentIndex(method->count() - 1);
+            last->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(last, u"5000"_s);
+            key(Qt::Key_Return);
+            ASSERT_TRUE(spinUntil([&] { return questionOver(dialog) != nullptr; })) << opener.what;
+            EXPECT_EQ(static_cast<ConfirmDialog *>(questionOver(dialog))->message(),
+                      u"Do you want to collect this payment ?"_s);
+            delete questionOver(dialog);
+        } else {
+            auto *button = dialog->findChild<QPushButton *>(opener.defaultButton);
+            QSignalSpy pressed(button, &QPushButton::clicked);
+            if (last)
+                last->setFocus(Qt::TabFocusReason);
+            drainEvents();
+            key(Qt::Key_Return);
+            // Pressed, or (the date picker's calendar) acted on at once: the day is chosen.
+            EXPECT_TRUE(spinUntil([&] {
+                return !pressed.isEmpty() || !dialog || dialog->result() == QDialog::Accepted;
+            })) << opener.what;
+        }
+        delete questionOver(dialog);
+        delete dialog;
+        drainEvents();
+    }
+}
+
+// Escape closes a dialog at once while nothing was typed in it, and asks first once something was:
+// Escape on the question goes back to the dialog and what was typed, confirming closes it.
+TEST_F(DialogKeys, escapeAsksBeforeItDropsWhatWasTyped)
+{
+    for (const Opener &opener : dialogs()) {
+        QPointer<QDialog> dialog = openActive(opener);
+        ASSERT_NE(dialog, nullptr) << opener.what;
+        key(Qt::Key_Escape);
+        EXPECT_TRUE(spinUntil([&] { return !dialog || !dialog->isVisible(); })) << opener.what;
+        EXPECT_EQ(questionOver(dialog), nullptr) << opener.what;
+        delete dialog;
+        drainEvents();
+
+        dialog = openActive(opener);
+        QWidget *field = nullptr;
+        for (QWidget *stop : tabStops()) {
+            auto *line = qobject_cast<QLineEdit *>(stop);
+            if (!field && ((line && !line->isReadOnly()) || qobject_cast<QPlainTextEdit *>(stop)))
+                field = stop;
+        }
+        if (!field) { // the confirmation and the date picker take nothing typed
+            delete dialog;
+            continue;
+        }
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(field, u"x"_s);
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(spinUntil([&] { return questionOver(dialog) != nullptr; })) << opener.what;
+        EXPECT_TRUE(dialog && dialog->isVisible()) << opener.what;
+        QTest::keyClick(questionOver(dialog), Qt::Key_Escape);
+        drainEvents();
+        EXPECT_TRUE(spinUntil([&] { return questionOver(dialog) == nullptr; })) << opener.what;
+        ASSERT_TRUE(dialog && dialog->isVisible()) << opener.what;
+        const auto *line = qobject_cast<QLineEdit *>(field);
+        EXPECT_TRUE(line ? line->text().endsWith(u'x')
+                         : static_cast<QPlainTextEdit *>(field)->toPlainText() == u"x"_s)
+            << opener.what;
+        active(dialog);
+        field->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(spinUntil([&] { return questionOver(dialog) != nullptr; })) << opener.what;
+        QTest::mouseClick(static_cast<ConfirmDialog *>(questionOver(dialog))->confirmButton(),
+                          Qt::LeftButton);
+        EXPECT_TRUE(spinUntil([&] { return !dialog || !dialog->isVisible(); })) << opener.what;
+        delete dialog;
+        drainEvents();
+    }
+}
+
 } // namespace
