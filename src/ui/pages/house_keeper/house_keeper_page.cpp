@@ -9,6 +9,7 @@
 #include "ui/common/record_table.h"
 #include "ui/common/stats_card.h"
 #include "ui/common/text_style.h"
+#include "ui/common/toasts.h"
 #include "ui/pages/house_keeper/filled_combo_box.h"
 #include "ui/pages/house_keeper/progress_card.h"
 #include "ui/pages/house_keeper/report_breakdown_modal.h"
@@ -116,6 +117,7 @@ HouseKeeperPage::HouseKeeperPage(QWidget *parent)
     const auto showCleaners = [this](const state::AsyncValue<QList<UserModel>> &value) {
         const QList<UserModel> *users = value.dataOrNull();
         m_cleaners = users ? personEntries(*users) : QList<PersonEntry>();
+        m_cleanersRead = users != nullptr;
         m_grid->refresh();
     };
     showCleaners(appContainer().watch(filteredUsers(UserRole::housewife), this, showCleaners)->value());
@@ -256,6 +258,7 @@ CustomRoomCard::Look HouseKeeperPage::lookOf(const RoomModel &room) const
                               .cleaner = std::nullopt,
                               .statusBusy = m_statusBusy.contains(id),
                               .cleanerBusy = m_savingTask,
+                              .noCleaners = m_cleanersRead && m_cleaners.isEmpty(),
                               .focus = std::nullopt};
     if (const auto chosen = m_assigned.constFind(id); m_assignMode && chosen != m_assigned.constEnd()) {
         const auto entry = std::find_if(m_cleaners.begin(), m_cleaners.end(),
@@ -303,6 +306,12 @@ void HouseKeeperPage::openCleanerMenu(const RoomModel &room, const QPoint &at)
     // One cleaning task at a time: no choice while a task is being saved.
     if (m_savingTask)
         return;
+    // No menu without a choice in it: an empty one shows nothing and takes the next click.
+    if (m_cleaners.isEmpty()) {
+        if (m_cleanersRead)
+            displayToast(CustomRoomCard::cleanersMissingText(), ToastKind::warning);
+        return;
+    }
     delete m_menu;
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("cleanerMenu"));

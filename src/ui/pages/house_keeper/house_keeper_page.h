@@ -104,6 +104,7 @@ private:
     QPointer<QMenu> m_menu;
     // The housewives the cleaner dropdowns offer (none while their list has no data).
     QList<PersonEntry> m_cleaners;
+    bool m_cleanersRead = false;
     bool m_savingTask = false;
     // The rooms whose status change runs, and the cleaner chosen per room in this assign mode.
     QSet<QString> m_statusBusy;

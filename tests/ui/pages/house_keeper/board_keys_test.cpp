@@ -120,6 +120,7 @@ TEST_F(BoardKeys, screenReadersSeeEachCardAndItsNamedActions)
 {
     room(u"101"_s, 1, HKStatus::dirty);
     room(u"102"_s, 2, HKStatus::clean, OccupancyStatus::occupied);
+    staff(u"Fatou"_s, UserRole::housewife);
     showActiveBoard();
 
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view());
@@ -154,6 +155,51 @@ TEST_F(BoardKeys, screenReadersSeeEachCardAndItsNamedActions)
     focused->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
     ASSERT_NE(m_page->openMenu(), nullptr);
     EXPECT_TRUE(menuTexts().contains(u"Clean*"_s));
+    m_page->openMenu()->close();
+}
+
+// With no cleaner in the team, "Assign to" says so and why, in either language, and opens no menu
+// (an empty one shows nothing and takes the next click); once one joins, she is offered.
+TEST_F(BoardKeys, withoutACleanerAssignSaysWhyAndOpensNoMenu)
+{
+    const struct
+    {
+        const AppLocalizations *loc;
+        QString box, message;
+    } cases[] = {
+        {&english, u"No cleaner"_s,
+         u"No cleaner can be assigned: the team has no member with the Cleaner role. Add one in Settings > "
+         u"Team & Permissions."_s},
+        {&french, u"Aucune ménagère"_s,
+         u"Aucune ménagère ne peut être assignée : l'équipe n'a aucun membre au rôle Ménagère. Ajoutez-en "
+         u"une "
+         u"dans Paramètres > Équipe & Permissions."_s},
+    };
+    room(u"101"_s, 1, HKStatus::dirty);
+    staff(u"Moussa"_s, UserRole::maintenance);
+    for (const auto &c : cases) {
+        AppLocalizations::setCurrent(*c.loc);
+        showActiveBoard();
+        m_page->toggleAssignMode();
+        EXPECT_EQ(card(u"101"_s)->checkText(), c.box);
+        const auto tips = card(u"101"_s)->geometry().actions;
+        const auto cleaner = std::find_if(tips.begin(), tips.end(), [](const RowTarget &target) {
+            return target.action == CustomRoomCard::cleanerAction;
+        });
+        ASSERT_NE(cleaner, tips.end());
+        EXPECT_EQ(cleaner->toolTip, c.message);
+
+        ASSERT_TRUE(clickCard(u"101"_s, CustomRoomCard::cleanerAction));
+        EXPECT_EQ(m_page->openMenu(), nullptr);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_TRUE(waitForToast(c.message));
+        clearToasts();
+    }
+
+    staff(u"Fatou"_s, UserRole::housewife);
+    ASSERT_TRUE(test::spinUntil([&] { return card(u"101"_s)->checkText() == u"Assigner à"_s; }));
+    ASSERT_TRUE(clickCard(u"101"_s, CustomRoomCard::cleanerAction));
+    EXPECT_EQ(menuTexts(), QStringList{u"Fatou"_s});
     m_page->openMenu()->close();
 }
 
