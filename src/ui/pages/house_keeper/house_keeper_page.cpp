@@ -571,11 +571,20 @@ int RoomGrid::currentRow() const
     return current.isValid() ? current.row() : -1;
 }
 
+QString RoomGrid::focusedAction() const
+{
+    const std::optional<CustomRoomCard> shown = card(currentRow());
+    return shown && shown->focusStops().contains(m_focusStop) ? m_focusStop : CustomRoomCard::statusAction;
+}
+
 CustomRoomCard::Look RoomGrid::lookAt(int row, const RoomModel &room) const
 {
     CustomRoomCard::Look look = m_lookOf ? m_lookOf(room) : CustomRoomCard::Look();
-    if (row == currentRow() && m_view->hasFocus())
-        look.focus = m_focusStop;
+    if (row == currentRow() && m_view->hasFocus()) {
+        // Laid out once without the focus, to know the actions it offers in this look.
+        const CustomRoomCard plain(room, {}, font(), look);
+        look.focus = plain.focusStops().contains(m_focusStop) ? m_focusStop : CustomRoomCard::statusAction;
+    }
     return look;
 }
 
@@ -618,14 +627,14 @@ bool RoomGrid::keyPressed(const QKeyEvent &event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        activate(currentRow(), m_focusStop);
+        activate(currentRow(), focusedAction());
         return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: {
         // Through the card's actions; past the first or the last, out of the grid.
         const QStringList stops = shown->focusStops();
         const bool back = event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier);
-        const qsizetype next = stops.indexOf(m_focusStop) + (back ? -1 : 1);
+        const qsizetype next = stops.indexOf(focusedAction()) + (back ? -1 : 1);
         if (next < 0 || next >= stops.size())
             return false;
         moveFocusTo(stops.at(next));

@@ -96,6 +96,10 @@ TEST_F(BoardKeys, tabArrowsEnterAndSpaceReachEveryCardAndAction)
     EXPECT_EQ(menuTexts(), QStringList{u"Fatou"_s});
     m_page->openMenu()->close();
     test::drainEvents();
+    // Out of assign mode the cleaner's dropdown goes, and the keyboard stands on the status.
+    m_page->toggleAssignMode();
+    EXPECT_EQ(focusOf(u"101"_s), CustomRoomCard::statusAction);
+    m_page->toggleAssignMode();
     key(Qt::Key_Tab);
     EXPECT_EQ(focusOf(u"101"_s), CustomRoomCard::problemAction);
     key(Qt::Key_Enter);
