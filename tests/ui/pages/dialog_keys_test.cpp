@@ -1,4 +1,5 @@
 #include "ui/common/confirm_dialog.h"
+#include "ui/common/held_records_dialog.h"
 #include "ui/common/sign_in_again.h"
 #include "ui/pages/clients/client_form.h"
 #include "ui/pages/house_keeper/report_breakdown_modal.h"
@@ -104,6 +105,19 @@ protected:
              u"pickerOk"_s},
             {"reservation", [=] { return showReservationModal(parent, stayId); }, {}},
             {"sign in again", [=] { return SignInAgainDialog::open(parent); }, u"signInButton"_s},
+            {"records waiting",
+             [=] {
+                 auto *dialog = new HeldRecordsDialog(
+                     SyncControl{.status = [] { return SyncStatus::success; },
+                                 .watch = [](QObject *, std::function<void()>) {},
+                                 .trySync = []() -> QCoro::Task<void> { co_return; },
+                                 .heldItems = []() -> QCoro::Task<QList<HeldRecordItem>> { co_return {}; }},
+                     [] {}, parent);
+                 dialog->setAttribute(Qt::WA_DeleteOnClose);
+                 dialog->show();
+                 return dialog;
+             },
+             u"closeButton"_s},
         };
     }
 
@@ -178,14 +192,17 @@ TEST_F(DialogKeys, everyDialogOpensInItsFirstFieldAndEveryStopShowsItsFocus)
         } else {
             EXPECT_EQ(first->objectName(), opener.defaultButton) << opener.what;
         }
-        ASSERT_GE(stops.size(), 2) << opener.what;
+        ASSERT_FALSE(stops.isEmpty()) << opener.what;
         for (qsizetype i = 0; i < stops.size(); ++i) {
             QWidget *stop = stops[i];
             const QRect around = QRect(top(stop), stop->size()).adjusted(-3, -3, 3, 3);
             stop->setFocus(Qt::TabFocusReason);
             drainEvents();
             const QImage focused = dialog->grab(around).toImage();
-            stops[(i + 1) % stops.size()]->setFocus(Qt::TabFocusReason);
+            if (stops.size() > 1)
+                stops[(i + 1) % stops.size()]->setFocus(Qt::TabFocusReason);
+            else
+                stop->clearFocus();
             drainEvents();
             const QImage unfocused = dialog->grab(around).toImage();
             EXPECT_NE(focused, unfocused)
