@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace quelmo;
 using namespace Qt::Literals::StringLiterals;
@@ -205,6 +206,22 @@ TEST_F(BoardKeys, withoutACleanerAssignSaysWhyAndOpensNoMenu)
     ASSERT_TRUE(clickCard(u"101"_s, CustomRoomCard::cleanerAction));
     EXPECT_EQ(menuTexts(), QStringList{u"Fatou"_s});
     m_page->openMenu()->close();
+}
+
+// The arrows bring the card they reach into sight, as far down the board as it stands.
+TEST_F(BoardKeys, theArrowsScrollTheCardTheyReachIntoSight)
+{
+    for (int i = 0; i < 60; ++i)
+        room(QString::number(100 + i), 1, HKStatus::dirty);
+    showActiveBoard();
+    view()->setFocus(Qt::TabFocusReason);
+    test::drainEvents();
+    for (int i = 0; i < 9; ++i)
+        key(Qt::Key_Down);
+    const int row = m_page->grid()->currentRow();
+    ASSERT_GT(row, 30);
+    EXPECT_GT(m_page->grid()->view()->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(m_page->grid()->view()->viewport()->rect().contains(m_page->grid()->card(row)->rect()));
 }
 
 } // namespace
