@@ -2,6 +2,7 @@
 
 #include "ui/common/busy_button.h"
 #include "ui/common/dialog_fit.h"
+#include "ui/common/dialog_keys.h"
 #include "ui/common/plain_scroll_area.h"
 #include "ui/common/text_style.h"
 #include "base/l10n/app_localizations.h"
@@ -86,6 +87,8 @@ HeldRecordsDialog::HeldRecordsDialog(SyncControl sync, std::function<void()> onC
     close->setObjectName(QStringLiteral("closeButton"));
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    // Nothing is typed here: Enter closes, as Escape does.
+    setUpDialogKeys(this, close);
     actions->addWidget(close);
     column->addLayout(actions);
     fitDialogToContent(this, area, 300);

@@ -1,4 +1,5 @@
 #include "ui/common/confirm_dialog.h"
+#include "ui/common/held_records_dialog.h"
 #include "ui/common/sign_in_again.h"
 #include "ui/pages/clients/client_form.h"
 #include "ui/pages/house_keeper/report_breakdown_modal.h"
@@ -104,6 +105,19 @@ protected:
              u"pickerOk"_s},
             {"reservation", [=] { return showReservationModal(parent, stayId); }, {}},
             {"sign in again", [=] { return SignInAgainDialog::open(parent); }, u"signInButton"_s},
+            {"records waiting",
+             [=] {
+                 auto *dialog = new HeldRecordsDialog(
+                     SyncControl{.status = [] { return SyncStatus::success; },
+                                 .watch = [](QObject *, std::function<void()>) {},
+                                 .trySync = []() -> QCoro::Task<void> { co_return; },
+                                 .heldItems = []() -> QCoro::Task<QList<HeldRecordItem>> { co_return {}; }},
+                     [] {}, parent);
+                 dialog->setAttribute(Qt::WA_DeleteOnClose);
+                 dialog->show();
+                 return dialog;
+             },
+             u"closeButton"_s},
         };
     }
 
@@ -178,14 +192,17 @@ TEST_F(DialogKeys, everyDialogOpensInItsFirstFieldAndEveryStopShowsItsFocus)
         } else {
             EXPECT_EQ(first->objectName(), opener.defaultButton) << opener.what;
         }
-        ASSERT_GE(stops.size(), 2) << opener.what;
+        ASSERT_FALSE(stops.isEmpty()) << opener.what;
         for (qsizetype i = 0; i < stops.size(); ++i) {
             QWidget *stop = stops[i];
             const QRect around = QRect(top(stop), stop->size()).adjusted(-3, -3, 3, 3);
             stop->setFocus(Qt::TabFocusReason);
             drainEvents();
             const QImage focused = dialog->grab(around).toImage();
-            stops[(i + 1) % stops.size()]->setFocus(Qt::TabFocusReason);
+            if (stops.size() > 1)
+                stops[(i + 1) % stops.size()]->setFocus(Qt::TabFocusReason);
+            else
+                stop->clearFocus();
             drainEvents();
             const QImage unfocused = dialog->grab(around).toImage();
             EXPECT_NE(focused, unfocused)
@@ -228,6 +245,105 @@ TEST_F(DialogKeys, tabLeavesAMultiLineFieldAndCtrlTabTypesATab)
         key(Qt::Key_Tab, Qt::ControlModifier);
         EXPECT_EQ(QApplication::focusWidget(), field) << c.what;
         EXPECT_EQ(field->toPlainText(), u"Vue sur mer\t"_s) << c.what;
+        delete dialog;
+        drainEvents();
+    }
+}
+
+// Each dialog has its default button (none where it offers several actions): Enter in its last
+// one-line field, or where no field takes Enter, presses it; Enter in the payment amount asks to
+// collect it.
+TEST_F(DialogKeys, enterPressesTheDefaultButtonFromTheLastField)
+{
+    for (const Opener &opener : dialogs()) {
+        QPointer<QDialog> dialog = openActive(opener);
+        ASSERT_NE(dialog, nullptr) << opener.what;
+        QStringList defaults;
+        for (const QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->isDefault() && button->isVisible())
+                defaults.append(button->objectName());
+        EXPECT_EQ(defaults,
+                  opener.defaultButton.isEmpty() ? QStringList() : QStringList{opener.defaultButton})
+            << opener.what;
+        QLineEdit *last = nullptr;
+        for (QWidget *stop : tabStops())
+            if (auto *line = qobject_cast<QLineEdit *>(stop); line && !line->isReadOnly())
+                last = line;
+        if (opener.defaultButton.isEmpty()) {
+            // The reservation: Enter in the amount (its last field) asks to collect it.
+            ASSERT_NE(last, nullptr) << opener.what;
+            auto *method = dialog->findChild<QComboBox *>(u"methodBox"_s);
+            ASSERT_TRUE(spinUntil([&] { return method->count() > 0; }));
+            method->setCurrentIndex(method->count() - 1);
+            last->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(last, u"5000"_s);
+            key(Qt::Key_Return);
+            ASSERT_TRUE(spinUntil([&] { return questionOver(dialog) != nullptr; })) << opener.what;
+            EXPECT_EQ(static_cast<ConfirmDialog *>(questionOver(dialog))->message(),
+                      u"Do you want to collect this payment ?"_s);
+            delete questionOver(dialog);
+        } else {
+            auto *button = dialog->findChild<QPushButton *>(opener.defaultButton);
+            QSignalSpy pressed(button, &QPushButton::clicked);
+            if (last)
+                last->setFocus(Qt::TabFocusReason);
+            drainEvents();
+            key(Qt::Key_Return);
+            // Pressed, or (the date picker's calendar) acted on at once: the day is chosen.
+            EXPECT_TRUE(spinUntil([&] {
+                return !pressed.isEmpty() || !dialog || dialog->result() == QDialog::Accepted;
+            })) << opener.what;
+        }
+        delete questionOver(dialog);
+        delete dialog;
+        drainEvents();
+    }
+}
+
+// Escape closes a dialog at once while nothing was typed in it, and asks first once something was:
+// Escape on the question goes back to the dialog and what was typed, confirming closes it.
+TEST_F(DialogKeys, escapeAsksBeforeItDropsWhatWasTyped)
+{
+    for (const Opener &opener : dialogs()) {
+        QPointer<QDialog> dialog = openActive(opener);
+        ASSERT_NE(dialog, nullptr) << opener.what;
+        key(Qt::Key_Escape);
+        EXPECT_TRUE(spinUntil([&] { return !dialog || !dialog->isVisible(); })) << opener.what;
+        EXPECT_EQ(questionOver(dialog), nullptr) << opener.what;
+        delete dialog;
+        drainEvents();
+
+        dialog = openActive(opener);
+        QWidget *field = nullptr;
+        for (QWidget *stop : tabStops()) {
+            auto *line = qobject_cast<QLineEdit *>(stop);
+            if (!field && ((line && !line->isReadOnly()) || qobject_cast<QPlainTextEdit *>(stop)))
+                field = stop;
+        }
+        if (!field) { // the confirmation and the date picker take nothing typed
+            delete dialog;
+            continue;
+        }
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(field, u"x"_s);
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(spinUntil([&] { return questionOver(dialog) != nullptr; })) << opener.what;
+        EXPECT_TRUE(dialog && dialog->isVisible()) << opener.what;
+        QTest::keyClick(questionOver(dialog), Qt::Key_Escape);
+        drainEvents();
+        EXPECT_TRUE(spinUntil([&] { return questionOver(dialog) == nullptr; })) << opener.what;
+        ASSERT_TRUE(dialog && dialog->isVisible()) << opener.what;
+        const auto *line = qobject_cast<QLineEdit *>(field);
+        EXPECT_TRUE(line ? line->text().endsWith(u'x')
+                         : static_cast<QPlainTextEdit *>(field)->toPlainText() == u"x"_s)
+            << opener.what;
+        active(dialog);
+        field->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(spinUntil([&] { return questionOver(dialog) != nullptr; })) << opener.what;
+        QTest::mouseClick(static_cast<ConfirmDialog *>(questionOver(dialog))->confirmButton(),
+                          Qt::LeftButton);
+        EXPECT_TRUE(spinUntil([&] { return !dialog || !dialog->isVisible(); })) << opener.what;
         delete dialog;
         drainEvents();
     }

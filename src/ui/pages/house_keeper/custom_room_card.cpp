@@ -74,6 +74,15 @@ int CustomRoomCard::minimumWidth(const QFont &font)
     return 2 * padding + widest + 2 * boxPadding + chevronSize + 4 + 5 + actionHeight;
 }
 
+QString CustomRoomCard::cleanersMissingText()
+{
+    return AppLocalizations::of().pick(
+        u"Aucune ménagère ne peut être assignée : l'équipe n'a aucun membre au rôle Ménagère. Ajoutez-en une "
+        u"dans Paramètres > Équipe & Permissions.",
+        u"No cleaner can be assigned: the team has no member with the Cleaner role. Add one in Settings > "
+        u"Team & Permissions.");
+}
+
 HKStatus CustomRoomCard::status() const
 {
     return m_room.hkStatus.value_or(HKStatus::clean);
@@ -115,6 +124,8 @@ QString CustomRoomCard::checkText() const
     const AppLocalizations &loc = AppLocalizations::of();
     if (!m_look.assignMode)
         return loc.pick(u"Dernier contrôle effectué", u"Last check performed");
+    if (!m_look.cleaner && m_look.noCleaners)
+        return loc.pick(u"Aucune ménagère", u"No cleaner");
     return m_look.cleaner.value_or(loc.pick(u"Assigner à", u"Assign to"));
 }
 
@@ -149,6 +160,8 @@ QString CustomRoomCard::actionName(const QString &action) const
     const AppLocalizations &loc = AppLocalizations::of();
     if (action == statusAction)
         return loc.pick(u"État", u"Status") + QStringLiteral(": ") + statusText();
+    if (action == cleanerAction && !m_look.cleaner && m_look.noCleaners)
+        return checkText() + QStringLiteral(". ") + cleanersMissingText();
     if (action == cleanerAction)
         return m_look.cleaner
                    ? loc.pick(u"Assignée à", u"Assigned to") + QStringLiteral(": ") + *m_look.cleaner
@@ -229,8 +242,13 @@ void CustomRoomCard::layOut()
     m_geometry.actions.append(RowTarget{.rect = m_problem,
                                         .action = problemAction,
                                         .toolTip = loc.pick(u"Signaler un incident", u"Report a problem")});
+    // Without a cleaner in the team the dropdown still takes a press, which says why it offers
+    // none, as its tooltip does.
     if (m_look.assignMode && !m_look.cleanerBusy)
-        m_geometry.actions.append(RowTarget{.rect = m_check, .action = cleanerAction, .toolTip = {}});
+        m_geometry.actions.append(
+            RowTarget{.rect = m_check,
+                      .action = cleanerAction,
+                      .toolTip = m_look.noCleaners ? cleanersMissingText() : QString()});
     m_geometry.tips.append(RowTarget{
         .rect = m_problem, .action = {}, .toolTip = loc.pick(u"Signaler un incident", u"Report a problem")});
     if (m_typeShown != typeText())

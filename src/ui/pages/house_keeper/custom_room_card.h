@@ -25,6 +25,9 @@ struct RoomCardLook
     // while a task is being saved.
     bool statusBusy = false;
     bool cleanerBusy = false;
+    // In assign mode, the team holds no cleaner: the cleaner dropdown reads so, greyed, and its
+    // tooltip says why (cleanersMissingText()).
+    bool noCleaners = false;
     // The action that holds the keyboard focus (the status dropdown stands for the card); none
     // while the card has no focus. The card and that action are drawn with a focus ring.
     std::optional<QString> focus;
@@ -51,6 +54,8 @@ public:
     // The narrowest card that shows its number, its status and every status choice whole (the
     // widest in either language).
     static int minimumWidth(const QFont &font);
+    // Why no cleaner can be assigned when the team has none, and where to add one.
+    static QString cleanersMissingText();
 
     const RoomModel &room() const { return m_room; }
     HKStatus status() const;

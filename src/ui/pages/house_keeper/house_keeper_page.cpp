@@ -9,6 +9,7 @@
 #include "ui/common/record_table.h"
 #include "ui/common/stats_card.h"
 #include "ui/common/text_style.h"
+#include "ui/common/toasts.h"
 #include "ui/pages/house_keeper/filled_combo_box.h"
 #include "ui/pages/house_keeper/progress_card.h"
 #include "ui/pages/house_keeper/report_breakdown_modal.h"
@@ -116,6 +117,7 @@ HouseKeeperPage::HouseKeeperPage(QWidget *parent)
     const auto showCleaners = [this](const state::AsyncValue<QList<UserModel>> &value) {
         const QList<UserModel> *users = value.dataOrNull();
         m_cleaners = users ? personEntries(*users) : QList<PersonEntry>();
+        m_cleanersRead = users != nullptr;
         m_grid->refresh();
     };
     showCleaners(appContainer().watch(filteredUsers(UserRole::housewife), this, showCleaners)->value());
@@ -256,6 +258,7 @@ CustomRoomCard::Look HouseKeeperPage::lookOf(const RoomModel &room) const
                               .cleaner = std::nullopt,
                               .statusBusy = m_statusBusy.contains(id),
                               .cleanerBusy = m_savingTask,
+                              .noCleaners = m_cleanersRead && m_cleaners.isEmpty(),
                               .focus = std::nullopt};
     if (const auto chosen = m_assigned.constFind(id); m_assignMode && chosen != m_assigned.constEnd()) {
         const auto entry = std::find_if(m_cleaners.begin(), m_cleaners.end(),
@@ -303,6 +306,12 @@ void HouseKeeperPage::openCleanerMenu(const RoomModel &room, const QPoint &at)
     // One cleaning task at a time: no choice while a task is being saved.
     if (m_savingTask)
         return;
+    // No menu without a choice in it: an empty one shows nothing and takes the next click.
+    if (m_cleaners.isEmpty()) {
+        if (m_cleanersRead)
+            displayToast(CustomRoomCard::cleanersMissingText(), ToastKind::warning);
+        return;
+    }
     delete m_menu;
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("cleanerMenu"));
@@ -562,11 +571,20 @@ int RoomGrid::currentRow() const
     return current.isValid() ? current.row() : -1;
 }
 
+QString RoomGrid::focusedAction() const
+{
+    const std::optional<CustomRoomCard> shown = card(currentRow());
+    return shown && shown->focusStops().contains(m_focusStop) ? m_focusStop : CustomRoomCard::statusAction;
+}
+
 CustomRoomCard::Look RoomGrid::lookAt(int row, const RoomModel &room) const
 {
     CustomRoomCard::Look look = m_lookOf ? m_lookOf(room) : CustomRoomCard::Look();
-    if (row == currentRow() && m_view->hasFocus())
-        look.focus = m_focusStop;
+    if (row == currentRow() && m_view->hasFocus()) {
+        // Laid out once without the focus, to know the actions it offers in this look.
+        const CustomRoomCard plain(room, {}, font(), look);
+        look.focus = plain.focusStops().contains(m_focusStop) ? m_focusStop : CustomRoomCard::statusAction;
+    }
     return look;
 }
 
@@ -609,14 +627,14 @@ bool RoomGrid::keyPressed(const QKeyEvent &event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        activate(currentRow(), m_focusStop);
+        activate(currentRow(), focusedAction());
         return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: {
         // Through the card's actions; past the first or the last, out of the grid.
         const QStringList stops = shown->focusStops();
         const bool back = event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier);
-        const qsizetype next = stops.indexOf(m_focusStop) + (back ? -1 : 1);
+        const qsizetype next = stops.indexOf(focusedAction()) + (back ? -1 : 1);
         if (next < 0 || next >= stops.size())
             return false;
         moveFocusTo(stops.at(next));

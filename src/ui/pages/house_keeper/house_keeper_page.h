@@ -104,6 +104,7 @@ private:
     QPointer<QMenu> m_menu;
     // The housewives the cleaner dropdowns offer (none while their list has no data).
     QList<PersonEntry> m_cleaners;
+    bool m_cleanersRead = false;
     bool m_savingTask = false;
     // The rooms whose status change runs, and the cleaner chosen per room in this assign mode.
     QSet<QString> m_statusBusy;
@@ -141,9 +142,10 @@ public:
     std::optional<CustomRoomCard> card(int row) const;
     RecordView *view() const { return m_view; }
 
-    // The card the keyboard stands on (-1: none), and its action that Enter or Space presses.
+    // The card the keyboard stands on (-1: none), and its action that Enter or Space presses (the
+    // status dropdown when the action it stood on went, as the cleaner's with the assign mode).
     int currentRow() const;
-    const QString &focusedAction() const { return m_focusStop; }
+    QString focusedAction() const;
     // Acts as a press on a card's action; false when the card, as it shows, offers none.
     bool activate(int row, const QString &action);
 

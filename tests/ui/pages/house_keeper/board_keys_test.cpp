@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace quelmo;
 using namespace Qt::Literals::StringLiterals;
@@ -96,6 +97,10 @@ TEST_F(BoardKeys, tabArrowsEnterAndSpaceReachEveryCardAndAction)
     EXPECT_EQ(menuTexts(), QStringList{u"Fatou"_s});
     m_page->openMenu()->close();
     test::drainEvents();
+    // Out of assign mode the cleaner's dropdown goes, and the keyboard stands on the status.
+    m_page->toggleAssignMode();
+    EXPECT_EQ(focusOf(u"101"_s), CustomRoomCard::statusAction);
+    m_page->toggleAssignMode();
     key(Qt::Key_Tab);
     EXPECT_EQ(focusOf(u"101"_s), CustomRoomCard::problemAction);
     key(Qt::Key_Enter);
@@ -120,6 +125,7 @@ TEST_F(BoardKeys, screenReadersSeeEachCardAndItsNamedActions)
 {
     room(u"101"_s, 1, HKStatus::dirty);
     room(u"102"_s, 2, HKStatus::clean, OccupancyStatus::occupied);
+    staff(u"Fatou"_s, UserRole::housewife);
     showActiveBoard();
 
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view());
@@ -155,6 +161,67 @@ TEST_F(BoardKeys, screenReadersSeeEachCardAndItsNamedActions)
     ASSERT_NE(m_page->openMenu(), nullptr);
     EXPECT_TRUE(menuTexts().contains(u"Clean*"_s));
     m_page->openMenu()->close();
+}
+
+// With no cleaner in the team, "Assign to" says so and why, in either language, and opens no menu
+// (an empty one shows nothing and takes the next click); once one joins, she is offered.
+TEST_F(BoardKeys, withoutACleanerAssignSaysWhyAndOpensNoMenu)
+{
+    const struct
+    {
+        const AppLocalizations *loc;
+        QString box, message;
+    } cases[] = {
+        {&english, u"No cleaner"_s,
+         u"No cleaner can be assigned: the team has no member with the Cleaner role. Add one in Settings > "
+         u"Team & Permissions."_s},
+        {&french, u"Aucune ménagère"_s,
+         u"Aucune ménagère ne peut être assignée : l'équipe n'a aucun membre au rôle Ménagère. Ajoutez-en "
+         u"une "
+         u"dans Paramètres > Équipe & Permissions."_s},
+    };
+    room(u"101"_s, 1, HKStatus::dirty);
+    staff(u"Moussa"_s, UserRole::maintenance);
+    for (const auto &c : cases) {
+        AppLocalizations::setCurrent(*c.loc);
+        showActiveBoard();
+        m_page->toggleAssignMode();
+        EXPECT_EQ(card(u"101"_s)->checkText(), c.box);
+        const auto tips = card(u"101"_s)->geometry().actions;
+        const auto cleaner = std::find_if(tips.begin(), tips.end(), [](const RowTarget &target) {
+            return target.action == CustomRoomCard::cleanerAction;
+        });
+        ASSERT_NE(cleaner, tips.end());
+        EXPECT_EQ(cleaner->toolTip, c.message);
+
+        ASSERT_TRUE(clickCard(u"101"_s, CustomRoomCard::cleanerAction));
+        EXPECT_EQ(m_page->openMenu(), nullptr);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_TRUE(waitForToast(c.message));
+        clearToasts();
+    }
+
+    staff(u"Fatou"_s, UserRole::housewife);
+    ASSERT_TRUE(test::spinUntil([&] { return card(u"101"_s)->checkText() == u"Assigner à"_s; }));
+    ASSERT_TRUE(clickCard(u"101"_s, CustomRoomCard::cleanerAction));
+    EXPECT_EQ(menuTexts(), QStringList{u"Fatou"_s});
+    m_page->openMenu()->close();
+}
+
+// The arrows bring the card they reach into sight, as far down the board as it stands.
+TEST_F(BoardKeys, theArrowsScrollTheCardTheyReachIntoSight)
+{
+    for (int i = 0; i < 60; ++i)
+        room(QString::number(100 + i), 1, HKStatus::dirty);
+    showActiveBoard();
+    view()->setFocus(Qt::TabFocusReason);
+    test::drainEvents();
+    for (int i = 0; i < 9; ++i)
+        key(Qt::Key_Down);
+    const int row = m_page->grid()->currentRow();
+    ASSERT_GT(row, 30);
+    EXPECT_GT(m_page->grid()->view()->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(m_page->grid()->view()->viewport()->rect().contains(m_page->grid()->card(row)->rect()));
 }
 
 } // namespace

@@ -231,16 +231,16 @@ TEST_F(RoomCard, choosingTheStatusOrTheCleanerTheCardShowsWritesNothing)
     EXPECT_EQ(entries(), before + 1) << "one task_created, no room_updated";
 }
 
-TEST_F(RoomCard, withoutHousewivesTheCleanerDropdownIsEmpty)
+TEST_F(RoomCard, withoutHousewivesTheCleanerDropdownOpensNoMenu)
 {
     room(u"101"_s, 1, HKStatus::dirty);
     staff(u"Reception Rita"_s, UserRole::reception);
     showBoard();
     m_page->toggleAssignMode();
     test::drainEvents();
-    EXPECT_EQ(card(u"101"_s)->checkText(), u"Assign to"_s);
+    EXPECT_EQ(card(u"101"_s)->checkText(), u"No cleaner"_s);
     ASSERT_TRUE(clickCard(u"101"_s, CustomRoomCard::cleanerAction));
-    EXPECT_TRUE(menuTexts().isEmpty());
+    EXPECT_EQ(m_page->openMenu(), nullptr);
 }
 
 } // namespace
