@@ -12,6 +12,8 @@
 #include "data/database/tables/room_table.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace quelmo {
 namespace {
@@ -27,6 +29,148 @@ Stream<QList<qint64>> watchFigures(const QStringList &tables, sql::Statement sta
         return figures;
     });
 }
+
+// The count of the hotel's live stays (through live rooms, types and guests), kept up to date from
+// the stays that commits wrote: each stay's row before a write takes away what it counted, its row
+// after adds what it counts, both told by its tracked columns and its room and guest as they are.
+// It is counted again (the `recount` that read() is given) at the first read, after a write to
+// the rooms, the types or the guests that may change what counts (a guest's new row counts only
+// when a stay names it), when the stays written went unseen (too many of them), and when a commit
+// since the last read was not observed (while the watch was not listened to, or whose news has
+// not arrived yet): what is delivered always stands for every commit the read could see. The
+// observer runs on the UI thread, the read on the worker; copies share one state.
+class KeptStayCount
+{
+public:
+    explicit KeptStayCount(QString hotelId)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->hotelId = std::move(hotelId);
+    }
+
+    void observe(const sql::Changes &changes, quint64 sequence) const
+    {
+        std::lock_guard lock(m_state->mutex);
+        State &s = *m_state;
+        if (sequence <= s.base)
+            return; // counted already
+        ++s.observedSinceBase;
+        s.observed = std::max(s.observed, sequence);
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+            const QString &table = it.key();
+            if (table == ReservationsTable().sqlName()) {
+                if (it->anyRow)
+                    s.recount = true;
+                else
+                    s.stays.insert(s.stays.end(), it->rows.begin(), it->rows.end());
+            } else if (table == ClientsTable().sqlName()) {
+                for (const sql::ChangedRow &row : it->rows) {
+                    const sql::Value *id = row.value(u"id");
+                    if (!row.inserted() || !id)
+                        s.recount = true;
+                    else
+                        s.newGuests.append(id->toText());
+                }
+                s.recount = s.recount || it->anyRow;
+            } else if (table == RoomsTable().sqlName() || table == RoomTypesTable().sqlName()) {
+                s.recount = true;
+            }
+        }
+    }
+
+    template<class Recount>
+    qint64 read(sql::Connection &c, const Recount &recount) const
+    {
+        // What was observed, taken under the lock; the statements run without it, so that the UI
+        // thread never waits on them. No commit runs meanwhile (this is the worker), and the news
+        // of those before `now` that arrives meanwhile is of commits the count stands for.
+        const quint64 now = c.commitSequence();
+        std::optional<qint64> count;
+        std::vector<sql::ChangedRow> stays;
+        QStringList newGuests;
+        bool again = false;
+        {
+            std::lock_guard lock(m_state->mutex);
+            const State &s = *m_state;
+            const bool seenAll = s.observed == now && s.observedSinceBase == now - s.base;
+            again = !s.count || s.recount || !seenAll;
+            count = s.count;
+            stays = s.stays;
+            newGuests = s.newGuests;
+        }
+        if (!again)
+            again = namesAnotherStay(c, newGuests, stays);
+        if (again) {
+            count = recount(c);
+        } else {
+            for (const sql::ChangedRow &row : stays)
+                *count += (row.image() == sql::ChangedRow::Image::after ? 1 : -1) * (counts(c, row) ? 1 : 0);
+        }
+        std::lock_guard lock(m_state->mutex);
+        State &s = *m_state;
+        s.count = count;
+        s.base = now;
+        s.observed = std::max(s.observed, now);
+        s.observedSinceBase = 0;
+        s.recount = false;
+        s.stays.clear();
+        s.newGuests.clear();
+        return *count;
+    }
+
+private:
+    // Whether a new guest is named by a stay other than those written since the count: one that
+    // came before its guest, and starts to count without being written.
+    static bool namesAnotherStay(sql::Connection &c, const QStringList &guests,
+                                 const std::vector<sql::ChangedRow> &stays)
+    {
+        if (guests.isEmpty())
+            return false;
+        QSet<QString> written;
+        for (const sql::ChangedRow &row : stays) {
+            if (const sql::Value *id = row.value(u"id"))
+                written.insert(id->toText());
+        }
+        bool other = false;
+        for (const QString &guest : guests) {
+            c.forEach(QStringLiteral("SELECT id FROM reservations WHERE client_id = ?"), {guest},
+                      [&](const sql::Row &row) { other = other || !written.contains(row[0].toText()); });
+            if (other)
+                return true;
+        }
+        return false;
+    }
+
+    // Whether the stay in this state counts, with its room and guest as they are now.
+    bool counts(sql::Connection &c, const sql::ChangedRow &row) const
+    {
+        const sql::Value *deleted = row.value(u"deleted_at");
+        const sql::Value *room = row.value(u"room_id");
+        const sql::Value *guest = row.value(u"client_id");
+        if (!deleted || !room || !guest || !deleted->isNull())
+            return false;
+        return c.selectValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM rooms m JOIN room_types t ON t.id = "
+                                            "m.type_id AND t.deleted_at IS NULL WHERE m.id = ? AND "
+                                            "m.hotel_id = ? AND m.deleted_at IS NULL) AND EXISTS (SELECT 1 "
+                                            "FROM clients g WHERE g.id = ? AND g.deleted_at IS NULL)"),
+                             {*room, m_state->hotelId, *guest})
+            .toBool();
+    }
+
+    struct State
+    {
+        std::mutex mutex;
+        QString hotelId;
+        std::optional<qint64> count;
+        quint64 base = 0;     // the commit the count stands for
+        quint64 observed = 0; // the last commit observed
+        quint64 observedSinceBase = 0;
+        bool recount = true;
+        std::vector<sql::ChangedRow> stays;
+        QStringList newGuests;
+    };
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace
 
@@ -68,8 +212,20 @@ Stream<qint64> ReservationDao::watchCountByHotelId(std::optional<ReservationFilt
         col(&Reservation::deletedAt).isNull() && (filter ? dao::filterConditions(*filter) : sql::Expr());
     const std::vector<dao::WantedId> ids{{col(&Reservation::roomId), rooms.build()},
                                          {col(&Reservation::clientId), clients.build(), false}};
-    return db().watch(select.tables(), [joined = select.build(), ownRows, ids, bounded](sql::Connection &c) {
-        return bounded(dao::countWanted(c, ReservationsTable().sqlName(), ownRows, ids, joined));
+    const auto recount = [joined = select.build(), ownRows, ids](sql::Connection &c) {
+        return dao::countWanted(c, ReservationsTable().sqlName(), ownRows, ids, joined);
+    };
+    if (filter && (filter->paymentStatus || filter->ref)) {
+        return db().watch(select.tables(),
+                          [recount, bounded](sql::Connection &c) { return bounded(recount(c)); });
+    }
+    // Every stay of the hotel: a figure of its whole history, kept from the stays written since it
+    // was counted rather than counted again at each booking.
+    KeptStayCount kept(hotelId);
+    sql::WatchScope scope(select.tables());
+    scope.observe([kept](const sql::Changes &changes, quint64 sequence) { kept.observe(changes, sequence); });
+    return db().watch(std::move(scope), [kept, recount, bounded](sql::Connection &c) {
+        return bounded(kept.read(c, recount));
     });
 }
 

@@ -30,7 +30,8 @@ std::optional<qint64> bound(const std::optional<QDateTime> &time)
 void trackWatchedRows(sql::Connection &connection)
 {
     connection.trackRows(ReservationsTable().sqlName(), {QStringLiteral("id"), QStringLiteral("room_id"),
-                                                         QStringLiteral("client_id"), s_checkIn, s_checkOut});
+                                                         QStringLiteral("client_id"), s_checkIn, s_checkOut,
+                                                         QStringLiteral("deleted_at")});
     for (const QString &table : {QStringLiteral("payments"), QStringLiteral("reservation_extras")})
         connection.trackRows(table, {QStringLiteral("id"), QStringLiteral("reservation_id")});
     // A guest's row: whether it is new is what the tests ask.

@@ -48,6 +48,18 @@ WatchScope &WatchScope::rows(const QString &table, RowTest test)
     return *this;
 }
 
+WatchScope &WatchScope::observe(Observer observer)
+{
+    m_observers.push_back(std::move(observer));
+    return *this;
+}
+
+void WatchScope::observed(const Changes &changes, quint64 sequence) const
+{
+    for (const Observer &observer : m_observers)
+        observer(changes, sequence);
+}
+
 QStringList WatchScope::tables() const
 {
     QStringList names;

@@ -82,9 +82,16 @@ public:
     // up (a row any of them accepts counts).
     WatchScope &rows(const QString &table, RowTest test);
 
+    // Told, on the UI thread, every commit's changes while the watch is listened to, in the order
+    // of their commit numbers (Connection::commitSequence), whether or not they run it: what a read
+    // that keeps its figure up to date from the rows written needs to know.
+    using Observer = std::function<void(const Changes &changes, quint64 sequence)>;
+    WatchScope &observe(Observer observer);
+
     QStringList tables() const;
     // True when `changes` may change what the query reads.
     bool touchedBy(const Changes &changes) const;
+    void observed(const Changes &changes, quint64 sequence) const;
 
 private:
     struct Entry
@@ -96,6 +103,7 @@ private:
     Entry &entry(const QString &table);
 
     std::vector<Entry> m_entries;
+    std::vector<Observer> m_observers;
 };
 
 } // namespace quelmo::sql

@@ -831,6 +831,8 @@ Changes Connection::takeCommittedChanges()
         changes[table].anyRow = true;
     }
     d->committed.clear();
+    if (changes.isEmpty())
+        --d->commitSequence; // nothing was changed: no commit to number
     return changes;
 }
 

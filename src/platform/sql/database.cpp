@@ -206,7 +206,10 @@ void WatchBase::stop()
 
 bool WatchBase::notify(const Changes &changes, quint64 sequence)
 {
-    if (!m_active || !m_scope.touchedBy(changes))
+    if (!m_active)
+        return false;
+    m_scope.observed(changes, sequence);
+    if (!m_scope.touchedBy(changes))
         return false;
     m_pending = std::max(m_pending, sequence);
     return true;

@@ -934,6 +934,86 @@ TEST_F(ReservationDaoTest, aDaysListRunsAgainOnlyForItsStaysAndTheirPayments)
     }
 }
 
+// The count of every stay, kept from the stays written rather than counted again, stays what a
+// count from scratch gives after each kind of write: a booking with its new guest, a stay deleted,
+// moved to another hotel's room and back, a guest deleted and received again after its stay, a
+// room deleted, many stays at once.
+TEST_F(ReservationDaoTest, theCountOfEveryStayKeptFromTheWritesIsWhatACountFromScratchGives)
+{
+    const QString elsewhere = room(QStringLiteral("201"), 20000.0, std::nullopt, seedHotel(QStringLiteral("Autre"), m_group));
+    const QString second = room(QStringLiteral("102"));
+    const QString first = stay(m_room, m_guest, Stay{at(1), at(2)});
+    qint64 kept = -1;
+    Stream<qint64> stream = ReservationDao::watchCountByHotelId(std::nullopt, m_hotel);
+    const Subscription listening = stream.listen([&](const qint64 &count) { kept = count; }, [](std::exception_ptr) {});
+    const auto settle = [] {
+        for (int i = 0; i < 2; ++i) {
+            job([](sql::Connection &) {});
+            test::drainEvents();
+        }
+    };
+    const auto move = [](const QString &id, const QString &roomId) {
+        job([=](sql::Connection &c) {
+            c.execute(QStringLiteral("UPDATE reservations SET room_id = ? WHERE id = ?"), {roomId, id});
+        });
+    };
+    QString late;
+    const struct
+    {
+        const char *what;
+        std::function<void()> write;
+    } cases[] = {
+        {"a booking with its new guest",
+         [&] {
+             ReservationModel reservation = booking(at(20), at(22));
+             reservation.clientId.reset();
+             reservation.client = newClient(QStringLiteral("CNI-NEW"), m_group);
+             test::await(ReservationDao::insertReservation(reservation, m_actor, payment(1000.0)));
+         }},
+        {"a stay moved to another hotel's room", [&] { move(first, elsewhere); }},
+        {"and back", [&] { move(first, second); }},
+        {"a stay deleted", [&] { softDelete<Reservation>(first); }},
+        {"a guest's stay before its guest",
+         [&] {
+             const QString guest = client(QStringLiteral("CNI-LATE"));
+             late = stay(second, guest, Stay{at(5), at(6)});
+             job([guest](sql::Connection &c) {
+                 c.executeOnce(QStringLiteral("CREATE TABLE kept AS SELECT * FROM clients WHERE id = ?"), {guest});
+                 c.execute(QStringLiteral("DELETE FROM clients WHERE id = ?"), {guest});
+             });
+         }},
+        {"its guest received", [] { job([](sql::Connection &c) { c.execute(QStringLiteral("INSERT INTO clients SELECT * FROM kept")); }); }},
+        {"a room deleted", [&] { softDelete<Room>(second); }},
+        {"many stays at once",
+         [&] {
+             // Copies of the booking, in one statement.
+             job([room = m_room](sql::Connection &c) {
+                 QStringList columns, copied;
+                 c.forEach(QStringLiteral("PRAGMA table_info(reservations)"), {}, [&](const sql::Row &row) {
+                     const QString name = row[1].toText();
+                     columns.append(name);
+                     copied.append(name == u"id" || name == u"reference" ? QStringLiteral("r.%1 || '-' || n.i").arg(name)
+                                                                         : QStringLiteral("r.") + name);
+                 });
+                 c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                                          "INSERT INTO reservations (%1) SELECT %2 FROM reservations r, n "
+                                          "WHERE r.room_id = ? AND r.deleted_at IS NULL")
+                               .arg(columns.join(u", "), copied.join(u", ")),
+                           {room});
+             });
+         }},
+    };
+    settle();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.write();
+        settle();
+        const qint64 fresh = test::firstValue(ReservationDao::watchCountByHotelId(std::nullopt, m_hotel));
+        EXPECT_EQ(kept, fresh);
+    }
+    EXPECT_EQ(kept, 101);
+}
+
 // A list read a page at a time while stays are made and deleted: each page read from the key of
 // the row above gives the rows that follow that row in the list as it stands, once each and in
 // order, whatever was written above or below it since the pages before were read.
