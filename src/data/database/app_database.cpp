@@ -1,8 +1,8 @@
 #include "data/database/app_database.h"
 
-#include "data/database/client_name_keys.h"
 #include "data/database/database_file.h"
 #include "data/database/shared_clock_store.h"
+#include "data/database/sort_keys.h"
 #include "data/database/takings_summary.h"
 #include "platform/sql/error.h"
 
@@ -95,8 +95,7 @@ AppDatabase::AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntit
           [entities, steps = std::move(steps)](sql::Connection &c) {
               checkDatabaseFile(c, entities);
               migrate(c, entities, steps);
-              if (clientNameKeys::isHeldBy(entities))
-                  clientNameKeys::keepOnConnection(c);
+              sortKeys::keepOnConnection(c, entities);
               if (takings::isHeldBy(entities))
                   takings::keepInLocalZone(c);
               restoreSharedClockOffset(c); // before any job stamps a change

@@ -59,6 +59,8 @@ const std::array<IndexDefinition, 4> &takingsIndexes();
 // The index of version 7, created last: the stays of a status by arrival, what the automatic
 // check-in and check-out look up.
 const std::array<IndexDefinition, 1> &dueStayIndexes();
+// The index of version 10, created after it: a hotel's rooms by their numbers' sort key.
+const std::array<IndexDefinition, 1> &roomOrderIndexes();
 
 // One step of the schema's history: it brings a file of version `version - 1` to `version`. It
 // runs on the worker during the opening, inside the transaction that holds every step of that
@@ -111,7 +113,8 @@ public:
     // 8: the stays due for the automatic check-in and check-out indexed.
     // 9: nothing stored needs a function or collation of the application (clients' name keys,
     //    the takings' zone offsets in a table).
-    static constexpr int schemaVersion = 9;
+    // 10: rooms keep their numbers' sort key, indexed per hotel.
+    static constexpr int schemaVersion = 10;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

@@ -1,6 +1,6 @@
 #include "data/database/app_database.h"
 
-#include "data/database/client_name_keys.h"
+#include "data/database/sort_keys.h"
 #include "data/database/tables.h"
 #include "data/database/takings_summary.h"
 
@@ -119,7 +119,7 @@ const std::array<IndexDefinition, 9> &lookupIndexes()
         IndexDefinition{QStringLiteral("task_created_at"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)")},
         // The client register of a group, in the order of the names (accents and case aside: the
-        // stored sort key, client_name_keys.h), sought page by page.
+        // stored sort key, sort_keys.h), sought page by page.
         IndexDefinition{QStringLiteral("client_group_name"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS client_group_name ON clients "
                                        "(group_id, name_key)")},
@@ -162,6 +162,18 @@ const std::array<IndexDefinition, 1> &dueStayIndexes()
     return s_indexes;
 }
 
+const std::array<IndexDefinition, 1> &roomOrderIndexes()
+{
+    static const std::array<IndexDefinition, 1> s_indexes{
+        // A hotel's rooms in number order, on the numbers' stored sort key (sort_keys.h): the room
+        // cards seek their next page on it.
+        IndexDefinition{QStringLiteral("room_hotel_number_key"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS room_hotel_number_key ON rooms (hotel_id, "
+                                       "number_key)")},
+    };
+    return s_indexes;
+}
+
 std::vector<SchemaEntity> appSchemaEntities()
 {
     std::vector<SchemaEntity> entities;
@@ -177,9 +189,11 @@ std::vector<SchemaEntity> appSchemaEntities()
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     for (const IndexDefinition &index : dueStayIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    for (const IndexDefinition &index : roomOrderIndexes())
+        entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     for (SchemaEntity &entity : takings::entities())
         entities.push_back(std::move(entity));
-    for (SchemaEntity &entity : clientNameKeys::entities())
+    for (SchemaEntity &entity : sortKeys::entities())
         entities.push_back(std::move(entity));
     return entities;
 }
