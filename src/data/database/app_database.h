@@ -61,6 +61,10 @@ const std::array<IndexDefinition, 4> &takingsIndexes();
 const std::array<IndexDefinition, 1> &dueStayIndexes();
 // The index of version 10, created after it: a hotel's rooms by their numbers' sort key.
 const std::array<IndexDefinition, 1> &roomOrderIndexes();
+// The indexes of version 11, created after it: the values that writes and the sign-in look up
+// (stays' and tasks' references, clients' identity numbers, users' e-mails), which the UNIQUE
+// constraints indexed until version 4.
+const std::array<IndexDefinition, 4> &valueLookupIndexes();
 
 // One step of the schema's history: it brings a file of version `version - 1` to `version`. It
 // runs on the worker during the opening, inside the transaction that holds every step of that
@@ -114,7 +118,8 @@ public:
     // 9: nothing stored needs a function or collation of the application (clients' name keys,
     //    the takings' zone offsets in a table).
     // 10: rooms keep their numbers' sort key, indexed per hotel.
-    static constexpr int schemaVersion = 10;
+    // 11: the references, identity numbers and e-mails that writes and the sign-in look up indexed.
+    static constexpr int schemaVersion = 11;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

@@ -174,6 +174,23 @@ const std::array<IndexDefinition, 1> &roomOrderIndexes()
     return s_indexes;
 }
 
+const std::array<IndexDefinition, 4> &valueLookupIndexes()
+{
+    static const std::array<IndexDefinition, 4> s_indexes{
+        // A free reference drawn for a new stay or task, a guest's identity number and a user's
+        // e-mail checked on entry, the e-mail of a sign-in: each looked up by its value.
+        IndexDefinition{QStringLiteral("res_reference"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS res_reference ON reservations (reference)")},
+        IndexDefinition{QStringLiteral("task_reference"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS task_reference ON tasks (reference)")},
+        IndexDefinition{QStringLiteral("client_id_number"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS client_id_number ON clients (id_number)")},
+        IndexDefinition{QStringLiteral("user_email"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS user_email ON users (email)")},
+    };
+    return s_indexes;
+}
+
 std::vector<SchemaEntity> appSchemaEntities()
 {
     std::vector<SchemaEntity> entities;
@@ -190,6 +207,8 @@ std::vector<SchemaEntity> appSchemaEntities()
     for (const IndexDefinition &index : dueStayIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     for (const IndexDefinition &index : roomOrderIndexes())
+        entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    for (const IndexDefinition &index : valueLookupIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     for (SchemaEntity &entity : takings::entities())
         entities.push_back(std::move(entity));

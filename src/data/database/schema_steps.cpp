@@ -206,6 +206,20 @@ void roomNumbersInOrder(sql::Connection &c)
         c.executeOnce(QString::fromLatin1(statement));
 }
 
+// Version 11: what the UNIQUE constraints indexed until version 4 and writes still look up,
+// indexed again as plain lookups: a new stay's or task's free reference, a guest's identity
+// number and a user's e-mail checked on entry, and the e-mail of a sign-in. No row changes.
+void valueLookups(sql::Connection &c)
+{
+    for (const char *statement : {
+             "CREATE INDEX IF NOT EXISTS res_reference ON reservations (reference)",
+             "CREATE INDEX IF NOT EXISTS task_reference ON tasks (reference)",
+             "CREATE INDEX IF NOT EXISTS client_id_number ON clients (id_number)",
+             "CREATE INDEX IF NOT EXISTS user_email ON users (email)",
+         })
+        c.executeOnce(QString::fromLatin1(statement));
+}
+
 } // namespace
 
 const std::vector<SchemaStep> &appSchemaSteps()
@@ -220,6 +234,7 @@ const std::vector<SchemaStep> &appSchemaSteps()
         {8, QStringLiteral("the stays due for check-in or check-out indexed"), &dueStaysIndexed},
         {9, QStringLiteral("a file any SQLite program reads and writes"), &standardFile},
         {10, QStringLiteral("rooms kept in number order"), &roomNumbersInOrder},
+        {11, QStringLiteral("the values writes look up indexed"), &valueLookups},
     };
     return s_steps;
 }

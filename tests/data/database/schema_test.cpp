@@ -159,6 +159,11 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
          "CREATE INDEX IF NOT EXISTS res_status_check_in ON reservations (stay_status, check_in)"},
         // Version 10: a hotel's rooms in number order.
         {"room_hotel_number_key", "CREATE INDEX IF NOT EXISTS room_hotel_number_key ON rooms (hotel_id, number_key)"},
+        // Version 11: the values that writes and the sign-in look up.
+        {"res_reference", "CREATE INDEX IF NOT EXISTS res_reference ON reservations (reference)"},
+        {"task_reference", "CREATE INDEX IF NOT EXISTS task_reference ON tasks (reference)"},
+        {"client_id_number", "CREATE INDEX IF NOT EXISTS client_id_number ON clients (id_number)"},
+        {"user_email", "CREATE INDEX IF NOT EXISTS user_email ON users (email)"},
     };
     return indexes;
 }
@@ -259,8 +264,8 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 52u + takings::entities().size() + expectedNameKeyEntities().size());
-    for (size_t i = 0; i < 52u; ++i) {
+    ASSERT_EQ(entities.size(), 56u + takings::entities().size() + expectedNameKeyEntities().size());
+    for (size_t i = 0; i < 56u; ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
         SCOPED_TRACE(name.toStdString());
@@ -299,7 +304,7 @@ std::map<QString, QString> storedSchema(AppDatabase &database)
 
 // Whether an entity came with a version after `version` (3: the lookups; 5: the takings' indexes;
 // 7: the takings per day; 8: the stays due; 9: the clients' name keys and the zone's offsets;
-// 10: the rooms' number keys).
+// 10: the rooms' number keys; 11: the values writes look up).
 bool isIndexAfter(int version, const QString &name)
 {
     const auto among = [&name](const auto &entities) {
@@ -310,7 +315,8 @@ bool isIndexAfter(int version, const QString &name)
            (version < 7 && among(takings::entities())) ||
            (version < 8 && among(dueStayIndexes())) ||
            (version < 9 && (name.startsWith(QLatin1String("client_name_")) || name == takings::offsetsTable)) ||
-           (version < 10 && (name.startsWith(QLatin1String("room_number_")) || among(roomOrderIndexes())));
+           (version < 10 && (name.startsWith(QLatin1String("room_number_")) || among(roomOrderIndexes()))) ||
+           (version < 11 && among(valueLookupIndexes()));
 }
 
 // An entity's statement before version 10: the rooms without their numbers' key.
