@@ -98,6 +98,8 @@ sql::LazyConnection openConnection(const QString &folder = {});
 //     them), then schemaVersion.
 // All of it is one transaction, so a failed creation or step leaves the file as it was (its
 // version, nothing half-made) and the next start tries again. Foreign keys stay unenforced.
+// Then any entity the file still lacks (an index or trigger another program dropped) is made again,
+// and what it kept is made again from the rows (the takings' sums, the sort keys).
 //
 // Before that the opening checks the file (checkDatabaseFile in database_file.h): a damaged file,
 // or one that is no database of this application, is never written to nor replaced in place: it
