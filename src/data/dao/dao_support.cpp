@@ -42,8 +42,9 @@ sql::Expr occupiesItsRoom()
 
 std::vector<sql::Expr> roomNumberOrder()
 {
-    const sql::Expr number = col(&Room::number);
-    return {sql::Expr::call(QStringLiteral("natural_key"), {number}), number};
+    // The stored sort key of the numbers (sort_keys.h), which an index of each hotel's rooms
+    // holds in order.
+    return {RoomsTable().column(QStringLiteral("number_key")).expr()};
 }
 
 sql::Expr stayEnd()

@@ -2,13 +2,14 @@
 
 #include "data/dao/watch_scopes.h"
 
-#include "data/database/client_name_keys.h"
 #include "data/database/database_file.h"
 #include "data/database/shared_clock_store.h"
+#include "data/database/sort_keys.h"
 #include "data/database/takings_summary.h"
 #include "platform/sql/error.h"
 
 #include <QDir>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -37,6 +38,48 @@ bool exists(sql::Connection &connection, const SchemaEntity &entity)
                 .selectValue(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?"),
                              {typeOf(entity), entity.name})
                 .isNull();
+}
+
+// The entities the file does not hold, in creation order, from one reading of its schema.
+std::vector<SchemaEntity> missingEntities(sql::Connection &connection, const std::vector<SchemaEntity> &entities)
+{
+    QSet<QString> held;
+    connection.forEach(QStringLiteral("SELECT type || ' ' || name FROM sqlite_master"), {},
+                       [&held](const sql::Row &row) { held.insert(row[0].toText()); });
+    std::vector<SchemaEntity> missing;
+    for (const SchemaEntity &entity : entities) {
+        if (!held.contains(typeOf(entity) + QLatin1Char(' ') + entity.name))
+            missing.push_back(entity);
+    }
+    return missing;
+}
+
+bool anyAmong(const std::vector<SchemaEntity> &missing, const std::vector<SchemaEntity> &group)
+{
+    return std::any_of(missing.begin(), missing.end(), [&group](const SchemaEntity &entity) {
+        return std::any_of(group.begin(), group.end(),
+                           [&entity](const SchemaEntity &e) { return e.name == entity.name; });
+    });
+}
+
+// Makes again, as the creation makes them, the entities of the schema that the file lacks once
+// its version is the current one (an index another program dropped, a restore that left one out),
+// so that the file is never read without what its lookups rely on. What a missing table or
+// trigger kept while it was gone is then made again from the rows: the takings' sums, the sort
+// keys.
+void restoreMissingEntities(sql::Connection &connection, const std::vector<SchemaEntity> &entities)
+{
+    const std::vector<SchemaEntity> missing = missingEntities(connection, entities);
+    if (missing.empty())
+        return;
+    connection.transaction([&](sql::Connection &c) {
+        for (const SchemaEntity &entity : missing)
+            c.executeOnce(entity.createStatement);
+        if (takings::isHeldBy(entities) && anyAmong(missing, takings::entities()))
+            takings::rebuild(c);
+        if (anyAmong(missing, sortKeys::entities()))
+            sortKeys::refresh(c, entities);
+    });
 }
 
 void createEntities(sql::Connection &connection, const std::vector<SchemaEntity> &entities, bool skipExisting)
@@ -97,8 +140,8 @@ AppDatabase::AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntit
           [entities, steps = std::move(steps)](sql::Connection &c) {
               checkDatabaseFile(c, entities);
               migrate(c, entities, steps);
-              if (clientNameKeys::isHeldBy(entities))
-                  clientNameKeys::keepOnConnection(c);
+              restoreMissingEntities(c, entities);
+              sortKeys::keepOnConnection(c, entities);
               dao::trackWatchedRows(c); // what the watched reads' scopes test of a written row
               if (takings::isHeldBy(entities))
                   takings::keepInLocalZone(c);

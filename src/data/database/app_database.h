@@ -59,6 +59,12 @@ const std::array<IndexDefinition, 4> &takingsIndexes();
 // The index of version 7, created last: the stays of a status by arrival, what the automatic
 // check-in and check-out look up.
 const std::array<IndexDefinition, 1> &dueStayIndexes();
+// The index of version 10, created after it: a hotel's rooms by their numbers' sort key.
+const std::array<IndexDefinition, 1> &roomOrderIndexes();
+// The indexes of version 11, created after it: the values that writes and the sign-in look up
+// (stays' and tasks' references, clients' identity numbers, users' e-mails), which the UNIQUE
+// constraints indexed until version 4.
+const std::array<IndexDefinition, 4> &valueLookupIndexes();
 
 // One step of the schema's history: it brings a file of version `version - 1` to `version`. It
 // runs on the worker during the opening, inside the transaction that holds every step of that
@@ -92,6 +98,8 @@ sql::LazyConnection openConnection(const QString &folder = {});
 //     them), then schemaVersion.
 // All of it is one transaction, so a failed creation or step leaves the file as it was (its
 // version, nothing half-made) and the next start tries again. Foreign keys stay unenforced.
+// Then any entity the file still lacks (an index or trigger another program dropped) is made again,
+// and what it kept is made again from the rows (the takings' sums, the sort keys).
 //
 // Before that the opening checks the file (checkDatabaseFile in database_file.h): a damaged file,
 // or one that is no database of this application, is never written to nor replaced in place: it
@@ -111,8 +119,10 @@ public:
     // 8: the stays due for the automatic check-in and check-out indexed.
     // 9: nothing stored needs a function or collation of the application (clients' name keys,
     //    the takings' zone offsets in a table).
-    // 10: a stay keeps the time its guest left.
-    static constexpr int schemaVersion = 10;
+    // 10: rooms keep their numbers' sort key, indexed per hotel.
+    // 11: the references, identity numbers and e-mails that writes and the sign-in look up indexed.
+    // 12: a stay keeps the time its guest left.
+    static constexpr int schemaVersion = 12;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

@@ -1,6 +1,6 @@
 #include "data/database/app_database.h"
 
-#include "data/database/client_name_keys.h"
+#include "data/database/sort_keys.h"
 #include "data/database/tables.h"
 #include "data/database/takings_summary.h"
 
@@ -119,7 +119,7 @@ const std::array<IndexDefinition, 9> &lookupIndexes()
         IndexDefinition{QStringLiteral("task_created_at"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS task_created_at ON tasks (created_at)")},
         // The client register of a group, in the order of the names (accents and case aside: the
-        // stored sort key, client_name_keys.h), sought page by page.
+        // stored sort key, sort_keys.h), sought page by page.
         IndexDefinition{QStringLiteral("client_group_name"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS client_group_name ON clients "
                                        "(group_id, name_key)")},
@@ -162,6 +162,35 @@ const std::array<IndexDefinition, 1> &dueStayIndexes()
     return s_indexes;
 }
 
+const std::array<IndexDefinition, 1> &roomOrderIndexes()
+{
+    static const std::array<IndexDefinition, 1> s_indexes{
+        // A hotel's rooms in number order, on the numbers' stored sort key (sort_keys.h): the room
+        // cards seek their next page on it.
+        IndexDefinition{QStringLiteral("room_hotel_number_key"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS room_hotel_number_key ON rooms (hotel_id, "
+                                       "number_key)")},
+    };
+    return s_indexes;
+}
+
+const std::array<IndexDefinition, 4> &valueLookupIndexes()
+{
+    static const std::array<IndexDefinition, 4> s_indexes{
+        // A free reference drawn for a new stay or task, a guest's identity number and a user's
+        // e-mail checked on entry, the e-mail of a sign-in: each looked up by its value.
+        IndexDefinition{QStringLiteral("res_reference"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS res_reference ON reservations (reference)")},
+        IndexDefinition{QStringLiteral("task_reference"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS task_reference ON tasks (reference)")},
+        IndexDefinition{QStringLiteral("client_id_number"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS client_id_number ON clients (id_number)")},
+        IndexDefinition{QStringLiteral("user_email"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS user_email ON users (email)")},
+    };
+    return s_indexes;
+}
+
 std::vector<SchemaEntity> appSchemaEntities()
 {
     std::vector<SchemaEntity> entities;
@@ -177,9 +206,13 @@ std::vector<SchemaEntity> appSchemaEntities()
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     for (const IndexDefinition &index : dueStayIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    for (const IndexDefinition &index : roomOrderIndexes())
+        entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    for (const IndexDefinition &index : valueLookupIndexes())
+        entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     for (SchemaEntity &entity : takings::entities())
         entities.push_back(std::move(entity));
-    for (SchemaEntity &entity : clientNameKeys::entities())
+    for (SchemaEntity &entity : sortKeys::entities())
         entities.push_back(std::move(entity));
     return entities;
 }

@@ -155,7 +155,7 @@ void dueStaysIndexed(sql::Connection &c)
 // Version 9: nothing of the stored schema needs a function or collation that only this
 // application registers, so that the stock sqlite3 program checks, vacuums, recovers, dumps and
 // writes the file. The clients get their names' sort key, filled here and kept by the application
-// (client_name_keys.h), and the register's index takes it in place of the collation "names"; the
+// (sort_keys.h), and the register's index takes it in place of the collation "names"; the
 // takings' triggers read the zone's offsets from a table in place of local_day(), filled with
 // the sums again in the zone of the upgrade.
 void standardFile(sql::Connection &c)
@@ -186,7 +186,41 @@ void standardFile(sql::Connection &c)
     takings::rebuild(c);
 }
 
-// Version 10: the time a guest left, for a stay checked out before its check-out, kept with the
+// Version 10: the rooms get their numbers' sort key (sort_keys.h), filled here, and each hotel's
+// rooms are indexed on it, so that the room cards seek their next page in number order.
+void roomNumbersInOrder(sql::Connection &c)
+{
+    if (c.selectValue(QStringLiteral("SELECT 1 FROM pragma_table_info('rooms') WHERE name = 'number_key'"))
+            .isNull())
+        c.executeOnce(QStringLiteral("ALTER TABLE rooms ADD COLUMN \"number_key\" TEXT NULL"));
+    for (const char *statement : {
+             "UPDATE rooms SET number_key = number_key(number)",
+             "CREATE INDEX IF NOT EXISTS room_hotel_number_key ON rooms (hotel_id, number_key)",
+             "DROP INDEX IF EXISTS room_number_unkept",
+             "CREATE INDEX room_number_unkept ON rooms (number_key) WHERE number_key IS NULL",
+             "DROP TRIGGER IF EXISTS room_number_renamed",
+             "CREATE TRIGGER room_number_renamed AFTER UPDATE OF number ON rooms WHEN NEW.number IS NOT "
+             "OLD.number AND NEW.number_key IS OLD.number_key BEGIN UPDATE rooms SET number_key = NULL "
+             "WHERE rowid = NEW.rowid; END",
+         })
+        c.executeOnce(QString::fromLatin1(statement));
+}
+
+// Version 11: what the UNIQUE constraints indexed until version 4 and writes still look up,
+// indexed again as plain lookups: a new stay's or task's free reference, a guest's identity
+// number and a user's e-mail checked on entry, and the e-mail of a sign-in. No row changes.
+void valueLookups(sql::Connection &c)
+{
+    for (const char *statement : {
+             "CREATE INDEX IF NOT EXISTS res_reference ON reservations (reference)",
+             "CREATE INDEX IF NOT EXISTS task_reference ON tasks (reference)",
+             "CREATE INDEX IF NOT EXISTS client_id_number ON clients (id_number)",
+             "CREATE INDEX IF NOT EXISTS user_email ON users (email)",
+         })
+        c.executeOnce(QString::fromLatin1(statement));
+}
+
+// Version 12: the time a guest left, for a stay checked out before its check-out, kept with the
 // stay (and sent with it) so that every desk counts the nights the guest was in house. Every
 // stored stay keeps none: those checked out so far count to their check-out.
 void staysKeepTheirDeparture(sql::Connection &c)
@@ -207,7 +241,9 @@ const std::vector<SchemaStep> &appSchemaSteps()
         {7, QStringLiteral("the takings per day kept"), &takingsPerDay},
         {8, QStringLiteral("the stays due for check-in or check-out indexed"), &dueStaysIndexed},
         {9, QStringLiteral("a file any SQLite program reads and writes"), &standardFile},
-        {10, QStringLiteral("a stay keeps the time its guest left"), &staysKeepTheirDeparture},
+        {10, QStringLiteral("rooms kept in number order"), &roomNumbersInOrder},
+        {11, QStringLiteral("the values writes look up indexed"), &valueLookups},
+        {12, QStringLiteral("a stay keeps the time its guest left"), &staysKeepTheirDeparture},
     };
     return s_steps;
 }

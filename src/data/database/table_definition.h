@@ -133,11 +133,17 @@ public:
 
     const TableInfo &info() const override { return m_info; }
 
-    // The declaration with `column` stored after its columns as one the application keeps itself
-    // (TableInfo::keptColumns).
-    DeclaredTable keeping(ColumnInfo column) &&
+    // The declaration with a nullable text column `sqlName` stored after its columns, one the
+    // application keeps itself (TableInfo::keptColumns).
+    DeclaredTable keeping(const QString &sqlName) &&
     {
-        m_info.keptColumns.push_back(std::move(column));
+        m_info.keptColumns.push_back(ColumnInfo{.sqlName = sqlName,
+                                                .fieldName = camelCase(sqlName),
+                                                .kind = ColumnKind::Text,
+                                                .nullable = true,
+                                                .sqlDefault = std::nullopt,
+                                                .clientDefault = false,
+                                                .constraint = {}});
         return std::move(*this);
     }
 

@@ -88,6 +88,11 @@ QString naturalKey(const QString &text)
     return key;
 }
 
+QString numberKey(const QString &text)
+{
+    return naturalKey(text) + QChar(u'\u0001') + text;
+}
+
 } // namespace quelmo::sql
 
 namespace quelmo::sql::detail {
@@ -174,8 +179,8 @@ void contains(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_int(context, found ? 1 : 0);
 }
 
-// fold_text(text), natural_key(text) and name_key(text): the keys of foldedText, naturalKey and
-// nameKey.
+// fold_text(text), natural_key(text), name_key(text) and number_key(text): the keys of
+// foldedText, naturalKey, nameKey and numberKey.
 template<QString (*F)(const QString &)>
 void textKey(sqlite3_context *context, int, sqlite3_value **argv)
 {
@@ -250,8 +255,10 @@ constexpr Function s_functions[] = {
     {"local_month", 1, false, localMonth, true},
     {"fold_text", 1, true, textKey<&foldedText>},
     {"natural_key", 1, true, textKey<&naturalKey>},
-    // Innocuous: the application's own triggers on the clients call it to keep their sort key.
+    // Innocuous: the application's own triggers on the clients and rooms call them to keep their
+    // sort keys.
     {"name_key", 1, true, textKey<&nameKey>, true},
+    {"number_key", 1, true, textKey<&numberKey>, true},
 };
 
 } // namespace

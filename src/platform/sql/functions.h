@@ -30,6 +30,11 @@ QString nameKey(const QString &text);
 // natural_key(text); null stays null.
 QString naturalKey(const QString &text);
 
+// A text whose plain order is the order of labels by naturalKey, then, for labels alike there,
+// by their characters: naturalKey, U+0001, the label. What the rooms' stored sort key of their
+// numbers holds. SQL: number_key(text); null stays null.
+QString numberKey(const QString &text);
+
 } // namespace quelmo::sql
 
 namespace quelmo::sql::detail {
@@ -37,7 +42,7 @@ namespace quelmo::sql::detail {
 // Registers the scalar functions every connection offers: power(x, y), sqrt(x), sin, cos, tan,
 // asin, acos, atan (radians), regexp(pattern, text) behind the REGEXP operator,
 // contains(text, part[, caseSensitive]), current_time_millis(), local_day(seconds) and
-// local_month(seconds), fold_text(text), natural_key(text) and name_key(text), and the collation "names" (see
+// local_month(seconds), fold_text(text), natural_key(text), name_key(text) and number_key(text), and the collation "names" (see
 // functions.cpp and above). Returns an SQLite result code.
 int registerScalarFunctions(sqlite3 *db);
 

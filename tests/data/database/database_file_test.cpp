@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace quelmo;
 using sql::Connection;
@@ -316,4 +317,68 @@ TEST_F(DatabaseFileTest, theFileAndItsFolderAreReadableByTheirOwnerOnly)
     amenities(*start());
     EXPECT_EQ(test::unixMode(folder()), 0700);
     EXPECT_EQ(test::unixMode(file()), 0600);
+}
+
+// A file that lost an index or a trigger of the schema (another program dropped it, a restore left
+// it out) opens with it made again, and what the trigger kept is right again: the takings of a
+// payment written while it was gone, the key of a name changed then.
+TEST_F(DatabaseFileTest, aFileMissingAnIndexOrATriggerOpensWithItMadeAgain)
+{
+    const struct
+    {
+        const char *drop;
+        const char *type;
+        const char *name;
+        const char *writtenMeanwhile;
+    } cases[] = {
+        {"DROP INDEX res_reference", "index", "res_reference", nullptr},
+        {"DROP INDEX client_group_name", "index", "client_group_name", nullptr},
+        {"DROP TRIGGER takings_payment_added", "trigger", "takings_payment_added",
+         "INSERT INTO payments (id, amount, date, reservation_id, payment_method_id) VALUES ('p2', 70, "
+         "1700000000, 's1', 'm1')"},
+        {"DROP TRIGGER client_name_renamed", "trigger", "client_name_renamed",
+         "UPDATE clients SET name = 'Zoé' WHERE id = 'c1'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.drop);
+        QDir(folder()).removeRecursively();
+        makeFileWithUnsentRows(0, [](Connection &db) {
+            for (const char *insert : {
+                     "INSERT INTO rooms (id, number, price, capacity, floor, hk_status, occ_status, type_id, "
+                     "hotel_id) VALUES ('r1', '1', 1, 1, 1, 'clean', 'available', 't1', 'h1')",
+                     "INSERT INTO clients (id, id_number, name, type, phone, email, fidelity_status, "
+                     "preferences, group_id) VALUES ('c1', '1', 'Awa', 'individual', '', '', 'newClient', '', "
+                     "'g1')",
+                     "INSERT INTO reservations (id, reference, check_in, check_out, stay_status, "
+                     "payment_status, is_cancelled, client_id, room_id) VALUES ('s1', 'R', 1, 2, 'expected', "
+                     "'pending', 0, 'c1', 'r1')",
+                     "INSERT INTO payments (id, amount, date, reservation_id, payment_method_id) VALUES "
+                     "('p1', 500, 1700000000, 's1', 'm1')",
+                 })
+                db.execute(QString::fromUtf8(insert));
+        });
+        {
+            // Another program: no trigger of the application's connection.
+            auto other = Connection::open(file());
+            other->executeOnce(QString::fromLatin1(c.drop));
+            if (c.writtenMeanwhile)
+                other->execute(QString::fromUtf8(c.writtenMeanwhile));
+        }
+        auto database = start();
+        const auto [held, staleTakings, staleKeys] = test::await(database->run([&c](Connection &db) {
+            return std::tuple{
+                !db.selectValue(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?"),
+                                {QString::fromLatin1(c.type), QString::fromLatin1(c.name)})
+                     .isNull(),
+                db.selectValue(QStringLiteral("SELECT COUNT(*) FROM takings_by_day WHERE amount <> (SELECT "
+                                              "TOTAL(amount) FROM payments)"))
+                    .toInt64(),
+                db.selectValue(QStringLiteral("SELECT COUNT(*) FROM clients WHERE name_key IS NOT name_key(name)"))
+                    .toInt64()};
+        }));
+        EXPECT_TRUE(held);
+        EXPECT_EQ(staleTakings, 0);
+        EXPECT_EQ(staleKeys, 0);
+        EXPECT_FALSE(database->takeDamagedNotice().has_value());
+    }
 }

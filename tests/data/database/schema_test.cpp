@@ -1,5 +1,5 @@
 #include "data/database/app_database.h"
-#include "data/database/client_name_keys.h"
+#include "data/database/sort_keys.h"
 #include "data/database/tables.h"
 #include "data/database/takings_summary.h"
 #include "support/async_test.h"
@@ -73,7 +73,7 @@ const std::vector<std::pair<QString, QString>> &expectedTables()
          table("rooms", "\"number\" TEXT NOT NULL, \"price\" REAL NOT NULL, \"capacity\" INTEGER "
                         "NOT NULL, \"floor\" INTEGER NOT NULL, \"hk_status\" TEXT NOT NULL, \"occ_status\" "
                         "TEXT NOT NULL, \"type_id\" TEXT NOT NULL REFERENCES room_types (id), \"hotel_id\" "
-                        "TEXT NOT NULL REFERENCES hotels (id)")},
+                        "TEXT NOT NULL REFERENCES hotels (id), \"number_key\" TEXT NULL")},
         {"reservations",
          table("reservations",
                "\"reference\" TEXT NOT NULL, \"check_in\" INTEGER NOT NULL, \"check_out\" INTEGER NOT "
@@ -158,12 +158,19 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         // Version 7: the stays of a status by arrival, for the automatic check-in and check-out.
         {"res_status_check_in",
          "CREATE INDEX IF NOT EXISTS res_status_check_in ON reservations (stay_status, check_in)"},
+        // Version 10: a hotel's rooms in number order.
+        {"room_hotel_number_key", "CREATE INDEX IF NOT EXISTS room_hotel_number_key ON rooms (hotel_id, number_key)"},
+        // Version 11: the values that writes and the sign-in look up.
+        {"res_reference", "CREATE INDEX IF NOT EXISTS res_reference ON reservations (reference)"},
+        {"task_reference", "CREATE INDEX IF NOT EXISTS task_reference ON tasks (reference)"},
+        {"client_id_number", "CREATE INDEX IF NOT EXISTS client_id_number ON clients (id_number)"},
+        {"user_email", "CREATE INDEX IF NOT EXISTS user_email ON users (email)"},
     };
     return indexes;
 }
 
-// Version 9: the clients whose key is to be filled, and the trigger that empties the key of a name
-// another program changed.
+// Versions 9 and 10: the clients and rooms whose key is to be filled, and the triggers that empty
+// the key of a name or number another program changed.
 const std::vector<std::pair<QString, QString>> &expectedNameKeyEntities()
 {
     static const std::vector<std::pair<QString, QString>> entities{
@@ -173,6 +180,12 @@ const std::vector<std::pair<QString, QString>> &expectedNameKeyEntities()
          "CREATE TRIGGER client_name_renamed AFTER UPDATE OF name ON clients WHEN NEW.name IS NOT OLD.name "
          "AND NEW.name_key IS OLD.name_key BEGIN UPDATE clients SET name_key = NULL WHERE rowid = "
          "NEW.rowid; END"},
+        {"index room_number_unkept",
+         "CREATE INDEX IF NOT EXISTS room_number_unkept ON rooms (number_key) WHERE number_key IS NULL"},
+        {"trigger room_number_renamed",
+         "CREATE TRIGGER room_number_renamed AFTER UPDATE OF number ON rooms WHEN NEW.number IS NOT "
+         "OLD.number AND NEW.number_key IS OLD.number_key BEGIN UPDATE rooms SET number_key = NULL WHERE "
+         "rowid = NEW.rowid; END"},
     };
     return entities;
 }
@@ -252,8 +265,8 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 51u + takings::entities().size() + expectedNameKeyEntities().size());
-    for (size_t i = 0; i < 51u; ++i) {
+    ASSERT_EQ(entities.size(), 56u + takings::entities().size() + expectedNameKeyEntities().size());
+    for (size_t i = 0; i < 56u; ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
         SCOPED_TRACE(name.toStdString());
@@ -291,7 +304,8 @@ std::map<QString, QString> storedSchema(AppDatabase &database)
 }
 
 // Whether an entity came with a version after `version` (3: the lookups; 5: the takings' indexes;
-// 7: the takings per day; 8: the stays due; 9: the clients' name keys and the zone's offsets).
+// 7: the takings per day; 8: the stays due; 9: the clients' name keys and the zone's offsets;
+// 10: the rooms' number keys; 11: the values writes look up).
 bool isIndexAfter(int version, const QString &name)
 {
     const auto among = [&name](const auto &entities) {
@@ -301,15 +315,27 @@ bool isIndexAfter(int version, const QString &name)
     return (version < 3 && among(lookupIndexes())) || (version < 5 && among(takingsIndexes())) ||
            (version < 7 && among(takings::entities())) ||
            (version < 8 && among(dueStayIndexes())) ||
-           (version < 9 && (among(clientNameKeys::entities()) || name == takings::offsetsTable));
+           (version < 9 && (name.startsWith(QLatin1String("client_name_")) || name == takings::offsetsTable)) ||
+           (version < 10 && (name.startsWith(QLatin1String("room_number_")) || among(roomOrderIndexes()))) ||
+           (version < 11 && among(valueLookupIndexes()));
 }
 
-// An entity's statement before version 9: the clients without their names' key, their index by
-// name under the collation "names", the takings' triggers calling local_day(), and no time of
-// departure on the stays (version 10).
-QString beforeVersionNine(const SchemaEntity &entity)
+// An entity's statement before version 10: the rooms without their numbers' key, and no time of
+// departure on the stays (version 12).
+QString beforeVersionTen(const SchemaEntity &entity)
 {
     QString statement = entity.createStatement;
+    if (entity.name == QLatin1String("rooms"))
+        statement.replace(QStringLiteral(", \"number_key\" TEXT NULL"), QString());
+    return statement.remove(QStringLiteral(", \"departed_at\" INTEGER NULL"));
+}
+
+// An entity's statement before version 9: that of version 9, with the clients without their
+// names' key, their index by name under the collation "names", the takings' triggers calling
+// local_day().
+QString beforeVersionNine(const SchemaEntity &entity)
+{
+    QString statement = beforeVersionTen(entity);
     if (entity.name == QLatin1String("clients"))
         statement.replace(QStringLiteral(", \"name_key\" TEXT NULL"), QString());
     else if (entity.name == QLatin1String("client_group_name"))
@@ -318,7 +344,7 @@ QString beforeVersionNine(const SchemaEntity &entity)
         statement.replace(takings::localDayOf(QStringLiteral("NEW.date")), QStringLiteral("local_day(NEW.date)"))
             .replace(takings::localDayOf(QStringLiteral("OLD.date")), QStringLiteral("local_day(OLD.date)"))
             .replace(takings::localDayOf(QStringLiteral("p.date")), QStringLiteral("local_day(p.date)"));
-    return statement.remove(QStringLiteral(", \"departed_at\" INTEGER NULL"));
+    return statement;
 }
 
 // An entity's statement as versions 1 to 3 made it: UNIQUE on the names of groups and hotels, the
@@ -341,12 +367,12 @@ QString beforeVersionFour(const SchemaEntity &entity)
     return statement;
 }
 
-// Every row of a table, as text, in the order of its first columns (the ids): the columns of the records (not the
-// clients' name key, which version 9 adds).
+// Every row of a table, as text, in the order of its first columns (the ids): the columns of the
+// records (not the sort keys of the clients' names and rooms' numbers, which versions 9 and 10 add).
 QStringList rowsOf(sql::Connection &c, const QString &table)
 {
     QStringList columns;
-    c.forEach(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE name <> 'name_key' ORDER BY cid"),
+    c.forEach(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE name NOT IN ('name_key', 'number_key') ORDER BY cid"),
               {table}, [&](const sql::Row &row) { columns.append(u'"' + row[0].toText() + u'"'); });
     QStringList rows;
     c.forEach(QStringLiteral("SELECT %2 FROM \"%1\" ORDER BY 1, 2").arg(table, columns.join(u',')), {},
@@ -427,16 +453,8 @@ TEST(Schema, aVersionOneFileMovesToTheNewestWithEveryRoomKept)
     }
 
     AppDatabase &upgraded = AppDatabase::resetForTesting(dir.path());
-    const auto rooms = test::await(upgraded.run([](sql::Connection &c) {
-        QStringList rows;
-        c.forEach(QStringLiteral("SELECT * FROM rooms ORDER BY id"), {}, [&](const sql::Row &row) {
-            QStringList values;
-            for (int i = 0; i < row.size(); ++i)
-                values.append(row[i].debugText());
-            rows.append(values.join(QStringLiteral(", ")));
-        });
-        return rows;
-    }));
+    const auto rooms =
+        test::await(upgraded.run([](sql::Connection &c) { return rowsOf(c, QStringLiteral("rooms")); }));
     EXPECT_EQ(rooms,
               QStringList({"'r1', 1, 100, 200, NULL, '101', 15000.5, 2, 1, 'dirty', 'occupied', 't1', 'h1'",
                            "'r2', 0, 100, 200, 300, '102', 15000.5, 2, 1, 'dirty', 'occupied', 't1', 'h1'"}));

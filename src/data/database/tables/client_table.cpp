@@ -16,13 +16,7 @@ const TableDefinition<Client, ClientsCompanion> &tableDefinition(const Client *)
                              column(u"fidelity_status", &R::fidelityStatus, &C::fidelityStatus),
                              column(u"preferences", &R::preferences, &C::preferences),
                              column(u"group_id", &R::groupId, &C::groupId).references(u"\"groups\" (id)")))
-                                  .keeping(ColumnInfo{.sqlName = QStringLiteral("name_key"),
-                                                      .fieldName = QStringLiteral("nameKey"),
-                                                      .kind = ColumnKind::Text,
-                                                      .nullable = true,
-                                                      .sqlDefault = std::nullopt,
-                                                      .clientDefault = false,
-                                                      .constraint = {}});
+                                  .keeping(QStringLiteral("name_key"));
     return table;
 }
 

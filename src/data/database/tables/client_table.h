@@ -10,8 +10,7 @@ namespace quelmo {
 // A row of "clients": a client of the hotels of a group; `id_number` is the identity document's
 // number (the data access keeps it to one live client; the file holds every desk's copy).
 // The table also stores "name_key", the name's sort key (sql::nameKey), which no record carries:
-// the application's connection keeps it from the name on every write (clientNameKeys()), a
-// rename by another program empties it and the next opening fills it again.
+// the application's connection keeps it from the name (sort_keys.h).
 struct Client
 {
     using Companion = ClientsCompanion;

@@ -38,7 +38,8 @@ const TableDefinition<Room, RoomsCompanion> &tableDefinition(const Room *)
             column(u"hk_status", &R::hkStatus, &C::hkStatus),
             column(u"occ_status", &R::occStatus, &C::occStatus),
             column(u"type_id", &R::typeId, &C::typeId).references(u"room_types (id)"),
-            column(u"hotel_id", &R::hotelId, &C::hotelId).references(u"hotels (id)")));
+            column(u"hotel_id", &R::hotelId, &C::hotelId).references(u"hotels (id)")))
+                                  .keeping(QStringLiteral("number_key"));
     return table;
 }
 

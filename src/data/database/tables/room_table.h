@@ -43,7 +43,8 @@ struct RoomTypesCompanion
 
 // A row of "rooms": a room or other space of a hotel. The data access keeps `number` to one live
 // room of its hotel (looked up by the index room_hotel_number on hotel_id and number); the file
-// holds every desk's copy.
+// holds every desk's copy. The table also stores "number_key", the number's sort key
+// (sql::numberKey), which no record carries: the application's connection keeps it (sort_keys.h).
 struct Room
 {
     using Companion = RoomsCompanion;
