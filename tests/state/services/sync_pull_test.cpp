@@ -299,7 +299,7 @@ TEST_F(SyncPullTest, aCollectionAnsweredTooSlowlyFailsAloneAndTheOthersArePulled
         LoopbackFault fault;
     };
     const Case cases[] = {
-        {"no answer within the time-out", LoopbackFault{.times = 0, .delay = 900ms}},
+        {"no answer within the deadline", LoopbackFault{.times = 0, .delay = 1500ms}},
         {"an answer trickling past the deadline",
          LoopbackFault{.times = 0, .stream = LoopbackFault::Stream::trickle, .trickleInterval = 100ms}},
     };
@@ -338,7 +338,7 @@ TEST_F(SyncPullTest, aCollectionAnsweredTooSlowlyFailsAloneAndTheOthersArePulled
         return conn.execute(QStringLiteral("UPDATE users SET synced = 0"));
     });
     server.clearRequests();
-    server.addFault("rooms/createSync", LoopbackFault{.delay = 900ms});
+    server.addFault("rooms/createSync", LoopbackFault{.delay = 1500ms});
     const SyncOutcome pushed = push();
     EXPECT_EQ(pushed.failedCollections(), QStringList({"rooms"}));
     EXPECT_EQ(requestedCollections("createSync"), QStringList({"users", "rooms", "payment-methods"}));

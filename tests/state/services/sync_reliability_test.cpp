@@ -165,7 +165,10 @@ protected:
     void useTimeout(std::chrono::milliseconds receive)
     {
         Http::resetForTesting();
-        await(Http::init({.baseUrl = server.baseUrl(), .connectTimeout = 2s, .receiveTimeout = receive}));
+        // An answer late to begin is cut by the deadline, a silence after it began by the receive
+        // time-out: both are this short.
+        await(Http::init(
+            {.baseUrl = server.baseUrl(), .connectTimeout = 2s, .receiveTimeout = receive, .deadline = receive}));
     }
 
     // Makes `m` the machine that db(), the tokens and the clock stand for. Each machine is a
