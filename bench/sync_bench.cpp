@@ -10,6 +10,8 @@
 //   - pulling a hotel's full reservations, a 70 MB answer (202,000 reservations, from a second
 //     server), and our client's download of it alone, beside the bare download of the same answer
 //     with QNetworkAccessManager's readAll;
+//   - a new desk's first pull of a users answer holding five 2.3 MB pictures (about 150 MB), with
+//     the process's peak resident memory during the pull (peak_rss_mib), beside the bare path;
 // While each pull runs, a 1 ms timer on this (the UI) thread records the longest gap between its
 // ticks: the longest time the window would not have been repainted. A summary of the ratios and
 // the stalls is printed at the end.
@@ -27,6 +29,8 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,6 +38,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -44,6 +50,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -424,6 +431,197 @@ void downloadFullBare(benchmark::State &state)
     s_stallMs["reservations_70mb/bare_download"] = stall;
 }
 
+// ---- a users answer holding pictures ----
+
+// A users pull answer of five users with a 2.3 MB picture each (about 150 MB of JSON: the bytes go as
+// an object keyed by index), written to a file once, and a server on a thread of its own that
+// sends that file as the answer to any request, as another machine would, without holding it in
+// this process's memory.
+constexpr int s_pictureUsers = 5;
+constexpr qint64 s_pictureBytes = 2'300'000;
+
+void writePicturesAnswer(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("the pictures answer cannot be written");
+    file.write(R"({"result":[)");
+    for (int u = 0; u < s_pictureUsers; ++u) {
+        if (u > 0)
+            file.write(",");
+        file.write(QStringLiteral(R"({"id":"pic-user-%1","name":"Awa Ndiaye","role":"reception","email":"pic%1@hotel.test",)"
+                                  R"("phone":"+221 77 000 00 00","picture":null,"password":"$2a$04$serverSideHashThatTheClientMustNotKeepxx",)"
+                                  R"("isActive":true,"hotelId":"h1","createdAt":"2026-01-05T08:30:00.000Z",)"
+                                  R"("updatedAt":"2026-02-01T10:00:00.000Z","deletedAt":null,"bytes":{)")
+                       .arg(u)
+                       .toUtf8());
+        QByteArray part;
+        for (qint64 i = 0; i < s_pictureBytes; ++i) {
+            if (i > 0)
+                part += ',';
+            part += '"' + QByteArray::number(i) + "\":" + QByteArray::number((i * 131 + u) % 256);
+            if (part.size() > (1 << 20)) {
+                file.write(part);
+                part.clear();
+            }
+        }
+        file.write(part);
+        file.write("}}");
+    }
+    file.write("]}");
+}
+
+class FileAnswerServer final : public QThread
+{
+public:
+    explicit FileAnswerServer(QString path)
+        : m_path(std::move(path))
+    {}
+    quint16 waitForPort()
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_port != 0; });
+        return m_port;
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        {
+            std::lock_guard lock(m_mutex);
+            m_port = server.serverPort();
+        }
+        m_ready.notify_all();
+        while (!isInterruptionRequested()) {
+            if (!server.waitForNewConnection(200))
+                continue;
+            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+            QByteArray request;
+            while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(10000))
+                request += socket->readAll();
+            QFile file(m_path);
+            if (!file.open(QIODevice::ReadOnly))
+                return;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(file.size()) + "\r\nConnection: close\r\n\r\n");
+            while (!file.atEnd() && socket->state() == QAbstractSocket::ConnectedState) {
+                socket->write(file.read(1 << 20));
+                while (socket->bytesToWrite() > (4 << 20) && socket->waitForBytesWritten(10000)) {
+                }
+            }
+            while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(10000)) {
+            }
+            socket->disconnectFromHost();
+            if (socket->state() != QAbstractSocket::UnconnectedState)
+                socket->waitForDisconnected(10000);
+        }
+    }
+
+private:
+    QString m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    quint16 m_port = 0;
+};
+
+QString s_picturesBaseUrl;
+QString s_picturesFile;
+
+// The process's peak resident memory since the last reset, in MiB (Linux: VmHWM, reset through
+// /proc/self/clear_refs); -1 where the system does not say. The counters give it beside what the
+// process held before the pull (rss_before_mib: the servers' data sets among it) and the growth.
+double statusMiB(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+double peakRssMiB()
+{
+    return statusMiB("VmHWM:");
+}
+
+void resetPeakRss()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// A new desk's first pull of that answer: the peak resident memory of the whole pull, beside the
+// bare path (QNetworkAccessManager's readAll, QJsonDocument, one prepared insert per user).
+void pullPicturesOurs(benchmark::State &state)
+{
+    Http::resetForTesting();
+    await(Http::init({.baseUrl = s_picturesBaseUrl}));
+    double peak = 0, before = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearPulled("users");
+        resetPeakRss();
+        before = statusMiB("VmRSS:");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(await(SyncService::syncCollection(QStringLiteral("users"))));
+        peak = std::max(peak, peakRssMiB());
+    }
+    state.counters["peak_rss_mib"] = peak;
+    state.counters["rss_before_mib"] = before;
+    state.counters["pull_growth_mib"] = peak - before;
+    state.counters["answer_mb"] = double(QFileInfo(s_picturesFile).size()) / 1e6;
+    useServer(s_baseUrl, s_access, s_refresh);
+}
+
+void pullPicturesBare(benchmark::State &state)
+{
+    double peak = 0, before = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearPulled("users");
+        resetPeakRss();
+        before = statusMiB("VmRSS:");
+        state.ResumeTiming();
+        {
+            const QByteArray body = finish(bareNetwork().get(QNetworkRequest(QUrl(s_picturesBaseUrl + "users/sync"))));
+            const QJsonArray records = QJsonDocument::fromJson(body).object().value(QStringLiteral("result")).toArray();
+            sqlite3_stmt *insert = nullptr;
+            sqlite3_prepare_v2(s_bare,
+                               "INSERT INTO users (id, synced, created_at, updated_at, name, role, email, password, "
+                               "is_active, hotel_id, bytes) VALUES (?, 1, 0, 0, ?, 'reception', ?, '', 1, ?, ?)",
+                               -1, &insert, nullptr);
+            exec("BEGIN");
+            for (const QJsonValue &value : records) {
+                const QJsonObject record = value.toObject();
+                const QJsonObject bytes = record.value(QStringLiteral("bytes")).toObject();
+                QByteArray picture(bytes.size(), Qt::Uninitialized);
+                for (auto it = bytes.begin(); it != bytes.end(); ++it)
+                    picture[it.key().toLongLong()] = char(it.value().toInt());
+                bindText(insert, 1, record.value(QStringLiteral("id")).toString().toUtf8());
+                bindText(insert, 2, record.value(QStringLiteral("name")).toString().toUtf8());
+                bindText(insert, 3, record.value(QStringLiteral("email")).toString().toUtf8());
+                bindText(insert, 4, record.value(QStringLiteral("hotelId")).toString().toUtf8());
+                sqlite3_bind_blob(insert, 5, picture.constData(), int(picture.size()), SQLITE_TRANSIENT);
+                if (sqlite3_step(insert) != SQLITE_DONE)
+                    throw std::runtime_error(sqlite3_errmsg(s_bare));
+                sqlite3_reset(insert);
+            }
+            sqlite3_finalize(insert);
+            exec("COMMIT");
+        }
+        peak = std::max(peak, peakRssMiB());
+    }
+    state.counters["peak_rss_mib"] = peak;
+    state.counters["rss_before_mib"] = before;
+    state.counters["pull_growth_mib"] = peak - before;
+}
+
 // ---- the push ----
 
 // 5,000 local reservations of this machine, not synchronised ("push-<i>").
@@ -600,6 +798,11 @@ void registerAll()
     few(benchmark::RegisterBenchmark("pull_reservations_70mb/bare_download", downloadFullBare));
     few(benchmark::RegisterBenchmark("pull_reservations_70mb/ours_download", downloadFullOurs));
     few(benchmark::RegisterBenchmark("pull_reservations_70mb/ours", pullFullOurs));
+    auto once = [](benchmark::internal::Benchmark *b) {
+        return b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    };
+    once(benchmark::RegisterBenchmark("pull_users_pictures/bare", pullPicturesBare));
+    once(benchmark::RegisterBenchmark("pull_users_pictures/ours", pullPicturesOurs));
 }
 
 } // namespace
@@ -633,6 +836,11 @@ int main(int argc, char **argv)
         sql::detail::registerScalarFunctions(s_bare) != SQLITE_OK) // the clients' collation
         return 1;
     seedPushRows();
+    s_picturesFile = dir.filePath(QStringLiteral("users-pictures.json"));
+    writePicturesAnswer(s_picturesFile);
+    FileAnswerServer picturesServer(s_picturesFile);
+    picturesServer.start();
+    s_picturesBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(picturesServer.waitForPort());
 
     registerAll();
     SummaryReporter reporter;
@@ -644,6 +852,8 @@ int main(int argc, char **argv)
     StorageService::resetForTesting();
     server.quit();
     server.wait();
+    picturesServer.requestInterruption();
+    picturesServer.wait();
     benchmark::Shutdown();
     return 0;
 }

@@ -36,10 +36,12 @@ class Config final
 public:
     Config() = delete;
 
-    // The connect (and receive) time-out of the HTTP client.
+    // The connect (and receive) time-out of the HTTP client. The receive time-out is the longest
+    // silence while a request goes out and once its answer's headers have come.
     static constexpr std::chrono::seconds timeout{60};
-    // The longest wait for an answer's headers once its request has gone out. An answer that has
-    // begun has no deadline: it is ended only as a trickle, when fewer than trickleMinBytes arrive
+    // The longest wait for an answer's headers once its request has gone out; the receive time-out
+    // does not run during it, so a server may take up to five minutes to begin its answer. An
+    // answer that has begun has no deadline: it is ended only as a trickle, when fewer than trickleMinBytes arrive
     // over a window of trickleWindow (about 35 kbit/s), so a pull of 50,000 reservations (about
     // 21 MB) completes on any line faster than that, however long it takes.
     static constexpr std::chrono::minutes requestDeadline{5};

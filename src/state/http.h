@@ -40,10 +40,11 @@ struct HttpSettings
 //     at once, nothing sent (cause net::MissingTokenError): after an offline sign-in the
 //     synchronisation fails this way until someone signs in online;
 //   - whose answer passes Config::maxAnswerBytes (an answer that never ends) is cut off there and
-//     fails as answerTooLarge (cause AnswerTooLargeException); one whose answer does not begin
-//     within Config::requestDeadline, or that trickles (Config::trickleMinBytes over
-//     Config::trickleWindow), fails as deadlineExceeded (cause AnswerTooSlowException), besides
-//     the 60-second silence time-out; an answer past Config::spillAnswerBytes is received into a
+//     fails as answerTooLarge (cause AnswerTooLargeException); one whose answer's headers do not
+//     come within Config::requestDeadline (a wait the 60-second receive time-out does not cut),
+//     or that trickles (Config::trickleMinBytes over Config::trickleWindow), fails as
+//     deadlineExceeded (cause AnswerTooSlowException); one silent for 60 seconds while it goes
+//     out or after its headers came fails as receiveTimeout; an answer past Config::spillAnswerBytes is received into a
 //     temporary file (net::HttpResponse::bodyFile for an undecoded one);
 //   - answered 401 {"message": "token_expired"} on a path other than "auth/login" has the
 //     tokens refreshed once (AuthService::refreshToken) and is repeated once with the new access

@@ -75,7 +75,7 @@ protected:
                                                 std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
         net::HttpClientOptions options{
-            .baseUrl = server.baseUrl(), .connectTimeout = timeout, .receiveTimeout = timeout};
+            .baseUrl = server.baseUrl(), .connectTimeout = timeout, .receiveTimeout = timeout, .deadline = timeout};
         if (!accessToken.isEmpty())
             options.defaultHeaders.set("authorization", net::bearer(accessToken));
         return std::make_unique<net::HttpClient>(options);

@@ -50,7 +50,7 @@ TEST_F(ServerFixture, aServedFaultStoresThePushThatTheClientSawFail)
         {"error status, not served", {.status = 500}, net::HttpErrorKind::badResponse, false},
         {"dropped", {.times = 0, .drop = true, .serve = true}, net::HttpErrorKind::connectionError, true},
         {"dropped, not served", {.times = 0, .drop = true}, net::HttpErrorKind::connectionError, false},
-        {"late past the time-out", {.delay = 5s, .serve = true}, net::HttpErrorKind::receiveTimeout, true},
+        {"late past the deadline", {.delay = 5s, .serve = true}, net::HttpErrorKind::deadlineExceeded, true},
     };
     int n = 0;
     for (const Case &c : cases) {

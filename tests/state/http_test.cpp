@@ -166,7 +166,9 @@ TEST_F(HttpTest, theClientIsMadeOnceWithTheTimeOutsItIsGiven)
                       .connectTimeout = std::chrono::seconds(10),
                       .receiveTimeout = std::chrono::milliseconds(200)}));
     signIn();
-    server.addFault(QStringLiteral("rooms/sync"), LoopbackFault{.delay = std::chrono::seconds(3)});
+    // Headers, then silence: the receive time-out (the wait for headers is the deadline's).
+    server.addFault(QStringLiteral("rooms/sync"), LoopbackFault{.stream = LoopbackFault::Stream::trickle,
+                                                                .trickleInterval = std::chrono::seconds(3)});
     EXPECT_EQ(awaitFailure(http().get(QStringLiteral("/rooms/sync"))).kind(), HttpErrorKind::receiveTimeout);
 }
 

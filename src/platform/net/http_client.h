@@ -55,13 +55,16 @@ struct HttpClientOptions
 {
     QString baseUrl = {};
     // Zero means no time-out. A request that has no connection within the connect time-out fails
-    // as connectionTimeout; one that then waits longer than the receive time-out without any
-    // progress fails as receiveTimeout.
+    // as connectionTimeout; one that then moves nothing for longer than the receive time-out,
+    // while it goes out or once its answer's headers have come, fails as receiveTimeout (headers
+    // followed by a silence longer than it are cut).
     std::chrono::milliseconds connectTimeout = std::chrono::seconds(60);
     std::chrono::milliseconds receiveTimeout = std::chrono::seconds(60);
     // The longest wait, once the request has gone out, for the answer's status line and headers
-    // (zero: none); past it the request is aborted and fails as deadlineExceeded. An answer that
-    // has begun has no deadline however long it takes, as long as it keeps coming (below).
+    // (zero: none, and the receive time-out watches that wait too); past it the request is aborted
+    // and fails as deadlineExceeded. The receive time-out does not cut that wait: headers may come
+    // at any time within the deadline. An answer that has begun has no deadline however long it
+    // takes, as long as it keeps coming (below).
     std::chrono::milliseconds deadline = std::chrono::minutes(5);
     // A trickle: while the request goes out and while its answer arrives, an exchange that moves
     // fewer than trickleMinBytes over any trickleWindow is aborted and fails as deadlineExceeded

@@ -52,12 +52,14 @@ ReplyLimits::ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options,
             stop(HttpErrorKind::connectionTimeout,
                  QStringLiteral("no connection within the connect time-out"));
         else
-            stop(HttpErrorKind::receiveTimeout, QStringLiteral("no answer within the receive time-out"));
+            stop(HttpErrorKind::receiveTimeout,
+                 QStringLiteral("nothing moved for %1 ms (the receive time-out)").arg(m_receiveTimeout.count()));
     });
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         stop(HttpErrorKind::deadlineExceeded,
-             QStringLiteral("no answer within the deadline of %1 ms").arg(m_deadlineTime.count()));
+             QStringLiteral("no answer's headers within the deadline of %1 ms after the request went out")
+                 .arg(m_deadlineTime.count()));
     });
     connect(&m_sampler, &QTimer::timeout, this, &ReplyLimits::sample);
     arm(options.connectTimeout);
@@ -79,12 +81,12 @@ ReplyLimits::ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options,
             awaitHeaders();
     });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-        progressed();
         if (m_phase != Phase::receiving) {
             m_phase = Phase::receiving;
             m_deadline.stop();
             startWindow();
         }
+        progressed(); // from here the receive time-out watches for silence
         const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         checkSize(announced);
         if (announced > 0 && announced <= m_spillBytes && m_body.isEmpty())
@@ -197,6 +199,8 @@ void ReplyLimits::progressed()
 {
     if (m_phase == Phase::connecting)
         m_phase = Phase::sending;
+    if (m_phase == Phase::awaitingHeaders && m_deadlineTime.count() > 0)
+        return; // the deadline's wait
     arm(m_receiveTimeout);
 }
 
@@ -205,10 +209,14 @@ void ReplyLimits::awaitHeaders()
     if (m_phase == Phase::awaitingHeaders || m_phase == Phase::receiving)
         return;
     m_phase = Phase::awaitingHeaders;
-    // While the server prepares its answer nothing moves: the deadline watches that wait.
+    // While the server prepares its answer nothing moves: the deadline alone watches that wait,
+    // and the receive time-out (silence once the answer has begun) waits for the headers. Without
+    // a deadline the receive time-out goes on watching it.
     m_sampler.stop();
-    if (m_deadlineTime.count() > 0)
+    if (m_deadlineTime.count() > 0) {
+        m_timer.stop();
         m_deadline.start(m_deadlineTime);
+    }
 }
 
 void ReplyLimits::startWindow()

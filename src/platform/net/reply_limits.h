@@ -23,11 +23,13 @@ namespace quelmo::net {
 struct HttpClientOptions;
 
 // The limits of one exchange of the HTTP client, watched on its reply (whose child it is): no
-// connection within the connect time-out; no progress within the receive time-out once
-// connected; no answer's headers within the deadline once the request is out; a trickle (too
-// few bytes over the trickle window while the request goes out or its answer arrives); or an
-// answer past the size cap (as announced, or as it arrives, so it is never read further). The
-// first limit met aborts the reply and is remembered.
+// connection within the connect time-out; nothing moving for the receive time-out while the
+// request goes out or once its answer has begun (its headers came); no answer's headers within the
+// deadline once the request is out (that wait is the deadline's alone: the receive time-out does
+// not run during it, unless there is no deadline); a trickle (too few bytes over the trickle window
+// while the request goes out or its answer arrives); or an answer past the size cap (as announced,
+// or as it arrives, so it is never read further). The first limit met aborts the reply and is
+// remembered.
 //
 // The answer is read out of the reply as it arrives, and the reply holds at most a small buffer
 // of it: the network layer stops reading from the connection while that buffer is full. Left

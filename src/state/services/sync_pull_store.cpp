@@ -93,20 +93,21 @@ bool isLater(const QJsonObject &a, const QJsonObject &b)
 
 } // namespace
 
-PullPlan planPull(const QJsonArray &records, const QList<HeldRecord> &held)
+PullPlan planPull(const QJsonArray &records, const QList<HeldRecord> &held, qsizetype firstIndex)
 {
     PullPlan plan;
     QHash<QString, size_t> position;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const QJsonValue value = records.at(i);
         if (!value.isObject()) {
-            plan.unkeepable.append({QStringLiteral("#%1: not an object").arg(i), fingerprintOf(value)});
+            plan.unkeepable.append(
+                {QStringLiteral("#%1: not an object").arg(firstIndex + i), fingerprintOf(value)});
             continue;
         }
         const QJsonObject record = value.toObject();
         const QJsonValue id = record.value(QLatin1String("id"));
         if (!id.isString() || id.toString().isEmpty()) {
-            plan.unkeepable.append({QStringLiteral("#%1: no id").arg(i), fingerprintOf(value)});
+            plan.unkeepable.append({QStringLiteral("#%1: no id").arg(firstIndex + i), fingerprintOf(value)});
             continue;
         }
         const auto found = position.constFind(id.toString());

@@ -33,6 +33,10 @@ struct PullInput
     QString since;                       // the "since" the pull asked for
     QJsonArray records;                  // the answer's "result"
     std::optional<QDateTime> serverTime; // the answer's "Date", when it has a readable one
+    // Instead of `records`, for an answer read from its file: its records a batch at a time (none
+    // once they are all read), each batch stored before the next is read, so that memory holds
+    // one batch whatever the answer's size. It throws when the answer is not what a pull gives.
+    std::function<std::optional<QJsonArray>()> nextBatch = {};
 };
 
 // How far before the server's time of an answer the next pull of the collection asks from. The
@@ -93,7 +97,9 @@ struct PullPlan
     std::vector<PullCandidate> candidates; // one per id
     QList<PulledRecords::Unkeepable> unkeepable;
 };
-PullPlan planPull(const QJsonArray &records, const QList<HeldRecord> &held);
+// `firstIndex`: the position of the first of `records` in the answer (for the labels of those
+// without an id).
+PullPlan planPull(const QJsonArray &records, const QList<HeldRecord> &held, qsizetype firstIndex = 0);
 
 // Whether the answer is later than the one the stored bookmark came from, so that what it says of
 // the server's copies is current. A repeated or cached older answer keeps its old "Date": it
@@ -183,59 +189,81 @@ PulledRecords storePulledRecords(sql::Connection &connection, const PullInput &i
 {
     using R = typename C::Record;
     const DescriptorOfCompanion<C> table;
-    const PullPlan plan = planPull(input.records, SyncMetaDao::heldRecords(connection, input.collection));
     const bool current = isCurrentAnswer(input.since, input.serverTime);
-    const QHash<QString, R> local = localRows(connection, table, plan.candidates);
     const std::vector<ColumnInfo> keepingUnread = unreadKeepingColumns(table.info());
     QList<QString> changed; // the ids of the rows the pull wrote
     Dependents dependents;  // with the rooms and stays the rows named before
     PulledRecords result;
-    result.received = int(input.records.size());
-    result.unkeepable = plan.unkeepable;
-    for (const PullCandidate &candidate : plan.candidates) {
-        std::optional<QString> refusal;
-        std::optional<C> row;
-        try {
-            row = pulledRow(Model::fromJson(candidate.record));
-            const auto found = local.constFind(candidate.id);
-            const bool exists = found != local.cend();
-            // The row is compared and stored with the server's own text where this desk cannot
-            // read it, so that it goes back as it came.
-            sql::ColumnValues pulled = columnMap(*row);
-            const sql::ColumnValues unread = keepUnreadValues(keepingUnread, candidate.record, pulled);
-            // A record naming a parent this desk does not hold waits for it.
-            refusal = missingParent(connection, input.collection, pulled);
-            if (!refusal) {
-                const PullDecision decision =
-                    decidePull(pulled, exists ? std::optional(columnMap(*found, false)) : std::nullopt,
-                               !exists || found->synced, current && candidate.fromAnswer);
-                // An existing row is updated: a column the record leaves out keeps its value, required
-                // or not; a new one is inserted and must carry every required column.
-                if (decision.upsert && exists)
-                    connection.execute(table.updateStatement(*row, col(&R::id).eq(candidate.id)));
-                else if (decision.upsert)
-                    connection.execute(table.upsertStatement(*row));
-                if (decision.upsert)
-                    writeUnreadValues(connection, table.sqlName(), candidate.id, unread);
-                applyToRow(connection, table.sqlName(), candidate.id, decision);
-                count(result, decision.effect);
-                if (decision.upsert || decision.deletedAt) {
-                    changed.append(candidate.id);
-                    if (exists)
-                        addFormerParent(dependents, input.collection, columnMap(*found, false));
+    // One batch of the answer's records, with the held entries of their ids.
+    auto storeBatch = [&](const QJsonArray &records, const QList<HeldRecord> &held) {
+        const PullPlan plan = planPull(records, held, result.received);
+        const QHash<QString, R> local = localRows(connection, table, plan.candidates);
+        result.received += int(records.size());
+        result.unkeepable += plan.unkeepable;
+        for (const PullCandidate &candidate : plan.candidates) {
+            std::optional<QString> refusal;
+            std::optional<C> row;
+            try {
+                row = pulledRow(Model::fromJson(candidate.record));
+                const auto found = local.constFind(candidate.id);
+                const bool exists = found != local.cend();
+                // The row is compared and stored with the server's own text where this desk cannot
+                // read it, so that it goes back as it came.
+                sql::ColumnValues pulled = columnMap(*row);
+                const sql::ColumnValues unread = keepUnreadValues(keepingUnread, candidate.record, pulled);
+                // A record naming a parent this desk does not hold waits for it.
+                refusal = missingParent(connection, input.collection, pulled);
+                if (!refusal) {
+                    const PullDecision decision =
+                        decidePull(pulled, exists ? std::optional(columnMap(*found, false)) : std::nullopt,
+                                   !exists || found->synced, current && candidate.fromAnswer);
+                    // An existing row is updated: a column the record leaves out keeps its value,
+                    // required or not; a new one is inserted and must carry every required column.
+                    if (decision.upsert && exists)
+                        connection.execute(table.updateStatement(*row, col(&R::id).eq(candidate.id)));
+                    else if (decision.upsert)
+                        connection.execute(table.upsertStatement(*row));
+                    if (decision.upsert)
+                        writeUnreadValues(connection, table.sqlName(), candidate.id, unread);
+                    applyToRow(connection, table.sqlName(), candidate.id, decision);
+                    count(result, decision.effect);
+                    if (decision.upsert || decision.deletedAt) {
+                        changed.append(candidate.id);
+                        if (exists)
+                            addFormerParent(dependents, input.collection, columnMap(*found, false));
+                    }
                 }
+            } catch (const InvalidDataException &) {
+                refusal = row ? integrityReason(table.checkIntegrity(*row, !local.contains(candidate.id)))
+                              : QStringLiteral("refused by the table's rules");
+            } catch (const JsonConversionError &error) {
+                refusal = QString::fromUtf8(error.what());
+            } catch (const sql::Error &error) {
+                if (!isRecordRefusal(error))
+                    throw;
+                refusal = error.message();
             }
-        } catch (const InvalidDataException &) {
-            refusal = row ? integrityReason(table.checkIntegrity(*row, !local.contains(candidate.id)))
-                          : QStringLiteral("refused by the table's rules");
-        } catch (const JsonConversionError &error) {
-            refusal = QString::fromUtf8(error.what());
-        } catch (const sql::Error &error) {
-            if (!isRecordRefusal(error))
-                throw;
-            refusal = error.message();
+            settleHeld(connection, input.collection, candidate, refusal, result);
         }
-        settleHeld(connection, input.collection, candidate, refusal, result);
+    };
+    QList<HeldRecord> held = SyncMetaDao::heldRecords(connection, input.collection);
+    if (input.nextBatch) {
+        while (const std::optional<QJsonArray> batch = input.nextBatch()) {
+            QSet<QString> ids;
+            for (const QJsonValue &record : *batch)
+                ids.insert(record.toObject().value(QLatin1String("id")).toString());
+            QList<HeldRecord> theirs;
+            held.removeIf([&](const HeldRecord &entry) {
+                if (!ids.contains(entry.id))
+                    return false;
+                theirs.append(entry);
+                return true;
+            });
+            storeBatch(*batch, theirs);
+        }
+        storeBatch({}, held); // the held records the answer did not list
+    } else {
+        storeBatch(input.records, held);
     }
     const Dependents after = dependentsOf(connection, input.collection, changed);
     dependents.rooms.unite(after.rooms);

@@ -29,6 +29,7 @@
 #include "state/config.h"
 #include "state/http.h"
 #include "platform/clock.h"
+#include "platform/net/answer_list_reader.h"
 #include "platform/net/http_error.h"
 #include "platform/sql/error.h"
 
@@ -43,6 +44,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -375,13 +377,59 @@ QJsonArray resultOf(const QByteArray &body, const QString &collection)
     return result.toArray();
 }
 
-// The same for a body the client received into a file: decoded from the file mapped in memory,
-// so the body is never copied onto the heap. Any thread.
-QJsonArray resultOf(const net::AnswerFile &body, const QString &collection)
+// The records of a pull answer the client received into a file, read from it a batch at a time
+// (about 8 MB of records, at most 1,000), so that neither the answer nor all its records are ever
+// in memory at once. Throws SyncAnswerError when the answer holds no list under "result" or is not
+// JSON. Any thread; one reader per file.
+class ResultBatches
 {
-    const QByteArray mapped = body.mapped();
-    return resultOf(mapped.isNull() ? body.readAll() : mapped, collection);
-}
+public:
+    ResultBatches(const net::AnswerFile &file, QString collection)
+        : m_reader(file, QStringLiteral("result"))
+        , m_collection(std::move(collection))
+    {}
+
+    std::optional<QJsonArray> next()
+    {
+        constexpr qsizetype batchBytes = 8 * 1024 * 1024;
+        constexpr qsizetype batchRecords = 1000;
+        QJsonArray batch;
+        qsizetype bytes = 0;
+        try {
+            while (bytes < batchBytes && batch.size() < batchRecords) {
+                const std::optional<QByteArray> element = m_reader.next();
+                if (!element)
+                    break;
+                bytes += element->size();
+                batch.append(decode(*element));
+            }
+        } catch (const net::AnswerListReader::AnswerShapeError &) {
+            throw SyncAnswerError(m_collection);
+        }
+        if (batch.isEmpty())
+            return std::nullopt;
+        return batch;
+    }
+
+private:
+    QJsonValue decode(const QByteArray &element) const
+    {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(element, &error);
+        if (error.error == QJsonParseError::NoError && document.isObject())
+            return document.object();
+        if (element.startsWith('{') || element.startsWith('['))
+            throw SyncAnswerError(m_collection); // not JSON: the whole answer is refused
+        // A scalar in the list: kept as it is, for the store to report.
+        const QJsonDocument wrapped = QJsonDocument::fromJson('[' + element + ']', &error);
+        if (error.error != QJsonParseError::NoError)
+            throw SyncAnswerError(m_collection);
+        return wrapped.array().at(0);
+    }
+
+    net::AnswerListReader m_reader;
+    QString m_collection;
+};
 
 // One log entry for what a pull could not store: ids and reasons, never contents.
 void logWaiting(const QString &collection, const QStringList &held, const QStringList &unkeepable)
@@ -645,14 +693,24 @@ QCoro::Task<PulledRecords> pullCollection(const Collection &c, qint64 maxAnswerB
         co_await learnServerClock(clockSample);
     }
     // Decoding, converting and storing run on the database worker; the answer leaves this thread
-    // with the job. It is decoded before the transaction begins, which then only stores, and it
-    // is let go there too, records and file alike: freeing a large answer takes time.
+    // with the job, and is let go there too, records and file alike: freeing a large answer takes
+    // time. A small answer is decoded before the transaction begins, which then only stores; a
+    // large one, received into a file, is decoded and stored a batch at a time inside the
+    // transaction (a bad answer found half-way rolls back what came before it).
     auto job = [store = c.store, input = std::move(input), answer = std::move(answer),
                 answerFile = std::move(answerFile)](sql::Connection &connection) mutable {
-        input.records = answerFile ? resultOf(*std::exchange(answerFile, {}), input.collection)
-                                   : resultOf(std::exchange(answer, {}), input.collection);
+        std::optional<ResultBatches> batches;
+        if (answerFile) {
+            batches.emplace(*answerFile, input.collection);
+            input.nextBatch = [&batches] { return batches->next(); };
+        } else {
+            input.records = resultOf(std::exchange(answer, {}), input.collection);
+        }
         PulledRecords pulled = connection.transaction([&](sql::Connection &c) { return store(c, input); });
         input.records = QJsonArray();
+        input.nextBatch = {};
+        batches.reset();
+        answerFile.reset();
         return pulled;
     };
     PulledRecords pulled = co_await db().run(std::move(job));

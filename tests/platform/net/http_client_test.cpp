@@ -184,8 +184,9 @@ TEST_F(LoopbackFixture, connectAndReceiveTimeoutsAreToldApart)
     EXPECT_EQ(connect.kind(), HttpErrorKind::connectionTimeout) << connect.what();
     EXPECT_FALSE(connect.response());
 
+    // Connected, the answer begun, then silence (the wait for the headers is the deadline's).
     addEchoRoute("GET", "slow");
-    server.addFault("slow", {.delay = 3s});
+    server.addFault("slow", {.stream = LoopbackFault::Stream::trickle, .trickleInterval = 3s});
     const auto quick = makeClient(200ms);
     const net::HttpError receive = awaitFailure(quick->get("slow"));
     EXPECT_EQ(receive.kind(), HttpErrorKind::receiveTimeout) << receive.what();

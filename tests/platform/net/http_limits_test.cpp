@@ -223,6 +223,38 @@ TEST_F(LoopbackFixture, aSteadyAnswerOutlastsTheDeadlineWhileATrickleAndALateAns
     }
 }
 
+// The wait for an answer's headers is the deadline's alone: headers that come later than the
+// receive time-out but within the deadline are read, headers followed by a silence longer than the
+// receive time-out are cut by it, and no headers within the deadline fail as past it.
+TEST_F(LoopbackFixture, theReceiveTimeOutWatchesSilenceOnceTheHeadersCameAndTheDeadlineTheWaitForThem)
+{
+    addEchoRoute("GET", "rooms/sync");
+    struct Case
+    {
+        const char *name;
+        LoopbackFault fault;
+        std::optional<HttpErrorKind> kind; // none: the answer is read
+    };
+    const Case cases[] = {
+        {"headers after three receive time-outs", {.delay = 900ms}, std::nullopt},
+        {"headers, then silence", {.stream = Stream::trickle, .trickleInterval = 900ms}, HttpErrorKind::receiveTimeout},
+        {"no headers within the deadline", {.delay = 3s}, HttpErrorKind::deadlineExceeded},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        net::HttpClient limited(net::HttpClientOptions{
+            .baseUrl = server.baseUrl(), .connectTimeout = 10s, .receiveTimeout = 300ms, .deadline = 2s,
+            .trickleWindow = 0ms});
+        server.addFault("rooms/sync", c.fault);
+        if (!c.kind) {
+            EXPECT_EQ(await(limited.get("rooms/sync")).data.toObject().value("path").toString(), "rooms/sync");
+            continue;
+        }
+        const net::HttpError error = awaitFailure(limited.get("rooms/sync"));
+        EXPECT_EQ(error.kind(), *c.kind) << error.what() << error.causeText().toStdString();
+    }
+}
+
 // Past the spill size an undecoded answer comes as a file that holds the body exactly and that no
 // other process can open: it has no name in the spill folder, while it is held or after; a decoded
 // one is read back whole.

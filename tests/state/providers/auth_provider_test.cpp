@@ -195,7 +195,8 @@ TEST_F(AuthNotifierTest, aServerThatCannotBeReachedLeavesTheSignInToTheLocalUser
     Http::resetForTesting();
     await(Http::init({.baseUrl = server.baseUrl(),
                       .connectTimeout = std::chrono::seconds(2),
-                      .receiveTimeout = std::chrono::milliseconds(300)}));
+                      .receiveTimeout = std::chrono::milliseconds(300),
+                      .deadline = std::chrono::milliseconds(300)}));
     struct Case
     {
         const char *name;

@@ -300,7 +300,7 @@ TEST_F(SyncPullTest, aCollectionAnsweredTooSlowlyFailsAloneAndTheOthersArePulled
         LoopbackFault fault;
     };
     const Case cases[] = {
-        {"no answer within the time-out", LoopbackFault{.times = 0, .delay = 900ms}},
+        {"no answer within the deadline", LoopbackFault{.times = 0, .delay = 1500ms}},
         {"an answer trickling past the deadline",
          LoopbackFault{.times = 0, .stream = LoopbackFault::Stream::trickle, .trickleInterval = 100ms}},
     };
@@ -339,7 +339,7 @@ TEST_F(SyncPullTest, aCollectionAnsweredTooSlowlyFailsAloneAndTheOthersArePulled
         return conn.execute(QStringLiteral("UPDATE users SET synced = 0"));
     });
     server.clearRequests();
-    server.addFault("rooms/createSync", LoopbackFault{.delay = 900ms});
+    server.addFault("rooms/createSync", LoopbackFault{.delay = 1500ms});
     const SyncOutcome pushed = push();
     EXPECT_EQ(pushed.failedCollections(), QStringList({"rooms"}));
     EXPECT_EQ(requestedCollections("createSync"), QStringList({"users", "rooms", "payment-methods"}));
@@ -440,6 +440,57 @@ TEST_F(SyncPullTest, aCollectionCutAtTheCapIsNotReadAtFullSizeAtEveryRun)
     server.clearFaults();
     EXPECT_TRUE(pull().isComplete()) << "an ordinary answer comes whole under the smaller cap";
     EXPECT_TRUE(localRow("groups", "g9"));
+}
+
+// An answer received into a file is stored a batch at a time: a record refused in one batch is
+// held and lands when a later answer brings it corrected in another batch, one without an id is
+// counted where it stands in the whole answer, and every other record is stored.
+TEST_F(SyncPullTest, aLargeAnswerIsStoredABatchAtATimeWithItsHeldRecords)
+{
+    Http::resetForTesting();
+    await(Http::init({.baseUrl = server.baseUrl(), .spillBytes = 16 * 1024}));
+    auto amenities = [](const QString &stamp, bool corrected) {
+        QJsonArray records;
+        for (int i = 0; i < 2500; ++i) {
+            QJsonObject record{{"id", QStringLiteral("am-%1").arg(i)},
+                               {"label", QStringLiteral("Amenity %1").arg(i)},
+                               {"createdAt", "2024-01-01T08:00:00.000Z"},
+                               {"updatedAt", stamp}};
+            if (i == 150 && !corrected)
+                record.remove("label"); // refused by the table: held
+            if (i == 2400)
+                record.remove("id");
+            records.append(i == 150 || !corrected ? QJsonValue(record) : QJsonValue());
+        }
+        QJsonArray present;
+        for (const QJsonValue &record : records)
+            if (!record.isNull())
+                present.append(record);
+        return present;
+    };
+    auto count = [this] {
+        return job([](sql::Connection &c) {
+            return c.selectValue(QStringLiteral("SELECT count(*) FROM amenities")).toInt64();
+        });
+    };
+    server.addFault(
+        "amenities/sync",
+        {.status = 200, .body = QJsonObject{{"result", amenities("2024-01-02T08:00:00.000Z", false)}}});
+    EXPECT_EQ(await(SyncService::syncCollection("amenities")), 2) << "one held, one without an id";
+    EXPECT_EQ(count(), 2498);
+
+    // The corrected record alone, at the end of a list that spans several batches.
+    QJsonArray later;
+    for (int i = 0; i < 2000; ++i)
+        later.append(QJsonObject{{"id", QStringLiteral("other-%1").arg(i)},
+                                 {"label", "Other"},
+                                 {"createdAt", "2024-01-01T08:00:00.000Z"},
+                                 {"updatedAt", "2024-01-03T08:00:00.000Z"}});
+    later.append(amenities("2024-01-03T08:00:00.000Z", true).at(0));
+    server.addFault("amenities/sync", {.status = 200, .body = QJsonObject{{"result", later}}});
+    EXPECT_EQ(await(SyncService::syncCollection("amenities")), 0);
+    EXPECT_EQ(count(), 2498 + 2000 + 1);
+    EXPECT_TRUE(localRow("amenities", "am-150"));
 }
 
 TEST_F(SyncPullTest, aDeletionMadeOnTheServerReachesTheLocalRow)

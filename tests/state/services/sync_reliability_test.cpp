@@ -115,7 +115,10 @@ protected:
     void useTimeout(std::chrono::milliseconds receive)
     {
         Http::resetForTesting();
-        await(Http::init({.baseUrl = server.baseUrl(), .connectTimeout = 2s, .receiveTimeout = receive}));
+        // An answer late to begin is cut by the deadline, a silence after it began by the receive
+        // time-out: both are this short.
+        await(Http::init(
+            {.baseUrl = server.baseUrl(), .connectTimeout = 2s, .receiveTimeout = receive, .deadline = receive}));
     }
 
     // Each machine's first run, as after its first online sign-in: it learns the server's clock.
