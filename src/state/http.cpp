@@ -8,6 +8,7 @@
 #include "base/custom_exception.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <memory>
 #include <stdexcept>
@@ -48,6 +49,10 @@ QCoro::Task<void> Http::init(HttpSettings settings)
         .accessToken = [] { return StorageService::getApiToken(); },
     }));
     s_client = std::move(client);
+    // Answers an earlier version wrote to the temporary folder under a name, and that a crash left
+    // there (guests' names, phones, payments), go now; one unchanged for an hour is no running
+    // instance's.
+    net::removeSpillLeftovers(settings.spillFolder.isEmpty() ? QDir::tempPath() : settings.spillFolder);
     // Gone with the application object: its network manager must not outlive the event loop.
     qAddPostRoutine(resetForTesting);
 }

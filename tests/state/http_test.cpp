@@ -6,6 +6,7 @@
 #include "platform/net/net_fixture.h"
 #include "support/app_fixture.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -191,3 +192,33 @@ TEST_F(HttpTest, theDefaultBaseAddressComesFromTheConfiguration)
 }
 
 } // namespace
+
+// What an earlier process left in the temporary folder under the answers' name, unchanged for an
+// hour, goes when the client is made; a file still being written (changed a minute ago) and any
+// other file stay.
+TEST_F(HttpTest, answersAnEarlierProcessLeftInTheTemporaryFolderGoAtStart)
+{
+    TempDir spill;
+    const struct
+    {
+        const char *name;
+        qint64 minutesAgo;
+        bool stays;
+    } files[] = {
+        {"quelmo-answer-Ab12Cd", 120, false},
+        {"quelmo-answer-Ef34Gh", 1, true},
+        {"other-answer-Ij56Kl", 120, true},
+    };
+    for (const auto &f : files) {
+        QFile file(spill.filePath(QString::fromLatin1(f.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"result\":[{\"name\":\"a guest\"}]}");
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60 * f.minutesAgo),
+                                     QFileDevice::FileModificationTime));
+    }
+    Http::resetForTesting();
+    await(Http::init({.baseUrl = server.baseUrl(), .spillFolder = spill.path()}));
+    for (const auto &f : files)
+        EXPECT_EQ(QFile::exists(spill.filePath(QString::fromLatin1(f.name))), f.stays) << f.name;
+}

@@ -1,6 +1,8 @@
 #include "platform/files/unnamed_file.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -111,6 +113,25 @@ std::unique_ptr<QFile> createUnnamedFile(const QString &folder, const QString &p
         *error = QStringLiteral("no free file name in %1").arg(folder);
     return nullptr;
 #endif
+}
+
+int removeLeftovers(const QString &folder, const QString &prefix, std::chrono::seconds unchangedFor)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-unchangedFor.count());
+    int removed = 0;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink() || !entry.isFile() || entry.lastModified().toUTC() > before)
+            continue;
+#ifndef Q_OS_WIN
+        if (entry.ownerId() != ::geteuid())
+            continue;
+#endif
+        if (QFile::remove(entry.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace quelmo::files

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 namespace quelmo::files {
@@ -16,5 +17,11 @@ namespace quelmo::files {
 // `error` then receives the system's reason (English, for the log).
 //     const std::unique_ptr<QFile> scratch = files::createUnnamedFile(QDir::tempPath(), u"app-"_s, &why);
 std::unique_ptr<QFile> createUnnamedFile(const QString &folder, const QString &prefix, QString *error = nullptr);
+
+// Removes what earlier processes left in `folder` under names beginning with `prefix` (files an
+// earlier version of the application gave a name, and that a crash left there): plain files only,
+// of this process's user only (where the system has owners), and only those nothing has changed
+// for `unchangedFor`, so that a file another running instance still uses stays. How many went.
+int removeLeftovers(const QString &folder, const QString &prefix, std::chrono::seconds unchangedFor);
 
 } // namespace quelmo::files

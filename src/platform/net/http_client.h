@@ -92,6 +92,11 @@ struct HttpClientOptions
     HttpHeaders defaultHeaders = {{"Accept", "application/json"}, {"Content-type", "application/json"}};
 };
 
+// Removes the answers that earlier processes left in a spill folder under a name (an earlier
+// version named its files, and a crash left them): this user's only, and only those unchanged for
+// an hour, which no running instance still reads. How many went. Called once at start-up.
+int removeSpillLeftovers(const QString &folder);
+
 // The base address followed by the path, joined as text; every "//" after the scheme's "://" is
 // reduced to "/"; then the query, percent-encoded, after "?" (or "&" when there is one already).
 QString joinUrl(const QString &baseUrl, const QString &path, const HttpQuery &query = {});

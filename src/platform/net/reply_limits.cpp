@@ -28,6 +28,13 @@ constexpr qint64 s_replyBuffer = qint64(1) << 20;
 // that is less.
 constexpr qint64 s_keepFree = qint64(64) << 20;
 
+// The name the spill files begin with, where the system gives them one for a moment (and where an
+// earlier version kept one).
+QString spillPrefix()
+{
+    return QStringLiteral("quelmo-answer-");
+}
+
 } // namespace
 
 ReplyLimits::ReplyLimits(QNetworkReply *reply, const HttpClientOptions &options, qint64 maxAnswerBytes)
@@ -135,8 +142,7 @@ void ReplyLimits::write(const QByteArray &bytes)
         // Without a name, so that no end of this process, a crash included, leaves the answer
         // (guests' names, phones, payments) on the disk.
         QString why;
-        std::unique_ptr<QFile> file =
-            files::createUnnamedFile(m_spillFolder, QStringLiteral("quelmo-answer-"), &why);
+        std::unique_ptr<QFile> file = files::createUnnamedFile(m_spillFolder, spillPrefix(), &why);
         if (!file) {
             spillFailed(QStringLiteral("the answer could not be written to a temporary file in %1: %2")
                             .arg(m_spillFolder, why));
@@ -286,6 +292,11 @@ std::exception_ptr limitCause(const ReplyLimits &limits, HttpErrorKind kind, con
     if (kind == HttpErrorKind::deadlineExceeded && options.deadlineError)
         return options.deadlineError();
     return nullptr;
+}
+
+int removeSpillLeftovers(const QString &folder)
+{
+    return files::removeLeftovers(folder, spillPrefix(), std::chrono::hours(1));
 }
 
 } // namespace quelmo::net
