@@ -510,7 +510,7 @@ const char *const s_registerFirstPage =
                                       "ro.id = r.room_id AND ro.deleted_at IS NULL WHERE r.client_id = c.id "
                                       "AND r.deleted_at IS NULL AND r.is_cancelled = 0 AND r.check_in <= ?2 "
                                       "AND ro.hotel_id = ?3) FROM clients c WHERE c.group_id = ?1 AND "
-                                      "c.deleted_at IS NULL ORDER BY c.name COLLATE names, c.rowid LIMIT 50";
+                                      "c.deleted_at IS NULL ORDER BY c.name_key, c.rowid LIMIT 50";
 
 QList<ClientModel> readRegisterPage(Stmt &page)
 {
@@ -894,7 +894,9 @@ void takingsRebuiltBare(benchmark::State &state)
         exec(s_bare, "DELETE FROM takings_by_day");
         exec(s_bare,
              "INSERT INTO takings_by_day (hotel_id, day, amount, payments) SELECT ro.hotel_id, "
-             "local_day(p.date), TOTAL(CASE WHEN abs(p.amount) <= 1.7976931348623157e308 THEN "
+             "(CAST((p.date + COALESCE((SELECT o.utc_offset FROM takings_zone_offsets o WHERE o.since <= "
+             "p.date ORDER BY o.since DESC LIMIT 1), 0) + 86400000000) / 86400 AS INTEGER) - 1000000), "
+             "TOTAL(CASE WHEN abs(p.amount) <= 1.7976931348623157e308 THEN "
              "p.amount ELSE 0 END), COUNT(*) FROM payments p JOIN reservations r ON r.id = "
              "p.reservation_id JOIN rooms ro ON ro.id = r.room_id JOIN clients c ON c.id = r.client_id "
              "WHERE p.deleted_at IS NULL AND r.deleted_at IS NULL AND ro.deleted_at IS NULL AND "
@@ -1277,7 +1279,7 @@ void inventoryPageBare(benchmark::State &state)
     Stmt cards(s_bare, "SELECT " QUELMO_BARE_ROOM("ro") ", " QUELMO_BARE_TYPE(
                            "t") " FROM rooms ro JOIN room_types t ON t.id = ro.type_id AND t.deleted_at IS "
                                 "NULL WHERE ro.hotel_id = ?1 AND ro.deleted_at IS NULL ORDER BY "
-                                "natural_key(ro.number), ro.number, ro.rowid LIMIT 50");
+                                "ro.number_key LIMIT 50");
     Stmt amenities(s_bare, "SELECT x.room_id, a.id, a.label FROM json_each(?1) ids JOIN room_amenities x ON "
                            "x.room_id = ids.value AND x.deleted_at IS NULL JOIN amenities a ON a.id = "
                            "x.amenity_id AND a.deleted_at IS NULL");
@@ -1452,7 +1454,7 @@ int main(int argc, char **argv)
     AppDatabase::resetForTesting(dir.path());
     if (sqlite3_open_v2(file.toUtf8().constData(), &s_bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK ||
-        sql::detail::registerScalarFunctions(s_bare) != SQLITE_OK) // the clients' collation
+        sql::detail::registerScalarFunctions(s_bare) != SQLITE_OK) // the sort keys' functions
         return 1;
     // The bare side keeps the file in memory as the application's connection does.
     exec(s_bare, "PRAGMA cache_size = -65536");

@@ -29,8 +29,9 @@ sql::Expr arrivingWithin(const std::optional<QDateTime> &from, const std::option
 }
 
 // The stays of a tiles' select (see watchPlanningStays) as light models: their ids, days, statuses
-// and guest (id and name). The days convert through the zone once per stretch of one offset.
-QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &statement)
+// and guest (id and name). The days convert through the zone once per stretch of one offset. A
+// stay whose guest has no live row is not shown: its guest's id goes to `missingGuests`.
+QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &statement, QSet<QString> &missingGuests)
 {
     QList<ReservationModel> stays;
     LocalTimes times;
@@ -41,6 +42,10 @@ QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &stat
     };
     c.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
         const QString clientId = row[2].toText();
+        if (row[8].isNull()) {
+            missingGuests.insert(clientId);
+            return;
+        }
         stays.append(ReservationModel{
             .id = row[0].toText(),
             .checkIn = time(row[3]),
@@ -109,7 +114,14 @@ Stream<QList<ReservationModel>> ReservationDao::watchPlanningStays(QString hotel
     // its guest's name): the rows, with their rooms, are watchPlanningRooms's, and the dialog that a
     // tap opens reads the stored stay again by its id. Only those columns are read, so the sort by
     // check-in carries only what is shown.
-    sql::Select select = dao::reservationJoins();
+    // The guest is joined by a left join: one pass over the month's stays gives both the tiles
+    // and the guests that a stay names but that have no live row (which the watch's test needs).
+    sql::Select select(ReservationsTable().sqlName());
+    select.join(RoomsTable().sqlName(), col(&Room::id).eq(col(&Reservation::roomId)) && col(&Room::deletedAt).isNull())
+        .join(RoomTypesTable().sqlName(),
+              col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
+        .leftJoin(ClientsTable().sqlName(),
+                  col(&Client::id).eq(col(&Reservation::clientId)) && col(&Client::deletedAt).isNull());
     select.column(col(&Reservation::id))
         .column(col(&Reservation::roomId))
         .column(col(&Reservation::clientId))
@@ -117,7 +129,8 @@ Stream<QList<ReservationModel>> ReservationDao::watchPlanningStays(QString hotel
         .column(col(&Reservation::checkOut))
         .column(col(&Reservation::stayStatus))
         .column(col(&Reservation::paymentStatus))
-        .column(col(&Client::name));
+        .column(col(&Client::name))
+        .column(col(&Client::id));
     const sql::Expr shown = dao::hotelReservations(hotelId) && arrivingWithin(from, to) &&
                             col(&Reservation::checkIn).lt(end) && col(&Reservation::checkOut).gt(start);
     select.where(shown).orderBy(col(&Reservation::checkIn));
@@ -133,10 +146,10 @@ Stream<QList<ReservationModel>> ReservationDao::watchPlanningStays(QString hotel
         if (table != ReservationsTable().sqlName() && table != ClientsTable().sqlName())
             scope.table(table);
     }
-    const sql::Statement missing = dao::missingGuests(shown);
-    return db().watch(std::move(scope), [statement = select.build(), missing, tiles](sql::Connection &c) {
-        QList<ReservationModel> stays = readTiles(c, statement);
-        tiles.record({}, dao::readIds(c, missing));
+    return db().watch(std::move(scope), [statement = select.build(), tiles](sql::Connection &c) {
+        QSet<QString> missingGuests;
+        QList<ReservationModel> stays = readTiles(c, statement, missingGuests);
+        tiles.record({}, std::move(missingGuests));
         return stays;
     });
 }
