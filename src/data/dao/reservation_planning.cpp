@@ -93,7 +93,11 @@ Stream<QList<RoomModel>> ReservationDao::watchPlanningRooms(QString hotelId, std
         .where(sql::Expr::column(QStringLiteral("first_arrival")).isNotNull())
         .orderBy(sql::Expr::column(QStringLiteral("first_arrival")))
         .orderBy(col(&Room::number));
-    return db().watch(select.tables() + QStringList{ReservationsTable().sqlName(), ClientsTable().sqlName()},
+    // The rows change only for a stay arriving within the period (or a change of the rooms, their
+    // types or the guests).
+    return db().watch(dao::staysOnly(select.tables() +
+                                         QStringList{ReservationsTable().sqlName(), ClientsTable().sqlName()},
+                                     dao::staysArrivingWithin(from, to)),
                       [statement = select.build()](sql::Connection &c) {
                           RoomsTable::RowReader room(RoomsTable().statementName());
                           RoomTypesTable::RowReader type(RoomTypesTable().statementName());
