@@ -136,9 +136,10 @@ public:
 
     // ---- the planning calendar, a month at a time (reservation_planning.cpp) ----
 
-    // The hotel's live rooms, each with its type, that hold a live, uncancelled reservation of a
-    // live client arriving within [from, to] (each bound only when given): each room once, in the
-    // order of its first such arrival (the room number between equal ones).
+    // The hotel's live rooms that hold a live, uncancelled reservation of a live client arriving
+    // within [from, to] (each bound only when given): each room once, in the order of its first
+    // such arrival (the room number between equal ones). Light rows: the room's id, number, floor,
+    // hotel and type, and the type's id and label.
     static Stream<QList<RoomModel>> watchPlanningRooms(QString hotelId, std::optional<QDateTime> from,
                                                        std::optional<QDateTime> to);
     // Those reservations whose stay overlaps [start, end) (one month of the calendar), with their

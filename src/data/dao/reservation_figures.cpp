@@ -5,6 +5,7 @@
 
 #include "data/dao/dao_support.h"
 #include "data/dao/reservation_queries.h"
+#include "data/dao/watch_scopes.h"
 #include "data/database/app_database.h"
 #include "data/database/table_access.h"
 #include "data/database/tables/client_table.h"
@@ -19,9 +20,9 @@ namespace quelmo {
 namespace {
 
 // Runs a one-row select of figures and reads its columns as whole numbers (0 for none).
-Stream<QList<qint64>> watchFigures(const QStringList &tables, sql::Statement statement)
+Stream<QList<qint64>> watchFigures(sql::WatchScope scope, sql::Statement statement)
 {
-    return db().watch(tables, [statement = std::move(statement)](sql::Connection &c) {
+    return db().watch(std::move(scope), [statement = std::move(statement)](sql::Connection &c) {
         QList<qint64> figures;
         if (const std::optional<sql::Row> row = c.selectOne(statement))
             for (const sql::Value &value : row->values())
@@ -248,7 +249,8 @@ Stream<QList<qint64>> ReservationDao::watchInHouseCounts(QString hotelId, std::o
             std::move(params)));
     }
     dao::narrowToActive(select, hotelId, from, to);
-    return watchFigures(select.tables(), select.build());
+    // Only a stay of the period can change the counts.
+    return watchFigures(dao::staysOnly(select.tables(), dao::staysOverlapping(from, to)), select.build());
 }
 
 Stream<QList<qint64>> ReservationDao::watchNightsWithin(QString hotelId, std::optional<QDateTime> from,
@@ -278,7 +280,8 @@ Stream<QList<qint64>> ReservationDao::watchNightsWithin(QString hotelId, std::op
     sql::Statement statement{QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
                                  QStringLiteral(" FROM (") + inner.sql + QLatin1Char(')'),
                              std::move(params)};
-    return watchFigures(stays.tables(), std::move(statement));
+    // Only a stay of the period can change the nights.
+    return watchFigures(dao::staysOnly(stays.tables(), dao::staysOverlapping(from, to)), std::move(statement));
 }
 
 } // namespace quelmo

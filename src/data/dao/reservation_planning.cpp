@@ -84,8 +84,13 @@ Stream<QList<RoomModel>> ReservationDao::watchPlanningRooms(QString hotelId, std
     const RoomsTable rooms;
     const RoomTypesTable types;
     sql::Select select(rooms.sqlName());
-    select.columns(rooms.statementName(), rooms.info().sqlNames())
-        .columns(types.statementName(), types.info().sqlNames())
+    // What a row's header shows (the number, the floor, the type's label) and the ids: light rows.
+    select.column(col(&Room::id))
+        .column(col(&Room::number))
+        .column(col(&Room::floor))
+        .column(col(&Room::typeId))
+        .column(col(&Room::hotelId))
+        .column(col(&RoomType::label))
         .column(firstArrival, QStringLiteral("first_arrival"))
         .join(types.sqlName(),
               col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
@@ -93,13 +98,26 @@ Stream<QList<RoomModel>> ReservationDao::watchPlanningRooms(QString hotelId, std
         .where(sql::Expr::column(QStringLiteral("first_arrival")).isNotNull())
         .orderBy(sql::Expr::column(QStringLiteral("first_arrival")))
         .orderBy(col(&Room::number));
-    return db().watch(select.tables() + QStringList{ReservationsTable().sqlName(), ClientsTable().sqlName()},
+    // The rows change only for a stay arriving within the period (or a change of the rooms, their
+    // types or the guests).
+    return db().watch(dao::staysOnly(select.tables() +
+                                         QStringList{ReservationsTable().sqlName(), ClientsTable().sqlName()},
+                                     dao::staysArrivingWithin(from, to)),
                       [statement = select.build()](sql::Connection &c) {
-                          RoomsTable::RowReader room(RoomsTable().statementName());
-                          RoomTypesTable::RowReader type(RoomTypesTable().statementName());
                           QList<RoomModel> found;
                           c.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
-                              found.append(RoomModel::fromData(room(row), type(row), std::nullopt));
+                              const std::optional<QString> typeId =
+                                  row[3].isNull() ? std::nullopt : std::optional(row[3].toText());
+                              found.append(RoomModel{
+                                  .id = row[0].toText(),
+                                  .number = row[1].isNull() ? std::nullopt : std::optional(row[1].toText()),
+                                  .floor = row[2].isNull() ? std::nullopt : std::optional(row[2].toInt64()),
+                                  .typeId = typeId,
+                                  .hotelId = row[4].isNull() ? std::nullopt : std::optional(row[4].toText()),
+                                  .roomType = RoomTypeModel{.id = typeId,
+                                                            .label = row[5].isNull() ? std::nullopt
+                                                                                     : std::optional(row[5].toText())},
+                              });
                           });
                           return found;
                       });

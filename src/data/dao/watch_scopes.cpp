@@ -110,4 +110,17 @@ sql::WatchScope::RowTest bothOf(sql::WatchScope::RowTest first, sql::WatchScope:
     };
 }
 
+sql::WatchScope staysOnly(const QStringList &tables, sql::WatchScope::RowTest stays)
+{
+    const QString reservations = ReservationsTable().sqlName();
+    sql::WatchScope scope;
+    for (const QString &table : tables) {
+        if (table == reservations)
+            scope.rows(table, stays);
+        else
+            scope.table(table);
+    }
+    return scope;
+}
+
 } // namespace quelmo::dao

@@ -31,6 +31,10 @@ sql::WatchScope::RowTest staysLeavingWithin(std::optional<QDateTime> from, std::
 // Both.
 sql::WatchScope::RowTest bothOf(sql::WatchScope::RowTest first, sql::WatchScope::RowTest second);
 
+// A read of `tables` that runs again for a stay the test accepts and for any change of its other
+// tables.
+sql::WatchScope staysOnly(const QStringList &tables, sql::WatchScope::RowTest stays);
+
 // What the last run of a watched read of stays showed, for the tests of the rows it reads
 // through them: their payments and booked extras name a shown stay; a guest's new row can show a
 // stay only when a stay it selects names that guest but lacks its row (not received yet, or

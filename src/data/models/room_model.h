@@ -69,7 +69,7 @@ struct RoomModel
     OccupancyStatus occStatus = OccupancyStatus::available;
     std::optional<QString> typeId{};
     std::optional<QString> hotelId{};
-    std::optional<RoomTypeModel> roomType{}; // set only by fromData
+    std::optional<RoomTypeModel> roomType{}; // set by fromData and the reads that join it
     std::optional<QStringList> amenityIds{}; // the amenities to link when the room is inserted
     // The room's amenities as screens show them; screens fill it from the room's amenity links.
     std::optional<QList<AmenityModel>> amenities{};

@@ -892,6 +892,55 @@ TEST_F(ReservationDaoTest, aBookingOutsideThePlanningMonthRunsNothingAndOneInsid
     EXPECT_EQ(test::idsOf(shown), (QStringList{may, late}));
 }
 
+// The occupancy figures and the planning's rows of a period read again for a stay of that period,
+// not for a stay written in another.
+TEST_F(ReservationDaoTest, theFiguresAndThePlanningRowsOfAPeriodRunAgainOnlyForItsStays)
+{
+    const QDateTime april = QDate(2031, 4, 1).startOfDay();
+    const QDateTime may = QDate(2031, 5, 1).startOfDay();
+    int countRuns = 0;
+    int rowRuns = 0;
+    QList<qint64> inHouse;
+    QStringList rows;
+    Stream<QList<qint64>> counts = ReservationDao::watchInHouseCounts(m_hotel, april, may, {at(15, 18, 4)});
+    Stream<QList<RoomModel>> planned = ReservationDao::watchPlanningRooms(m_hotel, april, may);
+    const Subscription counting = counts.listen(
+                                          [&](const QList<qint64> &counts) {
+                                              ++countRuns;
+                                              inHouse = counts;
+                                          },
+                                          [](std::exception_ptr) {});
+    const Subscription listing = planned.listen(
+                                         [&](const QList<RoomModel> &rooms) {
+                                             ++rowRuns;
+                                             rows.clear();
+                                             for (const RoomModel &r : rooms)
+                                                 rows.append(*r.number);
+                                         },
+                                         [](std::exception_ptr) {});
+    const auto settle = [] {
+        for (int i = 0; i < 2; ++i) {
+            job([](sql::Connection &) {});
+            test::drainEvents();
+        }
+    };
+    settle();
+    ASSERT_EQ(countRuns, 1);
+    ASSERT_EQ(rowRuns, 1);
+
+    stay(m_room, m_guest, Stay{at(10, 12, 6), at(12, 12, 6)});
+    settle();
+    EXPECT_EQ(countRuns, 1) << "a stay in June leaves April's figures alone";
+    EXPECT_EQ(rowRuns, 1) << "and April's rows";
+
+    stay(m_room, m_guest, Stay{at(14, 12, 4), at(16, 12, 4)});
+    settle();
+    EXPECT_EQ(countRuns, 2);
+    EXPECT_EQ(inHouse, (QList<qint64>{1}));
+    EXPECT_EQ(rowRuns, 2);
+    EXPECT_EQ(rows, (QStringList{"101"}));
+}
+
 // A day's arrivals list reads again for its day's stays and for the payments of the stays it
 // shows, not for a booking of another day nor for a payment of a stay it does not show.
 TEST_F(ReservationDaoTest, aDaysListRunsAgainOnlyForItsStaysAndTheirPayments)
