@@ -34,6 +34,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <random>
@@ -93,12 +94,14 @@ protected:
 
     // ---- what the active desk holds ----
 
+    // In the order of their creation, not of their random ids, so that a seed picks the same rooms
+    // and stays at every run.
     static QStringList localRoomIds()
     {
         return job([](sql::Connection &c) {
             QStringList ids;
             for (const sql::Row &row :
-                 c.select(QStringLiteral("SELECT id FROM rooms WHERE deleted_at IS NULL ORDER BY id")))
+                 c.select(QStringLiteral("SELECT id FROM rooms WHERE deleted_at IS NULL ORDER BY created_at, number, id")))
                 ids.append(row[0].toText());
             return ids;
         });
@@ -108,7 +111,9 @@ protected:
     {
         return job([](sql::Connection &c) {
             const ReservationsTable table;
-            return readRecords(c, table, col(&Reservation::deletedAt).isNull());
+            QList<Reservation> stays = readRecords(c, table, col(&Reservation::deletedAt).isNull());
+            std::ranges::stable_sort(stays, {}, [](const Reservation &s) { return std::pair(s.createdAt, s.reference); });
+            return stays;
         });
     }
 
