@@ -547,7 +547,7 @@ QList<unsigned> seedsToRun()
 {
     bool ok = false;
     const unsigned chosen = qEnvironmentVariable("QUELMO_MODEL_SEED").toUInt(&ok);
-    return ok ? QList<unsigned>{chosen} : QList<unsigned>{2, 11, 13, 17, 37};
+    return ok ? QList<unsigned>{chosen} : QList<unsigned>{2, 11, 13, 17, 37, 119, 213};
 }
 
 int stepsToRun()
