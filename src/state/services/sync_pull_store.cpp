@@ -142,8 +142,14 @@ bool isCurrentAnswer(const QString &since, const std::optional<QDateTime> &serve
     return !sinceTime || *serverTime > sinceTime->addSecs(std::chrono::seconds(pullOverlap).count());
 }
 
+std::optional<qint64> sinceSecs(const QString &since)
+{
+    const std::optional<QDateTime> time = changeTime(QJsonValue(since));
+    return time ? std::optional(time->toSecsSinceEpoch()) : std::nullopt;
+}
+
 PullDecision decidePull(const sql::ColumnValues &pulled, const std::optional<sql::ColumnValues> &local,
-                        bool localSynced, bool current)
+                        bool localSynced, bool current, std::optional<qint64> since)
 {
     PullDecision decision;
     if (!local) {
@@ -198,9 +204,16 @@ PullDecision decidePull(const sql::ColumnValues &pulled, const std::optional<sql
         decision.resend = true;
         decision.effect = PullEffect::resent;
     } else if (current && !serverDiffers && !decision.deletedAt && pulledTime) {
-        // The same row under an older time: the server stamped it itself.
-        decision.updatedAt = *pulledTime;
-        decision.effect = PullEffect::unchanged;
+        if (since && pulledTime->toInt64() < *since) {
+            // Listed as changed, yet stamped before the time asked from: a desk's late push of
+            // the same row under its older time. The server gets the later one.
+            decision.resend = true;
+            decision.effect = PullEffect::resent;
+        } else {
+            // The same row under an older time: the server stamped it itself.
+            decision.updatedAt = *pulledTime;
+            decision.effect = PullEffect::unchanged;
+        }
     }
     return decision;
 }

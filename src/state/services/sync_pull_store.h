@@ -105,6 +105,8 @@ PullPlan planPull(const QJsonArray &records, const QList<HeldRecord> &held, qsiz
 // the server's copies is current. A repeated or cached older answer keeps its old "Date": it
 // stores what is newer and corrects nothing.
 bool isCurrentAnswer(const QString &since, const std::optional<QDateTime> &serverTime);
+// The time a pull asked from, in seconds since the epoch; none when it cannot be read.
+std::optional<qint64> sinceSecs(const QString &since);
 
 // What one pulled row does to the local row of the same id. Rules, in this order:
 //   - no local row: the record is stored;
@@ -115,8 +117,13 @@ bool isCurrentAnswer(const QString &since, const std::optional<QDateTime> &serve
 //     deletion still deletes the row (its other columns stay);
 //   - from a current answer, when the server's copy then still differs from the local row (older
 //     content, or a live copy of a row deleted here: a pulled record never clears a deletion), the
-//     row goes up again; when it is the same but older (a server that stamps records itself), the
-//     row takes the server's time, so that later comparisons are made on the server's clock.
+//     row goes up again; when it is the same but older, the row takes the server's time when the
+//     server stamped that copy itself (its time is after `since`, the time the pull asked from,
+//     as every change a server stamps itself and lists is), so that later comparisons are made
+//     on the server's clock. A copy listed as changed under a time before `since` carries the
+//     time a desk gave it (a server that keeps records as pushed, holding another desk's late
+//     push of the same row under its older stamp): the row keeps its later time and goes up
+//     again, since taking the older time would let an edit stamped between the two win.
 enum class PullEffect { stored, unchanged, keptLocal, older, resent };
 struct PullDecision
 {
@@ -127,8 +134,9 @@ struct PullDecision
     bool resend = false;                 // mark the local row unsynchronised
 };
 // `pulled`: the present slots of the pulled row; `local`: every column of the local row, or none.
+// `since`: the time the pull asked from, in seconds since the epoch; none when not known.
 PullDecision decidePull(const sql::ColumnValues &pulled, const std::optional<sql::ColumnValues> &local,
-                        bool localSynced, bool current);
+                        bool localSynced, bool current, std::optional<qint64> since = std::nullopt);
 // The partial writes of a decision (deletion, change time, re-sending) on one row of the table.
 void applyToRow(sql::Connection &connection, const QString &table, const QString &id,
                 const PullDecision &decision);
@@ -190,6 +198,7 @@ PulledRecords storePulledRecords(sql::Connection &connection, const PullInput &i
     using R = typename C::Record;
     const DescriptorOfCompanion<C> table;
     const bool current = isCurrentAnswer(input.since, input.serverTime);
+    const std::optional<qint64> since = sinceSecs(input.since);
     const std::vector<ColumnInfo> keepingUnread = unreadKeepingColumns(table.info());
     QList<QString> changed; // the ids of the rows the pull wrote
     Dependents dependents;  // with the rooms and stays the rows named before
@@ -216,7 +225,7 @@ PulledRecords storePulledRecords(sql::Connection &connection, const PullInput &i
                 if (!refusal) {
                     const PullDecision decision =
                         decidePull(pulled, exists ? std::optional(columnMap(*found, false)) : std::nullopt,
-                                   !exists || found->synced, current && candidate.fromAnswer);
+                                   !exists || found->synced, current && candidate.fromAnswer, since);
                     // An existing row is updated: a column the record leaves out keeps its value,
                     // required or not; a new one is inserted and must carry every required column.
                     if (decision.upsert && exists)

@@ -34,6 +34,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <random>
@@ -93,12 +94,14 @@ protected:
 
     // ---- what the active desk holds ----
 
+    // In the order of their creation, not of their random ids, so that a seed picks the same rooms
+    // and stays at every run.
     static QStringList localRoomIds()
     {
         return job([](sql::Connection &c) {
             QStringList ids;
             for (const sql::Row &row :
-                 c.select(QStringLiteral("SELECT id FROM rooms WHERE deleted_at IS NULL ORDER BY id")))
+                 c.select(QStringLiteral("SELECT id FROM rooms WHERE deleted_at IS NULL ORDER BY created_at, number, id")))
                 ids.append(row[0].toText());
             return ids;
         });
@@ -108,7 +111,9 @@ protected:
     {
         return job([](sql::Connection &c) {
             const ReservationsTable table;
-            return readRecords(c, table, col(&Reservation::deletedAt).isNull());
+            QList<Reservation> stays = readRecords(c, table, col(&Reservation::deletedAt).isNull());
+            std::ranges::stable_sort(stays, {}, [](const Reservation &s) { return std::pair(s.createdAt, s.reference); });
+            return stays;
         });
     }
 
@@ -299,8 +304,24 @@ protected:
             await(ReservationDao::checkoutDue(now));
             await(ReservationDao::checkinDue(now));
         });
+        // After its pull the run checks out the stays the pull brought that have ended: a room
+        // it sets dirty so carries a stamp of this run, later than any row the pull brought.
+        const std::map<QString, QString> before = housekeeping();
+        const qint64 start = currentDateTime().toSecsSinceEpoch();
         if (const std::optional<std::string> failure = runActive())
             ADD_FAILURE() << lastStep.toStdString() << ": the run failed: " << *failure;
+        const QStringList stampedNow = job([start](sql::Connection &c) {
+            QStringList ids;
+            for (const sql::Row &row : c.select(QStringLiteral("SELECT id FROM rooms WHERE updated_at >= ?"),
+                                                {sql::Value(start)}))
+                ids.append(row[0].toText());
+            return ids;
+        });
+        for (const auto &[room, status] : housekeeping()) {
+            const auto was = before.find(room);
+            if (stampedNow.contains(room) && (was == before.end() || was->second != status))
+                lastHousekeeping[room] = {realSecs(), status};
+        }
     }
 
     // Hours go by, to half past an hour: arrivals and departures (on the hour) come due.
@@ -542,7 +563,7 @@ QList<unsigned> seedsToRun()
 {
     bool ok = false;
     const unsigned chosen = qEnvironmentVariable("QUELMO_MODEL_SEED").toUInt(&ok);
-    return ok ? QList<unsigned>{chosen} : QList<unsigned>{2, 11, 13, 17, 37};
+    return ok ? QList<unsigned>{chosen} : QList<unsigned>{2, 5, 11, 13, 17, 24, 37, 119, 213};
 }
 
 int stepsToRun()

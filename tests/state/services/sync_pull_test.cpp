@@ -99,6 +99,7 @@ TEST(PullDecision, aRecordReplacesOnlyWhatItIsNotOlderThanAndTheServersOlderCopi
         bool resend;
         bool deletes;
         bool takesTime;
+        std::optional<qint64> since = std::nullopt;
     };
     const Case cases[] = {
         {"new", row(100, "a"), std::nullopt, true, true, PullEffect::stored, true, false, false, false},
@@ -113,6 +114,11 @@ TEST(PullDecision, aRecordReplacesOnlyWhatItIsNotOlderThanAndTheServersOlderCopi
          false, false},
         {"older but the same", row(50, "a"), local(100, "a"), true, true, PullEffect::unchanged, false, false,
          false, true},
+        {"older but the same, stamped after the time asked from", row(50, "a"), local(100, "a"), true, true,
+         PullEffect::unchanged, false, false, false, true, 40},
+        // A desk's late push of the same row under its older stamp, kept so by the server.
+        {"older but the same, stamped before the time asked from", row(50, "a"), local(100, "a"), true, true,
+         PullEffect::resent, false, true, false, false, 90},
         {"an older deletion", row(50, "a", 60), local(100, "a"), true, false, PullEffect::stored, false,
          false, true, false},
         {"newer but live, current", row(200, "b"), local(100, "a", 90), true, true, PullEffect::resent, true,
@@ -123,7 +129,7 @@ TEST(PullDecision, aRecordReplacesOnlyWhatItIsNotOlderThanAndTheServersOlderCopi
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const quelmo::detail::PullDecision d =
-            quelmo::detail::decidePull(c.pulled, c.local, c.localSynced, c.current);
+            quelmo::detail::decidePull(c.pulled, c.local, c.localSynced, c.current, c.since);
         EXPECT_EQ(d.effect, c.effect);
         EXPECT_EQ(d.upsert, c.upsert);
         EXPECT_EQ(d.resend, c.resend);
