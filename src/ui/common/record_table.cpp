@@ -5,6 +5,7 @@
 #include "ui/common/records_model.h"
 #include "base/ui_data.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLabel>
@@ -199,6 +200,67 @@ RecordView::RecordView(RowStyle style, QWidget *parent)
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView#recordView { background: transparent; }"));
+    followPlacement();
+}
+
+void RecordView::followPlacement()
+{
+    // Rows paint their backdrop themselves (paintBackdrop): the viewport is opaque, which lets a
+    // scroll move its pixels. Cards leave it see-through and repaint under a scroll.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, placesRows());
+    m_backdrop = QPixmap();
+}
+
+void RecordView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::ParentChange)
+        m_backdrop = QPixmap();
+    QListView::changeEvent(event);
+}
+
+void RecordView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                             const QList<int> &roles)
+{
+    // A range of rows that changed repaints where they show, not the whole viewport (a page read
+    // in changes the rows it fills, most often below the ones that show). The base view is kept
+    // while an assistive tool listens: it tells the tool of the change.
+    if (!placesRows() || QAccessible::isActive() || !topLeft.isValid() || !bottomRight.isValid() ||
+        topLeft.parent() != rootIndex()) {
+        QListView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const int top = topLeft.row() * m_style.height - verticalOffset();
+    const int bottom = (bottomRight.row() + 1) * m_style.height - verticalOffset();
+    const QRect rows = QRect(0, top, viewport()->width(), bottom - top).intersected(viewport()->rect());
+    if (!rows.isEmpty())
+        viewport()->update(rows);
+}
+
+void RecordView::paintBackdrop(QPainter &painter, const QRegion &region)
+{
+    QWidget *port = viewport();
+    const QPoint at = port->mapTo(window(), QPoint());
+    const qreal ratio = port->devicePixelRatioF();
+    if (m_backdrop.isNull() || m_backdropAt != at || m_backdrop.deviceIndependentSize() != QSizeF(port->size())) {
+        m_backdropAt = at;
+        m_backdrop = QPixmap(port->size() * ratio);
+        m_backdrop.setDevicePixelRatio(ratio);
+        m_backdrop.fill(Qt::transparent);
+        // The parents from the window down, each alone (without its children), over the
+        // viewport's place: what shows through a see-through viewport.
+        QList<QWidget *> chain;
+        for (QWidget *widget = this; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
+            chain.prepend(widget);
+        for (QWidget *widget : std::as_const(chain))
+            widget->render(&m_backdrop, QPoint(), QRegion(QRect(port->mapTo(widget, QPoint()), port->size())),
+                           widget->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+    }
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &rect : region)
+        painter.drawPixmap(rect, m_backdrop, QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+    painter.restore();
 }
 
 RecordsModel *RecordView::records() const
@@ -215,6 +277,7 @@ void RecordView::setRecordLayout(RecordLayout layout)
 void RecordView::setRecordSize(std::optional<QSize> size)
 {
     m_recordSize = size;
+    followPlacement();
     scheduleDelayedItemsLayout();
 }
 
@@ -232,6 +295,8 @@ void RecordView::doItemsLayout()
 {
     // Rows need no layout: their places follow from their indexes. QListView's would walk every
     // row of the list, again at each page that arrives.
+    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent) != placesRows())
+        followPlacement();
     if (placesRows())
         QAbstractItemView::doItemsLayout();
     else
@@ -396,10 +461,15 @@ void RecordView::rowsInserted(const QModelIndex &parent, int start, int end)
         QListView::rowsInserted(parent, start, end);
         return;
     }
-    // The rows after them move down: the scroll range grows, the rows that show are painted.
+    // The rows after them move down: the scroll range grows, and what shows from the row before
+    // them (whose separator follows whether a row comes after it) down is painted again. A page
+    // appended below the rows that show repaints nothing.
     QAbstractItemView::rowsInserted(parent, start, end);
     updateGeometries();
-    viewport()->update();
+    if (parent == rootIndex()) {
+        const int top = std::max(0, start - 1) * m_style.height - verticalOffset();
+        viewport()->update(QRect(0, top, viewport()->width(), viewport()->height()).intersected(viewport()->rect()));
+    }
 }
 
 void RecordView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
@@ -421,9 +491,10 @@ void RecordView::paintEvent(QPaintEvent *event)
     }
     const int rows = rowTotal();
     const int height = m_style.height;
+    QPainter painter(viewport());
+    paintBackdrop(painter, event->region());
     if (rows == 0 || height <= 0)
         return;
-    QPainter painter(viewport());
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QRect area = event->rect();

@@ -9,6 +9,7 @@
 #include "ui/common/row_painter.h"
 
 #include <QListView>
+#include <QPixmap>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -82,8 +83,10 @@ private:
 //
 // Rows (the list mode without a record size) are all of the style's height and as wide as the
 // view: a row's place is its index times that height, so the view keeps no layout of its rows,
-// and rows that arrive (a page) only lengthen the scroll range, however long the list. Cards (the
-// icon mode, or a record size) are laid out by QListView.
+// and rows that arrive (a page) only lengthen the scroll range, however long the list. Such a view
+// paints what lies under it itself (a picture of its parents' painting, kept until it moves or
+// resizes), so that it is opaque: a scroll moves the pixels already painted and paints only the
+// strip it uncovers. Cards (the icon mode, or a record size) are laid out by QListView.
 class RecordView final : public QListView
 {
     Q_OBJECT
@@ -137,8 +140,15 @@ protected:
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void changeEvent(QEvent *event) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
 
 private:
+    // What the parents paint under the viewport, drawn in `region`; the picture is made again
+    // when the viewport has moved in its window or changed size.
+    void paintBackdrop(QPainter &painter, const QRegion &region);
+    void followPlacement();
     std::optional<RowTarget> actionAt(const QPoint &point, int *row = nullptr) const;
     // Whether the view shows rows placed by arithmetic (not cards), and the rows it has.
     bool placesRows() const;
@@ -149,6 +159,8 @@ private:
     std::optional<QSize> m_recordSize;
     std::optional<QPoint> m_hover;
     int m_pressedRow = -1;
+    QPixmap m_backdrop;
+    QPoint m_backdropAt;
 };
 
 // The header, then the rows (or the spinner, or the error's text, or the empty text when set).

@@ -2,7 +2,10 @@
 #include "ui/common/records_model.h"
 #include "support/async_test.h"
 
+#include <QCursor>
+#include <QPaintEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -92,6 +95,51 @@ TEST(RecordView, rowsArePlacedByTheirIndexTimesTheirHeight)
         EXPECT_TRUE(view->viewport()->rect().contains(rect)) << row;
         EXPECT_EQ(view->indexAt(rect.center()).row(), row);
     }
+}
+
+// What the viewport repaints: the regions of the paint events it gets.
+class PaintedRegions final : public QObject
+{
+public:
+    explicit PaintedRegions(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+// A scroll moves the pixels already painted and paints only the strip it uncovers; a page that
+// arrives below the rows that show repaints none of them.
+TEST(RecordView, aScrollPaintsOnlyTheRowsItUncovers)
+{
+    ArrivingList list;
+    RecordView *view = list.view.get();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    // The pointer away from the rows: the row under it would repaint as they move.
+    QCursor::setPos(view->mapToGlobal(QPoint(view->width() + 100, view->height() + 100)));
+    view->viewport()->repaint();
+    const int height = view->rowStyle().height;
+    const int width = view->viewport()->width();
+    QScrollBar *bar = view->verticalScrollBar();
+    PaintedRegions regions(view->viewport());
+
+    for (int dy : {height, 3 * height, -height / 2}) {
+        regions.painted = {};
+        const int before = bar->value();
+        bar->setValue(before + dy);
+        test::drainEvents();
+        const QRect strip = dy > 0 ? QRect(0, view->viewport()->height() - dy, width, dy)
+                                   : QRect(0, 0, width, -dy);
+        EXPECT_EQ(regions.painted, QRegion(strip)) << dy;
+    }
+
+    regions.painted = {};
+    list.rows.arrive();
+    test::drainEvents();
+    EXPECT_TRUE(regions.painted.isEmpty()) << regions.painted.boundingRect().height();
 }
 
 } // namespace
