@@ -253,8 +253,10 @@ QString seed(const Row &row)
 // method (each left out where its label is empty).
 struct StockedHotelRow
 {
-    GroupRow group = {};
-    HotelRow hotel = {}; // its group is the one above
+    QString groupName = QStringLiteral("Groupe Awa");
+    QString hotelName = QStringLiteral("Hôtel du Lac");
+    QString groupId = {}; // empty: new ids
+    QString hotelId = {};
     QString category = QStringLiteral("Chambres");
     QString roomType = QStringLiteral("Double");
     QString method = QStringLiteral("Cash");
@@ -268,10 +270,8 @@ struct StockedHotel
 inline StockedHotel insertRow(sql::Connection &c, const StockedHotelRow &s)
 {
     StockedHotel ids;
-    ids.group = insertRow(c, s.group);
-    HotelRow hotel = s.hotel;
-    hotel.groupId = ids.group;
-    ids.hotel = insertRow(c, hotel);
+    ids.group = insertRow(c, GroupRow{.name = s.groupName, .id = s.groupId});
+    ids.hotel = insertRow(c, HotelRow{.groupId = ids.group, .name = s.hotelName, .id = s.hotelId});
     if (!s.category.isEmpty()) {
         ids.category = insertRow(c, CategoryRow{.label = s.category});
         if (!s.roomType.isEmpty())
