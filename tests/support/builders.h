@@ -242,11 +242,18 @@ inline QString insertRow(sql::Connection &c, const UserRow &u)
     return insert(c, row);
 }
 
+// Runs `f` as one job on the application's database and returns its result.
+template<class F>
+auto job(F f)
+{
+    return await(db().run(std::move(f)));
+}
+
 // Stores the row in a job of its own on the application's database; returns its id.
 template<class Row>
 QString seed(const Row &row)
 {
-    return await(db().run([row](sql::Connection &c) { return insertRow(c, row); }));
+    return job([row](sql::Connection &c) { return insertRow(c, row); });
 }
 
 // The start of a hotel: its group, itself, one room category with one room type, and one payment
@@ -284,7 +291,7 @@ inline StockedHotel insertRow(sql::Connection &c, const StockedHotelRow &s)
 
 inline StockedHotel seedHotel(const StockedHotelRow &s = {})
 {
-    return await(db().run([s](sql::Connection &c) { return insertRow(c, s); }));
+    return job([s](sql::Connection &c) { return insertRow(c, s); });
 }
 
 } // namespace quelmo::test

@@ -67,10 +67,7 @@ protected:
 
     // Runs a job on the database and returns its result.
     template<class F>
-    static auto job(F f)
-    {
-        return await(db().run(std::move(f)));
-    }
+    static auto job(F f) { return test::job(std::move(f)); }
 
     static QString seedGroup(const QString &name = QStringLiteral("Groupe Awa"))
     {

@@ -42,12 +42,6 @@ QCoro::Task<void> call(std::shared_ptr<N> notifier, QCoro::Task<R> (N::*operatio
 class ProvidersTest : public AppFixture
 {
 protected:
-    template<class F>
-    static auto job(F f)
-    {
-        return await(db().run(std::move(f)));
-    }
-
     static QDateTime at(int month, int day, int hour = 12, int year = 2026)
     {
         return QDateTime(QDate(year, month, day), QTime(hour, 0));

@@ -22,12 +22,6 @@ namespace quelmo::test {
 class HotelScreensTest : public ScreensTest
 {
 protected:
-    template<class F>
-    static auto job(F f)
-    {
-        return await(db().run(std::move(f)));
-    }
-
     static QDateTime at(int month, int day, int hour = 12, int minute = 0, int year = 2026)
     {
         return QDateTime(QDate(year, month, day), QTime(hour, minute));

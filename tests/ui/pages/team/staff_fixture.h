@@ -22,12 +22,6 @@ namespace quelmo::test {
 class StaffScreensTest : public ScreensTest
 {
 protected:
-    template<class F>
-    static auto job(F f)
-    {
-        return await(db().run(std::move(f)));
-    }
-
     void SetUp() override
     {
         ScreensTest::SetUp();
