@@ -1,17 +1,26 @@
 #pragma once
 
 // What the benchmarks over the application's screens share: awaiting a task, the process's
-// resident memory and its peak, and running the event loop until a condition holds.
+// resident memory and its peak, running the event loop until a condition holds, and the setup of a
+// small hotel of their own (a fresh database and preferences, the hotel "h1" and its rooms).
 //
 // Resident memory is read from /proc/self/status and its peak reset through /proc/self/clear_refs
 // (Linux); elsewhere the figures read 0.
+
+#include "data/database/app_database.h"
+#include "data/database/table_access.h"
+#include "data/database/tables.h"
+#include "data/local_storage/storage_service.h"
+#include "platform/storage/memory_secure_store.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 namespace quelmo::bench {
 
@@ -50,6 +59,50 @@ inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000)
     while (!done() && timer.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
+}
+
+// Opens a fresh database and preferences file in `dir`, the secrets kept in memory.
+inline void openFreshStorage(const QTemporaryDir &dir)
+{
+    AppDatabase::resetForTesting(dir.path());
+    StorageService::setSecureStoreForTesting(std::make_shared<storage::MemorySecureStore>());
+    await(StorageService::init(dir.filePath(QStringLiteral("preferences.ini"))));
+}
+
+struct BenchHotel
+{
+    QString group, roomType;
+};
+
+// Writes, in the job of `c`, the hotel "h1" (Hôtel du Lac) of the group "Groupe" with one room
+// category and the room type "Double".
+inline BenchHotel insertBenchHotel(sql::Connection &c)
+{
+    BenchHotel ids;
+    ids.group = insert(c, GroupsCompanion{.name = Value(QStringLiteral("Groupe"))});
+    HotelsCompanion hotel{.name = Value(QStringLiteral("Hôtel du Lac")),
+                          .type = Value(HotelType::hotel),
+                          .groupId = Value(ids.group)};
+    hotel.id = Value(QStringLiteral("h1"));
+    insert(c, hotel);
+    const QString category = insert(c, RoomCategoriesCompanion{.label = Value(QStringLiteral("Chambres"))});
+    ids.roomType =
+        insert(c, RoomTypesCompanion{.label = Value(QStringLiteral("Double")), .categoryId = Value(category)});
+    return ids;
+}
+
+// Writes, in the job of `c`, the room numbered 101 + `index` of the hotel "h1": a clean, free
+// double at 25,000 a night on `floor`.
+inline QString insertBenchRoom(sql::Connection &c, const QString &typeId, int index, qint64 floor = 1)
+{
+    return insert(c, RoomsCompanion{.number = Value(QString::number(101 + index)),
+                                    .price = Value(25000.0),
+                                    .capacity = Value(2),
+                                    .floor = Value(floor),
+                                    .hkStatus = Value(HKStatus::clean),
+                                    .occStatus = Value(OccupancyStatus::available),
+                                    .typeId = Value(typeId),
+                                    .hotelId = Value(QStringLiteral("h1"))});
 }
 
 } // namespace quelmo::bench

@@ -99,11 +99,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("200 room cards shown and painted vs painted by hand", "roomGridShown",
-                        "barePaintedCards");
-    benchmark::Shutdown();
+    bench::runWithRatios(argc, argv,
+                         {{"200 room cards shown and painted vs painted by hand", "roomGridShown",
+                           "barePaintedCards"}});
     return 0;
 }

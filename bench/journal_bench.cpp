@@ -72,10 +72,6 @@ BENCHMARK(bareRows)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("10 000 journal rows", "journalRows", "bareRows");
-    benchmark::Shutdown();
+    bench::runWithRatios(argc, argv, {{"10 000 journal rows", "journalRows", "bareRows"}});
     return 0;
 }

@@ -59,30 +59,12 @@ class Hotel
 public:
     Hotel()
     {
-        AppDatabase::resetForTesting(m_dir.path());
-        StorageService::setSecureStoreForTesting(std::make_shared<storage::MemorySecureStore>());
-        await(StorageService::init(m_dir.filePath(QStringLiteral("preferences.ini"))));
+        openFreshStorage(m_dir);
         await(db().transaction([](sql::Connection &c) {
-            const QString group = insert(c, GroupsCompanion{.name = Value(QStringLiteral("Groupe"))});
-            HotelsCompanion hotel{.name = Value(QStringLiteral("Hôtel du Lac")),
-                                  .type = Value(HotelType::hotel),
-                                  .groupId = Value(group)};
-            hotel.id = Value(QStringLiteral("h1"));
-            insert(c, hotel);
-            const QString category =
-                insert(c, RoomCategoriesCompanion{.label = Value(QStringLiteral("Chambres"))});
-            const QString type = insert(c, RoomTypesCompanion{.label = Value(QStringLiteral("Double")),
-                                                              .categoryId = Value(category)});
+            const auto [group, type] = insertBenchHotel(c);
             QStringList rooms;
             for (int i = 0; i < kRooms; ++i)
-                rooms.append(insert(c, RoomsCompanion{.number = Value(QString::number(101 + i)),
-                                                      .price = Value(25000.0),
-                                                      .capacity = Value(2),
-                                                      .floor = Value(1 + i / 50),
-                                                      .hkStatus = Value(HKStatus::clean),
-                                                      .occStatus = Value(OccupancyStatus::available),
-                                                      .typeId = Value(type),
-                                                      .hotelId = Value(QStringLiteral("h1"))}));
+                rooms.append(insertBenchRoom(c, type, i, 1 + i / 50));
             QStringList clients;
             for (int i = 0; i < kClients; ++i)
                 clients.append(
@@ -285,13 +267,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("the client register searched to 1,000 names, end to end", "clientRegisterSearched",
-                        "bareClientSearch");
-    reporter.printRatio("the reception list of 50,000 reservations, end to end", "receptionListScrolled",
-                        "bareReceptionList");
-    benchmark::Shutdown();
+    bench::runWithRatios(argc, argv,
+                         {{"the client register searched to 1,000 names, end to end", "clientRegisterSearched",
+                           "bareClientSearch"},
+                          {"the reception list of 50,000 reservations, end to end", "receptionListScrolled",
+                           "bareReceptionList"}});
     return 0;
 }

@@ -69,29 +69,11 @@ class Hotel
 public:
     explicit Hotel(const QByteArray &photo)
     {
-        AppDatabase::resetForTesting(m_dir.path());
-        StorageService::setSecureStoreForTesting(std::make_shared<storage::MemorySecureStore>());
-        await(StorageService::init(m_dir.filePath(QStringLiteral("preferences.ini"))));
+        openFreshStorage(m_dir);
         await(db().run([photo](sql::Connection &c) {
-            const QString group = insert(c, GroupsCompanion{.name = Value(QStringLiteral("Groupe"))});
-            HotelsCompanion hotel{.name = Value(QStringLiteral("Hôtel du Lac")),
-                                  .type = Value(HotelType::hotel),
-                                  .groupId = Value(group)};
-            hotel.id = Value(QStringLiteral("h1"));
-            insert(c, hotel);
-            const QString category =
-                insert(c, RoomCategoriesCompanion{.label = Value(QStringLiteral("Chambres"))});
-            const QString type = insert(c, RoomTypesCompanion{.label = Value(QStringLiteral("Double")),
-                                                              .categoryId = Value(category)});
+            const QString type = insertBenchHotel(c).roomType;
             for (int i = 0; i < kRooms; ++i) {
-                const QString room = insert(c, RoomsCompanion{.number = Value(QString::number(101 + i)),
-                                                              .price = Value(25000.0),
-                                                              .capacity = Value(2),
-                                                              .floor = Value(1),
-                                                              .hkStatus = Value(HKStatus::clean),
-                                                              .occStatus = Value(OccupancyStatus::available),
-                                                              .typeId = Value(type),
-                                                              .hotelId = Value(QStringLiteral("h1"))});
+                const QString room = insertBenchRoom(c, type, i);
                 insert(c, RoomImagesCompanion{.image = Value(std::optional<QByteArray>(photo)),
                                               .roomId = Value(room)});
             }
@@ -187,11 +169,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("one photo decoded full size vs at tile size", "oneFullSizeDecode",
-                        "oneTileSizeDecode");
-    benchmark::Shutdown();
+    bench::runWithRatios(argc, argv,
+                         {{"one photo decoded full size vs at tile size", "oneFullSizeDecode",
+                           "oneTileSizeDecode"}});
     return 0;
 }

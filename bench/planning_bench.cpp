@@ -133,10 +133,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("painting the first rows of the month", "paintFirstRows", "barePaint");
-    benchmark::Shutdown();
+    bench::runWithRatios(argc, argv,
+                         {{"painting the first rows of the month", "paintFirstRows", "barePaint"}});
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,5 +49,24 @@ public:
 private:
     std::map<std::string, double> m_times;
 };
+
+// One line of the ratios printed after the table: what is compared, our run and the bare one.
+struct Ratio
+{
+    const char *what;
+    std::string ours;
+    std::string bare;
+};
+
+// Runs the benchmarks the arguments select with a RatioReporter, then prints `ratios`.
+inline void runWithRatios(int &argc, char **argv, std::initializer_list<Ratio> ratios)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const Ratio &ratio : ratios)
+        reporter.printRatio(ratio.what, ratio.ours, ratio.bare);
+    benchmark::Shutdown();
+}
 
 } // namespace quelmo::bench

@@ -16,6 +16,7 @@
 #include "platform/net/connectivity.h"
 #include "platform/storage/memory_secure_store.h"
 #include "support/async_test.h"
+#include "support/builders.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 
@@ -29,6 +30,13 @@ namespace quelmo::test {
 class AppFixture : public ::testing::Test
 {
 protected:
+    // Runs `f` as one job on the application's database and returns its result.
+    template<class F>
+    static auto job(F f)
+    {
+        return test::job(std::move(f));
+    }
+
     void SetUp() override
     {
         setSharedClockOffset(std::nullopt); // what another test's server taught is not this one's

@@ -11,6 +11,7 @@
 #include "platform/sql/error.h"
 #include "data/database/integrity.h"
 #include "support/async_test.h"
+#include "support/builders.h"
 #include "support/temp_dir.h"
 
 #include <QDateTime>
@@ -66,101 +67,64 @@ protected:
 
     // Runs a job on the database and returns its result.
     template<class F>
-    static auto job(F f)
-    {
-        return await(db().run(std::move(f)));
-    }
+    static auto job(F f) { return test::job(std::move(f)); }
 
     static QString seedGroup(const QString &name = QStringLiteral("Groupe Awa"))
     {
-        return job([name](sql::Connection &c) { return insert(c, GroupsCompanion{.name = Value(name)}); });
+        return seed(GroupRow{.name = name});
     }
 
     static QString seedHotel(const QString &name, const QString &groupId)
     {
-        return job([=](sql::Connection &c) {
-            return insert(c, HotelsCompanion{.name = Value(name),
-                                             .type = Value(HotelType::hotel),
-                                             .groupId = Value(groupId)});
-        });
+        return seed(HotelRow{.groupId = groupId, .name = name});
     }
 
     static QString seedUser(const QString &email, const QString &hotelId,
                             const QString &passwordHash = QStringLiteral("not-a-hash"))
     {
-        return job([=](sql::Connection &c) {
-            return insert(c, UsersCompanion{.synced = Value(true),
-                                            .name = Value(QStringLiteral("Awa")),
-                                            .phone = Value(QStringLiteral("690000000")),
-                                            .role = Value(UserRole::reception),
-                                            .email = Value(email),
-                                            .password = Value(passwordHash),
-                                            .isActive = Value(true),
-                                            .hotelId = Value(hotelId)});
-        });
+        return seed(UserRow{.email = email,
+                            .hotelId = hotelId,
+                            .name = QStringLiteral("Awa"),
+                            .password = passwordHash,
+                            .phone = QStringLiteral("690000000")});
     }
 
     static QString seedClient(const QString &idNumber, const QString &groupId)
     {
-        return job([=](sql::Connection &c) {
-            return insert(c, ClientsCompanion{.synced = Value(true),
-                                              .idNumber = Value(idNumber),
-                                              .name = Value(QStringLiteral("Client ") + idNumber),
-                                              .type = Value(ClientType::individual),
-                                              .phone = Value(QStringLiteral("677000000")),
-                                              .email = Value(QStringLiteral("client@example.org")),
-                                              .fidelityStatus = Value(FidelityStatus::silver),
-                                              .preferences = Value(QStringLiteral("calm")),
-                                              .groupId = Value(groupId)});
-        });
+        return seed(ClientRow{.idNumber = idNumber, .groupId = groupId});
     }
 
     static QString seedRoom(const QString &number, const QString &hotelId)
     {
-        return job([=](sql::Connection &c) {
-            return insert(c, RoomsCompanion{.number = Value(number),
-                                            .price = Value(15000.0),
-                                            .capacity = Value(2),
-                                            .floor = Value(1),
-                                            .hkStatus = Value(HKStatus::clean),
-                                            .occStatus = Value(OccupancyStatus::available),
-                                            .typeId = Value(QStringLiteral("type-1")),
-                                            .hotelId = Value(hotelId)});
-        });
+        return seed(RoomRow{.number = number,
+                            .typeId = QStringLiteral("type-1"),
+                            .hotelId = hotelId,
+                            .price = 15000.0,
+                            .synced = false});
     }
 
     static QString seedReservation(const QString &reference, const QString &clientId, const QString &roomId,
                                    StayStatus status = StayStatus::expected, bool cancelled = false)
     {
         const QDateTime checkIn = QDateTime(QDate(2025, 3, 1), QTime(12, 0));
-        return job([=](sql::Connection &c) {
-            return insert(c, ReservationsCompanion{.reference = Value(reference),
-                                                   .checkIn = Value(checkIn),
-                                                   .checkOut = Value(checkIn.addDays(2)),
-                                                   .stayStatus = Value(status),
-                                                   .paymentStatus = Value(PaymentStatus::pending),
-                                                   .isCancelled = Value(cancelled),
-                                                   .clientId = Value(clientId),
-                                                   .roomId = Value(roomId)});
-        });
+        return seed(StayRow{.roomId = roomId,
+                            .clientId = clientId,
+                            .checkIn = checkIn,
+                            .checkOut = checkIn.addDays(2),
+                            .stayStatus = status,
+                            .cancelled = cancelled,
+                            .reference = reference});
     }
 
     static QString seedMethod(const QString &label = QStringLiteral("Cash"))
     {
-        return job([label](sql::Connection &c) {
-            return insert(c, PaymentMethodsCompanion{.label = Value(label)});
-        });
+        return seed(MethodRow{.label = label});
     }
 
     static QString seedPayment(const QString &reservationId, const QString &methodId, double amount,
                                const QDateTime &date)
     {
-        return job([=](sql::Connection &c) {
-            return insert(c, PaymentsCompanion{.amount = Value(amount),
-                                               .date = Value(date),
-                                               .reservationId = Value(reservationId),
-                                               .paymentMethodId = Value(methodId)});
-        });
+        return seed(PaymentRow{.reservationId = reservationId, .methodId = methodId, .amount = amount, .date = date});
     }
 
     // Soft-deletes a row of any synchronised table, as the synchronisation's pull would.

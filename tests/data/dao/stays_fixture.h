@@ -38,37 +38,24 @@ protected:
         m_group = seedGroup();
         m_hotel = seedHotel(QStringLiteral("Hôtel du Lac"), m_group);
         m_actor = seedUser(QStringLiteral("admin@example.org"), m_hotel);
-        m_category = job([](sql::Connection &c) {
-            return insert(c, RoomCategoriesCompanion{.label = Value(QStringLiteral("Chambres"))});
-        });
+        m_category = seed(CategoryRow{});
         m_type = seedType(QStringLiteral("Double"), m_category);
         m_method = seedMethod();
     }
 
     static QString seedType(const QString &label, const QString &categoryId)
     {
-        return job([=](sql::Connection &c) {
-            return insert(c, RoomTypesCompanion{.label = Value(label), .categoryId = Value(categoryId)});
-        });
+        return seed(RoomTypeRow{.categoryId = categoryId, .label = label});
     }
 
     // A synchronised room of the hotel, of the fixture's type unless another is given.
     QString room(const QString &number, double price = 20000.0, std::optional<QString> typeId = std::nullopt,
                  std::optional<QString> hotelId = std::nullopt) const
     {
-        const QString type = typeId.value_or(m_type);
-        const QString hotel = hotelId.value_or(m_hotel);
-        return job([=](sql::Connection &c) {
-            return insert(c, RoomsCompanion{.synced = Value(true),
-                                            .number = Value(number),
-                                            .price = Value(price),
-                                            .capacity = Value(2),
-                                            .floor = Value(1),
-                                            .hkStatus = Value(HKStatus::clean),
-                                            .occStatus = Value(OccupancyStatus::available),
-                                            .typeId = Value(type),
-                                            .hotelId = Value(hotel)});
-        });
+        return seed(RoomRow{.number = number,
+                            .typeId = typeId.value_or(m_type),
+                            .hotelId = hotelId.value_or(m_hotel),
+                            .price = price});
     }
 
     QString client(const QString &idNumber) const { return seedClient(idNumber, m_group); }
@@ -84,17 +71,13 @@ protected:
     static QString stay(const QString &roomId, const QString &clientId, const Stay &s,
                         const QString &reference = QString())
     {
-        const QString ref = reference.isEmpty() ? QStringLiteral("R-") + generateUuid().left(8) : reference;
-        return job([=](sql::Connection &c) {
-            return insert(c, ReservationsCompanion{.reference = Value(ref),
-                                                   .checkIn = Value(s.checkIn),
-                                                   .checkOut = Value(s.checkOut),
-                                                   .stayStatus = Value(s.status),
-                                                   .paymentStatus = Value(PaymentStatus::pending),
-                                                   .isCancelled = Value(s.cancelled),
-                                                   .clientId = Value(clientId),
-                                                   .roomId = Value(roomId)});
-        });
+        return seed(StayRow{.roomId = roomId,
+                            .clientId = clientId,
+                            .checkIn = s.checkIn,
+                            .checkOut = s.checkOut,
+                            .stayStatus = s.status,
+                            .cancelled = s.cancelled,
+                            .reference = reference});
     }
 
     ManualClock m_clock{at(10)};

@@ -17,6 +17,7 @@
 #include "platform/crypto/bcrypt.h"
 #include "platform/state/state.h"
 #include "support/app_fixture.h"
+#include "support/builders.h"
 #include "base/helpers.h"
 
 #include <QCoreApplication>
@@ -41,12 +42,6 @@ QCoro::Task<void> call(std::shared_ptr<N> notifier, QCoro::Task<R> (N::*operatio
 class ProvidersTest : public AppFixture
 {
 protected:
-    template<class F>
-    static auto job(F f)
-    {
-        return await(db().run(std::move(f)));
-    }
-
     static QDateTime at(int month, int day, int hour = 12, int year = 2026)
     {
         return QDateTime(QDate(year, month, day), QTime(hour, 0));
@@ -56,21 +51,12 @@ protected:
     {
         AppFixture::SetUp();
         connectivity.setOnline(false);
-        m_group = job([](sql::Connection &c) {
-            return insert(c, GroupsCompanion{.name = Value(QStringLiteral("Groupe Awa"))});
-        });
-        m_hotel = hotel(QStringLiteral("Hôtel du Lac"));
+        const StockedHotel stocked = seedHotel();
+        m_group = stocked.group;
+        m_hotel = stocked.hotel;
         m_otherHotel = hotel(QStringLiteral("Hôtel de la Plage"));
-        const QString category = job([](sql::Connection &c) {
-            return insert(c, RoomCategoriesCompanion{.label = Value(QStringLiteral("Chambres"))});
-        });
-        m_type = job([category](sql::Connection &c) {
-            return insert(c, RoomTypesCompanion{.label = Value(QStringLiteral("Double")),
-                                                .categoryId = Value(category)});
-        });
-        m_method = job([](sql::Connection &c) {
-            return insert(c, PaymentMethodsCompanion{.label = Value(QStringLiteral("Cash"))});
-        });
+        m_type = stocked.roomType;
+        m_method = stocked.method;
         m_manager = user(QStringLiteral("manager@hotel.test"), UserRole::manager, m_hotel);
         m_reception = user(QStringLiteral("reception@hotel.test"), UserRole::reception, m_hotel);
     }
@@ -82,31 +68,14 @@ protected:
         AppFixture::TearDown();
     }
 
-    QString hotel(const QString &name) const
-    {
-        const QString group = m_group;
-        return job([=](sql::Connection &c) {
-            return insert(c, HotelsCompanion{.name = Value(name),
-                                             .type = Value(HotelType::hotel),
-                                             .groupId = Value(group)});
-        });
-    }
+    QString hotel(const QString &name) const { return seed(HotelRow{.groupId = m_group, .name = name}); }
 
     // A live local user who signs in offline with `password`.
     static QString user(const QString &email, UserRole role, const QString &hotelId)
     {
-        static const QString hash = crypto::bcryptHash(password(), 4);
-        return job([=](sql::Connection &c) {
-            return insert(c, UsersCompanion{.synced = Value(true),
-                                            .name = Value(email.section(QLatin1Char('@'), 0, 0)),
-                                            .role = Value(role),
-                                            .email = Value(email),
-                                            .password = Value(hash),
-                                            .isActive = Value(true),
-                                            .hotelId = Value(hotelId)});
-        });
+        return seed(UserRow{.email = email, .hotelId = hotelId, .role = role});
     }
-    static QString password() { return QStringLiteral("pw-1"); }
+    static QString password() { return staffPassword(); }
 
     void signIn(const QString &email)
     {
@@ -115,63 +84,23 @@ protected:
 
     QString room(const QString &number, std::optional<QString> hotelId = std::nullopt) const
     {
-        const QString hotel = hotelId.value_or(m_hotel);
-        const QString type = m_type;
-        return job([=](sql::Connection &c) {
-            return insert(c, RoomsCompanion{.synced = Value(true),
-                                            .number = Value(number),
-                                            .price = Value(20000.0),
-                                            .capacity = Value(2),
-                                            .floor = Value(1),
-                                            .hkStatus = Value(HKStatus::clean),
-                                            .occStatus = Value(OccupancyStatus::available),
-                                            .typeId = Value(type),
-                                            .hotelId = Value(hotel)});
-        });
+        return seed(RoomRow{.number = number, .typeId = m_type, .hotelId = hotelId.value_or(m_hotel)});
     }
 
-    QString client(const QString &idNumber) const
-    {
-        const QString group = m_group;
-        return job([=](sql::Connection &c) {
-            return insert(c, ClientsCompanion{.synced = Value(true),
-                                              .idNumber = Value(idNumber),
-                                              .name = Value(QStringLiteral("Client ") + idNumber),
-                                              .type = Value(ClientType::individual),
-                                              .phone = Value(QStringLiteral("677000000")),
-                                              .email = Value(QStringLiteral("client@example.org")),
-                                              .fidelityStatus = Value(FidelityStatus::silver),
-                                              .preferences = Value(QStringLiteral("calm")),
-                                              .groupId = Value(group)});
-        });
-    }
+    QString client(const QString &idNumber) const { return seed(ClientRow{.idNumber = idNumber, .groupId = m_group}); }
 
     // A stored reservation (written directly, as the synchronisation's pull would).
     static QString stay(const QString &roomId, const QString &clientId, const QDateTime &checkIn,
                         const QDateTime &checkOut, bool cancelled = false)
     {
-        return job([=](sql::Connection &c) {
-            return insert(
-                c, ReservationsCompanion{.reference = Value(QStringLiteral("R-") + generateUuid().left(8)),
-                                         .checkIn = Value(checkIn),
-                                         .checkOut = Value(checkOut),
-                                         .stayStatus = Value(StayStatus::expected),
-                                         .paymentStatus = Value(PaymentStatus::pending),
-                                         .isCancelled = Value(cancelled),
-                                         .clientId = Value(clientId),
-                                         .roomId = Value(roomId)});
-        });
+        return seed(StayRow{
+            .roomId = roomId, .clientId = clientId, .checkIn = checkIn, .checkOut = checkOut, .cancelled = cancelled});
     }
 
     QString payment(const QString &reservationId, double amount, const QDateTime &date) const
     {
-        const QString method = m_method;
-        return job([=](sql::Connection &c) {
-            return insert(c, PaymentsCompanion{.amount = Value(amount),
-                                               .date = Value(date),
-                                               .reservationId = Value(reservationId),
-                                               .paymentMethodId = Value(method)});
-        });
+        return seed(
+            PaymentRow{.reservationId = reservationId, .methodId = m_method, .amount = amount, .date = date});
     }
 
     // A reservation as the form hands it over: dates, room and a new client.

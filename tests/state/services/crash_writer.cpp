@@ -19,6 +19,7 @@
 #include "platform/net/connectivity.h"
 #include "platform/storage/memory_secure_store.h"
 #include "support/async_test.h"
+#include "support/builders.h"
 #include "support/loopback_server.h"
 
 #include <QCoreApplication>
@@ -104,29 +105,19 @@ void reservation()
     };
     const Seeded seeded = test::await(db().transaction([](sql::Connection &c) {
         Seeded s;
-        s.group = insert(c, GroupsCompanion{.name = Value(QStringLiteral("Groupe"))});
-        const QString hotel = insert(c, HotelsCompanion{.name = Value(QStringLiteral("Hôtel du Lac")),
-                                                        .type = Value(HotelType::hotel),
-                                                        .groupId = Value(s.group)});
-        s.user = insert(c, UsersCompanion{.name = Value(QStringLiteral("Awa")),
-                                          .role = Value(UserRole::reception),
-                                          .email = Value(QStringLiteral("awa@hotel.test")),
-                                          .password = Value(QStringLiteral("not-a-hash")),
-                                          .isActive = Value(true),
-                                          .hotelId = Value(hotel)});
-        const QString category =
-            insert(c, RoomCategoriesCompanion{.label = Value(QStringLiteral("Chambres"))});
-        const QString type = insert(
-            c, RoomTypesCompanion{.label = Value(QStringLiteral("Double")), .categoryId = Value(category)});
-        s.room = insert(c, RoomsCompanion{.number = Value(QStringLiteral("101")),
-                                          .price = Value(20000.0),
-                                          .capacity = Value(2),
-                                          .floor = Value(1),
-                                          .hkStatus = Value(HKStatus::clean),
-                                          .occStatus = Value(OccupancyStatus::available),
-                                          .typeId = Value(type),
-                                          .hotelId = Value(hotel)});
-        s.method = insert(c, PaymentMethodsCompanion{.label = Value(QStringLiteral("Cash"))});
+        const test::StockedHotel stocked =
+            test::insertRow(c, test::StockedHotelRow{.groupName = QStringLiteral("Groupe")});
+        s.group = stocked.group;
+        s.method = stocked.method;
+        s.user = test::insertRow(c, test::UserRow{.email = QStringLiteral("awa@hotel.test"),
+                                                  .hotelId = stocked.hotel,
+                                                  .name = QStringLiteral("Awa"),
+                                                  .password = QStringLiteral("not-a-hash"),
+                                                  .synced = false});
+        s.room = test::insertRow(c, test::RoomRow{.number = QStringLiteral("101"),
+                                                  .typeId = stocked.roomType,
+                                                  .hotelId = stocked.hotel,
+                                                  .synced = false});
         return s;
     }));
     const QDateTime noon(QDate::currentDate().addDays(10), QTime(12, 0));

@@ -11,6 +11,7 @@
 #include "data/database/tables.h"
 #include "platform/clock.h"
 #include "screens_fixture.h"
+#include "support/builders.h"
 #include "base/helpers.h"
 
 #include <QLabel>
@@ -21,12 +22,6 @@ namespace quelmo::test {
 class HotelScreensTest : public ScreensTest
 {
 protected:
-    template<class F>
-    static auto job(F f)
-    {
-        return await(db().run(std::move(f)));
-    }
-
     static QDateTime at(int month, int day, int hour = 12, int minute = 0, int year = 2026)
     {
         return QDateTime(QDate(year, month, day), QTime(hour, minute));
@@ -35,90 +30,45 @@ protected:
     void SetUp() override
     {
         ScreensTest::SetUp();
-        const QString group = job([](sql::Connection &c) {
-            return insert(c, GroupsCompanion{.name = Value(QStringLiteral("Groupe Teranga"))});
-        });
-        m_group = group;
-        job([group](sql::Connection &c) {
-            HotelsCompanion row{.name = Value(QStringLiteral("Hôtel Teranga")),
-                                .type = Value(HotelType::hotel),
-                                .groupId = Value(group)};
-            row.id = Value(QStringLiteral("h1"));
-            return insert(c, row);
-        });
-        const QString category = job([](sql::Connection &c) {
-            return insert(c, RoomCategoriesCompanion{.label = Value(QStringLiteral("Chambres"))});
-        });
-        m_type = job([category](sql::Connection &c) {
-            return insert(c, RoomTypesCompanion{.label = Value(QStringLiteral("Double")),
-                                                .categoryId = Value(category)});
-        });
-        m_method = job([](sql::Connection &c) {
-            return insert(c, PaymentMethodsCompanion{.label = Value(QStringLiteral("Cash"))});
-        });
+        const StockedHotel stocked = seedHotel({.groupName = QStringLiteral("Groupe Teranga"),
+                                                 .hotelName = QStringLiteral("Hôtel Teranga"),
+                                                 .hotelId = QStringLiteral("h1")});
+        m_group = stocked.group;
+        m_type = stocked.roomType;
+        m_method = stocked.method;
     }
 
     QString room(const QString &number, qint64 floor = 1) const
     {
-        const QString type = m_type;
-        return job([=](sql::Connection &c) {
-            return insert(c, RoomsCompanion{.synced = Value(true),
-                                            .number = Value(number),
-                                            .price = Value(20000.0),
-                                            .capacity = Value(2),
-                                            .floor = Value(floor),
-                                            .hkStatus = Value(HKStatus::clean),
-                                            .occStatus = Value(OccupancyStatus::available),
-                                            .typeId = Value(type),
-                                            .hotelId = Value(QStringLiteral("h1"))});
-        });
+        return seed(RoomRow{.number = number, .typeId = m_type, .hotelId = QStringLiteral("h1"), .floor = floor});
     }
 
     QString client(const QString &name) const
     {
-        const QString group = m_group;
-        return job([=](sql::Connection &c) {
-            return insert(c,
-                          ClientsCompanion{.synced = Value(true),
-                                           .idNumber = Value(QStringLiteral("CNI-") + generateUuid().left(8)),
-                                           .name = Value(name),
-                                           .type = Value(ClientType::individual),
-                                           .phone = Value(QStringLiteral("677000000")),
-                                           .email = Value(QStringLiteral("client@example.org")),
-                                           .fidelityStatus = Value(FidelityStatus::newClient),
-                                           .preferences = Value(QString()),
-                                           .groupId = Value(group)});
-        });
+        return seed(ClientRow{.idNumber = QStringLiteral("CNI-") + generateUuid().left(8),
+                              .groupId = m_group,
+                              .name = name,
+                              .fidelityStatus = FidelityStatus::newClient,
+                              .preferences = QString()});
     }
 
     static QString stay(const QString &roomId, const QString &clientId, const QDateTime &checkIn,
                         const QDateTime &checkOut, PaymentStatus status = PaymentStatus::pending,
                         bool cancelled = false, const QString &reference = {})
     {
-        const QString ref = reference.isEmpty() ? QStringLiteral("R-") + generateUuid().left(8) : reference;
-        return job([=](sql::Connection &c) {
-            return insert(c, ReservationsCompanion{.reference = Value(ref),
-                                                   .checkIn = Value(checkIn),
-                                                   .checkOut = Value(checkOut),
-                                                   .stayStatus = Value(StayStatus::expected),
-                                                   .paymentStatus = Value(status),
-                                                   .isCancelled = Value(cancelled),
-                                                   .clientId = Value(clientId),
-                                                   .roomId = Value(roomId)});
-        });
+        return seed(StayRow{.roomId = roomId,
+                            .clientId = clientId,
+                            .checkIn = checkIn,
+                            .checkOut = checkOut,
+                            .paymentStatus = status,
+                            .cancelled = cancelled,
+                            .reference = reference});
     }
 
     QString payment(const QString &reservationId, double amount, const QDateTime &date) const
     {
-        const QString method = m_method;
-        return job([=](sql::Connection &c) {
-            PaymentsCompanion row{.amount = Value(amount),
-                                  .date = Value(date),
-                                  .reservationId = Value(reservationId),
-                                  .paymentMethodId = Value(method)};
-            row.createdAt = Value(date);
-            return insert(c, row);
-        });
+        return seed(PaymentRow{
+            .reservationId = reservationId, .methodId = m_method, .amount = amount, .date = date, .createdAt = date});
     }
 
     // Puts the page alone in a 1366 x 768 window and shows it.

@@ -11,6 +11,7 @@
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/picture_file.h"
 #include "ui/pages/screens_fixture.h"
+#include "support/builders.h"
 #include "support/test_images.h"
 
 #include <QAbstractButton>
@@ -40,19 +41,11 @@ public:
 class SettingsPagesTest : public ScreensTest
 {
 protected:
-    template<class F>
-    static auto job(F f)
-    {
-        return await(db().run(std::move(f)));
-    }
-
     void SetUp() override
     {
         ScreensTest::SetUp();
         signIn();
-        m_group = job([](sql::Connection &c) {
-            return insert(c, GroupsCompanion{.name = Value(QStringLiteral("Groupe Awa"))});
-        });
+        m_group = seed(GroupRow{});
     }
 
     void TearDown() override
@@ -89,17 +82,11 @@ protected:
         });
     }
 
-    static QString category(const QString &label)
-    {
-        return job(
-            [=](sql::Connection &c) { return insert(c, RoomCategoriesCompanion{.label = Value(label)}); });
-    }
+    static QString category(const QString &label) { return seed(CategoryRow{.label = label}); }
 
     static QString roomType(const QString &label, const QString &categoryId)
     {
-        return job([=](sql::Connection &c) {
-            return insert(c, RoomTypesCompanion{.label = Value(label), .categoryId = Value(categoryId)});
-        });
+        return seed(RoomTypeRow{.categoryId = categoryId, .label = label});
     }
 
     static QString amenity(const QString &label)
@@ -110,17 +97,11 @@ protected:
     static QString room(const QString &number, const QString &typeId,
                         const QString &hotelId = QStringLiteral("h1"), double price = 25000.0)
     {
-        return job([=](sql::Connection &c) {
-            return insert(c, RoomsCompanion{.synced = Value(true),
-                                            .number = Value(number),
-                                            .price = Value(price),
-                                            .capacity = Value(2),
-                                            .floor = Value(1),
-                                            .hkStatus = Value(HKStatus::clean),
-                                            .occStatus = Value(OccupancyStatus::occupied),
-                                            .typeId = Value(typeId),
-                                            .hotelId = Value(hotelId)});
-        });
+        return seed(RoomRow{.number = number,
+                            .typeId = typeId,
+                            .hotelId = hotelId,
+                            .price = price,
+                            .occStatus = OccupancyStatus::occupied});
     }
 
     static void link(const QString &roomId, const QString &amenityId)

@@ -7,6 +7,7 @@
 #include "../screens_fixture.h"
 #include "data/dao/reservation_dao.h"
 #include "data/database/tables.h"
+#include "support/builders.h"
 #include "ui/common/custom_input.h"
 #include "ui/pages/reservation_form/form_fields.h"
 #include "ui/pages/reservation_form/reservation_form.h"
@@ -27,61 +28,38 @@ namespace quelmo::test {
 class ReservationFormTest : public ScreensTest
 {
 protected:
-    template<class F>
-    static auto job(F f)
-    {
-        return await(db().run(std::move(f)));
-    }
-
     void SetUp() override
     {
         ScreensTest::SetUp();
         job([](sql::Connection &c) {
-            GroupsCompanion group{.name = Value(QStringLiteral("Groupe Awa"))};
-            group.id = Value(QStringLiteral("g1"));
-            insert(c, group);
-            HotelsCompanion hotel{.name = Value(QStringLiteral("Hôtel du Lac")),
-                                  .type = Value(HotelType::hotel),
-                                  .groupId = Value(QStringLiteral("g1"))};
-            hotel.id = Value(QStringLiteral("h1"));
-            insert(c, hotel);
-            const QString category =
-                insert(c, RoomCategoriesCompanion{.label = Value(QStringLiteral("Chambres"))});
-            const QString type = insert(c, RoomTypesCompanion{.label = Value(QStringLiteral("Double")),
-                                                              .categoryId = Value(category)});
-            for (const QString &number : QStringList{u"101"_qs, u"102"_qs, u"103"_qs, u"104"_qs}) {
-                RoomsCompanion room{.number = Value(number),
-                                    .price = Value(20000.0),
-                                    .capacity = Value(2),
-                                    .floor = Value(1),
-                                    .hkStatus = Value(HKStatus::clean),
-                                    .occStatus = Value(OccupancyStatus::available),
-                                    .typeId = Value(type),
-                                    .hotelId = Value(QStringLiteral("h1"))};
-                room.id = Value(QStringLiteral("r") + number);
-                insert(c, room);
-            }
-            for (const QString &label : QStringList{u"Cash"_qs, u"Mobile Money"_qs}) {
-                PaymentMethodsCompanion method{.label = Value(label)};
-                method.id = Value(QStringLiteral("pm-") + label.left(1));
-                insert(c, method);
-            }
+            const StockedHotel stocked =
+                insertRow(c, StockedHotelRow{.groupId = QStringLiteral("g1"),
+                                             .hotelId = QStringLiteral("h1"),
+                                             .method = QString()});
+            for (const QString &number : QStringList{u"101"_qs, u"102"_qs, u"103"_qs, u"104"_qs})
+                insertRow(c, RoomRow{.number = number,
+                                     .typeId = stocked.roomType,
+                                     .hotelId = QStringLiteral("h1"),
+                                     .synced = false,
+                                     .id = QStringLiteral("r") + number});
+            for (const QString &label : QStringList{u"Cash"_qs, u"Mobile Money"_qs})
+                insertRow(c, MethodRow{.label = label, .id = QStringLiteral("pm-") + label.left(1)});
             for (const QString &label : QStringList{u"Breakfast"_qs, u"Spa"_qs}) {
                 ExtrasCompanion extra{
                     .label = Value(label), .price = Value(5000.0), .hotelId = Value(QStringLiteral("h1"))};
                 extra.id = Value(QStringLiteral("x-") + label);
                 insert(c, extra);
             }
-            ClientsCompanion client{.idNumber = Value(QStringLiteral("CNI-1")),
-                                    .name = Value(QStringLiteral("Moussa Diallo")),
-                                    .type = Value(ClientType::company),
-                                    .phone = Value(QString()),
-                                    .email = Value(QStringLiteral("moussa@example.org")),
-                                    .fidelityStatus = Value(FidelityStatus::gold),
-                                    .preferences = Value(QString()),
-                                    .groupId = Value(QStringLiteral("g1"))};
-            client.id = Value(QStringLiteral("c-moussa"));
-            insert(c, client);
+            insertRow(c, ClientRow{.idNumber = QStringLiteral("CNI-1"),
+                                   .groupId = QStringLiteral("g1"),
+                                   .name = QStringLiteral("Moussa Diallo"),
+                                   .type = ClientType::company,
+                                   .phone = QString(),
+                                   .email = QStringLiteral("moussa@example.org"),
+                                   .fidelityStatus = FidelityStatus::gold,
+                                   .preferences = QString(),
+                                   .synced = false,
+                                   .id = QStringLiteral("c-moussa")});
         });
         signIn();
         // Offline: no synchronisation run marks the new rows as sent while a test counts them.
@@ -179,16 +157,11 @@ protected:
     // another desk's, pulled by the synchronisation).
     static void holdRoom(const QString &roomId, const QString &reference)
     {
-        job([=](sql::Connection &c) {
-            insert(c, ReservationsCompanion{.reference = Value(reference),
-                                            .checkIn = Value(today()),
-                                            .checkOut = Value(today().addDays(1)),
-                                            .stayStatus = Value(StayStatus::expected),
-                                            .paymentStatus = Value(PaymentStatus::pending),
-                                            .isCancelled = Value(false),
-                                            .clientId = Value(QStringLiteral("c-moussa")),
-                                            .roomId = Value(roomId)});
-        });
+        seed(StayRow{.roomId = roomId,
+                     .clientId = QStringLiteral("c-moussa"),
+                     .checkIn = today(),
+                     .checkOut = today().addDays(1),
+                     .reference = reference});
     }
 
     // The stored reservations (every new row is still unsynchronised).

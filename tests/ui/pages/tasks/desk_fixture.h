@@ -12,7 +12,7 @@
 #include "state/providers/auth_provider.h"
 #include "state/providers/hotel_provider.h"
 #include "platform/clock.h"
-#include "platform/crypto/bcrypt.h"
+#include "support/builders.h"
 #include "ui/pages/screens_fixture.h"
 
 #include <QDateTime>
@@ -24,32 +24,15 @@ namespace quelmo::test {
 class DeskTest : public ScreensTest
 {
 protected:
-    template<class F>
-    static auto job(F f)
-    {
-        return await(db().run(std::move(f)));
-    }
-
     void SetUp() override
     {
         ScreensTest::SetUp();
         connectivity.setOnline(false);
-        group = job([](sql::Connection &c) {
-            return insert(c, GroupsCompanion{.name = Value(QStringLiteral("Groupe Lac"))});
-        });
-        const QString groupId = group;
-        hotel = job([groupId](sql::Connection &c) {
-            return insert(c, HotelsCompanion{.name = Value(QStringLiteral("Hôtel du Lac")),
-                                             .type = Value(HotelType::hotel),
-                                             .groupId = Value(groupId)});
-        });
-        const QString category = job([](sql::Connection &c) {
-            return insert(c, RoomCategoriesCompanion{.label = Value(QStringLiteral("Chambres"))});
-        });
-        roomType = job([category](sql::Connection &c) {
-            return insert(c, RoomTypesCompanion{.label = Value(QStringLiteral("Double")),
-                                                .categoryId = Value(category)});
-        });
+        const StockedHotel stocked =
+            seedHotel({.groupName = QStringLiteral("Groupe Lac"), .method = QString()});
+        group = stocked.group;
+        hotel = stocked.hotel;
+        roomType = stocked.roomType;
         room101 = room(QStringLiteral("101"));
         room102 = room(QStringLiteral("102"));
         manager =
@@ -72,37 +55,16 @@ protected:
         ScreensTest::TearDown();
     }
 
-    static QString staffPassword() { return QStringLiteral("pw-1"); }
+    static QString staffPassword() { return test::staffPassword(); }
 
     QString room(const QString &number) const
     {
-        const QString type = roomType;
-        const QString hotelId = hotel;
-        return job([=](sql::Connection &c) {
-            return insert(c, RoomsCompanion{.number = Value(number),
-                                            .price = Value(20000.0),
-                                            .capacity = Value(2),
-                                            .floor = Value(1),
-                                            .hkStatus = Value(HKStatus::clean),
-                                            .occStatus = Value(OccupancyStatus::available),
-                                            .typeId = Value(type),
-                                            .hotelId = Value(hotelId)});
-        });
+        return seed(RoomRow{.number = number, .typeId = roomType, .hotelId = hotel, .synced = false});
     }
 
     QString user(const QString &name, const QString &email, UserRole role) const
     {
-        static const QString hash = crypto::bcryptHash(staffPassword(), 4);
-        const QString hotelId = hotel;
-        return job([=](sql::Connection &c) {
-            return insert(c, UsersCompanion{.synced = Value(true),
-                                            .name = Value(name),
-                                            .role = Value(role),
-                                            .email = Value(email),
-                                            .password = Value(hash),
-                                            .isActive = Value(true),
-                                            .hotelId = Value(hotelId)});
-        });
+        return seed(UserRow{.email = email, .hotelId = hotel, .name = name, .role = role});
     }
 
     void task(const QString &label, const QString &description, TaskPriority priority, int day)

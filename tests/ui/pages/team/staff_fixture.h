@@ -11,7 +11,7 @@
 #include "ui/common/confirm_dialog.h"
 #include "state/providers/nav_provider.h"
 #include "ui/pages/screens_fixture.h"
-#include "platform/crypto/bcrypt.h"
+#include "support/builders.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,24 +22,12 @@ namespace quelmo::test {
 class StaffScreensTest : public ScreensTest
 {
 protected:
-    template<class F>
-    static auto job(F f)
-    {
-        return await(db().run(std::move(f)));
-    }
-
     void SetUp() override
     {
         ScreensTest::SetUp();
         connectivity.setOnline(false);
-        const QString group = job([](sql::Connection &c) {
-            return insert(c, GroupsCompanion{.name = Value(QStringLiteral("Groupe Lac"))});
-        });
-        hotelId = job([group](sql::Connection &c) {
-            return insert(c, HotelsCompanion{.name = Value(QStringLiteral("Hôtel du Lac")),
-                                             .type = Value(HotelType::hotel),
-                                             .groupId = Value(group)});
-        });
+        hotelId = seedHotel({.groupName = QStringLiteral("Groupe Lac"), .category = QString(), .method = QString()})
+                      .hotel;
         managerId = user(QStringLiteral("Mariam Fofana"), managerEmail, UserRole::manager);
         receptionId = user(QStringLiteral("Awa Ndiaye"), receptionEmail, UserRole::reception);
         ownerId = user(QStringLiteral("Paul Owona"), QStringLiteral("owner@hotel.test"), UserRole::owner);
@@ -48,20 +36,10 @@ protected:
     // A live local user of the hotel.
     QString user(const QString &name, const QString &email, UserRole role) const
     {
-        static const QString hash = crypto::bcryptHash(staffPassword(), 4);
-        const QString hotel = hotelId;
-        return job([=](sql::Connection &c) {
-            return insert(c, UsersCompanion{.synced = Value(true),
-                                            .name = Value(name),
-                                            .role = Value(role),
-                                            .email = Value(email),
-                                            .password = Value(hash),
-                                            .isActive = Value(true),
-                                            .hotelId = Value(hotel)});
-        });
+        return seed(UserRow{.email = email, .hotelId = hotelId, .name = name, .role = role});
     }
 
-    static QString staffPassword() { return QStringLiteral("pw-1"); }
+    static QString staffPassword() { return test::staffPassword(); }
 
     void signInAs(const QString &email)
     {
