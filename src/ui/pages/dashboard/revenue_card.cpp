@@ -86,11 +86,14 @@ void RevenueCard::watchPeriods(QObject *owner)
 {
     const state::Container &container = appContainer();
     const auto onChange = [this] { refresh(); };
-    // Both series are followed whichever view shows, so switching draws at once.
-    container.watch(weeklyMaxRevenueProvider(week()), owner, onChange);
-    container.watch(monthlyMaxRevenueProvider(year()), owner, onChange);
-    container.watch(weeklyRevenusProvider(week()), owner, onChange);
-    container.watch(monthlyRevenusProvider(year()), owner, onChange);
+    // The shown view's figures only: the year's are read when the month view is chosen.
+    if (view() == ChartView::week) {
+        container.watch(weeklyMaxRevenueProvider(week()), owner, onChange);
+        container.watch(weeklyRevenusProvider(week()), owner, onChange);
+    } else {
+        container.watch(monthlyMaxRevenueProvider(year()), owner, onChange);
+        container.watch(monthlyRevenusProvider(year()), owner, onChange);
+    }
 }
 
 QList<QPointF> RevenueCard::points() const

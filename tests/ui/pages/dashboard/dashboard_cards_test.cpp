@@ -113,6 +113,26 @@ TEST_F(DashboardCardsTest, RevenueCardDrawsTheWeekThenTheYearUpToTenPercentAbove
     EXPECT_EQ(card->bottomLabelsShown(), bottomLabels(ChartView::month));
 }
 
+TEST_F(DashboardCardsTest, AChartFollowsOnlyTheShownViewsFigures)
+{
+    // Two figures a view: the revenue's series and best day, or the occupancy's rooms and rates.
+    const std::function<ChartCard *()> cards[] = {[] { return new RevenueCard; },
+                                                  [] { return new OccupancyRateCard(Qt::blue, Qt::white); }};
+    // The card's own watches, not those of the widgets inside it.
+    const auto followed = [](const ChartCard *card) {
+        qsizetype count = 0;
+        for (const QObject *handle : card->findChildren<state::WatchHandleBase *>())
+            count += handle->parent()->parent() == card && !handle->parent()->isWidgetType();
+        return count;
+    };
+    for (const auto &make : cards) {
+        ChartCard *card = show(make());
+        EXPECT_EQ(followed(card), 2);
+        card->setView(ChartView::month);
+        EXPECT_EQ(followed(card), 2);
+    }
+}
+
 TEST_F(DashboardCardsTest, WithoutTakingsTheRevenueLineLiesOnZeroUnderAScaleOfItsOwn)
 {
     auto *card = show(new RevenueCard);
