@@ -550,9 +550,23 @@ std::optional<RowTarget> RecordView::actionAt(const QPoint &point, int *row) con
 
 void RecordView::mouseMoveEvent(QMouseEvent *event)
 {
+    const std::optional<QPoint> was = m_hover;
     m_hover = event->position().toPoint();
     viewport()->setCursor(actionAt(*m_hover) ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    viewport()->update();
+    if (placesRows()) {
+        // Only the row the pointer left and the one it is over change their look.
+        const auto rowUnder = [this](QPoint at) {
+            const int top = (at.y() + verticalOffset()) / std::max(1, m_style.height) * m_style.height -
+                            verticalOffset();
+            return QRect(0, top, viewport()->width(), m_style.height);
+        };
+        QRegion changed(rowUnder(*m_hover));
+        if (was)
+            changed += rowUnder(*was);
+        viewport()->update(changed.intersected(viewport()->rect()));
+    } else {
+        viewport()->update();
+    }
     QListView::mouseMoveEvent(event);
 }
 

@@ -140,6 +140,15 @@ TEST(RecordView, aScrollPaintsOnlyTheRowsItUncovers)
     list.rows.arrive();
     test::drainEvents();
     EXPECT_TRUE(regions.painted.isEmpty()) << regions.painted.boundingRect().height();
+
+    // The pointer going from one row to the next repaints those two rows.
+    const int top = height - bar->value() % height;
+    QTest::mouseMove(view->viewport(), QPoint(10, top + height / 2));
+    test::drainEvents();
+    regions.painted = {};
+    QTest::mouseMove(view->viewport(), QPoint(10, top + height + height / 2));
+    test::drainEvents();
+    EXPECT_EQ(regions.painted, QRegion(QRect(0, top, width, 2 * height)));
 }
 
 } // namespace
