@@ -173,7 +173,9 @@ void AppDatabase::migrate(sql::Connection &connection, const std::vector<SchemaE
             return;
         }
         // A new file, one restored from a dump (which keeps no version) or one of a version no
-        // release wrote: the whole creation; what it holds already is kept.
+        // release wrote: the whole creation; what it holds already is kept, its tables with the
+        // columns that later versions added (their keys are filled by the opening).
+        addStepColumns(c);
         createEntities(c, entities, true);
         c.setUserVersion(schemaVersion);
     });

@@ -78,6 +78,11 @@ struct SchemaStep
 // The application's steps in order, one per version after the first: the one to version 2 first.
 // A new step goes at the end, and schemaVersion and appSchemaEntities() follow it.
 const std::vector<SchemaStep> &appSchemaSteps();
+// Adds to the application's tables the columns its steps added after their creation (the sort
+// keys, a stay's departure) where a table lacks them, as the steps add them: a file restored from
+// a dump keeps no version, so its tables, made by an older release, are taken as they stand.
+// A table the file does not hold is left to the creation.
+void addStepColumns(sql::Connection &connection);
 
 // A connection to "quelmo_db.sqlite" that opens lazily: nothing happens until the first job.
 // The file lies in `folder`, or, when it is empty, in the per-user application-support folder

@@ -230,6 +230,28 @@ void staysKeepTheirDeparture(sql::Connection &c)
 
 } // namespace
 
+void addStepColumns(sql::Connection &connection)
+{
+    static const char *const s_columns[][3] = {
+        {"clients", "name_key", "TEXT NULL"},
+        {"rooms", "number_key", "TEXT NULL"},
+        {"reservations", "departed_at", "INTEGER NULL"},
+    };
+    for (const auto &[table, column, definition] : s_columns) {
+        const QString name = QString::fromLatin1(table);
+        const bool tableHeld =
+            !connection.selectValue(QStringLiteral("SELECT 1 FROM pragma_table_info(?)"), {sql::Value(name)})
+                 .isNull();
+        const bool columnHeld = !connection
+                                     .selectValue(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"),
+                                                  {sql::Value(name), sql::Value(QString::fromLatin1(column))})
+                                     .isNull();
+        if (tableHeld && !columnHeld)
+            connection.executeOnce(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3")
+                                       .arg(name, QLatin1String(column), QLatin1String(definition)));
+    }
+}
+
 const std::vector<SchemaStep> &appSchemaSteps()
 {
     static const std::vector<SchemaStep> s_steps{

@@ -3,6 +3,7 @@
 #include "data/database/takings_summary.h"
 #include "base/l10n/app_localizations.h"
 #include "platform/sql/error.h"
+#include "platform/sql/functions.h"
 #include "support/async_test.h"
 #include "support/temp_dir.h"
 #include "support/unwritable.h"
@@ -381,4 +382,43 @@ TEST_F(DatabaseFileTest, aFileMissingAnIndexOrATriggerOpensWithItMadeAgain)
         EXPECT_EQ(staleKeys, 0);
         EXPECT_FALSE(database->takeDamagedNotice().has_value());
     }
+}
+
+// A file of a release before the sort keys and the stays' departure, dumped and restored into a
+// new file (which keeps no version), opens with those columns added and every key filled.
+TEST_F(DatabaseFileTest, aDumpOfAnOlderReleaseRestoredOpensWithTheColumnsLaterVersionsAdded)
+{
+    makeFileWithUnsentRows(0, [](Connection &db) {
+        for (const char *insert : {
+                 "INSERT INTO rooms (id, number, price, capacity, floor, hk_status, occ_status, type_id, "
+                 "hotel_id) VALUES ('r1', 'A12', 1, 1, 1, 'clean', 'available', 't1', 'h1')",
+                 "INSERT INTO clients (id, id_number, name, type, phone, email, fidelity_status, "
+                 "preferences, group_id) VALUES ('c1', '1', 'Zoé', 'individual', '', '', 'newClient', '', "
+                 "'g1')",
+             })
+            db.execute(QString::fromUtf8(insert));
+    });
+    {
+        // What the older release's file held: no key, no departure, and a dump keeps no version.
+        auto other = Connection::open(file());
+        for (const char *statement : {
+                 "DROP INDEX client_group_name", "DROP INDEX client_name_unkept", "DROP TRIGGER client_name_renamed",
+                 "DROP INDEX room_hotel_number_key", "DROP INDEX room_number_unkept",
+                 "DROP TRIGGER room_number_renamed", "ALTER TABLE clients DROP COLUMN name_key",
+                 "ALTER TABLE rooms DROP COLUMN number_key", "ALTER TABLE reservations DROP COLUMN departed_at",
+                 "PRAGMA user_version = 0",
+             })
+            other->executeOnce(QString::fromLatin1(statement));
+    }
+    auto database = start();
+    const auto [nameKey, numberKey, departure] = test::await(database->run([](Connection &db) {
+        return std::tuple{db.selectValue(QStringLiteral("SELECT name_key FROM clients WHERE id = 'c1'")).toText(),
+                          db.selectValue(QStringLiteral("SELECT number_key FROM rooms WHERE id = 'r1'")).toText(),
+                          !db.selectValue(QStringLiteral("SELECT 1 FROM pragma_table_info('reservations') "
+                                                         "WHERE name = 'departed_at'"))
+                               .isNull()};
+    }));
+    EXPECT_EQ(nameKey, sql::nameKey(QStringLiteral("Zoé")));
+    EXPECT_EQ(numberKey, sql::numberKey(QStringLiteral("A12")));
+    EXPECT_TRUE(departure);
 }
