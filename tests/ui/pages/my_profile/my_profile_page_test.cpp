@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include <functional>
+
 using namespace quelmo;
 
 namespace {
@@ -65,6 +67,17 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return path;
+    }
+
+    // How many "User updated" lines the journal holds.
+    static int userUpdates()
+    {
+        return job([](sql::Connection &c) {
+            return int(
+                c.selectValue(QStringLiteral("SELECT COUNT(*) FROM \"activities\" WHERE \"label\" = ?"),
+                              {sql::Value(QStringLiteral("user_updated"))})
+                    .toInt64());
+        });
     }
 
     bool passwordIs(const QString &password) const
@@ -288,6 +301,91 @@ TEST_F(MyProfilePageTest, aPictureChangeKeepsTheUnsavedEditsOfTheOtherFields)
         test::spinUntil([&] { return stored(receptionId)->name == QStringLiteral("Awa N. Diallo"); }));
     EXPECT_EQ(stored(receptionId)->phone, QStringLiteral("+237 699 111 222"));
     EXPECT_EQ(stored(receptionId)->bytes, storedPicture(png, userPictureKeep));
+}
+
+// One save is one "User updated" line, whichever way it is confirmed from the keyboard or the
+// mouse; a password change writes none; a new picture is stored at once, as its own update with its
+// own line, and the save after it adds one more.
+TEST_F(MyProfilePageTest, eachSaveWritesOneJournalLineWhicheverWayItIsConfirmed)
+{
+    struct Way
+    {
+        const char *what;
+        std::function<void()> confirm;
+    };
+    const auto dialog = [] { return static_cast<QWidget *>(confirmation()); };
+    const QList<Way> ways{
+        {"Save clicked, Confirm clicked",
+         [&] {
+             click(screen()->saveButton());
+             answer(true);
+         }},
+        {"Save clicked, Enter on the dialog",
+         [&] {
+             click(screen()->saveButton());
+             ASSERT_NE(dialog(), nullptr);
+             QTest::keyClick(dialog(), Qt::Key_Return);
+         }},
+        {"Enter in the last field, Save clicked, Enter on the focused Confirm",
+         [&] {
+             QTest::keyClick(screen()->phoneInput()->lineEdit(), Qt::Key_Return);
+             test::drainEvents();
+             click(screen()->saveButton());
+             ASSERT_NE(dialog(), nullptr);
+             ASSERT_EQ(dialog()->focusWidget(), confirmation()->confirmButton());
+             QTest::keyClick(dialog()->focusWidget(), Qt::Key_Enter);
+         }},
+        {"Space on Save, Enter on Confirm, Enter on Save again",
+         [&] {
+             screen()->saveButton()->setFocus();
+             QTest::keyClick(screen()->saveButton(), Qt::Key_Space);
+             test::drainEvents();
+             ASSERT_NE(dialog(), nullptr);
+             QTest::keyClick(confirmation()->confirmButton(), Qt::Key_Return);
+             test::drainEvents();
+             QTest::keyClick(screen()->saveButton(), Qt::Key_Return);
+         }},
+    };
+    int round = 0;
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        toastOverlay()->dismissAll();
+        const int before = userUpdates();
+        const QString phone = QStringLiteral("+237 699 000 %1").arg(++round);
+        typeInto(screen()->phoneInput(), phone);
+        way.confirm();
+        ASSERT_TRUE(test::spinUntil([&] { return !toastMessages().isEmpty(); }));
+        test::drainEvents();
+        EXPECT_EQ(confirmation(), nullptr);
+        EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Update successful")});
+        EXPECT_EQ(stored(receptionId)->phone, phone);
+        EXPECT_EQ(userUpdates(), before + 1);
+    }
+
+    toastOverlay()->dismissAll();
+    const int beforePassword = userUpdates();
+    typePasswords(staffPassword(), QStringLiteral("new-pass"), QStringLiteral("new-pass"));
+    click(screen()->changePasswordButton());
+    answer(true);
+    ASSERT_TRUE(test::spinUntil([&] { return !toastMessages().isEmpty(); }));
+    EXPECT_TRUE(passwordIs(QStringLiteral("new-pass")));
+    EXPECT_EQ(userUpdates(), beforePassword);
+
+    toastOverlay()->dismissAll();
+    FakePicker picker;
+    const ScopedImageFileChooser useIt(picker);
+    const QByteArray png = test::pngOf(QSize(32, 32), Qt::green);
+    picker.path = writeFile(QStringLiteral("me.png"), png);
+    const int beforePicture = userUpdates();
+    click(screen()->avatar()->editButton());
+    ASSERT_TRUE(test::spinUntil([&] { return screen()->user() && screen()->user()->bytes; }));
+    test::drainEvents();
+    EXPECT_TRUE(toastMessages().isEmpty());
+    EXPECT_EQ(userUpdates(), beforePicture + 1);
+    click(screen()->saveButton());
+    answer(true);
+    ASSERT_TRUE(test::spinUntil([&] { return !toastMessages().isEmpty(); }));
+    EXPECT_EQ(userUpdates(), beforePicture + 2);
 }
 
 TEST_F(MyProfilePageTest, theAvatarPreviewsOnlyAPictureLink)
