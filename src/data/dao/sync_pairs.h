@@ -12,6 +12,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/table_access.h"
+#include "platform/sql/id_slices.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -53,11 +54,10 @@ QStringList markSyncedIfUnchanged(sql::Connection &connection, const TableDescri
     if (ids.isEmpty())
         return marked;
     connection.transaction([&](sql::Connection &c) {
-        // Read the pushed rows back in slices (SQLite limits bound parameters per statement).
-        constexpr qsizetype slice = 500;
-        for (qsizetype start = 0; start < ids.size(); start += slice) {
+        // The pushed rows are read back a slice of ids at a time.
+        sql::forEachIdSlice(ids, [&](const QList<QString> &part) {
             QStringList unchanged;
-            for (const R &stored : readRecords(c, table, col(&R::id).isIn(ids.mid(start, slice)))) {
+            for (const R &stored : readRecords(c, table, col(&R::id).isIn(part))) {
                 const Model *sent = byId.value(stored.id);
                 if (!sent || stored.synced || Model::fromData(stored).toJson() != sent->toJson())
                     continue;
@@ -66,7 +66,7 @@ QStringList markSyncedIfUnchanged(sql::Connection &connection, const TableDescri
             if (!unchanged.isEmpty())
                 update(c, C{.synced = Value(true)}, col(&R::id).isIn(unchanged));
             marked.append(unchanged);
-        }
+        });
         return 0;
     });
     return marked;

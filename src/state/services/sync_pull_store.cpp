@@ -295,9 +295,7 @@ QList<std::pair<QString, QString>> columnsOf(sql::Connection &connection, const 
                                              const QList<QString> &ids)
 {
     QList<std::pair<QString, QString>> pairs;
-    constexpr qsizetype slice = 500; // SQLite limits the parameters of one statement
-    for (qsizetype start = 0; start < ids.size(); start += slice) {
-        const QList<QString> part = ids.mid(start, slice);
+    sql::forEachIdSlice(ids, [&](const QList<QString> &part) {
         std::vector<sql::Value> params;
         for (const QString &id : part)
             params.push_back(sql::Value(id));
@@ -308,7 +306,7 @@ QList<std::pair<QString, QString>> columnsOf(sql::Connection &connection, const 
             pairs.append({row[0].isNull() ? QString() : row[0].toText(),
                           row[1].isNull() ? QString() : row[1].toText()});
         });
-    }
+    });
     return pairs;
 }
 

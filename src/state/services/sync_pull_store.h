@@ -7,6 +7,7 @@
 #include "data/dao/sync_dao.h"
 #include "state/services/sync_records.h"
 #include "state/services/unread_values.h"
+#include "platform/sql/id_slices.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -180,14 +181,14 @@ QHash<QString, R> localRows(sql::Connection &connection, const TableDescriptor<R
                             const std::vector<PullCandidate> &candidates)
 {
     QHash<QString, R> rows;
-    constexpr size_t slice = 500; // SQLite limits the parameters of one statement
-    for (size_t start = 0; start < candidates.size(); start += slice) {
-        QList<QString> ids;
-        for (size_t i = start; i < std::min(candidates.size(), start + slice); ++i)
-            ids.append(candidates[i].id);
-        for (R &row : readRecords(connection, table, col(&R::id).isIn(ids)))
+    QList<QString> ids;
+    ids.reserve(qsizetype(candidates.size()));
+    for (const PullCandidate &candidate : candidates)
+        ids.append(candidate.id);
+    sql::forEachIdSlice(ids, [&](const QList<QString> &part) {
+        for (R &row : readRecords(connection, table, col(&R::id).isIn(part)))
             rows.insert(row.id, std::move(row));
-    }
+    });
     return rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/sql/builders.h"
 #include "platform/sql/connection.h"
+#include "platform/sql/id_slices.h"
 
 #include <QStringList>
 
@@ -70,9 +71,7 @@ QHash<QString, UnreadFields> unreadValuesOf(sql::Connection &connection, const Q
         selected.append(sql::quoteIdentifier(column.sqlName));
         marked.append(QStringLiteral("substr(%1, 1, 1) = ?").arg(sql::quoteIdentifier(column.sqlName)));
     }
-    constexpr qsizetype slice = 500; // SQLite limits the parameters of one statement
-    for (qsizetype start = 0; start < ids.size(); start += slice) {
-        const QList<QString> part = ids.mid(start, slice);
+    sql::forEachIdSlice(ids, [&](const QList<QString> &part) {
         std::vector<sql::Value> params;
         for (const QString &id : part)
             params.push_back(sql::Value(id));
@@ -91,7 +90,7 @@ QHash<QString, UnreadFields> unreadValuesOf(sql::Connection &connection, const Q
             }
             found.insert(row[0].toText(), fields);
         });
-    }
+    });
     return found;
 }
 

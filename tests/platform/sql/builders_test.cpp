@@ -1,5 +1,8 @@
 #include "platform/sql/builders.h"
+#include "platform/sql/id_slices.h"
 #include "sql_fixture.h"
+
+#include <numeric>
 
 using namespace quelmo;
 using sql::Connection;
@@ -162,4 +165,27 @@ TEST_F(SqlBuildersOnFile, aggregatesAndHostileTextStayData)
     EXPECT_EQ(rows[1][QStringLiteral("n")].toInt64(), 2);
     EXPECT_EQ(rows[1][QStringLiteral("last")].toText(), hostile + QStringLiteral("3"));
     EXPECT_EQ(count(QStringLiteral("rooms")), 4);
+}
+
+TEST(SqlIdSlices, aListGoesInRunsOfAtMostFiveHundredInItsOrder)
+{
+    struct Case
+    {
+        qsizetype size;
+        QList<qsizetype> slices;
+    };
+    const Case cases[] = {{0, {}}, {1, {1}}, {500, {500}}, {501, {500, 1}}, {1250, {500, 500, 250}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        QList<int> items(c.size);
+        std::iota(items.begin(), items.end(), 0);
+        QList<qsizetype> slices;
+        QList<int> seen;
+        sql::forEachIdSlice(items, [&](const QList<int> &part) {
+            slices.append(part.size());
+            seen.append(part);
+        });
+        EXPECT_EQ(slices, c.slices);
+        EXPECT_EQ(seen, items);
+    }
 }
