@@ -1,10 +1,13 @@
 #include "ui/common/custom_input.h"
 
 #include "ui/common/field_message.h"
+#include "ui/common/text_style.h"
 #include "state/theme.h"
+#include "base/ui_data.h"
 #include "platform/widgets/svg_icon.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -46,6 +49,15 @@ CustomInput::CustomInput(const QString &label, InputOptions options, QWidget *pa
         m_eye->setObjectName(QStringLiteral("eyeAction"));
         connect(m_eye, &QAction::triggered, this, [this] { setObscured(!m_obscured); });
         setObscured(true);
+    }
+
+    if (!options.suffix.isEmpty()) {
+        m_suffix = new QLabel(options.suffix, m_edit);
+        m_suffix->setObjectName(QStringLiteral("inputSuffix"));
+        m_suffix->setTextFormat(Qt::PlainText);
+        m_suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setTextStyle(m_suffix, {.color = UIData::colors().grey});
+        m_edit->installEventFilter(this);
     }
 
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -118,6 +130,25 @@ void CustomInput::showError()
         m_edit->style()->polish(m_edit);
         m_edit->update();
     }
+}
+
+bool CustomInput::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::Resize || event->type() == QEvent::Polish))
+        placeSuffix();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The unit stands inside the field's right padding, and the text stops short of it.
+void CustomInput::placeSuffix()
+{
+    if (!m_suffix)
+        return;
+    constexpr int inset = 10; // the field's own padding
+    const QSize size = m_suffix->sizeHint();
+    m_suffix->setGeometry(m_edit->width() - inset - size.width(), (m_edit->height() - size.height()) / 2,
+                          size.width(), size.height());
+    m_edit->setTextMargins(0, 0, size.width() + 4, 0);
 }
 
 void CustomInput::setObscured(bool obscured)

@@ -26,6 +26,7 @@ struct InputOptions
     bool obscureText = false;   // hidden text, with an eye button at the end that shows it
     bool readOnly = false;
     QString placeholder{};
+    QString suffix{}; // a unit shown in grey at the end of the field ("FCFA"), never part of its text
     QColor eyeColor = QColor(0x94, 0x95, 0x97);
     int labelSpacing = 5; // between the label and the field, px
     int messageLines = 1; // the lines its message may take: more under a narrow field (FieldMessage)
@@ -78,17 +79,24 @@ public:
     void setObscured(bool obscured);
     // The eye at the end of an obscured field, else null.
     QAction *eyeAction() const { return m_eye; }
+    // The unit at the end of the field, or null without one.
+    QLabel *suffix() const { return m_suffix; }
 
 Q_SIGNALS:
     void textChanged(const QString &text);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showError();
+    void placeSuffix();
 
     QLabel *m_label;
     QLineEdit *m_edit;
     FieldMessage *m_error;
     QAction *m_eye = nullptr;
+    QLabel *m_suffix = nullptr;
     InputValidator m_validator;
     QColor m_eyeColor;
     std::optional<QString> m_checkMessage;

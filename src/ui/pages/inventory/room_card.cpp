@@ -172,7 +172,7 @@ QStringList RoomCard::amenityLabels() const
 
 QString RoomCard::priceText() const
 {
-    return formatDecimal(m_room.price, 1);
+    return m_room.price ? fcfaText(m_room.price) : QString();
 }
 
 QString RoomCard::capacityText() const

@@ -194,8 +194,9 @@ QWidget *RoomForm::buildBody()
     m_capacity = customInput(loc.pick(u"Capacité", u"Capacity"),
                              {.validator = validatorOf(nonNegativeIntValidator)}, body);
     m_floor = customInput(loc.floor(), {.validator = validatorOf(nonNegativeIntValidator)}, body);
-    m_price = customInput(loc.pick(u"Prix de base", u"Base price"),
-                          {.validator = validatorOf(nonNegativeNumValidator)}, body);
+    m_price = customInput(
+        loc.pick(u"Prix de base", u"Base price"),
+        {.validator = validatorOf(nonNegativeNumValidator), .suffix = QStringLiteral("FCFA")}, body);
     sizeRow->addWidget(m_capacity, 1);
     sizeRow->addWidget(m_floor, 1);
     sizeRow->addWidget(m_price, 1);

@@ -38,6 +38,13 @@ namespace {
 // grid are about 265 px wide, and a larger picture would leave the details no room.
 constexpr int pictureSize = 90;
 
+// The room's price for one night, in the currency every amount is written in: "20000 FCFA / Night".
+QString perNightText(const RoomModel &room, const AppLocalizations &loc)
+{
+    return (room.price ? fcfaText(room.price) : QString()) + QStringLiteral(" / ") +
+           loc.pick(u"Nuit", u"Night");
+}
+
 QPixmap roundedCover(const QByteArray &bytes, int size, qreal dpr)
 {
     const int device = qRound(size * dpr);
@@ -169,13 +176,12 @@ void SpaceCard::build()
     setFill(m_selected ? QBrush(colors.primary) : QBrush(Qt::NoBrush));
     setBorder(colors.lightGrey, m_selected ? 0 : 1);
     const QColor text = m_selected ? colors.background : palette().color(QPalette::WindowText);
-    setAccessibleName(
-        QStringList{QStringLiteral("No ") + m_room.number.value_or(QString()),
-                    m_room.roomType ? m_room.roomType->label.value_or(QString()) : QString(),
-                    m_room.hkStatus ? toTranslate(*m_room.hkStatus, loc) : QString(),
-                    formatDecimal(m_room.price, 1) + u'/' + loc.pick(u"Nuit", u"Night"),
-                    loc.floor() + u' ' + (m_room.floor ? QString::number(*m_room.floor) : QString())}
-            .join(u", "));
+    const QStringList named{QStringLiteral("No ") + m_room.number.value_or(QString()),
+                            m_room.roomType ? m_room.roomType->label.value_or(QString()) : QString(),
+                            m_room.hkStatus ? toTranslate(*m_room.hkStatus, loc) : QString(),
+                            perNightText(m_room, loc),
+                            loc.floor() + u' ' + (m_room.floor ? QString::number(*m_room.floor) : QString())};
+    setAccessibleName(named.join(u", "));
 
     delete m_content;
     m_content = new QWidget(this);
@@ -232,7 +238,7 @@ void SpaceCard::build()
     setTextStyle(type, {.color = text});
     details->addWidget(type);
     details->addSpacing(2);
-    auto *price = new QLabel(formatDecimal(m_room.price, 1) + u'/' + loc.pick(u"Nuit", u"Night"), m_content);
+    auto *price = new QLabel(perNightText(m_room, loc), m_content);
     price->setObjectName(QStringLiteral("spacePrice"));
     price->setTextFormat(Qt::PlainText);
     price->setAlignment(Qt::AlignRight | Qt::AlignTop);

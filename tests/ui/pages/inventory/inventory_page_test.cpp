@@ -17,6 +17,8 @@
 #include <QComboBox>
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
 
 using namespace quelmo;
 
@@ -40,20 +42,28 @@ void press(InventoryPage *page, const QRect &place)
     test::drainEvents();
 }
 
-// Large prices are written out in full, on the card and in the form, never in exponent form.
+// Large prices are written out in full, on the card and in the form, never in exponent form; the
+// card writes the currency as every amount does, the form's field shows it after the number.
 TEST_F(InventoryPageTest, largePricesReadAsDecimalsOnTheCardAndInTheForm)
 {
     room(QStringLiteral("101"), doubleType, QStringLiteral("h1"), 100000.0);
     room(QStringLiteral("102"), doubleType, QStringLiteral("h1"), 1250000.5);
     auto *page = show(new InventoryPage);
     ASSERT_TRUE(until([&] { return page->cardCount() == 2 && page->card(0) && page->card(1); }));
-    EXPECT_EQ(page->card(0)->priceText(), QStringLiteral("100000.0"));
-    EXPECT_EQ(page->card(1)->priceText(), QStringLiteral("1250000.5"));
+    EXPECT_EQ(page->card(0)->priceText(), QStringLiteral("100000 FCFA"));
+    EXPECT_EQ(page->card(1)->priceText(), QStringLiteral("1250000.5 FCFA"));
     press(page, page->card(0)->actionRect(RoomCard::editAction));
     settle();
     auto *form = openDialog<RoomForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->priceInput()->text(), QStringLiteral("100000.0"));
+    const QLabel *unit = form->priceInput()->suffix();
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->text(), QStringLiteral("FCFA"));
+    EXPECT_TRUE(unit->isVisible());
+    const QLineEdit *field = form->priceInput()->lineEdit();
+    EXPECT_TRUE(field->rect().contains(unit->geometry()));
+    EXPECT_GE(field->textMargins().right(), unit->width());
 }
 
 // What a button shows of its text: "&&" is one "&", a single "&" marks a shortcut and is hidden.
@@ -113,7 +123,7 @@ TEST_F(InventoryPageTest, cardsShowEachRoomAndTheChipsNarrowThemByCategory)
         EXPECT_EQ(card->typeText(), QStringLiteral("Double"));
         EXPECT_EQ(card->amenityLabels().size(), 2);
         EXPECT_TRUE(card->amenityLabels().contains(QStringLiteral("Wi-Fi")));
-        EXPECT_EQ(card->priceText(), QStringLiteral("25000.0"));
+        EXPECT_EQ(card->priceText(), QStringLiteral("25000 FCFA"));
         EXPECT_EQ(card->capacityText(), QStringLiteral("2"));
         EXPECT_EQ(card->floorText(), QStringLiteral("1"));
 

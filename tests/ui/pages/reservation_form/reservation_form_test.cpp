@@ -147,7 +147,7 @@ TEST_F(ReservationFormFlowTest, theSpaceStepRequiresARoomAndShowsTheTappedOneSel
     }
     SpaceCard *chosen = card(form, QStringLiteral("101"));
     EXPECT_EQ(chosen->findChild<QLabel *>(QStringLiteral("spacePrice"))->text(),
-              QStringLiteral("20000.0/Night"));
+              QStringLiteral("20000 FCFA / Night"));
     EXPECT_EQ(chosen->findChild<QLabel *>(QStringLiteral("spaceFloor"))->text(), QStringLiteral("Floor 1"));
     EXPECT_TRUE(spinUntil([&] { return chosen->pictureState() == QStringLiteral("default"); }))
         << chosen->pictureState().toStdString();

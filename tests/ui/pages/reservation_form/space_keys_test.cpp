@@ -75,7 +75,7 @@ TEST_F(SpaceKeysTest, theRoomCardsAreOneTabStopWalkedByTheArrows)
     QAccessibleInterface *chosen = QAccessible::queryAccessibleInterface(card(form, u"103"_s));
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->role(), QAccessible::RadioButton);
-    EXPECT_EQ(chosen->text(QAccessible::Name), u"No 103, Double, Clean, 20000.0/Night, Floor 1"_s);
+    EXPECT_EQ(chosen->text(QAccessible::Name), u"No 103, Double, Clean, 20000 FCFA / Night, Floor 1"_s);
     EXPECT_TRUE(chosen->state().checked);
     QAccessibleInterface *other = QAccessible::queryAccessibleInterface(first);
     EXPECT_FALSE(other->state().checked);
