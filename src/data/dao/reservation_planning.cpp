@@ -46,19 +46,20 @@ QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &stat
             missingGuests.insert(clientId);
             return;
         }
-        stays.append(ReservationModel{
-            .id = row[0].toText(),
-            .checkIn = time(row[3]),
-            .checkOut = time(row[4]),
-            .stayStatus = row[5].isNull() ? std::nullopt
-                                          : std::optional(fromSqlValue(row[5], FieldTag<StayStatus>())),
-            .paymentStatus = row[6].isNull()
-                                 ? std::nullopt
-                                 : std::optional(fromSqlValue(row[6], FieldTag<PaymentStatus>())),
-            .clientId = clientId,
-            .roomId = row[1].toText(),
-            .client = ClientModel{.id = clientId, .name = row[7].toText()},
-        });
+        // Filled in place: a model is large, and most of its fields stay empty here.
+        ReservationModel &stay = stays.emplaceBack();
+        stay.id = row[0].toText();
+        stay.checkIn = time(row[3]);
+        stay.checkOut = time(row[4]);
+        if (!row[5].isNull())
+            stay.stayStatus = fromSqlValue(row[5], FieldTag<StayStatus>());
+        if (!row[6].isNull())
+            stay.paymentStatus = fromSqlValue(row[6], FieldTag<PaymentStatus>());
+        stay.clientId = clientId;
+        stay.roomId = row[1].toText();
+        ClientModel &guest = stay.client.emplace();
+        guest.id = clientId;
+        guest.name = row[7].toText();
     });
     return stays;
 }
