@@ -46,19 +46,20 @@ QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &stat
             missingGuests.insert(clientId);
             return;
         }
-        stays.append(ReservationModel{
-            .id = row[0].toText(),
-            .checkIn = time(row[3]),
-            .checkOut = time(row[4]),
-            .stayStatus = row[5].isNull() ? std::nullopt
-                                          : std::optional(fromSqlValue(row[5], FieldTag<StayStatus>())),
-            .paymentStatus = row[6].isNull()
-                                 ? std::nullopt
-                                 : std::optional(fromSqlValue(row[6], FieldTag<PaymentStatus>())),
-            .clientId = clientId,
-            .roomId = row[1].toText(),
-            .client = ClientModel{.id = clientId, .name = row[7].toText()},
-        });
+        // Filled in place: a model is large, and most of its fields stay empty here.
+        ReservationModel &stay = stays.emplaceBack();
+        stay.id = row[0].toText();
+        stay.checkIn = time(row[3]);
+        stay.checkOut = time(row[4]);
+        if (!row[5].isNull())
+            stay.stayStatus = fromSqlValue(row[5], FieldTag<StayStatus>());
+        if (!row[6].isNull())
+            stay.paymentStatus = fromSqlValue(row[6], FieldTag<PaymentStatus>());
+        stay.clientId = clientId;
+        stay.roomId = row[1].toText();
+        ClientModel &guest = stay.client.emplace();
+        guest.id = clientId;
+        guest.name = row[7].toText();
     });
     return stays;
 }
@@ -69,7 +70,9 @@ Stream<QList<RoomModel>> ReservationDao::watchPlanningRooms(QString hotelId, std
                                                             std::optional<QDateTime> to)
 {
     // Per room, its first arrival: a subquery that walks the room's stays by check-in and stops at
-    // the first one that counts, so the whole period's stays are never read.
+    // the first one that counts, so the whole period's stays are never read. It runs once per room,
+    // for the sort: a room without one sorts first (NULL) and is skipped while reading, since a
+    // condition on it would run the subquery a second time.
     const sql::Statement first =
         sql::Select(ReservationsTable().sqlName())
             .join(ClientsTable().sqlName(),
@@ -95,7 +98,6 @@ Stream<QList<RoomModel>> ReservationDao::watchPlanningRooms(QString hotelId, std
         .join(types.sqlName(),
               col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
         .where(col(&Room::hotelId).eq(hotelId) && col(&Room::deletedAt).isNull())
-        .where(sql::Expr::column(QStringLiteral("first_arrival")).isNotNull())
         .orderBy(sql::Expr::column(QStringLiteral("first_arrival")))
         .orderBy(col(&Room::number));
     // The rows change only for a stay arriving within the period (or a change of the rooms, their
@@ -106,6 +108,8 @@ Stream<QList<RoomModel>> ReservationDao::watchPlanningRooms(QString hotelId, std
                       [statement = select.build()](sql::Connection &c) {
                           QList<RoomModel> found;
                           c.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
+                              if (row[6].isNull())
+                                  return;
                               const std::optional<QString> typeId =
                                   row[3].isNull() ? std::nullopt : std::optional(row[3].toText());
                               found.append(RoomModel{

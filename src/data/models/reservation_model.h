@@ -109,6 +109,15 @@ struct ReservationModel
     ReservationModel copyWith(const ReservationCopy &changes = {}) const;
 };
 
+} // namespace quelmo
+
+// A model holds Qt's implicitly shared values, plain numbers and optionals of them, none of which
+// points into itself: a list of thousands of them (a month of stays) grows by moving its memory
+// at once rather than each model in turn.
+Q_DECLARE_TYPEINFO(quelmo::ReservationModel, Q_RELOCATABLE_TYPE);
+
+namespace quelmo {
+
 // The booking of an extra on a reservation (the link record).
 struct ReservationExtraModel
 {

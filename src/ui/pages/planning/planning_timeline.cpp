@@ -109,23 +109,30 @@ double PlanningTimeline::dayOffset(const QDateTime &time) const
 void PlanningTimeline::layoutTiles()
 {
     m_tiles.clear();
+    m_tiles.reserve(m_reservations.size());
     m_rowTiles = QList<QList<int>>(m_rows.size());
     m_rowLanes = QList<int>(m_rows.size(), 1);
     QHash<QString, int> rowOf;
+    rowOf.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i)
-        rowOf.insert(m_rows[i].roomId, i);
+        rowOf.insert(std::as_const(m_rows)[i].roomId, i);
     const double days = dayCount();
-    for (int i = 0; i < m_reservations.size(); ++i) {
-        const ReservationModel &reservation = m_reservations[i];
-        if (!reservation.roomId || !reservation.checkIn || !reservation.checkOut ||
-            !rowOf.contains(*reservation.roomId))
+    // Read through a const view: the list is shared with the provider's value, and a write access
+    // would copy every reservation.
+    const QList<ReservationModel> &reservations = m_reservations;
+    for (int i = 0; i < reservations.size(); ++i) {
+        const ReservationModel &reservation = reservations[i];
+        if (!reservation.roomId || !reservation.checkIn || !reservation.checkOut)
+            continue;
+        const auto row = rowOf.constFind(*reservation.roomId);
+        if (row == rowOf.cend())
             continue;
         const double start = dayOffset(*reservation.checkIn);
         const double end = std::max(dayOffset(*reservation.checkOut), start);
         if (end <= 0 || start >= days)
             continue;
         Tile tile{.reservation = i,
-                  .row = rowOf.value(*reservation.roomId),
+                  .row = *row,
                   .startDay = std::max(start, 0.0),
                   .endDay = std::min(end, days),
                   .color = toColor(reservation.paymentStatus.value_or(PaymentStatus::pending)),
@@ -363,8 +370,9 @@ void PlanningTimeline::paintRoomHeaders(QPainter &painter, int height) const
     const QFontMetrics numberMetrics(numberFont);
     const QFontMetrics typeMetrics(typeFont);
     const QFontMetrics floorMetrics(floorFont);
+    static const RoomModel noRoom;
     for (int row = firstRow; row <= lastRow; ++row) {
-        const RoomModel room = m_rows[row].room.value_or(RoomModel{});
+        const RoomModel &room = m_rows[row].room ? *m_rows[row].room : noRoom;
         const int top = column.top() - sy + row * height;
         painter.setPen(QPen(colors.lightGrey, 1));
         painter.drawLine(0, top + height, column.right(), top + height);
@@ -455,7 +463,7 @@ void PlanningTimeline::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !pressed)
         return;
     if (reservationAt(event->position().toPoint()) == pressed && *pressed < m_reservations.size())
-        Q_EMIT reservationTapped(m_reservations[*pressed]);
+        Q_EMIT reservationTapped(std::as_const(m_reservations)[*pressed]);
 }
 
 void PlanningTimeline::mouseMoveEvent(QMouseEvent *event)
