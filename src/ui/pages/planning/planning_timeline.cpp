@@ -115,8 +115,10 @@ void PlanningTimeline::layoutTiles()
     for (int i = 0; i < m_rows.size(); ++i)
         rowOf.insert(m_rows[i].roomId, i);
     const double days = dayCount();
+    // Read through const access: the list is shared with the watch that gave it, and a non-const
+    // index would copy every stay of the month.
     for (int i = 0; i < m_reservations.size(); ++i) {
-        const ReservationModel &reservation = m_reservations[i];
+        const ReservationModel &reservation = m_reservations.at(i);
         if (!reservation.roomId || !reservation.checkIn || !reservation.checkOut ||
             !rowOf.contains(*reservation.roomId))
             continue;
@@ -455,7 +457,7 @@ void PlanningTimeline::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !pressed)
         return;
     if (reservationAt(event->position().toPoint()) == pressed && *pressed < m_reservations.size())
-        Q_EMIT reservationTapped(m_reservations[*pressed]);
+        Q_EMIT reservationTapped(m_reservations.at(*pressed));
 }
 
 void PlanningTimeline::mouseMoveEvent(QMouseEvent *event)
