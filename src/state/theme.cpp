@@ -2,7 +2,9 @@
 
 #include "base/ui_data.h"
 
+#include <QByteArray>
 #include <QFontDatabase>
+#include <QResource>
 
 namespace quelmo {
 namespace {
@@ -18,7 +20,16 @@ void loadBundledFonts()
 {
     for (const char *font : bundledFonts) {
         // A font that fails to load leaves the system's fonts in charge; nothing else changes.
-        QFontDatabase::addApplicationFont(QString::fromLatin1(font));
+        const QString path = QString::fromLatin1(font);
+        // The fonts are compiled in uncompressed: the font database and FreeType read them where
+        // the program's image holds them. Added by their path, each would be copied to the heap
+        // once for the database and again for every face drawn with it.
+        const QResource resource(path);
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+            QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())));
+        else
+            QFontDatabase::addApplicationFont(path);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResource>
 #include <QStyle>
 #include <gtest/gtest.h>
 
@@ -32,8 +33,12 @@ TEST(UIData, enumerationColoursHaveTheirArgbValues)
 
 TEST(CustomTheme, fontIsTheBundledLato)
 {
-    for (const char *file : {"Regular", "Medium", "Semibold", "Bold"})
-        EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/Lato-%1.ttf").arg(QLatin1String(file)))) << file;
+    // Stored as they are: the font database reads them in place, with no copy on the heap.
+    for (const char *file : {"Regular", "Medium", "Semibold", "Bold"}) {
+        const QString path = QStringLiteral(":/fonts/Lato-%1.ttf").arg(QLatin1String(file));
+        EXPECT_TRUE(QFile::exists(path)) << file;
+        EXPECT_EQ(QResource(path).compressionAlgorithm(), QResource::NoCompression) << file;
+    }
     const AppTheme &theme = CustomTheme::lightTheme();
     EXPECT_EQ(QFontInfo(theme.font).family(), QStringLiteral("Lato"));
     EXPECT_EQ(theme.font.pixelSize(), 14);

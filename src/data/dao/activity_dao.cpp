@@ -34,15 +34,20 @@ namespace {
 // The live entries of the hotel's live users, within the filter's period when one is given. The
 // entries drive the scan, through their index on the date: a day's entries are read alone, never
 // every entry of the hotel's users to keep a day of them.
+sql::Expr entriesWhere(const QString &hotelId, const std::optional<ActivityFilter> &filter)
+{
+    sql::Expr where =
+        col(&User::hotelId).eq(hotelId) && col(&Activity::deletedAt).isNull() && col(&User::deletedAt).isNull();
+    if (filter)
+        where = where && col(&Activity::date).ge(filter->from) && col(&Activity::date).lt(filter->to);
+    return where;
+}
+
 JoinedSelect entriesOf(const QString &hotelId, const std::optional<ActivityFilter> &filter)
 {
     JoinedSelect query(ActivitiesTable{});
     query.keepJoinOrder();
-    query.join(UsersTable(), col(&User::id).eq(col(&Activity::userId)))
-        .where(col(&User::hotelId).eq(hotelId) && col(&Activity::deletedAt).isNull() &&
-               col(&User::deletedAt).isNull());
-    if (filter)
-        query.where(col(&Activity::date).ge(filter->from) && col(&Activity::date).lt(filter->to));
+    query.join(UsersTable(), col(&User::id).eq(col(&Activity::userId))).where(entriesWhere(hotelId, filter));
     return query;
 }
 
@@ -62,6 +67,20 @@ Stream<QList<ActivityModel>> ActivityDao::watchByHotelId(const QString &hotelId,
         for (const JoinedRow &row : query.read(connection))
             entries.append(entryOf(row));
         return entries;
+    });
+}
+
+Stream<qint64> ActivityDao::watchCountByHotelId(const QString &hotelId, const std::optional<ActivityFilter> &filter)
+{
+    // The same entries counted by SQLite: a busy day's thousands of entries are not read as
+    // models to give one number.
+    sql::Select counted(ActivitiesTable().sqlName());
+    counted.keepJoinOrder();
+    counted.join(UsersTable().sqlName(), col(&User::id).eq(col(&Activity::userId)))
+        .column(sql::countAll())
+        .where(entriesWhere(hotelId, filter));
+    return db().watch(counted.tables(), [statement = counted.build()](sql::Connection &connection) {
+        return connection.selectValue(statement.sql, statement.params).toInt64();
     });
 }
 

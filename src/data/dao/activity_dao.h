@@ -87,6 +87,9 @@ public:
     static Stream<QList<ActivityModel>> watchByHotelId(const QString &hotelId,
                                                        const std::optional<ActivityFilter> &filter);
 
+    // How many of those entries there are, again after every write to "activities" or "users".
+    static Stream<qint64> watchCountByHotelId(const QString &hotelId, const std::optional<ActivityFilter> &filter);
+
     // The same entries as a list read page by page (Paged), the latest first: the journal's. A new
     // first page after every write to "activities" or "users".
     static Stream<Paged<ActivityModel>> watchPages(QString hotelId, std::optional<ActivityFilter> filter);

@@ -87,6 +87,25 @@ QSize svgSize(const QString &path, QSize size)
     return fitted(renderer.defaultSize(), size);
 }
 
+QPixmap drawSvg(const QString &path, QSize size, const QColor &color, qreal devicePixelRatio)
+{
+    QSvgRenderer renderer(readSvg(path, color));
+    if (!renderer.isValid())
+        return {};
+    const QSize logical = fitted(renderer.defaultSize(), size);
+    if (logical.isEmpty())
+        return {};
+    QPixmap pixmap((QSizeF(logical) * devicePixelRatio).toSize());
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+    }
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
 QPixmap renderSvg(const QString &path, QSize size, const QColor &color, qreal devicePixelRatio)
 {
     const QString key = QStringLiteral("quelmo-svg|%1|%2x%3|%4|%5")
@@ -98,22 +117,9 @@ QPixmap renderSvg(const QString &path, QSize size, const QColor &color, qreal de
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-
-    QSvgRenderer renderer(readSvg(path, color));
-    if (!renderer.isValid())
-        return {};
-    const QSize logical = fitted(renderer.defaultSize(), size);
-    if (logical.isEmpty())
-        return {};
-    pixmap = QPixmap((QSizeF(logical) * devicePixelRatio).toSize());
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter);
-    }
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    QPixmapCache::insert(key, pixmap);
+    pixmap = drawSvg(path, size, color, devicePixelRatio);
+    if (!pixmap.isNull())
+        QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

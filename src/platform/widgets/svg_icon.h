@@ -18,6 +18,10 @@ namespace quelmo::widgets {
 //                                label->devicePixelRatioF()));
 QPixmap renderSvg(const QString &path, QSize size, const QColor &color = {}, qreal devicePixelRatio = 1.0);
 
+// The same picture drawn afresh and kept nowhere: for one as large as a screen, which the widget
+// that shows it holds while it shows rather than the shared cache for as long as the program runs.
+QPixmap drawSvg(const QString &path, QSize size, const QColor &color = {}, qreal devicePixelRatio = 1.0);
+
 // The picture's proportions-keeping size for a wanted width or height (the other one 0); the
 // picture's own size when both are 0. An invalid size when the file cannot be read.
 QSize svgSize(const QString &path, QSize size = {});

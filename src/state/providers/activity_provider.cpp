@@ -14,4 +14,13 @@ const state::StreamProviderFamily<QList<ActivityModel>, std::optional<ActivityFi
     },
     state::AutoDispose);
 
+const state::StreamProviderFamily<qint64, std::optional<ActivityFilter>> activityCountProvider(
+    [](state::Ref &ref, const std::optional<ActivityFilter> &filter) -> Stream<qint64> {
+        const std::optional<QString> hotelId = ref.watch(authUserHotelIdProvider);
+        if (!hotelId)
+            return {};
+        return ActivityDao::watchCountByHotelId(*hotelId, filter);
+    },
+    state::AutoDispose);
+
 } // namespace quelmo

@@ -15,5 +15,8 @@ namespace quelmo {
 // AsyncValue<QList<ActivityModel>>; auto-disposing.
 extern const state::StreamProviderFamily<QList<ActivityModel>, std::optional<ActivityFilter>>
     activitiesProvider;
+// How many entries activitiesProvider would give, counted without reading them.
+// AsyncValue<qint64>; auto-disposing.
+extern const state::StreamProviderFamily<qint64, std::optional<ActivityFilter>> activityCountProvider;
 
 } // namespace quelmo

@@ -219,6 +219,14 @@ void RecordView::changeEvent(QEvent *event)
     QListView::changeEvent(event);
 }
 
+void RecordView::hideEvent(QHideEvent *event)
+{
+    // A hidden list paints nothing: its backdrop would only hold a viewport's worth of pixels
+    // for every page visited. It is made again from the parents when the list shows.
+    m_backdrop = QPixmap();
+    QListView::hideEvent(event);
+}
+
 void RecordView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                              const QList<int> &roles)
 {

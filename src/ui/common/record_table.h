@@ -86,7 +86,10 @@ private:
 // and rows that arrive (a page) only lengthen the scroll range, however long the list. Such a view
 // paints what lies under it itself (a picture of its parents' painting, kept until it moves or
 // resizes), so that it is opaque: a scroll moves the pixels already painted and paints only the
-// strip it uncovers. Cards (the icon mode, or a record size) are laid out by QListView.
+// strip it uncovers. That picture is as large as the viewport and is let go while the view is
+// hidden (a page left, a tab not chosen): only the lists that show hold one, and the first paint
+// after it shows again makes it anew. Cards (the icon mode, or a record size) are laid out by
+// QListView.
 class RecordView final : public QListView
 {
     Q_OBJECT
@@ -114,6 +117,9 @@ public:
     // The row's geometry as it shows (cells, actions, tooltips), in the viewport's coordinates.
     RowGeometry rowGeometry(int row) const;
     std::optional<QPoint> hoverPoint() const { return m_hover; }
+    // Whether the picture of what lies under the rows is held (for tests): from the first paint
+    // of rows until the view is hidden.
+    bool holdsBackdrop() const { return !m_backdrop.isNull(); }
 
     void doItemsLayout() override;
     QRect visualRect(const QModelIndex &index) const override;
@@ -141,6 +147,7 @@ protected:
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
 

@@ -49,6 +49,10 @@ TEST_F(ActivityDaoTest, hotelJournalTakesTheHotelOfTheUserAndAHalfOpenPeriod)
     const ActivityFilter day{.from = from, .to = to};
 
     test::Watcher<QList<ActivityModel>> today(ActivityDao::watchByHotelId(hotel, day));
+    // The count of the same entries, read by SQLite alone, follows the same writes.
+    test::Watcher<qint64> counted(ActivityDao::watchCountByHotelId(hotel, day));
+    EXPECT_EQ(counted.latest(), 3);
+    EXPECT_EQ(test::firstValue(ActivityDao::watchCountByHotelId(hotel, std::nullopt)), 5);
     EXPECT_EQ(labels(today.latest()),
               (QStringList{QStringLiteral("b_at_from"), QStringLiteral("c_last_fraction"),
                            QStringLiteral("f_ali")}));
@@ -58,6 +62,7 @@ TEST_F(ActivityDaoTest, hotelJournalTakesTheHotelOfTheUserAndAHalfOpenPeriod)
     softDelete<User>(ali);
     EXPECT_EQ(labels(today.latest([](const QList<ActivityModel> &l) { return l.size() == 2; })),
               (QStringList{QStringLiteral("b_at_from"), QStringLiteral("c_last_fraction")}));
+    EXPECT_EQ(counted.latest([](qint64 n) { return n == 2; }), 2);
 }
 
 TEST_F(ActivityDaoTest, entryWithoutDateIsStoredAtTheCurrentTimeAndOneWithoutUserIsRefused)

@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QPaintEvent>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTest>
 #include <QSignalSpy>
@@ -149,6 +150,36 @@ TEST(RecordView, aScrollPaintsOnlyTheRowsItUncovers)
     QTest::mouseMove(view->viewport(), QPoint(10, top + height + height / 2));
     test::drainEvents();
     EXPECT_EQ(regions.painted, QRegion(QRect(0, top, width, 2 * height)));
+}
+
+// A list on a page that is left lets go of the picture of what lies under its rows, and shows as
+// it was when the page is returned to: the same rows over the same backdrop.
+TEST(RecordView, aHiddenListHoldsNoBackdropAndShowsAsItWasAgain)
+{
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, QColor(20, 120, 140));
+    page.setPalette(palette);
+    ArrivingRows rows;
+    rows.start();
+    auto *view = new RecordView(RowStyle{}, &page);
+    view->setModel(&rows);
+    view->setGeometry(10, 10, 400, 300);
+    page.resize(420, 320);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QImage before = page.grab().toImage();
+    EXPECT_TRUE(view->holdsBackdrop());
+
+    page.hide();
+    test::drainEvents();
+    EXPECT_FALSE(view->holdsBackdrop());
+
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_EQ(page.grab().toImage(), before);
+    EXPECT_TRUE(view->holdsBackdrop());
 }
 
 } // namespace

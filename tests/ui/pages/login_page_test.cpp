@@ -156,6 +156,23 @@ TEST_F(LoginPageTest, signingInGoesHomeAndRemembersTheProfileOnlyWhenAsked)
     }
 }
 
+// The picture behind the form, as large as the window, is held while the screen shows only: the
+// screen left lets it go, and shows as it was when it comes back.
+TEST_F(LoginPageTest, theBackgroundPictureIsHeldOnlyWhileTheScreenShows)
+{
+    start(QStringLiteral("/login"));
+    LoginPage *screen = login();
+    ASSERT_NE(screen, nullptr);
+    const QImage before = screen->grab().toImage();
+    EXPECT_TRUE(screen->background().holdsPicture());
+
+    screen->hide();
+    EXPECT_FALSE(screen->background().holdsPicture());
+    screen->show();
+    test::drainEvents();
+    EXPECT_EQ(screen->grab().toImage(), before);
+}
+
 // The system's keyring is missing or refuses: the screen says so in the active language, and the
 // log holds the failure in plain words.
 TEST_F(LoginPageTest, aFailingKeyringIsNamedOnScreenAndInTheLog)

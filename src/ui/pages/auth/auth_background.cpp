@@ -10,21 +10,6 @@
 namespace quelmo {
 namespace {
 
-void paintCover(QPainter &painter, const QRect &rect, const QString &image)
-{
-    const QSize own = widgets::svgSize(image);
-    if (!own.isValid() || rect.isEmpty())
-        return;
-    // Qt's SVG renderer ignores preserveAspectRatio: the covering size is worked out here.
-    const QSize cover = own.scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
-    const QPixmap pixmap = widgets::renderSvg(image, cover, {}, painter.device()->devicePixelRatioF());
-    painter.save();
-    painter.setClipRect(rect);
-    painter.drawPixmap(rect.x() + (rect.width() - cover.width()) / 2,
-                       rect.y() + (rect.height() - cover.height()) / 2, pixmap);
-    painter.restore();
-}
-
 void paintDecoration(QPainter &painter, const QString &image, int height, Qt::Corner corner,
                      const QRect &rect)
 {
@@ -39,11 +24,25 @@ void paintDecoration(QPainter &painter, const QString &image, int height, Qt::Co
 
 } // namespace
 
-void paintAuthBackground(QPainter &painter, const QRect &rect, AuthOverlay overlay)
+void AuthBackground::paint(QPainter &painter, const QRect &rect)
 {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    paintCover(painter, rect, assetImage(u"auth_background.jpg"));
-    if (overlay == AuthOverlay::branding) {
+    const QString image = assetImage(u"auth_background.jpg");
+    const QSize own = widgets::svgSize(image);
+    if (own.isValid() && !rect.isEmpty()) {
+        // Qt's SVG renderer ignores preserveAspectRatio: the covering size is worked out here.
+        const QSize cover = own.scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        if (m_cover.isNull() || m_cover.deviceIndependentSize() != QSizeF(cover) ||
+            m_cover.devicePixelRatio() != ratio)
+            m_cover = widgets::drawSvg(image, cover, {}, ratio);
+        painter.save();
+        painter.setClipRect(rect);
+        painter.drawPixmap(rect.x() + (rect.width() - cover.width()) / 2,
+                           rect.y() + (rect.height() - cover.height()) / 2, m_cover);
+        painter.restore();
+    }
+    if (m_overlay == AuthOverlay::branding) {
         painter.fillRect(rect, UIData::colors().brandingGradient.toLinearGradient());
         paintDecoration(painter, QStringLiteral("arc.png"), 250, Qt::TopLeftCorner, rect);
         paintDecoration(painter, QStringLiteral("ellipse.png"), 200, Qt::BottomRightCorner, rect);

@@ -221,7 +221,14 @@ void LoginPage::setErrorText(const QString &text)
 void LoginPage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintAuthBackground(painter, rect(), AuthOverlay::branding);
+    m_background.paint(painter, rect());
+}
+
+void LoginPage::hideEvent(QHideEvent *event)
+{
+    // Signed in, the screen is left: the picture as large as the window goes with it.
+    m_background.release();
+    QWidget::hideEvent(event);
 }
 
 } // namespace quelmo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/pages/auth/auth_background.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QWidget>
@@ -36,10 +38,15 @@ public:
     // The message of the last refused sign-in, when there is one.
     std::optional<QString> errorText() const { return m_errorText; }
 
+    // The background, for tests: its picture is held while the screen shows.
+    const AuthBackground &background() const { return m_background; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    AuthBackground m_background{AuthOverlay::branding};
     QWidget *buildBranding();
     QWidget *buildForm();
     QCoro::Task<void> signIn();

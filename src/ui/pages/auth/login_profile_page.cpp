@@ -290,7 +290,14 @@ void LoginProfilePage::setErrorText(const std::optional<QString> &text)
 void LoginProfilePage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintAuthBackground(painter, rect(), AuthOverlay::white);
+    m_background.paint(painter, rect());
+}
+
+void LoginProfilePage::hideEvent(QHideEvent *event)
+{
+    // Signed in, the screen is left: the picture as large as the window goes with it.
+    m_background.release();
+    QWidget::hideEvent(event);
 }
 
 } // namespace quelmo

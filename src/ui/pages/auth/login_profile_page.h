@@ -2,6 +2,8 @@
 
 #include "data/models/user_model.h"
 
+#include "ui/pages/auth/auth_background.h"
+
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -45,10 +47,15 @@ public:
     void select(const UserModel &profile);
     void back();
 
+    // The background, for tests: its picture is held while the screen shows.
+    const AuthBackground &background() const { return m_background; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    AuthBackground m_background{AuthOverlay::white};
     QWidget *buildListView();
     void refreshProfiles();
     void confirmRemoval(const UserModel &profile);

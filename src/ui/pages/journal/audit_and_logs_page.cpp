@@ -156,8 +156,8 @@ void AuditAndLogsPage::watchToday()
     delete m_todayWatch;
     // Today from 00:00 to the next midnight.
     const ActivityFilter todayFilter{.from = today(0), .to = today(24)};
-    auto *todays = appContainer().watch(activitiesProvider(todayFilter), this,
-                                        [this](const auto &entries) { showTodayCount(entries); });
+    auto *todays = appContainer().watch(activityCountProvider(todayFilter), this,
+                                        [this](const auto &count) { showTodayCount(count); });
     m_todayWatch = todays;
     showTodayCount(todays->value());
 }
@@ -185,11 +185,11 @@ QWidget *AuditAndLogsPage::buildFigures()
     return figures;
 }
 
-void AuditAndLogsPage::showTodayCount(const state::AsyncValue<QList<ActivityModel>> &entries)
+void AuditAndLogsPage::showTodayCount(const state::AsyncValue<qint64> &count)
 {
     // While the count is unknown (loading, or the read failed) the figure shows a dash.
-    if (entries.hasValue() && !entries.hasError())
-        m_actionsToday->setText(formatNumber(QString::number(entries.value().size())));
+    if (count.hasValue() && !count.hasError())
+        m_actionsToday->setText(formatNumber(QString::number(count.value())));
     else
         m_actionsToday->setText(QStringLiteral("-"));
 }

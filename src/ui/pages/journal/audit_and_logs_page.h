@@ -56,7 +56,7 @@ public:
 
 private:
     QWidget *buildFigures();
-    void showTodayCount(const state::AsyncValue<QList<ActivityModel>> &entries);
+    void showTodayCount(const state::AsyncValue<qint64> &count);
     // Counts the entries of the current day (again after midnight).
     void watchToday();
 

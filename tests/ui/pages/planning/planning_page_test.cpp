@@ -277,4 +277,33 @@ TEST_F(PlanningTest, theHeaderTextsFollowTheLanguage)
         EXPECT_TRUE(labels.contains(text)) << text.toStdString();
 }
 
+// The month's stays, thousands in a large hotel, are held once: the calendar shows the list its
+// watch gave, laid out and tapped without a copy of it.
+TEST(PlanningTimelineTest, theStaysShownAreTheListGivenNotACopyOfIt)
+{
+    PlanningTimeline timeline;
+    timeline.resize(900, 400);
+    timeline.setMonth(QDate(2026, 12, 1));
+    const QList<ReservationModel> given{ReservationModel{
+        .id = u"stay"_s,
+        .checkIn = QDateTime(QDate(2026, 12, 2), QTime(12, 0)),
+        .checkOut = QDateTime(QDate(2026, 12, 4), QTime(12, 0)),
+        .roomId = u"room"_s,
+        .client = ClientModel{.name = u"Awa Diop"_s},
+    }};
+    timeline.setContent({PlanningTimeline::RoomRow{.roomId = u"room"_s, .room = std::nullopt}}, given);
+    timeline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&timeline));
+    ASSERT_EQ(timeline.tiledReservations().size(), 1);
+    QStringList tapped;
+    QObject::connect(&timeline, &PlanningTimeline::reservationTapped,
+                     [&tapped](const ReservationModel &stay) { tapped.append(stay.id.value_or(QString())); });
+    const QRect tile = timeline.tileRect(0);
+    ASSERT_TRUE(timeline.viewport()->rect().contains(tile.center()));
+    QTest::mouseClick(timeline.viewport(), Qt::LeftButton, {}, tile.center());
+
+    EXPECT_EQ(tapped, QStringList{u"stay"_s});
+    EXPECT_EQ(timeline.reservations().constData(), given.constData());
+}
+
 } // namespace
