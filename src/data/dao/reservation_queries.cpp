@@ -87,15 +87,21 @@ QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statemen
 void narrowToActive(sql::Select &select, const QString &hotelId, const std::optional<QDateTime> &from,
                     const std::optional<QDateTime> &to)
 {
-    // Begun from the stays leaving after `from`: the recent and coming ones, not the hotel's
-    // whole history (its rooms, or everything that arrived before `to`).
+    // Begun from the stays of the period, not the hotel's whole history (its rooms, everything
+    // that arrived before `to`) nor every booking to come (everything leaving after `from`): with
+    // both bounds, those arriving between the earliest arrival that may still be there at `from`
+    // and `to`; with one, those leaving after `from` or arriving before `to`.
     select.where(dao::notIndexed(col(&Room::hotelId)).eq(hotelId) && col(&Reservation::deletedAt).isNull() &&
                  col(&Reservation::isCancelled).eq(false));
+    if (from && to) {
+        select.where(dao::notIndexed(col(&Reservation::checkOut)).gt(*from) &&
+                     col(&Reservation::checkIn).lt(*to) && dao::arrivedWithinLongestStayOf(*from));
+        return;
+    }
     if (from)
         select.where(col(&Reservation::checkOut).gt(*from));
     if (to)
-        select.where(
-            (from ? dao::notIndexed(col(&Reservation::checkIn)) : col(&Reservation::checkIn)).lt(*to));
+        select.where(col(&Reservation::checkIn).lt(*to));
 }
 
 std::optional<sql::WatchScope> dayScope(const std::optional<ReservationFilter> &filter, const ShownStays &shown,
