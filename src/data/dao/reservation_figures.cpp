@@ -212,7 +212,7 @@ private:
 Stream<qint64> ReservationDao::watchCountByHotelId(std::optional<ReservationFilter> filter, QString hotelId)
 {
     sql::Select select = dao::reservationJoins();
-    select.column(sql::countAll()).where(dao::hotelReservations(hotelId));
+    select.column(sql::countAll()).where(dao::hotelReservations(hotelId, filter));
     if (filter)
         dao::narrowByFilter(select, *filter);
     const std::optional<qint64> limit = filter ? filter->limit : std::nullopt;

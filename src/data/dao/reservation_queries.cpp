@@ -44,6 +44,15 @@ sql::Expr hotelReservations(const QString &hotelId)
     return col(&Room::hotelId).eq(hotelId) && col(&Reservation::deletedAt).isNull();
 }
 
+sql::Expr hotelReservations(const QString &hotelId, const std::optional<ReservationFilter> &filter)
+{
+    if (!filter || (!filter->checkin && !filter->checkout))
+        return hotelReservations(hotelId);
+    // A day's stays are few: begun from them (by their arrival or departure), not from each of the
+    // hotel's rooms in turn.
+    return dao::notIndexed(col(&Room::hotelId)).eq(hotelId) && col(&Reservation::deletedAt).isNull();
+}
+
 // A room or client met again is not read again: the reservations share one model of it, and its
 // ids (texts are shared, not copied), which keeps long lists small.
 QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statement &statement,
@@ -150,7 +159,7 @@ sql::Statement missingGuests(const sql::Expr &where)
 
 sql::Statement missingGuests(const QString &hotelId, const ReservationFilter &filter)
 {
-    return missingGuests(hotelReservations(hotelId) && filterConditions(filter));
+    return missingGuests(hotelReservations(hotelId, filter) && filterConditions(filter));
 }
 
 QSet<QString> readIds(sql::Connection &c, const sql::Statement &statement)

@@ -100,7 +100,7 @@ protected:
             c.forEach(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, nulls, [&](const sql::Row &row) {
                 static const QRegularExpression stays(QStringLiteral(R"re(^(SCAN|SEARCH) (reservations|r)\b)re"));
                 static const QRegularExpression bounded(
-                    QStringLiteral(R"re(\((room_id=\? AND )?check_in>\? AND check_in<\?\)$)re"));
+                    QStringLiteral(R"re(\(((room_id|stay_status)=\? AND )?check_in>\? AND check_in<\?\)$)re"));
                 const QString step = row[3].toText();
                 if (stays.match(step).hasMatch() && !bounded.match(step).hasMatch())
                     steps.append(step);
@@ -259,8 +259,37 @@ TEST_F(LookupPlansTest, theFiguresOfAPeriodSeekItsStaysBetweenTwoArrivals)
             if (!statement.startsWith(QLatin1String("SELECT")) || !statement.contains(QLatin1String("check_in")))
                 continue;
             readStays = true;
-            EXPECT_EQ(unboundedStays(statement), QStringList()) << statement.toStdString();
+            EXPECT_EQ(unboundedStays(statement).join(u'\n').toStdString(), "") << statement.toStdString();
         }
         EXPECT_TRUE(readStays);
+    }
+}
+
+TEST_F(LookupPlansTest, aDaysArrivalsAndDeparturesBeginFromThatDaysStays)
+{
+    const QDateTime day = at(10, 0);
+    const std::function<void()> reads[] = {
+        [&] { test::firstValue(ReservationDao::watchCountByHotelId(ReservationFilter{.checkin = day}, m_hotel)); },
+        [&] { test::firstValue(ReservationDao::watchCountByHotelId(ReservationFilter{.checkout = day}, m_hotel)); },
+        [&] { test::firstValue(ReservationDao::watchByHotelId(ReservationFilter{.checkin = day}, m_hotel)); },
+        [&] { test::firstValue(ReservationDao::watchByHotelId(ReservationFilter{.checkout = day}, m_hotel)); },
+    };
+    for (const auto &read : reads) {
+        for (const QString &statement : traced(read)) {
+            if (!statement.startsWith(QLatin1String("SELECT")) || !statement.contains(QLatin1String("\"rooms\"")))
+                continue;
+            // The first step of the plan: the stays of the day, not the hotel's rooms one by one.
+            const QString first = job([statement](sql::Connection &c) {
+                const std::vector<sql::Value> nulls(size_t(statement.count(u'?')));
+                QString step;
+                c.forEach(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, nulls, [&](const sql::Row &row) {
+                    if (step.isEmpty())
+                        step = row[3].toText();
+                });
+                return step;
+            });
+            EXPECT_TRUE(first.startsWith(QLatin1String("SEARCH reservations USING INDEX res_check_")))
+                << first.toStdString() << "\n" << statement.toStdString();
+        }
     }
 }
