@@ -357,8 +357,9 @@ private:
 // Today's arrivals and departures, as the dashboard's cards list them.
 struct BareArrivalsDepartures
 {
-    BareReservationList arriving{" AND r.check_in BETWEEN ?2 AND ?3"};
-    BareReservationList leaving{" AND r.check_out BETWEEN ?2 AND ?3"};
+    // Begun from the day's stays, as the application's day lists are.
+    BareReservationList arriving{" AND r.check_in BETWEEN ?2 AND ?3", "+ro.hotel_id = ?1"};
+    BareReservationList leaving{" AND r.check_out BETWEEN ?2 AND ?3", "+ro.hotel_id = ?1"};
 
     qsizetype read()
     {
@@ -374,10 +375,12 @@ struct BareRooms
     static constexpr const char *select = "SELECT " QUELMO_BARE_ROOM("ro") ", " QUELMO_BARE_TYPE(
         "t") " FROM rooms ro JOIN room_types t ON t.id = ro.type_id AND "
              "t.deleted_at IS NULL WHERE ro.hotel_id = ?1 AND ro.deleted_at IS NULL";
+    // A room's stays arriving between the earliest one the longest stay allows and the period's end.
     static constexpr const char *held =
         " EXISTS (SELECT 1 FROM reservations r WHERE r.room_id = ro.id AND "
         "r.deleted_at IS NULL AND r.is_cancelled = 0 AND r.stay_status IN "
-        "('expected', 'checkedIn') AND +r.check_in < ?3 AND r.check_out > ?2)";
+        "('expected', 'checkedIn') AND r.check_in < ?3 AND r.check_in > ?2 - (SELECT MAX(l.check_out - "
+        "l.check_in) FROM reservations l) AND +r.check_out > ?2)";
     Stmt all{s_bare, select};
     Stmt free{s_bare, (QByteArray(select) + " AND NOT" + held).constData()};
     Stmt reserved{s_bare, (QByteArray(select) + " AND" + held).constData()};
@@ -536,27 +539,29 @@ struct BareDashboard
                   "SELECT TOTAL(p.amount) FROM payments p" QUELMO_BARE_PAYMENT_JOINS " AND p.date = ?2"};
     Stmt takings{s_bare,
                  "SELECT TOTAL(amount) FROM takings_by_day WHERE hotel_id = ?1 AND day >= ?2 AND day < ?3"};
-    Stmt inHouse{s_bare, "SELECT r.check_in, r.check_out FROM reservations r" QUELMO_BARE_LIVE_JOINS
-                         " WHERE +ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.is_cancelled = 0 AND "
-                         "r.check_out > ?2 AND +r.check_in < ?3"};
+    // The guests in house at noon, from the stays counted per hotel and local day.
+    Stmt inHouse{s_bare, "SELECT day, in_house FROM stays_by_day WHERE hotel_id = ?1 AND day BETWEEN ?2 AND ?3"};
     Stmt countDay{s_bare,
                   "SELECT COUNT(*) FROM reservations r" QUELMO_BARE_LIVE_JOINS
-                  " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.check_in BETWEEN ?2 AND ?3"};
+                  " WHERE +ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.check_in BETWEEN ?2 AND ?3"};
     Stmt countLeaving{s_bare,
                       "SELECT COUNT(*) FROM reservations r" QUELMO_BARE_LIVE_JOINS
-                      " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.check_out BETWEEN ?2 AND ?3"};
+                      " WHERE +ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.check_out BETWEEN ?2 AND ?3"};
     Stmt tasks{s_bare, "SELECT k.id, k.label, k.status, k.due_date, u.name FROM tasks k "
                        "JOIN users u ON u.id = k.assignee_id AND u.deleted_at IS NULL "
                        "JOIN rooms ro ON ro.id = k.room_id AND ro.deleted_at IS NULL "
                        "JOIN room_types t ON t.id = ro.type_id AND t.deleted_at IS NULL "
                        "JOIN room_categories g ON g.id = t.category_id AND g.deleted_at IS NULL "
                        "WHERE u.hotel_id = ?1 AND k.deleted_at IS NULL AND k.status = 'todo' LIMIT 5"};
-    Stmt roomCounts{s_bare, (QByteArray("SELECT COUNT(*), TOTAL(held AND occ = 'occupied'), TOTAL(held AND occ = "
-                                        "'available'), TOTAL(NOT held) FROM (SELECT ro.occ_status AS occ,") +
-                             BareRooms::held +
-                             " AS held FROM rooms ro JOIN room_types t ON t.id = ro.type_id AND t.deleted_at IS "
-                             "NULL WHERE ro.hotel_id = ?1 AND ro.deleted_at IS NULL)")
-                                .constData()};
+    // The rooms the night's stays hold, sought once by their arrival (the longest stay bounds the
+    // earliest), each room then looked up in them.
+    Stmt roomCounts{s_bare, "SELECT COUNT(*), TOTAL(held AND occ = 'occupied'), TOTAL(held AND occ = 'available'), "
+                            "TOTAL(NOT held) FROM (SELECT ro.occ_status AS occ, ro.id IN (SELECT r.room_id FROM "
+                            "reservations r WHERE r.deleted_at IS NULL AND r.is_cancelled = 0 AND r.stay_status IN "
+                            "('expected', 'checkedIn') AND r.check_in < ?3 AND r.check_in > ?2 - (SELECT "
+                            "MAX(l.check_out - l.check_in) FROM reservations l) AND +r.check_out > ?2) AS held FROM "
+                            "rooms ro JOIN room_types t ON t.id = ro.type_id AND t.deleted_at IS NULL WHERE "
+                            "ro.hotel_id = ?1 AND ro.deleted_at IS NULL LIMIT -1)"};
 
     // The offset of local time now: the bare side groups by whole days at one offset.
     static qint64 offset() { return currentDateTime().offsetFromUtc(); }
@@ -600,18 +605,15 @@ struct BareDashboard
     {
         double sink = readTakings();
         const Period week = getCurrentWeek();
-        // In house at each noon of the week, counted here.
+        // In house at each noon of the week, a row a day.
         {
-            QList<qint64> noons;
-            for (int i = 0; i < 7; ++i)
-                noons.append(QDateTime(week.from->date().addDays(i), QTime(12, 0)).toSecsSinceEpoch());
-            QList<int> counts(7, 0);
-            inHouse.text(1, s_set.hotel).time(2, *week.from).time(3, *week.to);
+            const qint64 first = QDate(1970, 1, 1).daysTo(week.from->date());
+            QList<qint64> counts(7, 0);
+            inHouse.text(1, s_set.hotel).integer(2, first).integer(3, first + 6);
             while (inHouse.step())
-                for (int i = 0; i < 7; ++i)
-                    counts[i] += inHouse.intAt(0) <= noons[i] && noons[i] < inHouse.intAt(1);
+                counts[inHouse.intAt(0) - first] = inHouse.intAt(1);
             inHouse.reset();
-            sink += counts.front();
+            sink += double(counts.front());
         }
         const auto count = [&](Stmt &s) {
             s.text(1, s_set.hotel).time(2, today(0)).time(3, getEndDay(today()));
@@ -1452,6 +1454,9 @@ int main(int argc, char **argv)
     s_set = dataSetAt(file, shared, options);
     const long dataKiB = peakKiB();
     AppDatabase::resetForTesting(dir.path());
+    // The file brought to the application's schema (its steps, its indexes) before the bare side
+    // prepares a statement: both sides read the same file.
+    await(db().run([](sql::Connection &) { return 0; }));
     if (sqlite3_open_v2(file.toUtf8().constData(), &s_bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK ||
         sql::detail::registerScalarFunctions(s_bare) != SQLITE_OK) // the sort keys' functions

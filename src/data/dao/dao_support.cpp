@@ -27,11 +27,20 @@ sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to)
 {
     const sql::Expr stillToBeUsed =
         col(&Reservation::stayStatus).isIn({StayStatus::expected, StayStatus::checkedIn});
-    // Found through the room's stays by departure: those leaving after `from` are the few coming
-    // ones, where its stays arriving before `to` are its whole history.
+    // Found through the room's stays by arrival, between the earliest one that may still be there
+    // at `from` and `to`: a few stays, where those leaving after `from` are all its bookings to come.
     return col(&Reservation::deletedAt).isNull() && col(&Reservation::isCancelled).eq(false) &&
-           stillToBeUsed && notIndexed(col(&Reservation::checkIn)).lt(to) &&
-           col(&Reservation::checkOut).gt(from);
+           stillToBeUsed && col(&Reservation::checkIn).lt(to) && arrivedWithinLongestStayOf(from) &&
+           notIndexed(col(&Reservation::checkOut)).gt(from);
+}
+
+sql::Expr arrivedWithinLongestStayOf(const QDateTime &from)
+{
+    // The length as the index res_length holds it; no stays: no longest, and nothing arrived.
+    return sql::Expr::raw(QStringLiteral("%1 > ? - (SELECT MAX(\"longest\".\"check_out\" - "
+                                         "\"longest\".\"check_in\") FROM \"reservations\" AS \"longest\")")
+                              .arg(col(&Reservation::checkIn).sql()),
+                          {sql::Value(from)});
 }
 
 sql::Expr occupiesItsRoom()

@@ -47,6 +47,14 @@ C softDeleted(const QDateTime &now)
 // caller adds which one.
 sql::Expr holdsItsRoomOver(const QDateTime &from, const QDateTime &to);
 
+// The reservations that may still be under way at `from`: those that arrived after `from` less the
+// longest stay there is (sought on the stays' length index), since a stay leaving after `from`
+// arrived at most that long before it. Added to "leaving after `from`, arriving before `to`", it
+// bounds the arrivals on both sides, so that the stays overlapping a period are sought between two
+// dates in place of every stay leaving after `from` (all the bookings to come). Names
+// "reservations" only.
+sql::Expr arrivedWithinLongestStayOf(const QDateTime &from);
+
 // The reservations whose guest is in the room: live, not cancelled, checked in
 // (occupiesItsRoom() of stay_rules.h). Names "reservations" only.
 sql::Expr occupiesItsRoom();

@@ -158,8 +158,12 @@ public:
     // `instants` (check-in <= instant < check-out), in their order.
     static Stream<QList<qint64>> watchInHouseCounts(QString hotelId, std::optional<QDateTime> from,
                                                     std::optional<QDateTime> to, QList<QDateTime> instants);
+    // How many of the hotel's live, uncancelled stays are in house at noon of each of `days`, in
+    // their order: read from the stays counted per day (stay_days_summary.h), one row a day.
+    static Stream<QList<qint64>> watchInHouseAtNoon(QString hotelId, QList<QDate> days);
     // Of the same stays: the nights within each range of local dates [first, last], a stay's nights
-    // being its check-in's date up to the day before its check-out's (as getNights counts them).
+    // being its check-in's date up to the day before its end's (dao::stayEnd). Ranges within the
+    // period's dates are read from the nights kept per day (stay_days_summary.h).
     static Stream<QList<qint64>> watchNightsWithin(QString hotelId, std::optional<QDateTime> from,
                                                    std::optional<QDateTime> to,
                                                    QList<std::pair<QDate, QDate>> ranges);

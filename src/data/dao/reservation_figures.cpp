@@ -7,12 +7,16 @@
 #include "data/dao/reservation_queries.h"
 #include "data/dao/watch_scopes.h"
 #include "data/database/app_database.h"
+#include "data/database/stay_days_summary.h"
+#include "data/database/takings_summary.h"
 #include "data/database/table_access.h"
 #include "data/database/tables/client_table.h"
 #include "data/database/tables/reservation_table.h"
 #include "data/database/tables/room_table.h"
+#include "platform/local_zone.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -30,6 +34,36 @@ Stream<QList<qint64>> watchFigures(sql::WatchScope scope, sql::Statement stateme
         return figures;
     });
 }
+
+// The hotel's stays counted per local day (stay_days_summary.h) from day `first` to day `last`:
+// `column` ("in_house" or "nights") of each day that has a row, by day number. Watched through the
+// counts and the zone they are keyed in: every write that may change one writes them.
+QHash<qint64, qint64> keptPerDay(sql::Connection &c, const QString &hotelId, const QString &column, qint64 first,
+                                 qint64 last)
+{
+    QHash<qint64, qint64> perDay;
+    c.forEach(QStringLiteral("SELECT day, %1 FROM stays_by_day WHERE hotel_id = ? AND day BETWEEN ? AND ?").arg(column),
+              {hotelId, first, last},
+              [&perDay](const sql::Row &row) { perDay.insert(row[0].toInt64(), row[1].toInt64()); });
+    return perDay;
+}
+
+// Changes of the kept counts of the hotel's days [first, last], and of the zone they are keyed in.
+sql::WatchScope keptDaysScope(const QString &hotelId, qint64 first, qint64 last)
+{
+    sql::WatchScope scope;
+    scope.table(takings::zoneTable);
+    scope.rows(stayDays::dailyTable, [hotelId, first, last](const sql::ChangedRow &row) {
+        const sql::Value *hotel = row.value(u"hotel_id");
+        const sql::Value *day = row.value(u"day");
+        if (!hotel || !day || !day->integer())
+            return true;
+        return hotel->toText() == hotelId && first <= *day->integer() && *day->integer() <= last;
+    });
+    return scope;
+}
+
+const QDate s_epoch(1970, 1, 1);
 
 // The count of the hotel's live stays (through live rooms, types and guests), kept up to date from
 // the stays that commits wrote: each stay's row before a write takes away what it counted, its row
@@ -178,7 +212,7 @@ private:
 Stream<qint64> ReservationDao::watchCountByHotelId(std::optional<ReservationFilter> filter, QString hotelId)
 {
     sql::Select select = dao::reservationJoins();
-    select.column(sql::countAll()).where(dao::hotelReservations(hotelId));
+    select.column(sql::countAll()).where(dao::hotelReservations(hotelId, filter));
     if (filter)
         dao::narrowByFilter(select, *filter);
     const std::optional<qint64> limit = filter ? filter->limit : std::nullopt;
@@ -230,14 +264,15 @@ Stream<qint64> ReservationDao::watchCountByHotelId(std::optional<ReservationFilt
     });
 }
 
-Stream<QList<qint64>> ReservationDao::watchInHouseCounts(QString hotelId, std::optional<QDateTime> from,
-                                                         std::optional<QDateTime> to,
-                                                         QList<QDateTime> instants)
+namespace {
+
+// Of the hotel's live, uncancelled stays overlapping [from, to): how many are in house at each of
+// `instants`, counted from the stays (dao::stayEnd: a guest who left early no longer counts, a
+// no-show never did).
+sql::Statement inHouseStatement(const QString &hotelId, const std::optional<QDateTime> &from,
+                                const std::optional<QDateTime> &to, const QList<QDateTime> &instants,
+                                QStringList &tables)
 {
-    if (instants.isEmpty())
-        return Stream<QList<qint64>>::fromValue({});
-    // A stay is in house from its check-in to the end of its stay (dao::stayEnd: a guest who left
-    // early no longer counts, a no-show never did).
     const QString checkIn = col(&Reservation::checkIn).sql();
     const sql::Expr end = dao::stayEnd();
     sql::Select select = dao::reservationJoins();
@@ -249,8 +284,54 @@ Stream<QList<qint64>> ReservationDao::watchInHouseCounts(QString hotelId, std::o
             std::move(params)));
     }
     dao::narrowToActive(select, hotelId, from, to);
+    tables = select.tables();
+    return select.build();
+}
+
+} // namespace
+
+Stream<QList<qint64>> ReservationDao::watchInHouseCounts(QString hotelId, std::optional<QDateTime> from,
+                                                         std::optional<QDateTime> to,
+                                                         QList<QDateTime> instants)
+{
+    if (instants.isEmpty())
+        return Stream<QList<qint64>>::fromValue({});
+    QStringList tables;
+    sql::Statement statement = inHouseStatement(hotelId, from, to, instants, tables);
     // Only a stay of the period can change the counts.
-    return watchFigures(dao::staysOnly(select.tables(), dao::staysOverlapping(from, to)), select.build());
+    return watchFigures(dao::staysOnly(tables, dao::staysOverlapping(from, to)), std::move(statement));
+}
+
+Stream<QList<qint64>> ReservationDao::watchInHouseAtNoon(QString hotelId, QList<QDate> days)
+{
+    if (days.isEmpty())
+        return Stream<QList<qint64>>::fromValue({});
+    const auto [first, last] = std::minmax_element(days.cbegin(), days.cend());
+    const qint64 firstDay = s_epoch.daysTo(*first), lastDay = s_epoch.daysTo(*last);
+    return db().watch(keptDaysScope(hotelId, firstDay, lastDay), [hotelId, days, firstDay,
+                                                                  lastDay](sql::Connection &c) {
+        QList<qint64> counts;
+        c.read([&](sql::Connection &r) {
+            if (!takings::keyedInLocalZone(r)) {
+                // Keyed in another zone (it changed since the opening): counted from the stays.
+                QList<QDateTime> noons;
+                for (const QDate &day : days)
+                    noons.append(QDateTime(day, QTime(12, 0)));
+                QStringList tables;
+                const sql::Statement statement = inHouseStatement(
+                    hotelId, QDateTime(*std::min_element(days.cbegin(), days.cend()), QTime(12, 0)),
+                    QDateTime(*std::max_element(days.cbegin(), days.cend()), QTime(12, 1)), noons, tables);
+                if (const std::optional<sql::Row> row = r.selectOne(statement))
+                    for (const sql::Value &value : row->values())
+                        counts.append(value.isNull() ? 0 : value.toInt64());
+                return;
+            }
+            const QHash<qint64, qint64> perDay = keptPerDay(r, hotelId, QStringLiteral("in_house"), firstDay, lastDay);
+            for (const QDate &day : days)
+                counts.append(perDay.value(s_epoch.daysTo(day)));
+        });
+        return counts;
+    });
 }
 
 Stream<QList<qint64>> ReservationDao::watchNightsWithin(QString hotelId, std::optional<QDateTime> from,
@@ -268,20 +349,51 @@ Stream<QList<qint64>> ReservationDao::watchNightsWithin(QString hotelId, std::op
     dao::narrowToActive(stays, hotelId, from, to);
     const sql::Statement inner = stays.build();
 
-    const QDate epoch(1970, 1, 1);
     QStringList sums;
     std::vector<sql::Value> params;
+    qint64 firstDay = std::numeric_limits<qint64>::max(), lastDay = std::numeric_limits<qint64>::min();
     for (const auto &[first, last] : ranges) {
         sums.append(QStringLiteral("TOTAL(MAX(MIN(\"co\", ?) - MAX(\"ci\", ?), 0))"));
-        params.emplace_back(epoch.daysTo(last) + 1);
-        params.emplace_back(epoch.daysTo(first));
+        params.emplace_back(s_epoch.daysTo(last) + 1);
+        params.emplace_back(s_epoch.daysTo(first));
+        firstDay = std::min(firstDay, s_epoch.daysTo(first));
+        lastDay = std::max(lastDay, s_epoch.daysTo(last));
     }
     params.insert(params.end(), inner.params.begin(), inner.params.end());
     sql::Statement statement{QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
                                  QStringLiteral(" FROM (") + inner.sql + QLatin1Char(')'),
                              std::move(params)};
-    // Only a stay of the period can change the nights.
-    return watchFigures(dao::staysOnly(stays.tables(), dao::staysOverlapping(from, to)), std::move(statement));
+    // Ranges within the period's own days read the nights kept per day: each a night of a stay of
+    // the period. Others (a range beyond the period, no bound) count the period's stays.
+    const bool withinPeriod = from && to && firstDay >= LocalZone::localDay(sql::Value::toUnixSeconds(*from)) &&
+                              lastDay <= LocalZone::localDay(sql::Value::toUnixSeconds(*to));
+    if (!withinPeriod) {
+        // Only a stay of the period can change the nights.
+        return watchFigures(dao::staysOnly(stays.tables(), dao::staysOverlapping(from, to)),
+                            std::move(statement));
+    }
+    return db().watch(keptDaysScope(hotelId, firstDay, lastDay), [hotelId, ranges, firstDay, lastDay,
+                                                                  statement = std::move(statement)](
+                                                                     sql::Connection &c) {
+        QList<qint64> nights;
+        c.read([&](sql::Connection &r) {
+            if (!takings::keyedInLocalZone(r)) {
+                // Keyed in another zone (it changed since the opening): counted from the stays.
+                if (const std::optional<sql::Row> row = r.selectOne(statement))
+                    for (const sql::Value &value : row->values())
+                        nights.append(value.isNull() ? 0 : value.toInt64());
+                return;
+            }
+            const QHash<qint64, qint64> perDay = keptPerDay(r, hotelId, QStringLiteral("nights"), firstDay, lastDay);
+            for (const auto &[first, last] : ranges) {
+                qint64 sum = 0;
+                for (qint64 day = s_epoch.daysTo(first); day <= s_epoch.daysTo(last); ++day)
+                    sum += perDay.value(day);
+                nights.append(sum);
+            }
+        });
+        return nights;
+    });
 }
 
 } // namespace quelmo

@@ -44,6 +44,15 @@ sql::Expr hotelReservations(const QString &hotelId)
     return col(&Room::hotelId).eq(hotelId) && col(&Reservation::deletedAt).isNull();
 }
 
+sql::Expr hotelReservations(const QString &hotelId, const std::optional<ReservationFilter> &filter)
+{
+    if (!filter || (!filter->checkin && !filter->checkout))
+        return hotelReservations(hotelId);
+    // A day's stays are few: begun from them (by their arrival or departure), not from each of the
+    // hotel's rooms in turn.
+    return dao::notIndexed(col(&Room::hotelId)).eq(hotelId) && col(&Reservation::deletedAt).isNull();
+}
+
 // A room or client met again is not read again: the reservations share one model of it, and its
 // ids (texts are shared, not copied), which keeps long lists small.
 QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statement &statement,
@@ -87,15 +96,21 @@ QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statemen
 void narrowToActive(sql::Select &select, const QString &hotelId, const std::optional<QDateTime> &from,
                     const std::optional<QDateTime> &to)
 {
-    // Begun from the stays leaving after `from`: the recent and coming ones, not the hotel's
-    // whole history (its rooms, or everything that arrived before `to`).
+    // Begun from the stays of the period, not the hotel's whole history (its rooms, everything
+    // that arrived before `to`) nor every booking to come (everything leaving after `from`): with
+    // both bounds, those arriving between the earliest arrival that may still be there at `from`
+    // and `to`; with one, those leaving after `from` or arriving before `to`.
     select.where(dao::notIndexed(col(&Room::hotelId)).eq(hotelId) && col(&Reservation::deletedAt).isNull() &&
                  col(&Reservation::isCancelled).eq(false));
+    if (from && to) {
+        select.where(dao::notIndexed(col(&Reservation::checkOut)).gt(*from) &&
+                     col(&Reservation::checkIn).lt(*to) && dao::arrivedWithinLongestStayOf(*from));
+        return;
+    }
     if (from)
         select.where(col(&Reservation::checkOut).gt(*from));
     if (to)
-        select.where(
-            (from ? dao::notIndexed(col(&Reservation::checkIn)) : col(&Reservation::checkIn)).lt(*to));
+        select.where(col(&Reservation::checkIn).lt(*to));
 }
 
 std::optional<sql::WatchScope> dayScope(const std::optional<ReservationFilter> &filter, const ShownStays &shown,
@@ -144,7 +159,7 @@ sql::Statement missingGuests(const sql::Expr &where)
 
 sql::Statement missingGuests(const QString &hotelId, const ReservationFilter &filter)
 {
-    return missingGuests(hotelReservations(hotelId) && filterConditions(filter));
+    return missingGuests(hotelReservations(hotelId, filter) && filterConditions(filter));
 }
 
 QSet<QString> readIds(sql::Connection &c, const sql::Statement &statement)

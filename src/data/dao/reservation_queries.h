@@ -38,6 +38,9 @@ QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statemen
 
 // The hotel's live reservations (on a joinedReservations() select).
 sql::Expr hotelReservations(const QString &hotelId);
+// The same for the stays a filter selects: those of one day (its arrivals or departures) are
+// sought by their date rather than through the hotel's rooms.
+sql::Expr hotelReservations(const QString &hotelId, const std::optional<ReservationFilter> &filter);
 
 // The hotel's live, uncancelled stays overlapping [from, to) (check-out after `from`, check-in
 // before `to`, each bound only when given), on a joinedReservations() or reservationJoins() select.

@@ -196,7 +196,7 @@ Stream<QList<ReservationModel>> ReservationDao::watchByHotelId(std::optional<Res
                                                                QString hotelId)
 {
     sql::Select select = joinedReservations(true);
-    select.where(hotelReservations(hotelId));
+    select.where(hotelReservations(hotelId, filter));
     if (filter)
         narrowByFilter(select, *filter);
     if (filter && filter->limit)

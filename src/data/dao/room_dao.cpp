@@ -308,13 +308,22 @@ Stream<QList<RoomModel>> RoomDao::watchReservedRoomsByHotelId(QString hotelId, Q
 
 Stream<QList<qint64>> RoomDao::watchRoomCounts(QString hotelId, QDateTime from, QDateTime to)
 {
-    // Each room once, with whether a stay holds it: the EXISTS stops at the first one.
+    // Each room once, with whether a stay holds it: the rooms that the period's stays hold (sought
+    // by their arrival, once) are looked up, not each room's stays in turn. The LIMIT keeps the
+    // rooms a subquery of their own, so that "held" is worked out once per room, not once per sum.
+    const sql::Statement holders = sql::Select(ReservationsTable().sqlName())
+                                       .column(col(&Reservation::roomId))
+                                       .where(dao::holdsItsRoomOver(from, to))
+                                       .build();
     sql::Select rooms(RoomsTable().sqlName());
     rooms.join(RoomTypesTable().sqlName(),
                col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
         .column(col(&Room::occStatus), QStringLiteral("occ"))
-        .column(heldOver(from, to), QStringLiteral("held"))
-        .where(liveRoomsOf(hotelId));
+        .column(sql::Expr::raw(col(&Room::id).sql() + QStringLiteral(" IN (") + holders.sql + QLatin1Char(')'),
+                               holders.params),
+                QStringLiteral("held"))
+        .where(liveRoomsOf(hotelId))
+        .limit(-1);
     const sql::Statement inner = rooms.build();
     std::vector<sql::Value> params{toSqlValue(OccupancyStatus::occupied), toSqlValue(OccupancyStatus::available)};
     params.insert(params.end(), inner.params.begin(), inner.params.end());

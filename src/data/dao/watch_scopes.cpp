@@ -1,5 +1,6 @@
 #include "data/dao/watch_scopes.h"
 
+#include "data/database/stay_days_summary.h"
 #include "data/database/tables/reservation_table.h"
 #include "platform/sql/connection.h"
 
@@ -36,6 +37,8 @@ void trackWatchedRows(sql::Connection &connection)
         connection.trackRows(table, {QStringLiteral("id"), QStringLiteral("reservation_id")});
     // A guest's row: whether it is new is what the tests ask.
     connection.trackRows(QStringLiteral("clients"), {QStringLiteral("id")});
+    // The stays counted per day (their triggers write them): which hotel's day a write changed.
+    connection.trackRows(stayDays::dailyTable, {QStringLiteral("hotel_id"), QStringLiteral("day")});
 }
 
 sql::WatchScope::RowTest staysOverlapping(std::optional<QDateTime> from, std::optional<QDateTime> to)

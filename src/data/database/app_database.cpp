@@ -5,6 +5,7 @@
 #include "data/database/database_file.h"
 #include "data/database/shared_clock_store.h"
 #include "data/database/sort_keys.h"
+#include "data/database/stay_days_summary.h"
 #include "data/database/takings_summary.h"
 #include "platform/sql/error.h"
 
@@ -76,7 +77,9 @@ void restoreMissingEntities(sql::Connection &connection, const std::vector<Schem
         for (const SchemaEntity &entity : missing)
             c.executeOnce(entity.createStatement);
         if (takings::isHeldBy(entities) && anyAmong(missing, takings::entities()))
-            takings::rebuild(c);
+            takings::rebuild(c); // the stays per day with them
+        else if (anyAmong(missing, stayDays::entities()))
+            stayDays::rebuild(c);
         if (anyAmong(missing, sortKeys::entities()))
             sortKeys::refresh(c, entities);
     });
@@ -176,7 +179,11 @@ void AppDatabase::migrate(sql::Connection &connection, const std::vector<SchemaE
         // release wrote: the whole creation; what it holds already is kept, its tables with the
         // columns that later versions added (their keys are filled by the opening).
         addStepColumns(c);
+        const std::vector<SchemaEntity> missing = missingEntities(c, entities);
         createEntities(c, entities, true);
+        // Counts made here count the rows already held (the takings do when their zone is missing).
+        if (anyAmong(missing, stayDays::entities()))
+            stayDays::rebuild(c);
         c.setUserVersion(schemaVersion);
     });
 }

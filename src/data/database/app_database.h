@@ -65,6 +65,8 @@ const std::array<IndexDefinition, 1> &roomOrderIndexes();
 // (stays' and tasks' references, clients' identity numbers, users' e-mails), which the UNIQUE
 // constraints indexed until version 4.
 const std::array<IndexDefinition, 4> &valueLookupIndexes();
+// The index of version 13, created after it: the stays by their length.
+const std::array<IndexDefinition, 1> &stayLengthIndexes();
 
 // One step of the schema's history: it brings a file of version `version - 1` to `version`. It
 // runs on the worker during the opening, inside the transaction that holds every step of that
@@ -127,7 +129,7 @@ public:
     // 10: rooms keep their numbers' sort key, indexed per hotel.
     // 11: the references, identity numbers and e-mails that writes and the sign-in look up indexed.
     // 12: a stay keeps the time its guest left.
-    static constexpr int schemaVersion = 12;
+    static constexpr int schemaVersion = 13;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

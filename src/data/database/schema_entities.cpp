@@ -2,6 +2,7 @@
 
 #include "data/database/sort_keys.h"
 #include "data/database/tables.h"
+#include "data/database/stay_days_summary.h"
 #include "data/database/takings_summary.h"
 
 namespace quelmo {
@@ -174,6 +175,19 @@ const std::array<IndexDefinition, 1> &roomOrderIndexes()
     return s_indexes;
 }
 
+const std::array<IndexDefinition, 1> &stayLengthIndexes()
+{
+    static const std::array<IndexDefinition, 1> s_indexes{
+        // The stays by their length: the longest one bounds, from below, the arrivals of the stays
+        // that overlap a period (dao::overlapping), so that they are sought between two dates in
+        // place of every stay leaving after the period's start (all the bookings to come).
+        IndexDefinition{QStringLiteral("res_length"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS res_length ON reservations "
+                                       "((check_out - check_in))")},
+    };
+    return s_indexes;
+}
+
 const std::array<IndexDefinition, 4> &valueLookupIndexes()
 {
     static const std::array<IndexDefinition, 4> s_indexes{
@@ -210,7 +224,11 @@ std::vector<SchemaEntity> appSchemaEntities()
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     for (const IndexDefinition &index : valueLookupIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    for (const IndexDefinition &index : stayLengthIndexes())
+        entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     for (SchemaEntity &entity : takings::entities())
+        entities.push_back(std::move(entity));
+    for (SchemaEntity &entity : stayDays::entities())
         entities.push_back(std::move(entity));
     for (SchemaEntity &entity : sortKeys::entities())
         entities.push_back(std::move(entity));

@@ -3,6 +3,7 @@
 // table cannot change what an old step does; a test compares each step's result with a new file.
 
 #include "data/database/app_database.h"
+#include "data/database/stay_days_summary.h"
 #include "data/database/takings_summary.h"
 
 #include "platform/sql/connection.h"
@@ -228,6 +229,20 @@ void staysKeepTheirDeparture(sql::Connection &c)
     c.executeOnce(QStringLiteral("ALTER TABLE \"reservations\" ADD COLUMN \"departed_at\" INTEGER NULL"));
 }
 
+// Version 13: the stays by their length, so that the stays overlapping a period are sought between
+// the earliest arrival the longest stay allows and the period's end; and the stays counted per
+// hotel and local day, kept by triggers on the stays, rooms, types and guests, so that the
+// occupancy figures of a period read its days rather than its stays; filled from the stored rows
+// in the zone of the takings' offsets (stay_days_summary.h).
+void staysByLengthAndDay(sql::Connection &c)
+{
+    c.executeOnce(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS res_length ON reservations ((check_out - check_in))"));
+    for (const SchemaEntity &entity : stayDays::entities())
+        c.executeOnce(entity.createStatement);
+    stayDays::rebuild(c);
+}
+
 } // namespace
 
 void addStepColumns(sql::Connection &connection)
@@ -266,6 +281,7 @@ const std::vector<SchemaStep> &appSchemaSteps()
         {10, QStringLiteral("rooms kept in number order"), &roomNumbersInOrder},
         {11, QStringLiteral("the values writes look up indexed"), &valueLookups},
         {12, QStringLiteral("a stay keeps the time its guest left"), &staysKeepTheirDeparture},
+        {13, QStringLiteral("the stays indexed by length and counted per day"), &staysByLengthAndDay},
     };
     return s_steps;
 }

@@ -1,5 +1,7 @@
 #include "data/database/takings_summary.h"
 
+#include "data/database/stay_days_summary.h"
+
 #include "platform/local_zone.h"
 #include "platform/sql/connection.h"
 
@@ -138,6 +140,13 @@ QString localDayOf(const QString &seconds)
         .arg(seconds);
 }
 
+QString localSecondsOf(const QString &seconds)
+{
+    return QStringLiteral("(%1 + COALESCE((SELECT o.utc_offset FROM takings_zone_offsets o WHERE o.since <= %1 "
+                          "ORDER BY o.since DESC LIMIT 1), 0))")
+        .arg(seconds);
+}
+
 QString countedAmount(const QString &amount)
 {
     return QStringLiteral("CASE WHEN abs(%1) <= 1.7976931348623157e308 THEN %1 ELSE 0 END").arg(amount);
@@ -231,6 +240,7 @@ void rebuild(sql::Connection &connection)
             "WHERE p.deleted_at IS NULL AND r.deleted_at IS NULL AND m.deleted_at IS NULL AND "
             "c.deleted_at IS NULL GROUP BY m.hotel_id, %2")
             .arg(countedAmount(QStringLiteral("p.amount")), localDayOf(QStringLiteral("p.date"))));
+    stayDays::rebuild(connection);
     connection.execute(QStringLiteral("DELETE FROM takings_zone"));
     connection.execute(QStringLiteral("INSERT INTO takings_zone (zone) VALUES (?)"),
                        {QString::fromUtf8(LocalZone::id())});

@@ -40,6 +40,8 @@ inline const QString offsetsTable = QStringLiteral("takings_zone_offsets");
 // expression) in the zone the offsets table holds, in SQL that SQLite itself evaluates: what
 // local_day() gives in that zone.
 QString localDayOf(const QString &seconds);
+// The wall-clock seconds (local time read as if UTC) of the same instant, in the same zone.
+QString localSecondsOf(const QString &seconds);
 
 // The offsets table.
 SchemaEntity offsetsEntity();
@@ -58,7 +60,8 @@ std::vector<SchemaEntity> entities();
 bool isHeldBy(const std::vector<SchemaEntity> &entities);
 
 // Empties the sums, fills them again from the stored rows in the current local zone, and records
-// that zone. On the worker, inside a transaction.
+// that zone; the stays counted per local day (stay_days_summary.h) are filled again with them. On
+// the worker, inside a transaction.
 void rebuild(sql::Connection &connection);
 
 // The opening's check: rebuilds the sums when they were keyed in another zone than the current one

@@ -65,11 +65,15 @@ Stream<QList<qint64>> figuresOfCurrentHotel(state::Ref &ref, const Period &perio
     return watch(*hotelId);
 }
 
-// The stays of activeReservationsProvider in house at each noon of noonsOf(period), by SQL.
+// The stays of activeReservationsProvider in house at each noon of noonsOf(period), from the
+// counts kept per day.
 const state::StreamProviderFamily<QList<qint64>, Period> inHouseAtNoonProvider(
     [](state::Ref &ref, const Period &period) {
         return figuresOfCurrentHotel(ref, period, [&](const QString &hotelId) {
-            return ReservationDao::watchInHouseCounts(hotelId, period.from, period.to, noonsOf(period));
+            QList<QDate> days;
+            for (const QDateTime &noon : noonsOf(period))
+                days.append(noon.date());
+            return ReservationDao::watchInHouseAtNoon(hotelId, std::move(days));
         });
     },
     state::AutoDispose);

@@ -4,9 +4,11 @@
 
 #include "stays_fixture.h"
 
+#include "base/custom_exception.h"
 #include "data/dao/client_dao.h"
 #include "data/dao/payment_dao.h"
 #include "data/dao/reservation_dao.h"
+#include "data/dao/room_dao.h"
 #include "data/dao/task_dao.h"
 #include "data/dao/user_dao.h"
 #include "platform/sql/connection.h"
@@ -85,6 +87,25 @@ protected:
                     scans.append(step);
             });
             return scans;
+        });
+    }
+
+    // The steps of SQLite's plan of `statement` that read the stays other than by their arrivals
+    // between two bounds (of one room or of all): a scan, or a search open on one side.
+    static QStringList unboundedStays(const QString &statement)
+    {
+        return job([statement](sql::Connection &c) {
+            QStringList steps;
+            const std::vector<sql::Value> nulls(size_t(statement.count(u'?')));
+            c.forEach(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, nulls, [&](const sql::Row &row) {
+                static const QRegularExpression stays(QStringLiteral(R"re(^(SCAN|SEARCH) (reservations|r)\b)re"));
+                static const QRegularExpression bounded(
+                    QStringLiteral(R"re(\(((room_id|stay_status)=\? AND )?check_in>\? AND check_in<\?\)$)re"));
+                const QString step = row[3].toText();
+                if (stays.match(step).hasMatch() && !bounded.match(step).hasMatch())
+                    steps.append(step);
+            });
+            return steps;
         });
     }
 
@@ -197,6 +218,78 @@ TEST_F(LookupPlansTest, theWritesAndTheSignInSearchEveryGrowingTable)
                 !statement.startsWith(QLatin1String("INSERT")))
                 continue;
             EXPECT_EQ(fullScans(statement), QStringList()) << statement.toStdString();
+        }
+    }
+}
+
+TEST_F(LookupPlansTest, theFiguresOfAPeriodSeekItsStaysBetweenTwoArrivals)
+{
+    // Bookings to come, so that the stays leaving after the period's start are many.
+    for (int i = 0; i < 30; ++i)
+        stay(m_other, client(QStringLiteral("CNI-F%1").arg(i)),
+             {.checkIn = at(20, 14).addDays(3 * i), .checkOut = at(22, 11).addDays(3 * i)});
+    const QDateTime from = at(8, 0), to = at(15, 0);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"guests in house at noon",
+         [&] { test::firstValue(ReservationDao::watchInHouseCounts(m_hotel, from, to, {at(9), at(10)})); }},
+        {"rooms held and free", [&] { test::firstValue(RoomDao::watchRoomCounts(m_hotel, from, to)); }},
+        {"a room booked over the period",
+         [&] {
+             EXPECT_THROW(test::await(ReservationDao::insertReservation(
+                              ReservationModel{.checkIn = at(21, 14),
+                                               .checkOut = at(23, 11),
+                                               .stayStatus = StayStatus::expected,
+                                               .paymentStatus = PaymentStatus::pending,
+                                               .clientId = m_guest,
+                                               .roomId = m_other},
+                              m_actor)),
+                          RoomAlreadyBookedException);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList statements = traced(c.act);
+        bool readStays = false;
+        for (const QString &statement : statements) {
+            if (!statement.startsWith(QLatin1String("SELECT")) || !statement.contains(QLatin1String("check_in")))
+                continue;
+            readStays = true;
+            EXPECT_EQ(unboundedStays(statement).join(u'\n').toStdString(), "") << statement.toStdString();
+        }
+        EXPECT_TRUE(readStays);
+    }
+}
+
+TEST_F(LookupPlansTest, aDaysArrivalsAndDeparturesBeginFromThatDaysStays)
+{
+    const QDateTime day = at(10, 0);
+    const std::function<void()> reads[] = {
+        [&] { test::firstValue(ReservationDao::watchCountByHotelId(ReservationFilter{.checkin = day}, m_hotel)); },
+        [&] { test::firstValue(ReservationDao::watchCountByHotelId(ReservationFilter{.checkout = day}, m_hotel)); },
+        [&] { test::firstValue(ReservationDao::watchByHotelId(ReservationFilter{.checkin = day}, m_hotel)); },
+        [&] { test::firstValue(ReservationDao::watchByHotelId(ReservationFilter{.checkout = day}, m_hotel)); },
+    };
+    for (const auto &read : reads) {
+        for (const QString &statement : traced(read)) {
+            if (!statement.startsWith(QLatin1String("SELECT")) || !statement.contains(QLatin1String("\"rooms\"")))
+                continue;
+            // The first step of the plan: the stays of the day, not the hotel's rooms one by one.
+            const QString first = job([statement](sql::Connection &c) {
+                const std::vector<sql::Value> nulls(size_t(statement.count(u'?')));
+                QString step;
+                c.forEach(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, nulls, [&](const sql::Row &row) {
+                    if (step.isEmpty())
+                        step = row[3].toText();
+                });
+                return step;
+            });
+            EXPECT_TRUE(first.startsWith(QLatin1String("SEARCH reservations USING INDEX res_check_")))
+                << first.toStdString() << "\n" << statement.toStdString();
         }
     }
 }

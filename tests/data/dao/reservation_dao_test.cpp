@@ -904,6 +904,15 @@ TEST_F(ReservationDaoTest, theFiguresAndThePlanningRowsOfAPeriodRunAgainOnlyForI
     QStringList rows;
     Stream<QList<qint64>> counts = ReservationDao::watchInHouseCounts(m_hotel, april, may, {at(15, 18, 4)});
     Stream<QList<RoomModel>> planned = ReservationDao::watchPlanningRooms(m_hotel, april, may);
+    int keptRuns = 0;
+    QList<qint64> keptInHouse;
+    Stream<QList<qint64>> kept = ReservationDao::watchInHouseAtNoon(m_hotel, {QDate(2031, 4, 15)});
+    const Subscription keeping = kept.listen(
+                                         [&](const QList<qint64> &counts) {
+                                             ++keptRuns;
+                                             keptInHouse = counts;
+                                         },
+                                         [](std::exception_ptr) {});
     const Subscription counting = counts.listen(
                                           [&](const QList<qint64> &counts) {
                                               ++countRuns;
@@ -927,16 +936,20 @@ TEST_F(ReservationDaoTest, theFiguresAndThePlanningRowsOfAPeriodRunAgainOnlyForI
     settle();
     ASSERT_EQ(countRuns, 1);
     ASSERT_EQ(rowRuns, 1);
+    ASSERT_EQ(keptRuns, 1);
 
     stay(m_room, m_guest, Stay{at(10, 12, 6), at(12, 12, 6)});
     settle();
     EXPECT_EQ(countRuns, 1) << "a stay in June leaves April's figures alone";
+    EXPECT_EQ(keptRuns, 1) << "and April's days kept";
     EXPECT_EQ(rowRuns, 1) << "and April's rows";
 
     stay(m_room, m_guest, Stay{at(14, 12, 4), at(16, 12, 4)});
     settle();
     EXPECT_EQ(countRuns, 2);
     EXPECT_EQ(inHouse, (QList<qint64>{1}));
+    EXPECT_EQ(keptRuns, 2);
+    EXPECT_EQ(keptInHouse, (QList<qint64>{1}));
     EXPECT_EQ(rowRuns, 2);
     EXPECT_EQ(rows, (QStringList{"101"}));
 }

@@ -2,6 +2,7 @@
 // read from them.
 
 #include "data/dao/payment_dao.h"
+#include "data/database/stay_days_summary.h"
 #include "data/database/takings_summary.h"
 #include "platform/local_zone.h"
 #include "dao_fixture.h"
@@ -417,7 +418,11 @@ TEST_F(TakingsTest, aVersionSixFileGetsItsSumsFromItsPayments)
                 c.executeOnce(QStringLiteral("DROP TRIGGER ") + entity.name);
         c.executeOnce(QStringLiteral("DROP TABLE takings_by_day"));
         c.executeOnce(QStringLiteral("DROP TABLE takings_zone"));
-        c.executeOnce(QStringLiteral("ALTER TABLE reservations DROP COLUMN departed_at")); // version 9's
+        const std::vector<SchemaEntity> stays = stayDays::entities(); // version 13's, tables last
+        for (auto entity = stays.rbegin(); entity != stays.rend(); ++entity)
+            c.executeOnce(QStringLiteral("DROP %1 %2")
+                              .arg(entity->kind == SchemaEntity::Kind::Table ? "TABLE" : "TRIGGER", entity->name));
+        c.executeOnce(QStringLiteral("ALTER TABLE reservations DROP COLUMN departed_at")); // version 12's
         c.setUserVersion(6);
     });
     AppDatabase::resetForTesting(m_dir.path());

@@ -1,6 +1,8 @@
 #include "data/database/app_database.h"
 #include "data/database/database_file.h"
+#include "data/database/stay_days_summary.h"
 #include "data/database/takings_summary.h"
+#include "platform/local_zone.h"
 #include "base/l10n/app_localizations.h"
 #include "platform/sql/error.h"
 #include "platform/sql/functions.h"
@@ -216,9 +218,11 @@ TEST_F(DatabaseFileTest, filesOfEveryVersionOfTheApplicationAreAccepted)
         SCOPED_TRACE(version);
         QDir(folder()).removeRecursively();
         makeFileWithUnsentRows(2, [version](Connection &c) {
-            // Those versions had no takings kept per day, nor the stays' time of departure: the steps
-            // after them bring both.
-            const std::vector<SchemaEntity> added = takings::entities(); // tables first: dropped last
+            // Those versions had no takings nor stays kept per day, nor the stays' time of departure:
+            // the steps after them bring them.
+            std::vector<SchemaEntity> added = takings::entities(); // tables first: dropped last
+            for (SchemaEntity &entity : stayDays::entities())
+                added.push_back(std::move(entity));
             for (auto entity = added.rbegin(); entity != added.rend(); ++entity)
                 c.executeOnce(
                     QStringLiteral("DROP %1 %2")
@@ -384,17 +388,23 @@ TEST_F(DatabaseFileTest, aFileMissingAnIndexOrATriggerOpensWithItMadeAgain)
     }
 }
 
-// A file of a release before the sort keys and the stays' departure, dumped and restored into a
-// new file (which keeps no version), opens with those columns added and every key filled.
+// A file of a release before the sort keys, the stays' departure and the stays counted per day,
+// dumped and restored into a new file (which keeps no version), opens with those columns added,
+// every key filled and the stays counted.
 TEST_F(DatabaseFileTest, aDumpOfAnOlderReleaseRestoredOpensWithTheColumnsLaterVersionsAdded)
 {
     makeFileWithUnsentRows(0, [](Connection &db) {
         for (const char *insert : {
+                 "INSERT INTO room_categories (id, label) VALUES ('k1', 'Standard')",
+                 "INSERT INTO room_types (id, label, category_id) VALUES ('t1', 'Simple', 'k1')",
                  "INSERT INTO rooms (id, number, price, capacity, floor, hk_status, occ_status, type_id, "
                  "hotel_id) VALUES ('r1', 'A12', 1, 1, 1, 'clean', 'available', 't1', 'h1')",
                  "INSERT INTO clients (id, id_number, name, type, phone, email, fidelity_status, "
                  "preferences, group_id) VALUES ('c1', '1', 'Zoé', 'individual', '', '', 'newClient', '', "
                  "'g1')",
+                 "INSERT INTO reservations (id, reference, check_in, check_out, stay_status, payment_status, "
+                 "is_cancelled, client_id, room_id) VALUES ('s1', 'R1', 1700000000, 1700200000, 'expected', "
+                 "'pending', 0, 'c1', 'r1')",
              })
             db.execute(QString::fromUtf8(insert));
     });
@@ -405,10 +415,16 @@ TEST_F(DatabaseFileTest, aDumpOfAnOlderReleaseRestoredOpensWithTheColumnsLaterVe
                  "DROP INDEX client_group_name", "DROP INDEX client_name_unkept", "DROP TRIGGER client_name_renamed",
                  "DROP INDEX room_hotel_number_key", "DROP INDEX room_number_unkept",
                  "DROP TRIGGER room_number_renamed", "ALTER TABLE clients DROP COLUMN name_key",
-                 "ALTER TABLE rooms DROP COLUMN number_key", "ALTER TABLE reservations DROP COLUMN departed_at",
-                 "PRAGMA user_version = 0",
+                 "ALTER TABLE rooms DROP COLUMN number_key",
              })
             other->executeOnce(QString::fromLatin1(statement));
+        // Nor the stays counted per day (made again from the stays when the file opens).
+        const std::vector<SchemaEntity> counts = stayDays::entities(); // tables first: dropped last
+        for (auto entity = counts.rbegin(); entity != counts.rend(); ++entity)
+            other->executeOnce(QStringLiteral("DROP %1 %2")
+                                   .arg(entity->kind == SchemaEntity::Kind::Table ? "TABLE" : "TRIGGER", entity->name));
+        other->executeOnce(QStringLiteral("ALTER TABLE reservations DROP COLUMN departed_at"));
+        other->executeOnce(QStringLiteral("PRAGMA user_version = 0"));
     }
     auto database = start();
     const auto [nameKey, numberKey, departure] = test::await(database->run([](Connection &db) {
@@ -421,4 +437,9 @@ TEST_F(DatabaseFileTest, aDumpOfAnOlderReleaseRestoredOpensWithTheColumnsLaterVe
     EXPECT_EQ(nameKey, sql::nameKey(QStringLiteral("Zoé")));
     EXPECT_EQ(numberKey, sql::numberKey(QStringLiteral("A12")));
     EXPECT_TRUE(departure);
+    // The stays counted per day, made from the stay the file held.
+    EXPECT_EQ(test::await(database->run([](Connection &db) {
+                  return db.selectValue(QStringLiteral("SELECT COALESCE(SUM(nights), 0) FROM stays_by_day")).toInt64();
+              })),
+              LocalZone::localDate(1700000000).daysTo(LocalZone::localDate(1700200000)));
 }

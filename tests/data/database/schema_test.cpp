@@ -1,6 +1,7 @@
 #include "data/database/app_database.h"
 #include "data/database/sort_keys.h"
 #include "data/database/tables.h"
+#include "data/database/stay_days_summary.h"
 #include "data/database/takings_summary.h"
 #include "support/async_test.h"
 #include "platform/sql/connection.h"
@@ -165,6 +166,7 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"task_reference", "CREATE INDEX IF NOT EXISTS task_reference ON tasks (reference)"},
         {"client_id_number", "CREATE INDEX IF NOT EXISTS client_id_number ON clients (id_number)"},
         {"user_email", "CREATE INDEX IF NOT EXISTS user_email ON users (email)"},
+        {"res_length", "CREATE INDEX IF NOT EXISTS res_length ON reservations ((check_out - check_in))"},
     };
     return indexes;
 }
@@ -227,8 +229,10 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAtTheN
 
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    // Then the takings per day: their two tables and the triggers that keep them.
-    const std::vector<SchemaEntity> takingsEntities = takings::entities();
+    // Then the takings per day and the stays per day: their tables and the triggers that keep them.
+    std::vector<SchemaEntity> takingsEntities = takings::entities();
+    for (SchemaEntity &entity : stayDays::entities())
+        takingsEntities.push_back(std::move(entity));
     const auto &nameKeys = expectedNameKeyEntities();
     ASSERT_EQ(stored.size(), tables.size() + indexes.size() + takingsEntities.size() + nameKeys.size());
     for (size_t i = 0; i < tables.size(); ++i) {
@@ -252,7 +256,7 @@ TEST(Schema, newFileHoldsTheTablesThenTheIndexesInOrderWithTheirStatementsAtTheN
     }
     EXPECT_EQ(std::count_if(takingsEntities.begin(), takingsEntities.end(),
                             [](const SchemaEntity &e) { return e.kind == SchemaEntity::Kind::Table; }),
-              3);
+              5);
     for (size_t i = 0; i < nameKeys.size(); ++i) {
         const StoredEntity &entity = stored[tables.size() + indexes.size() + takingsEntities.size() + i];
         EXPECT_EQ(entity.type + QLatin1Char(' ') + entity.name, nameKeys[i].first);
@@ -265,8 +269,9 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 56u + takings::entities().size() + expectedNameKeyEntities().size());
-    for (size_t i = 0; i < 56u; ++i) {
+    ASSERT_EQ(entities.size(), 57u + takings::entities().size() + stayDays::entities().size() +
+                                   expectedNameKeyEntities().size());
+    for (size_t i = 0; i < 57u; ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
         SCOPED_TRACE(name.toStdString());
@@ -305,7 +310,7 @@ std::map<QString, QString> storedSchema(AppDatabase &database)
 
 // Whether an entity came with a version after `version` (3: the lookups; 5: the takings' indexes;
 // 7: the takings per day; 8: the stays due; 9: the clients' name keys and the zone's offsets;
-// 10: the rooms' number keys; 11: the values writes look up).
+// 10: the rooms' number keys; 11: the values writes look up; 13: the stays by length and per day).
 bool isIndexAfter(int version, const QString &name)
 {
     const auto among = [&name](const auto &entities) {
@@ -317,7 +322,7 @@ bool isIndexAfter(int version, const QString &name)
            (version < 8 && among(dueStayIndexes())) ||
            (version < 9 && (name.startsWith(QLatin1String("client_name_")) || name == takings::offsetsTable)) ||
            (version < 10 && (name.startsWith(QLatin1String("room_number_")) || among(roomOrderIndexes()))) ||
-           (version < 11 && among(valueLookupIndexes()));
+           (version < 11 && among(valueLookupIndexes())) || (version < 13 && (among(stayLengthIndexes()) || among(stayDays::entities())));
 }
 
 // An entity's statement before version 10: the rooms without their numbers' key, and no time of

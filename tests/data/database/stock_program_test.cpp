@@ -4,6 +4,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/database_file.h"
+#include "platform/local_zone.h"
 #include "platform/sql/connection.h"
 #include "support/async_test.h"
 #include "support/temp_dir.h"
@@ -47,7 +48,7 @@ ProgramRun sqlite3(const QStringList &arguments, const QByteArray &input = {})
 
 const QStringList s_tables{"groups",   "hotels",   "users",         "clients",        "room_categories",
                            "room_types", "rooms",  "reservations",  "payment_methods", "payments",
-                           "takings_by_day"};
+                           "takings_by_day", "stays_by_day", "stays_day_steps"};
 
 class StockProgramTest : public ::testing::Test
 {
@@ -207,6 +208,13 @@ TEST_F(StockProgramTest, writesThroughPlainSqlAndTheApplicationKeepsItsSums)
     auto database = open(folder());
     const auto [kept, summed] = takingsAndSums(*database);
     EXPECT_EQ(kept.size(), 2) << "the stay's payments on its two days; the deleted stay's none";
+    // The nights kept per day: the one stay left, from its check-in's local date to its check-out's.
+    const qint64 nights = LocalZone::localDate(1700000000).daysTo(LocalZone::localDate(1700200000));
+    EXPECT_EQ(test::await(database->run([](sql::Connection &c) {
+                  return c.selectValue(QStringLiteral("SELECT COALESCE(SUM(nights), 0) FROM stays_by_day WHERE hotel_id = 'h1'"))
+                      .toInt64();
+              })),
+              nights);
     const QStringList names = test::await(database->run([](sql::Connection &c) {
         QStringList list;
         c.forEach(QStringLiteral("SELECT name FROM clients WHERE name_key IS name_key(name) ORDER BY name_key"),

@@ -6,9 +6,9 @@
 //   - a room is occupied exactly while a live, uncancelled, checked-in stay holds it;
 //   - a stay's payment status is the one its live payments give against its total;
 //   - the takings kept per day are the live payments summed by local day;
-//   - the occupancy figures are the nights and the guests in house counted from the stays' own
-//     dates (from the check-in to the check-out, or to the time a guest who left early left; a
-//     no-show counts none);
+//   - the occupancy figures, and the stays kept per day, are the nights and the guests in house
+//     counted from the stays' own dates (from the check-in to the check-out, or to the time a
+//     guest who left early left; a no-show counts none);
 // and once every desk has run until none has anything to send, every table is equal on every
 // desk and on the server, and each room's housekeeping status is the one a person (or a
 // check-out) set last in real time.
@@ -513,6 +513,45 @@ protected:
                    firstValue(ReservationDao::watchInHouseCounts(hotelId, from, to, noons)), inHouse, days0);
         expectRule("the nights of each day are counted from the stays' dates",
                    firstValue(ReservationDao::watchNightsWithin(hotelId, from, to, days)), nights, days0);
+        QList<QDate> dates;
+        for (const auto &[day, same] : days)
+            dates.append(day);
+        expectRule("the guests in house at noon kept per day are counted from the stays' dates",
+                   firstValue(ReservationDao::watchInHouseAtNoon(hotelId, dates)), inHouse, days0);
+        checkStaysPerDay(stays, where);
+    }
+
+    // Every day's kept counts, over the whole history: the guests in house at its noon and the
+    // nights spent, counted from the stays' own dates.
+    void checkStaysPerDay(const QList<Reservation> &stays, const std::string &where)
+    {
+        const QDate epoch(1970, 1, 1);
+        std::map<qint64, std::pair<qint64, qint64>> expected;
+        for (const Reservation &stay : stays) {
+            if (stay.isCancelled)
+                continue;
+            const QDateTime end = endOf(stay);
+            const QDate first = stay.checkIn.toLocalTime().date(), last = end.toLocalTime().date();
+            for (QDate day = first; day <= last; day = day.addDays(1)) {
+                const QDateTime noon(day, QTime(12, 0));
+                const bool inHouse = stay.checkIn <= noon && noon < end;
+                const bool night = day < last;
+                if (inHouse || night) {
+                    auto &[guests, nights] = expected[epoch.daysTo(day)];
+                    guests += inHouse ? 1 : 0;
+                    nights += night ? 1 : 0;
+                }
+            }
+        }
+        const auto kept = job([hotel = hotelId](sql::Connection &c) {
+            std::map<qint64, std::pair<qint64, qint64>> days;
+            for (const sql::Row &row : c.select(QStringLiteral("SELECT day, in_house, nights FROM stays_by_day "
+                                                               "WHERE hotel_id = ?"),
+                                                {sql::Value(hotel)}))
+                days[row[0].toInt64()] = {row[1].toInt64(), row[2].toInt64()};
+            return days;
+        });
+        expectRule("the stays kept per day are counted from the stays' dates", kept, expected, where);
     }
 
     // Every desk runs until none has anything to send; then each room's housekeeping status is
