@@ -892,6 +892,71 @@ TEST_F(ReservationDaoTest, aBookingOutsideThePlanningMonthRunsNothingAndOneInsid
     EXPECT_EQ(test::idsOf(shown), (QStringList{may, late}));
 }
 
+// A day's list asked for again while its watch is listened to and has followed every commit (a
+// provider rebuilt after a booking of another day) gets that watch's rows at once, read by no new
+// run; asked for while a commit that touched it has not been read yet, it waits for a run of its
+// own and never shows the rows from before that commit.
+TEST_F(ReservationDaoTest, aDaysListAskedForAgainListensOnToItsUpToDateWatch)
+{
+    const ReservationFilter day{.checkin = at(10, 12, 4)};
+    const auto settle = [] {
+        for (int i = 0; i < 2; ++i) {
+            job([](sql::Connection &) {});
+            test::drainEvents();
+        }
+    };
+    const QString otherRoom = room(QStringLiteral("102"), 20000.0);
+    const auto book = [&](const QDateTime &checkIn, const QString &roomId) {
+        ReservationModel reservation = booking(checkIn, checkIn.addDays(2));
+        reservation.roomId = roomId;
+        return *test::await(ReservationDao::insertReservation(reservation, m_actor)).id;
+    };
+    // Listens to a new stream of the day's list: whether a value came inside listen(), and the last.
+    struct Listened
+    {
+        Stream<QList<ReservationModel>> stream;
+        bool listening = false;
+        bool atOnce = false;
+        QList<ReservationModel> shown;
+        Subscription subscription;
+    };
+    const auto listen = [&](Listened &l) {
+        l.stream = ReservationDao::watchByHotelId(day, m_hotel);
+        l.subscription = l.stream.listen([&l](const QList<ReservationModel> &stays) {
+            l.atOnce = l.atOnce || !l.listening;
+            l.shown = stays;
+        });
+        l.listening = true;
+    };
+    const QString first = book(at(10, 12, 4), m_room);
+    Listened earlier;
+    listen(earlier);
+    EXPECT_FALSE(earlier.atOnce) << "a first list is read";
+    settle();
+    ASSERT_EQ(test::idsOf(earlier.shown), QStringList{first});
+
+    book(at(20, 12, 4), m_room); // another day
+    settle();
+    Listened again;
+    listen(again);
+    EXPECT_TRUE(again.atOnce);
+    EXPECT_EQ(test::idsOf(again.shown), QStringList{first});
+
+    // A booking of the day: the list asked for before its run does not take the old rows.
+    const QString second = book(at(10, 15, 4), otherRoom);
+    Listened late;
+    listen(late);
+    EXPECT_FALSE(late.atOnce);
+    settle();
+    QStringList both{first, second};
+    both.sort();
+    for (const Listened *l : {&earlier, &again, &late}) {
+        QStringList ids = test::idsOf(l->shown);
+        ids.sort();
+        EXPECT_EQ(ids, both);
+    }
+}
+
 // The occupancy figures and the planning's rows of a period read again for a stay of that period,
 // not for a stay written in another.
 TEST_F(ReservationDaoTest, theFiguresAndThePlanningRowsOfAPeriodRunAgainOnlyForItsStays)
