@@ -20,14 +20,24 @@ namespace quelmo {
 namespace {
 
 // Runs a one-row select of figures and reads its columns as whole numbers (0 for none).
-Stream<QList<qint64>> watchFigures(sql::WatchScope scope, sql::Statement statement)
+QList<qint64> readFigures(sql::Connection &c, const sql::Statement &statement)
 {
-    return db().watch(std::move(scope), [statement = std::move(statement)](sql::Connection &c) {
-        QList<qint64> figures;
-        if (const std::optional<sql::Row> row = c.selectOne(statement))
-            for (const sql::Value &value : row->values())
-                figures.append(value.isNull() ? 0 : value.toInt64());
-        return figures;
+    QList<qint64> figures;
+    if (const std::optional<sql::Row> row = c.selectOne(statement))
+        for (const sql::Value &value : row->values())
+            figures.append(value.isNull() ? 0 : value.toInt64());
+    return figures;
+}
+
+// The figures of the stays `stays` selects (read through `tables`), kept across a booking of
+// another period with its new guest.
+Stream<QList<qint64>> watchKeptFigures(const QStringList &tables, sql::WatchScope::RowTest stays,
+                                       sql::Statement statement)
+{
+    const dao::KeptAcrossNewGuests<QList<qint64>> kept(tables, std::move(stays));
+    return db().watch(kept.scope(), [kept, statement = std::move(statement)](sql::Connection &c) {
+        return kept.read(
+            c, [&statement](sql::Connection &connection) { return readFigures(connection, statement); });
     });
 }
 
@@ -132,14 +142,7 @@ private:
             if (const sql::Value *id = row.value(u"id"))
                 written.insert(id->toText());
         }
-        bool other = false;
-        for (const QString &guest : guests) {
-            c.forEach(QStringLiteral("SELECT id FROM reservations WHERE client_id = ?"), {guest},
-                      [&](const sql::Row &row) { other = other || !written.contains(row[0].toText()); });
-            if (other)
-                return true;
-        }
-        return false;
+        return dao::namedByAnotherStay(c, guests, written);
     }
 
     // Whether the stay in this state counts, with its room and guest as they are now.
@@ -249,8 +252,9 @@ Stream<QList<qint64>> ReservationDao::watchInHouseCounts(QString hotelId, std::o
             std::move(params)));
     }
     dao::narrowToActive(select, hotelId, from, to);
-    // Only a stay of the period can change the counts.
-    return watchFigures(dao::staysOnly(select.tables(), dao::staysOverlapping(from, to)), select.build());
+    // Only a stay of the period can change the counts (a booking of another period with its new
+    // guest keeps them).
+    return watchKeptFigures(select.tables(), dao::staysOverlapping(from, to), select.build());
 }
 
 Stream<QList<qint64>> ReservationDao::watchNightsWithin(QString hotelId, std::optional<QDateTime> from,
@@ -281,7 +285,7 @@ Stream<QList<qint64>> ReservationDao::watchNightsWithin(QString hotelId, std::op
                                  QStringLiteral(" FROM (") + inner.sql + QLatin1Char(')'),
                              std::move(params)};
     // Only a stay of the period can change the nights.
-    return watchFigures(dao::staysOnly(stays.tables(), dao::staysOverlapping(from, to)), std::move(statement));
+    return watchKeptFigures(stays.tables(), dao::staysOverlapping(from, to), std::move(statement));
 }
 
 } // namespace quelmo

@@ -222,16 +222,19 @@ Stream<QList<ReservationModel>> watchList(const std::optional<ReservationFilter>
             handle);
     }
     // A day's list: run again only for its day's stays, their payments and extras.
-    return db().watch(std::move(*scope), [statement = select.build(), related = std::move(related), shown,
-                                          missing = dao::missingGuests(hotelId, *filter)](sql::Connection &c) {
-        QList<ReservationModel> reservations = readReservations(c, statement, true);
-        related.attach(c, reservations);
-        QSet<QString> ids;
-        for (const ReservationModel &r : std::as_const(reservations))
-            ids.insert(r.id.value_or(QString()));
-        shown.record(std::move(ids), dao::readIds(c, missing));
-        return reservations;
-    }, handle);
+    return db().watch(
+        std::move(*scope),
+        [statement = select.build(), related = std::move(related), shown,
+         missing = dao::missingGuests(hotelId, *filter)](sql::Connection &c) {
+            QList<ReservationModel> reservations = readReservations(c, statement, true);
+            related.attach(c, reservations);
+            QSet<QString> ids;
+            for (const ReservationModel &r : std::as_const(reservations))
+                ids.insert(r.id.value_or(QString()));
+            shown.record(std::move(ids), dao::readIds(c, missing));
+            return reservations;
+        },
+        handle);
 }
 
 } // namespace

@@ -261,8 +261,7 @@ public:
     WeakStream() = default;
     explicit WeakStream(const Stream<T> &stream)
         : m_controller(stream.m_controller)
-    {
-    }
+    {}
 
     Stream<T> lock() const { return Stream<T>(m_controller.lock()); }
     bool expired() const { return m_controller.expired(); }

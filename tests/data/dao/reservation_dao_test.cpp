@@ -11,6 +11,10 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 using namespace quelmo;
 
 namespace {
@@ -1004,6 +1008,85 @@ TEST_F(ReservationDaoTest, theFiguresAndThePlanningRowsOfAPeriodRunAgainOnlyForI
     EXPECT_EQ(inHouse, (QList<qint64>{1}));
     EXPECT_EQ(rowRuns, 2);
     EXPECT_EQ(rows, (QStringList{"101"}));
+}
+
+// The in-house figures of a period keep their counts across a booking of another period with its
+// new guest, without reading them again, and read again for each write that can change them (a
+// stay of the period, a guest's row gone, a missing guest's row arriving as a pull brings it);
+// after each write they are what a count from scratch gives.
+TEST_F(ReservationDaoTest, theFiguresOfAPeriodKeepTheirCountsAcrossABookingOfAnotherPeriod)
+{
+    const QDateTime april = QDate(2031, 4, 1).startOfDay();
+    const QDateTime may = QDate(2031, 5, 1).startOfDay();
+    const QList<QDateTime> evenings{at(15, 18, 4), at(21, 18, 4)};
+    const auto figures = [&] { return ReservationDao::watchInHouseCounts(m_hotel, april, may, evenings); };
+    auto reads = std::make_shared<std::atomic<int>>(0); // runs of the figures' statement
+    job([reads](sql::Connection &c) {
+        c.setTrace([reads](const QString &sql) {
+            if (sql.contains(QLatin1String("COUNT(CASE WHEN")))
+                ++*reads;
+        });
+    });
+    QList<qint64> kept;
+    Stream<QList<qint64>> stream = figures();
+    const Subscription listening = stream.listen([&](const QList<qint64> &counts) { kept = counts; });
+    const auto settle = [] {
+        for (int i = 0; i < 2; ++i) {
+            job([](sql::Connection &) {});
+            test::drainEvents();
+        }
+    };
+    const auto bookWithNewGuest = [&](const QString &roomId, const QDateTime &checkIn,
+                                      const QString &idNumber) {
+        ReservationModel reservation = booking(checkIn, checkIn.addDays(2));
+        reservation.roomId = roomId;
+        reservation.clientId.reset();
+        reservation.client = newClient(idNumber, m_group);
+        return *test::await(ReservationDao::insertReservation(reservation, m_actor, payment(5000.0))).id;
+    };
+    const QString other = room(QStringLiteral("102"));
+    const QString late = client(QStringLiteral("CNI-LATE"));
+    const struct
+    {
+        const char *write;
+        std::function<void()> run;
+        bool read;
+    } steps[] = {
+        {"a booking in June with its new guest", [&] { bookWithNewGuest(m_room, at(10, 12, 6), "CNI-J"); },
+         false},
+        {"a booking in April with its new guest", [&] { bookWithNewGuest(m_room, at(14, 12, 4), "CNI-A"); },
+         true},
+        {"a stay of April whose guest's row then goes",
+         [&] {
+             stay(other, late, Stay{at(20, 12, 4), at(23, 12, 4)});
+             job([late](sql::Connection &c) {
+                 c.executeOnce(QStringLiteral("CREATE TABLE kept AS SELECT * FROM clients WHERE id = ?"),
+                               {late});
+                 c.execute(QStringLiteral("DELETE FROM clients WHERE id = ?"), {late});
+             });
+         },
+         true},
+        {"that guest's row arriving again",
+         [&] {
+             job([](sql::Connection &c) {
+                 c.execute(QStringLiteral("INSERT INTO clients SELECT * FROM kept"));
+             });
+         },
+         true},
+        {"another booking in June with its new guest",
+         [&] { bookWithNewGuest(other, at(10, 12, 6), "CNI-K"); }, false},
+    };
+    settle();
+    ASSERT_EQ(kept, (QList<qint64>{0, 0}));
+    for (const auto &step : steps) {
+        const int before = *reads;
+        step.run();
+        settle();
+        EXPECT_EQ(*reads > before, step.read) << step.write;
+        EXPECT_EQ(kept, test::firstValue(figures())) << step.write;
+    }
+    EXPECT_EQ(kept, (QList<qint64>{1, 1}));
+    job([](sql::Connection &c) { c.setTrace({}); });
 }
 
 // A day's arrivals list reads again for its day's stays and for the payments of the stays it
