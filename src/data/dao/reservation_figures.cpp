@@ -63,10 +63,8 @@ public:
     {
         std::lock_guard lock(m_state->mutex);
         State &s = *m_state;
-        if (sequence <= s.base)
+        if (!s.since.note(sequence))
             return; // counted already
-        ++s.observedSinceBase;
-        s.observed = std::max(s.observed, sequence);
         for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
             const QString &table = it.key();
             if (table == ReservationsTable().sqlName()) {
@@ -103,8 +101,7 @@ public:
         {
             std::lock_guard lock(m_state->mutex);
             const State &s = *m_state;
-            const bool seenAll = s.observed == now && s.observedSinceBase == now - s.base;
-            again = !s.count || s.recount || !seenAll;
+            again = !s.count || s.recount || !s.since.seenAll(now);
             count = s.count;
             stays = s.stays;
             newGuests = s.newGuests;
@@ -120,9 +117,7 @@ public:
         std::lock_guard lock(m_state->mutex);
         State &s = *m_state;
         s.count = count;
-        s.base = now;
-        s.observed = std::max(s.observed, now);
-        s.observedSinceBase = 0;
+        s.since.readAt(now);
         s.recount = false;
         s.stays.clear();
         s.newGuests.clear();
@@ -166,9 +161,7 @@ private:
         std::mutex mutex;
         QString hotelId;
         std::optional<qint64> count;
-        quint64 base = 0;     // the commit the count stands for
-        quint64 observed = 0; // the last commit observed
-        quint64 observedSinceBase = 0;
+        dao::KeptSince since; // the commits the count stands for
         bool recount = true;
         std::vector<sql::ChangedRow> stays;
         QStringList newGuests;

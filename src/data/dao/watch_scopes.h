@@ -44,6 +44,34 @@ sql::WatchScope staysOnly(const QStringList &tables, sql::WatchScope::RowTest st
 // the first run every row counts. Copies share one record.
 class ShownStays;
 
+// The commits a value kept from the writes stands for, and whether every commit since was
+// observed (used under the kept read's lock).
+struct KeptSince
+{
+    quint64 base = 0;     // the commit the value stands for
+    quint64 observed = 0; // the last commit observed
+    quint64 observedSinceBase = 0;
+
+    // Notes commit `sequence`; false when the value stands for it already.
+    bool note(quint64 sequence)
+    {
+        if (sequence <= base)
+            return false;
+        ++observedSinceBase;
+        observed = std::max(observed, sequence);
+        return true;
+    }
+    // Every commit up to `now` was observed since the value was read.
+    bool seenAll(quint64 now) const { return observed == now && observedSinceBase == now - base; }
+    // The value now stands for every commit up to `now`.
+    void readAt(quint64 now)
+    {
+        base = now;
+        observed = std::max(observed, now);
+        observedSinceBase = 0;
+    }
+};
+
 // A read of the stays a row test selects, through their live rooms, types and guests, that keeps
 // its last result across the commits whose only rows in its scope are guests' new rows named by
 // no stay but those the commits wrote (which the test judged): a booking of another period with
@@ -69,9 +97,7 @@ private:
         std::mutex mutex;
         sql::WatchScope otherRows; // the scope without guests' new rows
         std::optional<T> value;
-        quint64 base = 0;     // the commit the value stands for
-        quint64 observed = 0; // the last commit observed
-        quint64 observedSinceBase = 0;
+        KeptSince since;
         bool again = false;
         QStringList newGuests;
         QSet<QString> writtenStays;
@@ -130,10 +156,8 @@ void KeptAcrossNewGuests<T>::observe(const sql::Changes &changes, quint64 sequen
 {
     std::lock_guard lock(m_state->mutex);
     State &s = *m_state;
-    if (sequence <= s.base)
+    if (!s.since.note(sequence))
         return; // read already
-    ++s.observedSinceBase;
-    s.observed = std::max(s.observed, sequence);
     if (s.again || s.otherRows.touchedBy(changes)) {
         s.again = true;
         return;
@@ -169,8 +193,7 @@ T KeptAcrossNewGuests<T>::read(sql::Connection &c, const Read &read) const
     {
         std::lock_guard lock(m_state->mutex);
         const State &s = *m_state;
-        const bool seenAll = s.observed == now && s.observedSinceBase == now - s.base;
-        if (s.value && !s.again && seenAll) {
+        if (s.value && !s.again && s.since.seenAll(now)) {
             value = s.value;
             guests = s.newGuests;
             written = s.writtenStays;
@@ -181,9 +204,7 @@ T KeptAcrossNewGuests<T>::read(sql::Connection &c, const Read &read) const
     std::lock_guard lock(m_state->mutex);
     State &s = *m_state;
     s.value = value;
-    s.base = now;
-    s.observed = std::max(s.observed, now);
-    s.observedSinceBase = 0;
+    s.since.readAt(now);
     s.again = false;
     s.newGuests.clear();
     s.writtenStays.clear();
