@@ -24,14 +24,24 @@ namespace quelmo {
 namespace {
 
 // Runs a one-row select of figures and reads its columns as whole numbers (0 for none).
-Stream<QList<qint64>> watchFigures(sql::WatchScope scope, sql::Statement statement)
+QList<qint64> readFigures(sql::Connection &c, const sql::Statement &statement)
 {
-    return db().watch(std::move(scope), [statement = std::move(statement)](sql::Connection &c) {
-        QList<qint64> figures;
-        if (const std::optional<sql::Row> row = c.selectOne(statement))
-            for (const sql::Value &value : row->values())
-                figures.append(value.isNull() ? 0 : value.toInt64());
-        return figures;
+    QList<qint64> figures;
+    if (const std::optional<sql::Row> row = c.selectOne(statement))
+        for (const sql::Value &value : row->values())
+            figures.append(value.isNull() ? 0 : value.toInt64());
+    return figures;
+}
+
+// The figures of the stays `stays` selects (read through `tables`), kept across a booking of
+// another period with its new guest.
+Stream<QList<qint64>> watchKeptFigures(const QStringList &tables, sql::WatchScope::RowTest stays,
+                                       sql::Statement statement)
+{
+    const dao::KeptAcrossNewGuests<QList<qint64>> kept(tables, std::move(stays));
+    return db().watch(kept.scope(), [kept, statement = std::move(statement)](sql::Connection &c) {
+        return kept.read(
+            c, [&statement](sql::Connection &connection) { return readFigures(connection, statement); });
     });
 }
 
@@ -87,10 +97,8 @@ public:
     {
         std::lock_guard lock(m_state->mutex);
         State &s = *m_state;
-        if (sequence <= s.base)
+        if (!s.since.note(sequence))
             return; // counted already
-        ++s.observedSinceBase;
-        s.observed = std::max(s.observed, sequence);
         for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
             const QString &table = it.key();
             if (table == ReservationsTable().sqlName()) {
@@ -127,8 +135,7 @@ public:
         {
             std::lock_guard lock(m_state->mutex);
             const State &s = *m_state;
-            const bool seenAll = s.observed == now && s.observedSinceBase == now - s.base;
-            again = !s.count || s.recount || !seenAll;
+            again = !s.count || s.recount || !s.since.seenAll(now);
             count = s.count;
             stays = s.stays;
             newGuests = s.newGuests;
@@ -144,9 +151,7 @@ public:
         std::lock_guard lock(m_state->mutex);
         State &s = *m_state;
         s.count = count;
-        s.base = now;
-        s.observed = std::max(s.observed, now);
-        s.observedSinceBase = 0;
+        s.since.readAt(now);
         s.recount = false;
         s.stays.clear();
         s.newGuests.clear();
@@ -166,14 +171,7 @@ private:
             if (const sql::Value *id = row.value(u"id"))
                 written.insert(id->toText());
         }
-        bool other = false;
-        for (const QString &guest : guests) {
-            c.forEach(QStringLiteral("SELECT id FROM reservations WHERE client_id = ?"), {guest},
-                      [&](const sql::Row &row) { other = other || !written.contains(row[0].toText()); });
-            if (other)
-                return true;
-        }
-        return false;
+        return dao::namedByAnotherStay(c, guests, written);
     }
 
     // Whether the stay in this state counts, with its room and guest as they are now.
@@ -197,9 +195,7 @@ private:
         std::mutex mutex;
         QString hotelId;
         std::optional<qint64> count;
-        quint64 base = 0;     // the commit the count stands for
-        quint64 observed = 0; // the last commit observed
-        quint64 observedSinceBase = 0;
+        dao::KeptSince since; // the commits the count stands for
         bool recount = true;
         std::vector<sql::ChangedRow> stays;
         QStringList newGuests;
@@ -298,8 +294,9 @@ Stream<QList<qint64>> ReservationDao::watchInHouseCounts(QString hotelId, std::o
         return Stream<QList<qint64>>::fromValue({});
     QStringList tables;
     sql::Statement statement = inHouseStatement(hotelId, from, to, instants, tables);
-    // Only a stay of the period can change the counts.
-    return watchFigures(dao::staysOnly(tables, dao::staysOverlapping(from, to)), std::move(statement));
+    // Only a stay of the period can change the counts (a booking of another period with its new
+    // guest keeps them).
+    return watchKeptFigures(tables, dao::staysOverlapping(from, to), std::move(statement));
 }
 
 Stream<QList<qint64>> ReservationDao::watchInHouseAtNoon(QString hotelId, QList<QDate> days)
@@ -321,9 +318,7 @@ Stream<QList<qint64>> ReservationDao::watchInHouseAtNoon(QString hotelId, QList<
                 const sql::Statement statement = inHouseStatement(
                     hotelId, QDateTime(*std::min_element(days.cbegin(), days.cend()), QTime(12, 0)),
                     QDateTime(*std::max_element(days.cbegin(), days.cend()), QTime(12, 1)), noons, tables);
-                if (const std::optional<sql::Row> row = r.selectOne(statement))
-                    for (const sql::Value &value : row->values())
-                        counts.append(value.isNull() ? 0 : value.toInt64());
+                counts = readFigures(r, statement);
                 return;
             }
             const QHash<qint64, qint64> perDay = keptPerDay(r, hotelId, QStringLiteral("in_house"), firstDay, lastDay);
@@ -369,8 +364,7 @@ Stream<QList<qint64>> ReservationDao::watchNightsWithin(QString hotelId, std::op
                               lastDay <= LocalZone::localDay(sql::Value::toUnixSeconds(*to));
     if (!withinPeriod) {
         // Only a stay of the period can change the nights.
-        return watchFigures(dao::staysOnly(stays.tables(), dao::staysOverlapping(from, to)),
-                            std::move(statement));
+        return watchKeptFigures(stays.tables(), dao::staysOverlapping(from, to), std::move(statement));
     }
     return db().watch(keptDaysScope(hotelId, firstDay, lastDay), [hotelId, ranges, firstDay, lastDay,
                                                                   statement = std::move(statement)](
@@ -379,9 +373,7 @@ Stream<QList<qint64>> ReservationDao::watchNightsWithin(QString hotelId, std::op
         c.read([&](sql::Connection &r) {
             if (!takings::keyedInLocalZone(r)) {
                 // Keyed in another zone (it changed since the opening): counted from the stays.
-                if (const std::optional<sql::Row> row = r.selectOne(statement))
-                    for (const sql::Value &value : row->values())
-                        nights.append(value.isNull() ? 0 : value.toInt64());
+                nights = readFigures(r, statement);
                 return;
             }
             const QHash<qint64, qint64> perDay = keptPerDay(r, hotelId, QStringLiteral("nights"), firstDay, lastDay);

@@ -7,6 +7,7 @@
 #include "data/dao/paged_reads.h"
 #include "data/dao/payment_dao.h"
 #include "data/dao/reservation_queries.h"
+#include "data/dao/shared_watches.h"
 #include "data/dao/room_dao.h"
 #include "data/dao/stay_lifecycle.h"
 #include "data/dao/sync_pairs.h"
@@ -192,8 +193,10 @@ using reservationReads::readReservation;
 
 // ---- lists ----
 
-Stream<QList<ReservationModel>> ReservationDao::watchByHotelId(std::optional<ReservationFilter> filter,
-                                                               QString hotelId)
+namespace {
+
+Stream<QList<ReservationModel>> watchList(const std::optional<ReservationFilter> &filter,
+                                          const QString &hotelId, sql::WatchHandle *handle)
 {
     sql::Select select = joinedReservations(true);
     select.where(hotelReservations(hotelId, filter));
@@ -209,23 +212,42 @@ Stream<QList<ReservationModel>> ReservationDao::watchByHotelId(std::optional<Res
     dao::ShownStays shown;
     std::optional<sql::WatchScope> scope = dao::dayScope(filter, shown, true);
     if (!scope) {
-        return db().watch(tables, [statement = select.build(), related = std::move(related)](sql::Connection &c) {
-            QList<ReservationModel> reservations = readReservations(c, statement, true);
-            related.attach(c, reservations);
-            return reservations;
-        });
+        return db().watch(
+            sql::WatchScope(tables),
+            [statement = select.build(), related = std::move(related)](sql::Connection &c) {
+                QList<ReservationModel> reservations = readReservations(c, statement, true);
+                related.attach(c, reservations);
+                return reservations;
+            },
+            handle);
     }
     // A day's list: run again only for its day's stays, their payments and extras.
-    return db().watch(std::move(*scope), [statement = select.build(), related = std::move(related), shown,
-                                          missing = dao::missingGuests(hotelId, *filter)](sql::Connection &c) {
-        QList<ReservationModel> reservations = readReservations(c, statement, true);
-        related.attach(c, reservations);
-        QSet<QString> ids;
-        for (const ReservationModel &r : std::as_const(reservations))
-            ids.insert(r.id.value_or(QString()));
-        shown.record(std::move(ids), dao::readIds(c, missing));
-        return reservations;
-    });
+    return db().watch(
+        std::move(*scope),
+        [statement = select.build(), related = std::move(related), shown,
+         missing = dao::missingGuests(hotelId, *filter)](sql::Connection &c) {
+            QList<ReservationModel> reservations = readReservations(c, statement, true);
+            related.attach(c, reservations);
+            QSet<QString> ids;
+            for (const ReservationModel &r : std::as_const(reservations))
+                ids.insert(r.id.value_or(QString()));
+            shown.record(std::move(ids), dao::readIds(c, missing));
+            return reservations;
+        },
+        handle);
+}
+
+} // namespace
+
+Stream<QList<ReservationModel>> ReservationDao::watchByHotelId(std::optional<ReservationFilter> filter,
+                                                               QString hotelId)
+{
+    // A list rebuilt after a write it has already followed (the notifier's invalidation after a
+    // booking) listens on to its live watch instead of reading its rows again.
+    using Key = std::pair<std::optional<ReservationFilter>, QString>;
+    static dao::SharedWatches<Key, QList<ReservationModel>> live;
+    return live.get(Key(filter, hotelId),
+                    [&](sql::WatchHandle *handle) { return watchList(filter, hotelId, handle); });
 }
 
 Stream<Paged<ReservationModel>> ReservationDao::watchPages(std::optional<ReservationFilter> filter,

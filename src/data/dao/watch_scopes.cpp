@@ -3,6 +3,7 @@
 #include "data/database/stay_days_summary.h"
 #include "data/database/tables/reservation_table.h"
 #include "platform/sql/connection.h"
+#include "platform/sql/row.h"
 
 namespace quelmo::dao {
 namespace {
@@ -111,6 +112,18 @@ sql::WatchScope::RowTest bothOf(sql::WatchScope::RowTest first, sql::WatchScope:
     return [first = std::move(first), second = std::move(second)](const sql::ChangedRow &row) {
         return first(row) && second(row);
     };
+}
+
+bool namedByAnotherStay(sql::Connection &c, const QStringList &guests, const QSet<QString> &written)
+{
+    bool other = false;
+    for (const QString &guest : guests) {
+        c.forEach(QStringLiteral("SELECT id FROM reservations WHERE client_id = ?"), {guest},
+                  [&](const sql::Row &row) { other = other || !written.contains(row[0].toText()); });
+        if (other)
+            return true;
+    }
+    return false;
 }
 
 sql::WatchScope staysOnly(const QStringList &tables, sql::WatchScope::RowTest stays)

@@ -246,7 +246,28 @@ public:
     }
 
 private:
+    template<class>
+    friend class WeakStream;
+
     std::shared_ptr<StreamController<T>> m_controller;
+};
+
+// A Stream that does not keep its source alive: lock() gives the stream while some Stream object
+// still holds the source, an invalid one after.
+template<class T>
+class WeakStream
+{
+public:
+    WeakStream() = default;
+    explicit WeakStream(const Stream<T> &stream)
+        : m_controller(stream.m_controller)
+    {}
+
+    Stream<T> lock() const { return Stream<T>(m_controller.lock()); }
+    bool expired() const { return m_controller.expired(); }
+
+private:
+    std::weak_ptr<StreamController<T>> m_controller;
 };
 
 } // namespace quelmo

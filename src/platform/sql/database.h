@@ -147,6 +147,8 @@ public:
 
     void start();
     void stop();
+    // Listened to, with no run under way or due: its latest value stands for every commit so far.
+    bool upToDate() const { return m_active && !m_inFlight && m_pending <= m_seen; }
     // A job committed `changes` (commit number `sequence`); true when they may change what this
     // watch reads.
     bool notify(const Changes &changes, quint64 sequence);
@@ -255,6 +257,26 @@ std::unique_ptr<Job> Watch<T, F>::makeJob(quint64 generation)
 
 } // namespace detail
 
+// What the caller of Database::watch may ask of the watch afterwards, without keeping it alive.
+class WatchHandle
+{
+public:
+    WatchHandle() = default;
+    explicit WatchHandle(std::weak_ptr<const detail::WatchBase> watch)
+        : m_watch(std::move(watch))
+    {}
+    // The watch is listened to and its latest value stands for every commit so far (no run of it
+    // is under way or due), so a new listener, who receives that value at once, misses nothing.
+    bool upToDate() const
+    {
+        const std::shared_ptr<const detail::WatchBase> watch = m_watch.lock();
+        return watch && watch->upToDate();
+    }
+
+private:
+    std::weak_ptr<const detail::WatchBase> m_watch;
+};
+
 // The database as the UI thread sees it: one worker thread owns the only connection and runs the
 // jobs it is sent, one at a time, in the order they were sent.
 //
@@ -326,9 +348,11 @@ public:
     {
         return watch(WatchScope(tables), std::move(query));
     }
-    // The same, run again only after the commits that `scope` says may change what it reads.
+    // The same, run again only after the commits that `scope` says may change what it reads;
+    // `handle`, when given, is set to tell later whether the watch is up to date.
     template<class F>
-    auto watch(WatchScope scope, F query) -> Stream<std::invoke_result_t<F &, Connection &>>;
+    auto watch(WatchScope scope, F query, WatchHandle *handle = nullptr)
+        -> Stream<std::invoke_result_t<F &, Connection &>>;
 
 Q_SIGNALS:
     // The tables that committed jobs wrote, gathered over one event-loop turn (lower-case names).
@@ -374,10 +398,13 @@ auto Database::run(F job) -> QCoro::Task<std::invoke_result_t<F &, Connection &>
 }
 
 template<class F>
-auto Database::watch(WatchScope scope, F query) -> Stream<std::invoke_result_t<F &, Connection &>>
+auto Database::watch(WatchScope scope, F query, WatchHandle *handle)
+    -> Stream<std::invoke_result_t<F &, Connection &>>
 {
     using T = std::invoke_result_t<F &, Connection &>;
     auto state = std::make_shared<detail::Watch<T, F>>(this, std::move(scope), std::move(query));
+    if (handle)
+        *handle = WatchHandle(std::weak_ptr<const detail::WatchBase>(state));
     auto controller = StreamController<T>::create({
         .onStart = [state] { state->start(); },
         .onStop = [state] { state->stop(); },

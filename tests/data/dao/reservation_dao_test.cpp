@@ -11,6 +11,10 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 using namespace quelmo;
 
 namespace {
@@ -892,6 +896,71 @@ TEST_F(ReservationDaoTest, aBookingOutsideThePlanningMonthRunsNothingAndOneInsid
     EXPECT_EQ(test::idsOf(shown), (QStringList{may, late}));
 }
 
+// A day's list asked for again while its watch is listened to and has followed every commit (a
+// provider rebuilt after a booking of another day) gets that watch's rows at once, read by no new
+// run; asked for while a commit that touched it has not been read yet, it waits for a run of its
+// own and never shows the rows from before that commit.
+TEST_F(ReservationDaoTest, aDaysListAskedForAgainListensOnToItsUpToDateWatch)
+{
+    const ReservationFilter day{.checkin = at(10, 12, 4)};
+    const auto settle = [] {
+        for (int i = 0; i < 2; ++i) {
+            job([](sql::Connection &) {});
+            test::drainEvents();
+        }
+    };
+    const QString otherRoom = room(QStringLiteral("102"), 20000.0);
+    const auto book = [&](const QDateTime &checkIn, const QString &roomId) {
+        ReservationModel reservation = booking(checkIn, checkIn.addDays(2));
+        reservation.roomId = roomId;
+        return *test::await(ReservationDao::insertReservation(reservation, m_actor)).id;
+    };
+    // Listens to a new stream of the day's list: whether a value came inside listen(), and the last.
+    struct Listened
+    {
+        Stream<QList<ReservationModel>> stream;
+        bool listening = false;
+        bool atOnce = false;
+        QList<ReservationModel> shown;
+        Subscription subscription;
+    };
+    const auto listen = [&](Listened &l) {
+        l.stream = ReservationDao::watchByHotelId(day, m_hotel);
+        l.subscription = l.stream.listen([&l](const QList<ReservationModel> &stays) {
+            l.atOnce = l.atOnce || !l.listening;
+            l.shown = stays;
+        });
+        l.listening = true;
+    };
+    const QString first = book(at(10, 12, 4), m_room);
+    Listened earlier;
+    listen(earlier);
+    EXPECT_FALSE(earlier.atOnce) << "a first list is read";
+    settle();
+    ASSERT_EQ(test::idsOf(earlier.shown), QStringList{first});
+
+    book(at(20, 12, 4), m_room); // another day
+    settle();
+    Listened again;
+    listen(again);
+    EXPECT_TRUE(again.atOnce);
+    EXPECT_EQ(test::idsOf(again.shown), QStringList{first});
+
+    // A booking of the day: the list asked for before its run does not take the old rows.
+    const QString second = book(at(10, 15, 4), otherRoom);
+    Listened late;
+    listen(late);
+    EXPECT_FALSE(late.atOnce);
+    settle();
+    QStringList both{first, second};
+    both.sort();
+    for (const Listened *l : {&earlier, &again, &late}) {
+        QStringList ids = test::idsOf(l->shown);
+        ids.sort();
+        EXPECT_EQ(ids, both);
+    }
+}
+
 // The occupancy figures and the planning's rows of a period read again for a stay of that period,
 // not for a stay written in another.
 TEST_F(ReservationDaoTest, theFiguresAndThePlanningRowsOfAPeriodRunAgainOnlyForItsStays)
@@ -952,6 +1021,85 @@ TEST_F(ReservationDaoTest, theFiguresAndThePlanningRowsOfAPeriodRunAgainOnlyForI
     EXPECT_EQ(keptInHouse, (QList<qint64>{1}));
     EXPECT_EQ(rowRuns, 2);
     EXPECT_EQ(rows, (QStringList{"101"}));
+}
+
+// The in-house figures of a period keep their counts across a booking of another period with its
+// new guest, without reading them again, and read again for each write that can change them (a
+// stay of the period, a guest's row gone, a missing guest's row arriving as a pull brings it);
+// after each write they are what a count from scratch gives.
+TEST_F(ReservationDaoTest, theFiguresOfAPeriodKeepTheirCountsAcrossABookingOfAnotherPeriod)
+{
+    const QDateTime april = QDate(2031, 4, 1).startOfDay();
+    const QDateTime may = QDate(2031, 5, 1).startOfDay();
+    const QList<QDateTime> evenings{at(15, 18, 4), at(21, 18, 4)};
+    const auto figures = [&] { return ReservationDao::watchInHouseCounts(m_hotel, april, may, evenings); };
+    auto reads = std::make_shared<std::atomic<int>>(0); // runs of the figures' statement
+    job([reads](sql::Connection &c) {
+        c.setTrace([reads](const QString &sql) {
+            if (sql.contains(QLatin1String("COUNT(CASE WHEN")))
+                ++*reads;
+        });
+    });
+    QList<qint64> kept;
+    Stream<QList<qint64>> stream = figures();
+    const Subscription listening = stream.listen([&](const QList<qint64> &counts) { kept = counts; });
+    const auto settle = [] {
+        for (int i = 0; i < 2; ++i) {
+            job([](sql::Connection &) {});
+            test::drainEvents();
+        }
+    };
+    const auto bookWithNewGuest = [&](const QString &roomId, const QDateTime &checkIn,
+                                      const QString &idNumber) {
+        ReservationModel reservation = booking(checkIn, checkIn.addDays(2));
+        reservation.roomId = roomId;
+        reservation.clientId.reset();
+        reservation.client = newClient(idNumber, m_group);
+        return *test::await(ReservationDao::insertReservation(reservation, m_actor, payment(5000.0))).id;
+    };
+    const QString other = room(QStringLiteral("102"));
+    const QString late = client(QStringLiteral("CNI-LATE"));
+    const struct
+    {
+        const char *write;
+        std::function<void()> run;
+        bool read;
+    } steps[] = {
+        {"a booking in June with its new guest", [&] { bookWithNewGuest(m_room, at(10, 12, 6), "CNI-J"); },
+         false},
+        {"a booking in April with its new guest", [&] { bookWithNewGuest(m_room, at(14, 12, 4), "CNI-A"); },
+         true},
+        {"a stay of April whose guest's row then goes",
+         [&] {
+             stay(other, late, Stay{at(20, 12, 4), at(23, 12, 4)});
+             job([late](sql::Connection &c) {
+                 c.executeOnce(QStringLiteral("CREATE TABLE kept AS SELECT * FROM clients WHERE id = ?"),
+                               {late});
+                 c.execute(QStringLiteral("DELETE FROM clients WHERE id = ?"), {late});
+             });
+         },
+         true},
+        {"that guest's row arriving again",
+         [&] {
+             job([](sql::Connection &c) {
+                 c.execute(QStringLiteral("INSERT INTO clients SELECT * FROM kept"));
+             });
+         },
+         true},
+        {"another booking in June with its new guest",
+         [&] { bookWithNewGuest(other, at(10, 12, 6), "CNI-K"); }, false},
+    };
+    settle();
+    ASSERT_EQ(kept, (QList<qint64>{0, 0}));
+    for (const auto &step : steps) {
+        const int before = *reads;
+        step.run();
+        settle();
+        EXPECT_EQ(*reads > before, step.read) << step.write;
+        EXPECT_EQ(kept, test::firstValue(figures())) << step.write;
+    }
+    EXPECT_EQ(kept, (QList<qint64>{1, 1}));
+    job([](sql::Connection &c) { c.setTrace({}); });
 }
 
 // A day's arrivals list reads again for its day's stays and for the payments of the stays it
