@@ -110,8 +110,9 @@ DashboardPage::DashboardPage(DashboardOptions options, QWidget *parent)
     m_listSlot->setFixedHeight(400);
     auto *slotLayout = new QVBoxLayout(m_listSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    slotLayout->addWidget(options.reservationList ? options.reservationList(*m_filterProvider)
-                                                  : new ReservationList(false, *m_filterProvider, m_listSlot));
+    slotLayout->addWidget(options.reservationList
+                              ? options.reservationList(*m_filterProvider)
+                              : new ReservationList(false, *m_filterProvider, m_listSlot));
     left->addWidget(m_listSlot);
     left->addStretch(1);
 
