@@ -16,6 +16,8 @@
 // their end, on every connection the application opens) and how many ran.
 // --database=FILE runs on a copy of a file that quelmo-dataset wrote (its --scale and --clients
 // then tell nothing), so that several programs share one data set.
+// --until=STEP stops after the step of that name ("sign-in to the dashboard painted", "/planning",
+// ...), so that the first steps can be measured or profiled again and again without the long lists.
 
 #include "data/database/app_database.h"
 #include "data/local_storage/storage_service.h"
@@ -83,6 +85,8 @@ double residentMiB()
 }
 
 qint64 s_limitMs = 120'000;
+QString s_until;        // the last step to run; every step when empty
+bool s_stopped = false; // set once that step has run
 
 // The time the database's statements run, summed over the statements that end, and their count:
 // each statement's clock starts at its first step after a reset and stops at its end, through
@@ -209,6 +213,12 @@ bool step(QMainWindow &window, const char *what, const std::function<void()> &ac
     if (part)
         part->timer = nullptr;
     std::fflush(stdout);
+    // The run ends after the step asked for, as after a step that did not finish, but not failed.
+    if (finished && !s_until.isEmpty() && s_until == QLatin1String(what)) {
+        std::printf("stopped after \"%s\" (--until)\n", what);
+        s_stopped = true;
+        return false;
+    }
     return finished;
 }
 
@@ -294,6 +304,7 @@ int main(int argc, char **argv)
     const dataset::Options options = bench::takeDatasetOptions(argc, argv);
     s_limitMs = qint64(std::max(1, bench::takeIntOption(argc, argv, "--step-limit=", 120))) * 1000;
     const QString shared = bench::takeTextOption(argc, argv, "--database=");
+    s_until = bench::takeTextOption(argc, argv, "--until=");
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sql-time") == 0) {
             s_sqlTime = true;
@@ -436,5 +447,5 @@ int main(int argc, char **argv)
         printStartAndEnd("rows", pace);
     }
     std::printf("peak resident memory: %.1f MiB\n", peakMiB());
-    return ok ? 0 : 2;
+    return ok || s_stopped ? 0 : 2;
 }

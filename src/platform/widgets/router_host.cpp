@@ -95,7 +95,7 @@ void RouterHost::place(QStackedWidget &target, const std::vector<Node> &nodes)
 {
     for (int i = 0; i < int(nodes.size()); ++i) {
         const Node &node = nodes[i];
-        View &view = viewFor(node);
+        View &view = viewFor(node, target);
         view.seen = m_pass;
         QWidget *widget = view.widget;
         if (target.indexOf(widget) != i) {
@@ -125,7 +125,8 @@ void RouterHost::place(QStackedWidget &target, const std::vector<Node> &nodes)
         target.setCurrentIndex(int(nodes.size()) - 1);
 }
 
-RouterHost::View &RouterHost::viewFor(const Node &node)
+// Builds a missing widget as a child of the stack that is to show it (see PageFactory).
+RouterHost::View &RouterHost::viewFor(const Node &node, QStackedWidget &target)
 {
     View &view = m_views[node.id];
     if (view.widget)
@@ -134,7 +135,7 @@ RouterHost::View &RouterHost::viewFor(const Node &node)
         auto *content = new QStackedWidget;
         auto *shell = new NavigationShell(*m_router, node.route->shellId(), content);
         const ShellFactory factory = m_factories.shells.value(node.route->shellId());
-        QWidget *frame = factory ? factory(*shell) : nullptr;
+        QWidget *frame = factory ? factory(*shell, &target) : nullptr;
         if (!frame) {
             frame = content;
         } else if (!content->parent()) {
@@ -147,9 +148,9 @@ RouterHost::View &RouterHost::viewFor(const Node &node)
         view.branches.assign(node.branches.size(), nullptr);
     } else {
         const PageFactory factory = m_factories.pages.value(node.route->path());
-        QWidget *page = factory ? factory() : nullptr;
+        QWidget *page = factory ? factory(&target) : nullptr;
         if (!page) {
-            auto *placeholder = new QLabel(node.route->path());
+            auto *placeholder = new QLabel(node.route->path(), &target);
             placeholder->setAlignment(Qt::AlignCenter);
             page = placeholder;
         }

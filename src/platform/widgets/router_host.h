@@ -53,10 +53,14 @@ class RouterHost final : public QStackedWidget
     Q_OBJECT
 
 public:
-    using PageFactory = std::function<QWidget *()>;
-    // Builds the frame of a shell around shell.content(), which the frame must take into its
-    // layout. The NavigationShell lives as long as the frame.
-    using ShellFactory = std::function<QWidget *(NavigationShell &shell)>;
+    // Builds a page as a child of `parent`, the stack that shows it. Under an application style
+    // sheet a widget given a parent after it was polished is polished again with everything below
+    // it: a page built alone and placed afterwards would have each widget its construction
+    // polished (shown, measured) restyled once more when placed.
+    using PageFactory = std::function<QWidget *(QWidget *parent)>;
+    // Builds the frame of a shell, as a child of `parent`, around shell.content(), which the frame
+    // must take into its layout. The NavigationShell lives as long as the frame.
+    using ShellFactory = std::function<QWidget *(NavigationShell &shell, QWidget *parent)>;
     struct Factories
     {
         QHash<QString, PageFactory> pages;   // by path
@@ -88,7 +92,7 @@ private:
 
     void sync();
     void place(QStackedWidget &target, const std::vector<Node> &nodes);
-    View &viewFor(const Node &node);
+    View &viewFor(const Node &node, QStackedWidget &target);
     void sweep();
 
     QPointer<routing::Router> m_router;

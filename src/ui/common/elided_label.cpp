@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <utility>
+
 namespace quelmo {
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
@@ -28,7 +30,16 @@ QString oneLine(QString text)
 
 QString ElidedLabel::displayedText() const
 {
-    return fontMetrics().elidedText(oneLine(text()), Qt::ElideRight, contentsRect().width());
+    QString whole = oneLine(text());
+    const int width = contentsRect().width();
+    if (width != m_cut.width || logicalDpiY() != m_cut.dpi || whole != m_cut.whole || font() != m_cut.font) {
+        m_cut.shown = fontMetrics().elidedText(whole, Qt::ElideRight, width);
+        m_cut.whole = std::move(whole);
+        m_cut.width = width;
+        m_cut.font = font();
+        m_cut.dpi = logicalDpiY();
+    }
+    return m_cut.shown;
 }
 
 bool ElidedLabel::isElided() const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
+#include <QString>
 
 namespace quelmo {
 
@@ -32,6 +34,17 @@ private:
     void followCut();
 
     bool m_ownToolTip = false; // the tooltip shown is the one followCut() set
+    // The text as last cut, with what it was cut for: a paint, a resize and the tooltip's check
+    // each ask for it, and cutting lays the whole text out again.
+    struct Cut
+    {
+        QString whole;
+        int width = -1;
+        QFont font;
+        int dpi = 0;
+        QString shown;
+    };
+    mutable Cut m_cut;
 };
 
 } // namespace quelmo

@@ -27,37 +27,53 @@ namespace quelmo {
 widgets::RouterHost::Factories appPageFactories()
 {
     widgets::RouterHost::Factories factories;
-    factories.pages.insert(QStringLiteral("/login"), [] { return new LoginPage; });
-    factories.pages.insert(QStringLiteral("/login_profile"), [] { return new LoginProfilePage; });
-    factories.pages.insert(QStringLiteral("/my_profile"), [] { return new MyProfilePage; });
-    factories.pages.insert(QStringLiteral("/team_members"), [] { return new TeamMemberPage; });
-    factories.pages.insert(QStringLiteral("/hotel_info"), [] { return new HotelInfoPage; });
-    factories.pages.insert(QStringLiteral("/house_keeper"), [] { return new HouseKeeperPage; });
-    factories.pages.insert(QStringLiteral("/home"), [] {
-        return new DashboardPage({.openTaskForm = [](QWidget *parent) { showTaskForm(parent); }});
+    factories.pages.insert(QStringLiteral("/login"), [](QWidget *parent) { return new LoginPage(parent); });
+    factories.pages.insert(QStringLiteral("/login_profile"),
+                           [](QWidget *parent) { return new LoginProfilePage(parent); });
+    factories.pages.insert(QStringLiteral("/my_profile"),
+                           [](QWidget *parent) { return new MyProfilePage(parent); });
+    factories.pages.insert(QStringLiteral("/team_members"),
+                           [](QWidget *parent) { return new TeamMemberPage(parent); });
+    factories.pages.insert(QStringLiteral("/hotel_info"),
+                           [](QWidget *parent) { return new HotelInfoPage(parent); });
+    factories.pages.insert(QStringLiteral("/house_keeper"),
+                           [](QWidget *parent) { return new HouseKeeperPage(parent); });
+    factories.pages.insert(QStringLiteral("/home"), [](QWidget *parent) {
+        return new DashboardPage({.openTaskForm = [](QWidget *over) { showTaskForm(over); }}, parent);
     });
-    factories.pages.insert(QStringLiteral("/planning"), [] {
+    factories.pages.insert(QStringLiteral("/planning"), [](QWidget *parent) {
         // The dialog reads the stored reservation again, with its payments and extras.
-        return new PlanningPage([](QWidget *parent, const ReservationModel &reservation) {
-            if (reservation.id)
-                showReservationModal(parent, *reservation.id);
-        });
+        return new PlanningPage(
+            [](QWidget *over, const ReservationModel &reservation) {
+                if (reservation.id)
+                    showReservationModal(over, *reservation.id);
+            },
+            parent);
     });
-    factories.pages.insert(QStringLiteral("/cash_and_treasury"), [] { return new CashAndTreasuryPage; });
-    factories.pages.insert(QStringLiteral("/general_ledger"), [] { return new GeneralLedgerPage; });
-    factories.pages.insert(QStringLiteral("/clients"), [] { return new ClientsPage; });
-    factories.pages.insert(QStringLiteral("/reception"), [] { return new ReceptionPage; });
-    factories.pages.insert(QStringLiteral("/reservation_form"), [] { return new ReservationForm; });
+    factories.pages.insert(QStringLiteral("/cash_and_treasury"),
+                           [](QWidget *parent) { return new CashAndTreasuryPage(parent); });
+    factories.pages.insert(QStringLiteral("/general_ledger"),
+                           [](QWidget *parent) { return new GeneralLedgerPage(parent); });
+    factories.pages.insert(QStringLiteral("/clients"),
+                           [](QWidget *parent) { return new ClientsPage(parent); });
+    factories.pages.insert(QStringLiteral("/reception"),
+                           [](QWidget *parent) { return new ReceptionPage(parent); });
+    factories.pages.insert(QStringLiteral("/reservation_form"),
+                           [](QWidget *parent) { return new ReservationForm(parent); });
     // "/inventory" hands its page a fresh page-local selection each time it builds: the page owns it.
-    factories.pages.insert(QStringLiteral("/inventory"), [] { return new InventoryPage; });
-    factories.pages.insert(QStringLiteral("/audit_and_logs"), [] { return new AuditAndLogsPage; });
+    factories.pages.insert(QStringLiteral("/inventory"),
+                           [](QWidget *parent) { return new InventoryPage(parent); });
+    factories.pages.insert(QStringLiteral("/audit_and_logs"),
+                           [](QWidget *parent) { return new AuditAndLogsPage(parent); });
 
-    factories.shells.insert(AppShells::app,
-                            [](widgets::NavigationShell &shell) { return new AppPage(shell); });
-    factories.shells.insert(AppShells::body,
-                            [](widgets::NavigationShell &shell) { return new BodyApp(shell); });
-    factories.shells.insert(AppShells::settings, [](widgets::NavigationShell &shell) {
-        return new SettingsPage(shell.content());
+    factories.shells.insert(AppShells::app, [](widgets::NavigationShell &shell, QWidget *parent) {
+        return new AppPage(shell, appSyncControl(), parent);
+    });
+    factories.shells.insert(AppShells::body, [](widgets::NavigationShell &shell, QWidget *parent) {
+        return new BodyApp(shell, parent);
+    });
+    factories.shells.insert(AppShells::settings, [](widgets::NavigationShell &shell, QWidget *parent) {
+        return new SettingsPage(shell.content(), parent);
     });
     return factories;
 }

@@ -3,10 +3,12 @@
 #include "platform/widgets/router_host.h"
 #include "support/async_test.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -30,14 +32,16 @@ protected:
         RouterHost::Factories factories;
         for (const char *path :
              {"/login", "/home", "/planning", "/reservation_form", "/hotel_info", "/my_profile"}) {
-            factories.pages.insert(s(path), [this, path] {
+            factories.pages.insert(s(path), [this, path](QWidget *parent) {
                 ++made[s(path)];
-                return new QLabel(s(path));
+                return new QLabel(s(path), parent);
             });
         }
+        if (homePage)
+            factories.pages.insert(s("/home"), homePage);
         const auto frame = [](const char *chrome, bool across) {
-            return [chrome, across](NavigationShell &shell) -> QWidget * {
-                auto *frame = new QWidget;
+            return [chrome, across](NavigationShell &shell, QWidget *parent) -> QWidget * {
+                auto *frame = new QWidget(parent);
                 QBoxLayout *layout = across ? static_cast<QBoxLayout *>(new QHBoxLayout(frame))
                                             : static_cast<QBoxLayout *>(new QVBoxLayout(frame));
                 layout->addWidget(new QLabel(s(chrome)));
@@ -47,9 +51,9 @@ protected:
         };
         factories.shells.insert(s("app"), frame("header", false));
         factories.shells.insert(s("settings"), frame("settings menu", true));
-        factories.shells.insert(s("body"), [this, frame](NavigationShell &shell) {
+        factories.shells.insert(s("body"), [this, frame](NavigationShell &shell, QWidget *parent) {
             body = &shell;
-            return frame("side menu", true)(shell);
+            return frame("side menu", true)(shell, parent);
         });
         host = std::make_unique<RouterHost>(*router, std::move(factories));
         host->resize(800, 600);
@@ -62,6 +66,7 @@ protected:
         return label && label->isVisible() ? label->text() : QString();
     }
 
+    RouterHost::PageFactory homePage; // "/home" when set, instead of its label
     std::unique_ptr<Router> router;
     std::unique_ptr<RouterHost> host;
     QPointer<NavigationShell> body;
@@ -128,6 +133,45 @@ TEST_F(Host, goingAcrossShellsReplacesWhatWasLeft)
     router->go(s("/home"));
     EXPECT_EQ(shown(), s("/home"));
     EXPECT_EQ(made.value(s("/home")), 2);
+}
+
+// Counts the times each widget is polished by the application's style.
+class CountingStyle final : public QProxyStyle
+{
+public:
+    using QProxyStyle::polish;
+    void polish(QWidget *widget) override
+    {
+        ++polished[widget];
+        QProxyStyle::polish(widget);
+    }
+
+    QHash<const QWidget *, int> polished;
+};
+
+TEST_F(Host, aPageIsStyledOnceEvenWhenItsConstructionPolishesIt)
+{
+    // Under an application style sheet, as the application runs.
+    const QString plain = qApp->style()->name();
+    auto *style = new CountingStyle; // the application's from here on
+    QApplication::setStyle(style);
+    qApp->setStyleSheet(s("QLabel { color: #123456; }"));
+    QPointer<QLabel> part;
+    homePage = [&part](QWidget *parent) {
+        auto *page = new QWidget(parent);
+        part = new QLabel(s("/home"));
+        (new QVBoxLayout(page))->addWidget(part);
+        page->sizeHint(); // measured while it is built, which polishes it and its parts
+        return page;
+    };
+    open("/home");
+    ASSERT_TRUE(part && part->isVisible());
+    const int page = style->polished.value(host->currentPage());
+    const int label = style->polished.value(part);
+    qApp->setStyleSheet(QString());
+    QApplication::setStyle(plain);
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(label, 1);
 }
 
 TEST_F(Host, aPathWithoutFactoryShowsAPlaceholderNamingIt)

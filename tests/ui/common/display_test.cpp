@@ -21,6 +21,9 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include <functional>
+#include <utility>
+
 using namespace quelmo;
 
 namespace {
@@ -135,6 +138,38 @@ TEST_F(DisplayTest, aCutTextReadsWholeInItsTooltip)
     own.show();
     test::drainEvents();
     EXPECT_EQ(own.toolTip(), QStringLiteral("Guest"));
+}
+
+// The cut text follows each change of what it was cut for: the text, the width, the font.
+TEST_F(DisplayTest, aCutTextFollowsItsTextWidthAndFont)
+{
+    ElidedLabel label(QStringLiteral("Jean-Baptiste Mbarga Nkoulou Essomba"), &window);
+    label.setFixedWidth(90);
+    label.show();
+    test::drainEvents();
+    const auto cutNow = [&label] {
+        return label.fontMetrics().elidedText(label.text(), Qt::ElideRight, label.contentsRect().width());
+    };
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"text", [&] { label.setText(QStringLiteral("Awa Ndiaye Fall Diop Sarr")); }},
+        {"width", [&] { label.setFixedWidth(140); }},
+        {"font",
+         [&] {
+             QFont bigger = label.font();
+             bigger.setPixelSize(40);
+             label.setFont(bigger);
+         }},
+        {"room for all", [&] { label.setFixedWidth(900); }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        const QString before = label.displayedText();
+        change();
+        test::drainEvents();
+        EXPECT_EQ(label.displayedText(), cutNow());
+        EXPECT_NE(label.displayedText(), before);
+        EXPECT_EQ(label.toolTip(), label.isElided() ? label.text() : QString());
+    }
 }
 
 // The tiles of the reception and the housekeeping board at the width they get at 1366 px in

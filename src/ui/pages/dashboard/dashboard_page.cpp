@@ -31,13 +31,14 @@ namespace {
 constexpr int gap = 15;
 constexpr int addButtonSize = 56;
 
-QWidget *scrollingColumn(QVBoxLayout *&column)
+// A scroll area under `parent` whose content is a column (`column`, on the content widget).
+QWidget *scrollingColumn(QVBoxLayout *&column, QWidget *parent)
 {
     auto *content = new QWidget;
     column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(gap);
-    QScrollArea *area = plainScrollArea(content);
+    QScrollArea *area = plainScrollArea(content, parent);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return area;
 }
@@ -66,51 +67,59 @@ DashboardPage::DashboardPage(DashboardOptions options, QWidget *parent)
     container.invalidate(*m_filterProvider);
     container.watch(*m_filterProvider, this, [] {});
 
+    // Each part is made under its parent, from the page down: under the application's style
+    // sheet a part given its parent only after it was polished (its construction shows or
+    // measures some of its widgets) would be styled again, with all it holds, when placed.
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new CustomMainContainer(Qt::Horizontal);
+    auto *panel = new CustomMainContainer(Qt::Horizontal, std::nullopt, {}, this);
     panel->box()->setSpacing(gap);
     outer->addWidget(panel);
 
     QVBoxLayout *left = nullptr;
     QVBoxLayout *right = nullptr;
-    panel->box()->addWidget(scrollingColumn(left), 5);
+    panel->box()->addWidget(scrollingColumn(left, panel), 5);
     // The round button floats over the right column's bottom corner: the column's scrolling part
     // ends above it, so that no row of the Tasks card ever lies under it.
-    m_rightColumn = new QWidget;
+    m_rightColumn = new QWidget(panel);
     auto *rightStack = new QVBoxLayout(m_rightColumn);
     rightStack->setContentsMargins(0, 0, 0, 0);
     rightStack->setSpacing(0);
-    rightStack->addWidget(scrollingColumn(right), 1);
+    rightStack->addWidget(scrollingColumn(right, m_rightColumn), 1);
     m_addRoom = new QWidget(m_rightColumn);
     m_addRoom->setFixedHeight(0);
     rightStack->addWidget(m_addRoom);
     panel->box()->addWidget(m_rightColumn, 2);
+    // The column is placed by the layouts after the page is resized: the button's room follows it.
+    m_rightColumn->installEventFilter(this);
 
-    m_summary = new SummaryCard;
+    QWidget *const leftContent = left->parentWidget();
+    m_summary = new SummaryCard(leftContent);
     left->addWidget(m_summary);
-    m_revenue = new RevenueCard;
-    m_occupancy = new OccupancyRateCard(UIData::colors().primary, Qt::white);
+    m_revenue = new RevenueCard(leftContent);
+    m_occupancy = new OccupancyRateCard(UIData::colors().primary, Qt::white, leftContent);
     left->addLayout(pairRow(m_revenue, m_occupancy));
-    m_arrivals = new ArrivalsCard;
-    m_departures = new DeparturesCard;
+    m_arrivals = new ArrivalsCard(leftContent);
+    m_departures = new DeparturesCard(leftContent);
     m_arrivals->setFixedHeight(250);
     m_departures->setFixedHeight(250);
     left->addLayout(pairRow(m_arrivals, m_departures));
 
-    m_listSlot = new QWidget;
+    m_listSlot = new QWidget(leftContent);
     m_listSlot->setObjectName(QStringLiteral("reservationListSlot"));
     m_listSlot->setFixedHeight(400);
     auto *slotLayout = new QVBoxLayout(m_listSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    slotLayout->addWidget(options.reservationList ? options.reservationList(*m_filterProvider)
-                                                  : new ReservationList(false, *m_filterProvider));
+    slotLayout->addWidget(options.reservationList
+                              ? options.reservationList(*m_filterProvider)
+                              : new ReservationList(false, *m_filterProvider, m_listSlot));
     left->addWidget(m_listSlot);
     left->addStretch(1);
 
-    m_rooms = new RoomAvailabilityCard;
+    QWidget *const rightContent = right->parentWidget();
+    m_rooms = new RoomAvailabilityCard(rightContent);
     right->addWidget(m_rooms);
-    m_tasks = new TasksCard(std::move(options.openTaskForm));
+    m_tasks = new TasksCard(std::move(options.openTaskForm), rightContent);
     right->addWidget(m_tasks);
     right->addStretch(1);
 
@@ -157,6 +166,13 @@ void DashboardPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeAddButton();
+}
+
+bool DashboardPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_rightColumn && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeAddButton();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DashboardPage::placeAddButton()

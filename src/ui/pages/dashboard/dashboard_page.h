@@ -39,7 +39,7 @@ struct DashboardOptions
 // "/home": today's banner, the revenue and occupancy charts, today's arrivals and departures, the
 // latest reservations (at most 10), the rooms' availability and the tasks to do, in two scrolling
 // columns; a round button at the bottom right opens the reservation form.
-//     factories.pages.insert(u"/home"_s, [] { return new DashboardPage; });
+//     factories.pages.insert(u"/home"_s, [](QWidget *parent) { return new DashboardPage({}, parent); });
 class DashboardPage final : public QWidget
 {
     Q_OBJECT
@@ -68,6 +68,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void placeAddButton();
