@@ -326,11 +326,14 @@ void drawBadge(QPainter &painter, const QRect &rect, const CellBadge &badge, con
     if (placesWholePixels(painter) && ratio == std::floor(ratio)) {
         static QCache<BackKey, QImage> s_backs(keptBacks);
         painter.drawImage(rect.topLeft(),
-                          cached(s_backs, BackKey{.size = rect.size(), .color = quint64(badge.backColor.rgba64()), .ratio = ratio},
+                          cached(s_backs,
+                                 BackKey{.size = rect.size(), .color = quint64(badge.backColor.rgba64()), .ratio = ratio},
                                  badgeBack));
     } else {
         painter.fillPath(badgeOutline(rect), badge.backColor);
     }
+    // The outline is stroked where it stands: a picture of it drawn over the back differs from the
+    // stroke in some of the pixels its antialiasing blends.
     if (badge.border) {
         painter.setPen(QPen(badge.foreColor, 1));
         painter.drawPath(badgeOutline(rect));

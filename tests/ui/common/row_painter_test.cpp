@@ -130,18 +130,25 @@ TEST(RowPainterTest, badgesPaintTheirRoundedBackWhereTheyStand)
     struct Case
     {
         const char *what;
+        QString label;
+        QColor fore;
         QColor back;
         bool border;
         QPoint at;
     };
+    const QColor gold(200, 150, 20);
     const Case cases[] = {
-        {"a light back with its outline", UIData::withOpacity(green, 0.1), true, QPoint(3, 5)},
-        {"an opaque back", QColor(250, 220, 120), false, QPoint(0, 0)},
-        {"a light back, lower", UIData::withOpacity(green, 0.37), false, QPoint(7, 11)},
+        {"a light back with its outline", QStringLiteral("Fidèle"), green, UIData::withOpacity(green, 0.1), true,
+         QPoint(3, 5)},
+        {"a wider one, lower", QStringLiteral("Client privilégié"), gold, UIData::withOpacity(gold, 0.1), true,
+         QPoint(9, 13)},
+        {"an opaque back", QStringLiteral("Or"), green, QColor(250, 220, 120), false, QPoint(0, 0)},
+        {"a light back, an outline of its colour", QStringLiteral("Nouveau"), UIData::withOpacity(gold, 0.6),
+         UIData::withOpacity(green, 0.37), true, QPoint(7, 11)},
     };
     for (const Case &c : cases) {
-        const CellBadge badge{.label = QStringLiteral("Fidèle"),
-                              .foreColor = green,
+        const CellBadge badge{.label = c.label,
+                              .foreColor = c.fore,
                               .backColor = c.back,
                               .border = c.border,
                               .action = QStringLiteral("open")};
@@ -167,11 +174,11 @@ TEST(RowPainterTest, badgesPaintTheirRoundedBackWhereTheyStand)
                                     UIData::radius().small);
                 painter.fillPath(path, c.back);
                 if (c.border) {
-                    painter.setPen(QPen(green, 1));
+                    painter.setPen(QPen(c.fore, 1));
                     painter.drawPath(path);
                 }
                 painter.setFont(font);
-                painter.setPen(green);
+                painter.setPen(c.fore);
                 painter.drawText(rect.marginsRemoved(badge.padding), Qt::AlignLeft | Qt::AlignVCenter,
                                  badge.label);
             }
