@@ -316,7 +316,8 @@ void RecordView::paintBackdrop(QPainter &painter, const QRegion &region)
         if (m_backdropColor)
             painter.fillRect(rect, *m_backdropColor);
         else
-            painter.drawImage(rect, m_backdrop, QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+            painter.drawImage(rect, m_backdrop,
+                              QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
     }
     painter.restore();
 }

@@ -304,7 +304,8 @@ QImage badgeBack(const BackKey &key)
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(badgeOutline(QRectF(QPointF(), QSizeF(key.size))), QColor::fromRgba64(QRgba64::fromRgba64(key.color)));
+    painter.fillPath(badgeOutline(QRectF(QPointF(), QSizeF(key.size))),
+                     QColor::fromRgba64(QRgba64::fromRgba64(key.color)));
     return image;
 }
 
@@ -325,10 +326,8 @@ void drawBadge(QPainter &painter, const QRect &rect, const CellBadge &badge, con
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     if (placesWholePixels(painter) && ratio == std::floor(ratio)) {
         static QCache<BackKey, QImage> s_backs(keptBacks);
-        painter.drawImage(rect.topLeft(),
-                          cached(s_backs,
-                                 BackKey{.size = rect.size(), .color = quint64(badge.backColor.rgba64()), .ratio = ratio},
-                                 badgeBack));
+        const BackKey key{.size = rect.size(), .color = quint64(badge.backColor.rgba64()), .ratio = ratio};
+        painter.drawImage(rect.topLeft(), cached(s_backs, key, badgeBack));
     } else {
         painter.fillPath(badgeOutline(rect), badge.backColor);
     }

@@ -223,12 +223,13 @@ TEST(RecordView, rowsStandOnWhatTheirParentsPaint)
         const QImage under = parent.grab(port).toImage().convertToFormat(shown.format());
         // The rows of this model are empty: only the separators are drawn over the backdrop.
         const int height = view.rowStyle().height;
+        const auto line = [](const QImage &image, int y) {
+            return QByteArray(reinterpret_cast<const char *>(image.constScanLine(y)), image.bytesPerLine());
+        };
         for (int y = 0; y < port.height(); ++y) {
-            if (y % height == height - 1)
-                continue;
-            ASSERT_EQ(QByteArray(reinterpret_cast<const char *>(shown.constScanLine(y)), shown.bytesPerLine()),
-                      QByteArray(reinterpret_cast<const char *>(under.constScanLine(y)), under.bytesPerLine()))
-                << (plain ? "plain" : "gradient") << ", line " << y;
+            if (y % height != height - 1) {
+                ASSERT_EQ(line(shown, y), line(under, y)) << (plain ? "plain" : "gradient") << ", line " << y;
+            }
         }
     }
 }

@@ -138,10 +138,10 @@ TEST(RowPainterTest, badgesPaintTheirRoundedBackWhereTheyStand)
     };
     const QColor gold(200, 150, 20);
     const Case cases[] = {
-        {"a light back with its outline", QStringLiteral("Fidèle"), green, UIData::withOpacity(green, 0.1), true,
-         QPoint(3, 5)},
-        {"a wider one, lower", QStringLiteral("Client privilégié"), gold, UIData::withOpacity(gold, 0.1), true,
-         QPoint(9, 13)},
+        {"a light back with its outline", QStringLiteral("Fidèle"), green, UIData::withOpacity(green, 0.1),
+         true, QPoint(3, 5)},
+        {"a wider one, lower", QStringLiteral("Client privilégié"), gold, UIData::withOpacity(gold, 0.1),
+         true, QPoint(9, 13)},
         {"an opaque back", QStringLiteral("Or"), green, QColor(250, 220, 120), false, QPoint(0, 0)},
         {"a light back, an outline of its colour", QStringLiteral("Nouveau"), UIData::withOpacity(gold, 0.6),
          UIData::withOpacity(green, 0.37), true, QPoint(7, 11)},
