@@ -354,6 +354,38 @@ void drawBadge(QPainter &painter, const QRect &rect, const CellBadge &badge, con
     painter.restore();
 }
 
+struct IconKey
+{
+    QString path;
+    int size = 0;
+    QColor tint;
+    qreal ratio = 1;
+
+    friend bool operator==(const IconKey &a, const IconKey &b)
+    {
+        return a.size == b.size && a.ratio == b.ratio && a.tint == b.tint && a.path == b.path;
+    }
+    friend size_t qHash(const IconKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.path, key.size, quint64(key.tint.rgba64()), key.ratio);
+    }
+};
+
+// How many buttons' icons are kept: the few icons of the lists' action buttons, some 20 x 20 pixels
+// each.
+constexpr qsizetype keptIcons = 32;
+
+// A button's icon, as renderSvg gives it, kept here so that a row does not compose the icon's
+// name in the pixmap cache for each of its buttons at each paint.
+QPixmap buttonIcon(const CellButton &button, qreal ratio)
+{
+    static QCache<IconKey, QPixmap> s_icons(keptIcons);
+    IconKey key{.path = button.icon, .size = button.size, .tint = button.tint.value_or(QColor()), .ratio = ratio};
+    return cached(s_icons, std::move(key), [](const IconKey &wanted) {
+        return widgets::renderSvg(wanted.path, QSize(wanted.size, wanted.size), wanted.tint, wanted.ratio);
+    });
+}
+
 void layCell(QPainter *painter, const QRect &cell, const Cell &content, const RowStyle &style,
              const QFont &base, const std::optional<QPoint> &hover, RowGeometry &geometry)
 {
@@ -440,9 +472,7 @@ void layCell(QPainter *painter, const QRect &cell, const Cell &content, const Ro
                 painter->restore();
             }
             const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-            const QPixmap icon = widgets::renderSvg(button.icon, QSize(button.size, button.size),
-                                                    button.tint.value_or(QColor()), ratio);
-            painter->drawPixmap(rect.left() + 2, rect.top() + 2, icon);
+            painter->drawPixmap(rect.left() + 2, rect.top() + 2, buttonIcon(button, ratio));
         }
         x += side + buttonSpacing;
     }
