@@ -376,13 +376,15 @@ struct IconKey
 constexpr qsizetype keptIcons = 32;
 
 // A button's icon, as renderSvg gives it, kept here so that a row does not compose the icon's
-// name in the pixmap cache for each of its buttons at each paint.
-QPixmap buttonIcon(const CellButton &button, qreal ratio)
+// name in the pixmap cache for each of its buttons at each paint. Kept as an image: these caches
+// outlive the application, which a pixmap must not.
+QImage buttonIcon(const CellButton &button, qreal ratio)
 {
-    static QCache<IconKey, QPixmap> s_icons(keptIcons);
+    static QCache<IconKey, QImage> s_icons(keptIcons);
     IconKey key{.path = button.icon, .size = button.size, .tint = button.tint.value_or(QColor()), .ratio = ratio};
     return cached(s_icons, std::move(key), [](const IconKey &wanted) {
-        return widgets::renderSvg(wanted.path, QSize(wanted.size, wanted.size), wanted.tint, wanted.ratio);
+        return widgets::renderSvg(wanted.path, QSize(wanted.size, wanted.size), wanted.tint, wanted.ratio)
+            .toImage();
     });
 }
 
@@ -472,7 +474,7 @@ void layCell(QPainter *painter, const QRect &cell, const Cell &content, const Ro
                 painter->restore();
             }
             const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-            painter->drawPixmap(rect.left() + 2, rect.top() + 2, buttonIcon(button, ratio));
+            painter->drawImage(rect.left() + 2, rect.top() + 2, buttonIcon(button, ratio));
         }
         x += side + buttonSpacing;
     }
