@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QToolTip>
@@ -73,6 +74,57 @@ public:
 
 private:
     RecordView *m_view;
+};
+
+// The rows' scroll bar. A move of the slider repaints where the slider was and where it is (the
+// groove between stays as it was painted), not the whole bar and the parents under it; at either
+// end of the range, where the style may show its arrows otherwise, the whole bar is repainted.
+class RowScrollBar final : public QScrollBar
+{
+public:
+    explicit RowScrollBar(QWidget *parent)
+        : QScrollBar(Qt::Vertical, parent)
+    {}
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        const QRect was = std::exchange(m_slider, sliderRect());
+        const int value = this->value();
+        const bool atEnd = value == minimum() || value == maximum() || m_value == minimum() ||
+                           m_value == maximum();
+        m_value = value;
+        if (change != SliderValueChange || atEnd || was.isEmpty() || m_slider.isEmpty()) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        // The style draws the slider's outline a pixel or two beyond its rectangle.
+        const int margin = 3;
+        update(was.united(m_slider).adjusted(-margin, -margin, margin, margin).intersected(rect()));
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollBar::resizeEvent(event);
+        m_slider = sliderRect();
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        QScrollBar::changeEvent(event);
+        m_slider = sliderRect();
+    }
+
+private:
+    QRect sliderRect() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    }
+
+    QRect m_slider;
+    int m_value = 0;
 };
 
 } // namespace
@@ -196,6 +248,7 @@ RecordView::RecordView(RowStyle style, QWidget *parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBar(new RowScrollBar(this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
@@ -208,14 +261,14 @@ void RecordView::followPlacement()
     // Rows paint their backdrop themselves (paintBackdrop): the viewport is opaque, which lets a
     // scroll move its pixels. Cards leave it see-through and repaint under a scroll.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, placesRows());
-    m_backdrop = QPixmap();
+    m_backdrop = QImage();
 }
 
 void RecordView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
         event->type() == QEvent::ParentChange)
-        m_backdrop = QPixmap();
+        m_backdrop = QImage();
     QListView::changeEvent(event);
 }
 
@@ -252,7 +305,7 @@ void RecordView::paintBackdrop(QPainter &painter, const QRegion &region)
     const qreal ratio = port->devicePixelRatioF();
     if (m_backdrop.isNull() || m_backdropAt != at || m_backdrop.deviceIndependentSize() != QSizeF(port->size())) {
         m_backdropAt = at;
-        m_backdrop = QPixmap(port->size() * ratio);
+        m_backdrop = QImage(port->size() * ratio, QImage::Format_ARGB32_Premultiplied);
         m_backdrop.setDevicePixelRatio(ratio);
         m_backdrop.fill(Qt::transparent);
         // The parents from the window down, each alone (without its children), over the
@@ -263,12 +316,43 @@ void RecordView::paintBackdrop(QPainter &painter, const QRegion &region)
         for (QWidget *widget : std::as_const(chain))
             widget->render(&m_backdrop, QPoint(), QRegion(QRect(port->mapTo(widget, QPoint()), port->size())),
                            widget->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+        m_backdropColor = plainBackdrop(m_backdrop);
     }
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &rect : region)
-        painter.drawPixmap(rect, m_backdrop, QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+    for (const QRect &rect : region) {
+        if (m_backdropColor)
+            painter.fillRect(rect, *m_backdropColor);
+        else
+            painter.drawImage(rect, m_backdrop,
+                              QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+    }
     painter.restore();
+}
+
+std::optional<QColor> RecordView::plainBackdrop(QImage &backdrop)
+{
+    // An opaque picture is kept without its alpha channel: the raster engine then copies it line by
+    // line, where a picture that may be see-through is blended (and on many threads, for a picture
+    // as tall as a list). A picture of one colour is filled with that colour, which reads nothing.
+    const int width = backdrop.width();
+    bool opaque = true;
+    bool plain = width > 0 && backdrop.height() > 0;
+    const QRgb first = plain ? reinterpret_cast<const QRgb *>(backdrop.constScanLine(0))[0] : 0;
+    for (int y = 0; y < backdrop.height() && opaque; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(backdrop.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (qAlpha(line[x]) != 255) {
+                opaque = false;
+                break;
+            }
+            plain = plain && line[x] == first;
+        }
+    }
+    if (!opaque)
+        return std::nullopt;
+    backdrop.reinterpretAsFormat(QImage::Format_RGB32);
+    return plain ? std::optional<QColor>(QColor::fromRgb(first)) : std::nullopt;
 }
 
 RecordsModel *RecordView::records() const

@@ -9,6 +9,7 @@
 #include "ui/common/row_painter.h"
 
 #include <QListView>
+#include <QImage>
 #include <QPixmap>
 #include <QHash>
 #include <QPointer>
@@ -155,6 +156,8 @@ private:
     // What the parents paint under the viewport, drawn in `region`; the picture is made again
     // when the viewport has moved in its window or changed size.
     void paintBackdrop(QPainter &painter, const QRegion &region);
+    // Makes an opaque picture opaque in its format too, and gives its colour when it has one.
+    static std::optional<QColor> plainBackdrop(QImage &backdrop);
     void followPlacement();
     std::optional<RowTarget> actionAt(const QPoint &point, int *row = nullptr) const;
     // Whether the view shows rows placed by arithmetic (not cards), and the rows it has.
@@ -166,8 +169,9 @@ private:
     std::optional<QSize> m_recordSize;
     std::optional<QPoint> m_hover;
     int m_pressedRow = -1;
-    QPixmap m_backdrop;
+    QImage m_backdrop;
     QPoint m_backdropAt;
+    std::optional<QColor> m_backdropColor;
 };
 
 // The header, then the rows (or the spinner, or the error's text, or the empty text when set).

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quelmo {
 namespace {
@@ -265,17 +266,76 @@ void drawLine(QPainter &painter, const ShapedLine &line, const QPointF &baseline
         painter.drawGlyphRun(baseline - QPointF(0, line.baseline), run);
 }
 
+// A badge's outline: its rectangle with rounded corners, on the middle of its edge pixels.
+QPainterPath badgeOutline(const QRectF &rect)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), UIData::radius().small, UIData::radius().small);
+    return path;
+}
+
+struct BackKey
+{
+    QSize size;
+    quint64 color = 0; // QRgba64: the colour as the raster engine takes it
+    qreal ratio = 1;
+
+    friend bool operator==(const BackKey &a, const BackKey &b)
+    {
+        return a.size == b.size && a.color == b.color && a.ratio == b.ratio;
+    }
+    friend size_t qHash(const BackKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.size.width(), key.size.height(), key.color, key.ratio);
+    }
+};
+
+// How many badge backs are kept: a list shows a few statuses, each of a few widths. One is a
+// badge's pixels (some 100 x 24, under 10 KiB), so they take well under a megabyte.
+constexpr qsizetype keptBacks = 64;
+
+// The back of a badge of `size`: its outline filled with `color`, antialiased, on a clear picture.
+// Filling the rounded corners costs more than the rest of a badge; drawn at whole pixels, the
+// picture gives the very pixels that filling the outline there gives.
+QImage badgeBack(const BackKey &key)
+{
+    QImage image(key.size * key.ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(key.ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(badgeOutline(QRectF(QPointF(), QSizeF(key.size))),
+                     QColor::fromRgba64(QRgba64::fromRgba64(key.color)));
+    return image;
+}
+
+// Whether the painter places what it draws at whole device pixels, opaque, over what is there:
+// a picture drawn then shows as what it holds.
+bool placesWholePixels(const QPainter &painter)
+{
+    const QTransform transform = painter.deviceTransform();
+    return drawsGlyphs(painter) && transform.type() <= QTransform::TxTranslate &&
+           transform.dx() == std::floor(transform.dx()) && transform.dy() == std::floor(transform.dy()) &&
+           painter.opacity() == 1.0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
 void drawBadge(QPainter &painter, const QRect &rect, const CellBadge &badge, const LaidBadge &label)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), UIData::radius().small,
-                        UIData::radius().small);
-    painter.fillPath(path, badge.backColor);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (placesWholePixels(painter) && ratio == std::floor(ratio)) {
+        static QCache<BackKey, QImage> s_backs(keptBacks);
+        const BackKey key{.size = rect.size(), .color = quint64(badge.backColor.rgba64()), .ratio = ratio};
+        painter.drawImage(rect.topLeft(), cached(s_backs, key, badgeBack));
+    } else {
+        painter.fillPath(badgeOutline(rect), badge.backColor);
+    }
+    // The outline is stroked where it stands: a picture of it drawn over the back differs from the
+    // stroke in some of the pixels its antialiasing blends.
     if (badge.border) {
         painter.setPen(QPen(badge.foreColor, 1));
-        painter.drawPath(path);
+        painter.drawPath(badgeOutline(rect));
     }
     painter.setPen(badge.foreColor);
     if (!drawsGlyphs(painter)) {
@@ -292,6 +352,40 @@ void drawBadge(QPainter &painter, const QRect &rect, const CellBadge &badge, con
         painter.setClipRect(text, Qt::IntersectClip);
     drawLine(painter, label.line, QPointF(text.left(), top + label.line.baseline));
     painter.restore();
+}
+
+struct IconKey
+{
+    QString path;
+    int size = 0;
+    QColor tint;
+    qreal ratio = 1;
+
+    friend bool operator==(const IconKey &a, const IconKey &b)
+    {
+        return a.size == b.size && a.ratio == b.ratio && a.tint == b.tint && a.path == b.path;
+    }
+    friend size_t qHash(const IconKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.path, key.size, quint64(key.tint.rgba64()), key.ratio);
+    }
+};
+
+// How many buttons' icons are kept: the few icons of the lists' action buttons, some 20 x 20 pixels
+// each.
+constexpr qsizetype keptIcons = 32;
+
+// A button's icon, as renderSvg gives it, kept here so that a row does not compose the icon's
+// name in the pixmap cache for each of its buttons at each paint. Kept as an image: these caches
+// outlive the application, which a pixmap must not.
+QImage buttonIcon(const CellButton &button, qreal ratio)
+{
+    static QCache<IconKey, QImage> s_icons(keptIcons);
+    IconKey key{.path = button.icon, .size = button.size, .tint = button.tint.value_or(QColor()), .ratio = ratio};
+    return cached(s_icons, std::move(key), [](const IconKey &wanted) {
+        return widgets::renderSvg(wanted.path, QSize(wanted.size, wanted.size), wanted.tint, wanted.ratio)
+            .toImage();
+    });
 }
 
 void layCell(QPainter *painter, const QRect &cell, const Cell &content, const RowStyle &style,
@@ -380,9 +474,7 @@ void layCell(QPainter *painter, const QRect &cell, const Cell &content, const Ro
                 painter->restore();
             }
             const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-            const QPixmap icon = widgets::renderSvg(button.icon, QSize(button.size, button.size),
-                                                    button.tint.value_or(QColor()), ratio);
-            painter->drawPixmap(rect.left() + 2, rect.top() + 2, icon);
+            painter->drawImage(rect.left() + 2, rect.top() + 2, buttonIcon(button, ratio));
         }
         x += side + buttonSpacing;
     }

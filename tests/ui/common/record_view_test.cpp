@@ -2,7 +2,9 @@
 #include "ui/common/records_model.h"
 #include "support/async_test.h"
 
+#include <QBackingStore>
 #include <QCursor>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPalette>
 #include <QScrollBar>
@@ -180,6 +182,87 @@ TEST(RecordView, aHiddenListHoldsNoBackdropAndShowsAsItWasAgain)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_EQ(page.grab().toImage(), before);
     EXPECT_TRUE(view->holdsBackdrop());
+}
+
+// What the window shows in `rect` of `widget`: its backing store's pixels, as the last repaints
+// left them.
+QImage shownPixels(QWidget *widget, const QRect &rect)
+{
+    QPaintDevice *device = widget->window()->backingStore()->paintDevice();
+    if (device->devType() != QInternal::Image)
+        return {};
+    const QRect inWindow(widget->mapTo(widget->window(), rect.topLeft()), rect.size());
+    return static_cast<QImage *>(device)->copy(inWindow);
+}
+
+// A move of the slider repaints the bar where the slider was and where it is, not its whole
+// groove, and the bar then looks as it does painted whole.
+TEST(RecordView, aScrollRepaintsOnlyTheSliderPartOfTheBar)
+{
+    ArrivingList list;
+    RecordView *view = list.view.get();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QScrollBar *bar = view->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    bar->setValue(bar->maximum() / 3);
+    test::drainEvents();
+    PaintedRegions regions(bar);
+
+    for (int step : {view->rowStyle().height, bar->pageStep(), bar->maximum() / 4, -bar->pageStep()}) {
+        regions.painted = {};
+        bar->setValue(bar->value() + step);
+        test::drainEvents();
+        EXPECT_FALSE(regions.painted.isEmpty()) << step;
+        EXPECT_LT(regions.painted.boundingRect().height(), bar->height() / 2) << step;
+        const QImage shown = shownPixels(bar, bar->rect());
+        ASSERT_FALSE(shown.isNull());
+        bar->repaint();
+        EXPECT_EQ(shown, shownPixels(bar, bar->rect())) << step;
+    }
+}
+
+// The rows stand on what their parents paint under them, a plain colour or not, as it shows with
+// the list away.
+TEST(RecordView, rowsStandOnWhatTheirParentsPaint)
+{
+    for (const bool plain : {true, false}) {
+        QWidget parent;
+        QPalette palette = parent.palette();
+        if (plain) {
+            palette.setColor(QPalette::Window, QColor(240, 236, 228));
+        } else {
+            QLinearGradient gradient(0, 0, 0, 300);
+            gradient.setColorAt(0, QColor(250, 250, 255));
+            gradient.setColorAt(1, QColor(180, 200, 230));
+            palette.setBrush(QPalette::Window, gradient);
+        }
+        parent.setPalette(palette);
+        parent.resize(600, 300);
+        ArrivingRows rows;
+        rows.start();
+        RecordView view(RowStyle{}, &parent);
+        view.setModel(&rows);
+        view.setGeometry(20, 20, 560, 260);
+        parent.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+        test::drainEvents();
+        view.viewport()->repaint();
+        const QRect port(view.viewport()->mapTo(&parent, QPoint()), view.viewport()->size());
+        const QImage shown = shownPixels(&parent, port);
+        ASSERT_FALSE(shown.isNull());
+        view.hide();
+        const QImage under = parent.grab(port).toImage().convertToFormat(shown.format());
+        // The rows of this model are empty: only the separators are drawn over the backdrop.
+        const int height = view.rowStyle().height;
+        const auto line = [](const QImage &image, int y) {
+            return QByteArray(reinterpret_cast<const char *>(image.constScanLine(y)), image.bytesPerLine());
+        };
+        for (int y = 0; y < port.height(); ++y) {
+            if (y % height != height - 1) {
+                ASSERT_EQ(line(shown, y), line(under, y)) << (plain ? "plain" : "gradient") << ", line " << y;
+            }
+        }
+    }
 }
 
 } // namespace

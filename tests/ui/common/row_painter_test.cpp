@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,75 @@ TEST(RowPainterTest, textsPaintAsDrawTextDrawsThem)
                              badge.label);
         });
         EXPECT_EQ(image, expected) << "the badge, painted " << (round + 1) << " time(s)";
+    }
+}
+
+// A badge's back and outline look as its rounded rectangle filled and drawn there, antialiased,
+// wherever the row stands, with a see-through colour or not, the first time and every time after.
+TEST(RowPainterTest, badgesPaintTheirRoundedBackWhereTheyStand)
+{
+    const QFont font = sizedFont(QFont(QStringLiteral("DejaVu Sans")), 12);
+    RowStyle style;
+    style.columns = {ListColumn{}};
+    style.padding = QMargins(0, 0, 0, 0);
+    const QColor green(20, 140, 60);
+    struct Case
+    {
+        const char *what;
+        QString label;
+        QColor fore;
+        QColor back;
+        bool border;
+        QPoint at;
+    };
+    const QColor gold(200, 150, 20);
+    const Case cases[] = {
+        {"a light back with its outline", QStringLiteral("Fidèle"), green, UIData::withOpacity(green, 0.1),
+         true, QPoint(3, 5)},
+        {"a wider one, lower", QStringLiteral("Client privilégié"), gold, UIData::withOpacity(gold, 0.1),
+         true, QPoint(9, 13)},
+        {"an opaque back", QStringLiteral("Or"), green, QColor(250, 220, 120), false, QPoint(0, 0)},
+        {"a light back, an outline of its colour", QStringLiteral("Nouveau"), UIData::withOpacity(gold, 0.6),
+         UIData::withOpacity(green, 0.37), true, QPoint(7, 11)},
+    };
+    for (const Case &c : cases) {
+        const CellBadge badge{.label = c.label,
+                              .foreColor = c.fore,
+                              .backColor = c.back,
+                              .border = c.border,
+                              .action = QStringLiteral("open")};
+        const QRect row(c.at, QSize(rowWidth - 10, QFontMetrics(font).height() + 12));
+        style.height = row.height();
+        for (int round = 0; round < 2; ++round) {
+            QImage image = blank(row.bottom() + 4);
+            image.fill(QColor(236, 240, 250));
+            RowGeometry geometry;
+            {
+                QPainter painter(&image);
+                geometry = layoutRow(&painter, row, {Cell::badge(badge)}, style, font);
+            }
+            ASSERT_EQ(geometry.actions.size(), 1);
+            const QRect rect = geometry.actions.front().rect;
+            QImage expected = blank(image.height());
+            expected.fill(QColor(236, 240, 250));
+            {
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::Antialiasing);
+                QPainterPath path;
+                path.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), UIData::radius().small,
+                                    UIData::radius().small);
+                painter.fillPath(path, c.back);
+                if (c.border) {
+                    painter.setPen(QPen(c.fore, 1));
+                    painter.drawPath(path);
+                }
+                painter.setFont(font);
+                painter.setPen(c.fore);
+                painter.drawText(rect.marginsRemoved(badge.padding), Qt::AlignLeft | Qt::AlignVCenter,
+                                 badge.label);
+            }
+            EXPECT_EQ(image, expected) << c.what << ", painted " << (round + 1) << " time(s)";
+        }
     }
 }
 
