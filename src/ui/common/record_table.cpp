@@ -276,7 +276,7 @@ void RecordView::hideEvent(QHideEvent *event)
 {
     // A hidden list paints nothing: its backdrop would only hold a viewport's worth of pixels
     // for every page visited. It is made again from the parents when the list shows.
-    m_backdrop = QPixmap();
+    m_backdrop = QImage();
     QListView::hideEvent(event);
 }
 
