@@ -54,7 +54,8 @@ const IndexDefinition &roomNumberPerHotelIndex();
 const std::array<IndexDefinition, 9> &lookupIndexes();
 // The indexes of version 4, created after those: what the takings over a period and over the whole
 // history read, each a row's lookup answered by the index alone (payments by date and by stay with
-// their amounts; stays and clients by id with what the takings check of them).
+// their amounts; stays and clients by id with what the takings check of them, the clients' with
+// their names since version 14).
 const std::array<IndexDefinition, 4> &takingsIndexes();
 // The index of version 7, created last: the stays of a status by arrival, what the automatic
 // check-in and check-out look up.
@@ -129,7 +130,9 @@ public:
     // 10: rooms keep their numbers' sort key, indexed per hotel.
     // 11: the references, identity numbers and e-mails that writes and the sign-in look up indexed.
     // 12: a stay keeps the time its guest left.
-    static constexpr int schemaVersion = 13;
+    // 13: the stays indexed by length and counted per hotel and local day.
+    // 14: the clients' lookup by id carries their names.
+    static constexpr int schemaVersion = 14;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

@@ -143,9 +143,11 @@ const std::array<IndexDefinition, 4> &takingsIndexes()
         IndexDefinition{QStringLiteral("res_id_live"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS res_id_live ON reservations "
                                        "(id, deleted_at, room_id, client_id)")},
+        // A client looked up by id, checked live, with its name: the takings' check and the
+        // planning month's guests (since version 14) read it from the index alone.
         IndexDefinition{
             QStringLiteral("client_id_live"),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at)")},
+            QStringLiteral("CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at, name)")},
     };
     return s_indexes;
 }

@@ -243,6 +243,15 @@ void staysByLengthAndDay(sql::Connection &c)
     stayDays::rebuild(c);
 }
 
+// Version 14: a client's lookup by id carries the name, so that the planning's month reads each
+// stay's guest from the index alone rather than from the client's row. SQLite cannot widen an
+// index in place: it is dropped and made again under its name. No row changes.
+void clientNamesById(sql::Connection &c)
+{
+    c.executeOnce(QStringLiteral("DROP INDEX IF EXISTS client_id_live"));
+    c.executeOnce(QStringLiteral("CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at, name)"));
+}
+
 } // namespace
 
 void addStepColumns(sql::Connection &connection)
@@ -282,6 +291,7 @@ const std::vector<SchemaStep> &appSchemaSteps()
         {11, QStringLiteral("the values writes look up indexed"), &valueLookups},
         {12, QStringLiteral("a stay keeps the time its guest left"), &staysKeepTheirDeparture},
         {13, QStringLiteral("the stays indexed by length and counted per day"), &staysByLengthAndDay},
+        {14, QStringLiteral("the clients' names indexed by id"), &clientNamesById},
     };
     return s_steps;
 }

@@ -293,3 +293,33 @@ TEST_F(LookupPlansTest, aDaysArrivalsAndDeparturesBeginFromThatDaysStays)
         }
     }
 }
+
+TEST_F(LookupPlansTest, thePlanningsMonthReadsItsGuestsNamesFromTheClientsIndexAlone)
+{
+    const QDate march(2031, 3, 1);
+    const QStringList statements = traced([&] {
+        test::firstValue(ReservationDao::watchPlanningStays(m_hotel, march.startOfDay(), std::nullopt,
+                                                            march.startOfDay(), march.addMonths(1).startOfDay()));
+    });
+    bool readGuests = false;
+    for (const QString &statement : statements) {
+        if (!statement.startsWith(QLatin1String("SELECT")) || !statement.contains(QLatin1String("\"clients\"")))
+            continue;
+        const QStringList steps = job([statement](sql::Connection &c) {
+            QStringList found;
+            const std::vector<sql::Value> nulls(size_t(statement.count(u'?')));
+            c.forEach(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, nulls, [&](const sql::Row &row) {
+                const QString step = row[3].toText();
+                if (step.contains(QLatin1String("clients")) || step.contains(QLatin1String("client_")))
+                    found.append(step);
+            });
+            return found;
+        });
+        for (const QString &step : steps) {
+            readGuests = true;
+            EXPECT_TRUE(step.contains(QLatin1String("USING COVERING INDEX client_id_live")))
+                << step.toStdString() << "\n" << statement.toStdString();
+        }
+    }
+    EXPECT_TRUE(readGuests);
+}

@@ -155,7 +155,8 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
          "CREATE INDEX IF NOT EXISTS pay_res_takings ON payments (reservation_id, deleted_at, amount)"},
         {"res_id_live",
          "CREATE INDEX IF NOT EXISTS res_id_live ON reservations (id, deleted_at, room_id, client_id)"},
-        {"client_id_live", "CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at)"},
+        // Version 14 (5 without the name): a client by id, with its name, from the index alone.
+        {"client_id_live", "CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at, name)"},
         // Version 7: the stays of a status by arrival, for the automatic check-in and check-out.
         {"res_status_check_in",
          "CREATE INDEX IF NOT EXISTS res_status_check_in ON reservations (stay_status, check_in)"},
@@ -325,11 +326,19 @@ bool isIndexAfter(int version, const QString &name)
            (version < 11 && among(valueLookupIndexes())) || (version < 13 && (among(stayLengthIndexes()) || among(stayDays::entities())));
 }
 
+// An entity's statement before version 14: the clients' lookup by id without their names.
+QString beforeVersionFourteen(const SchemaEntity &entity)
+{
+    if (entity.name == QLatin1String("client_id_live"))
+        return QStringLiteral("CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at)");
+    return entity.createStatement;
+}
+
 // An entity's statement before version 10: the rooms without their numbers' key, and no time of
 // departure on the stays (version 12).
 QString beforeVersionTen(const SchemaEntity &entity)
 {
-    QString statement = entity.createStatement;
+    QString statement = beforeVersionFourteen(entity);
     if (entity.name == QLatin1String("rooms"))
         statement.replace(QStringLiteral(", \"number_key\" TEXT NULL"), QString());
     return statement.remove(QStringLiteral(", \"departed_at\" INTEGER NULL"));
@@ -392,21 +401,23 @@ QStringList rowsOf(sql::Connection &c, const QString &table)
 
 } // namespace
 
-// A file of version 2 or 3 gets what the later steps add, and nothing else: its rows stay, and its
-// schema is then that of a new file. Version 2 lacks the lookups of version 3; both had UNIQUE
+// A file of version 2, 3 or 13 gets what the later steps add, and nothing else: its rows stay, and
+// its schema is then that of a new file. Version 2 lacks the lookups of version 3; both had UNIQUE
 // columns, which version 4 lets go, and their clients indexed by SQLite's ASCII-only NOCASE, which
-// version 6 replaces by the names as read.
-TEST(Schema, aFileOfVersionTwoOrThreeGetsTheLaterIndexesKeepingItsRows)
+// version 6 replaces by the names as read. Version 13 has the clients' lookup by id without their
+// names, which version 14 widens.
+TEST(Schema, anOlderFileGetsTheLaterIndexesKeepingItsRows)
 {
-    for (const int from : {2, 3}) {
+    for (const int from : {2, 3, 13}) {
         SCOPED_TRACE(from);
         test::TempDir dir;
         {
             auto file = sql::Connection::open(dir.filePath(AppDatabase::fileName()));
             for (const SchemaEntity &entity : appSchemaEntities())
                 if (!isIndexAfter(from, entity.name))
-                    file->executeOnce(beforeVersionFour(entity).replace(QStringLiteral("COLLATE names"),
-                                                                        QStringLiteral("COLLATE NOCASE")));
+                    file->executeOnce(from < 4 ? beforeVersionFour(entity).replace(QStringLiteral("COLLATE names"),
+                                                                                   QStringLiteral("COLLATE NOCASE"))
+                                               : beforeVersionFourteen(entity));
             file->execute(QStringLiteral("INSERT INTO \"groups\" (id, name) VALUES ('g1', 'kept')"));
             file->setUserVersion(from);
         }
