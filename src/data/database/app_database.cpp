@@ -9,6 +9,7 @@
 #include "data/database/takings_summary.h"
 #include "platform/sql/error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSet>
 #include <QStandardPaths>
@@ -20,9 +21,20 @@
 namespace quelmo {
 namespace {
 
+// The database goes with the application object, before static destruction (and the next
+// application's is followed again): its worker hands each finished job to the application, which
+// must still stand while the worker stops.
 std::unique_ptr<AppDatabase> &instance()
 {
     static std::unique_ptr<AppDatabase> s_instance;
+    static bool s_followed = false;
+    if (!s_followed && QCoreApplication::instance()) {
+        s_followed = true;
+        qAddPostRoutine([] {
+            s_instance.reset();
+            s_followed = false;
+        });
+    }
     return s_instance;
 }
 

@@ -213,7 +213,7 @@ private:
 };
 
 // The process-wide database, made on first use over openConnection() and appSchemaEntities(),
-// and never closed while the process runs. Use on the UI thread.
+// and closed when the application object goes. Use on the UI thread.
 AppDatabase &db();
 
 } // namespace quelmo

@@ -4,6 +4,7 @@
 #include "platform/widgets/svg_icon.h"
 
 #include <QCache>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPaintEngine>
@@ -177,6 +178,24 @@ LaidText shapeText(const TextKey &key)
 
 // What `make` gives for `key`, from `cache` when it was made lately. Painting happens on the GUI
 // thread only, which alone uses these caches.
+// The cache of `Value`s by `Key`, holding `Kept` of them, emptied when the application goes (and
+// followed again by the next one): shaped texts hold their fonts' engines, which must go while the
+// application's font database stands, not after it at the program's exit.
+template<class Key, class Value, qsizetype Kept>
+QCache<Key, Value> &appCache()
+{
+    static QCache<Key, Value> s_cache(Kept);
+    static bool s_followed = false;
+    if (!s_followed) {
+        s_followed = true;
+        qAddPostRoutine([] {
+            s_cache.clear();
+            s_followed = false;
+        });
+    }
+    return s_cache;
+}
+
 template<class Key, class Value, class Make>
 Value cached(QCache<Key, Value> &cache, Key key, const Make &make)
 {
@@ -192,8 +211,7 @@ constexpr qsizetype keptTexts = 2048;
 
 LaidText layText(const CellText &text, int width, const QFont &base, int defaultSize)
 {
-    static QCache<TextKey, LaidText> s_shaped(keptTexts);
-    return cached(s_shaped,
+    return cached(appCache<TextKey, LaidText, keptTexts>(),
                   TextKey{.text = text.text,
                           .base = base,
                           .size = text.size > 0 ? text.size : defaultSize,
@@ -233,8 +251,7 @@ struct BadgeKey
 
 LaidBadge layBadge(const CellBadge &badge, int room, const QFont &base)
 {
-    static QCache<BadgeKey, LaidBadge> s_badges(keptTexts);
-    return cached(s_badges,
+    return cached(appCache<BadgeKey, LaidBadge, keptTexts>(),
                   BadgeKey{.label = badge.label, .base = base, .size = badge.textSize, .room = room},
                   [](const BadgeKey &key) {
                       const QFont font = sizedFont(key.base, key.size, QFont::Normal);
@@ -325,9 +342,8 @@ void drawBadge(QPainter &painter, const QRect &rect, const CellBadge &badge, con
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     if (placesWholePixels(painter) && ratio == std::floor(ratio)) {
-        static QCache<BackKey, QImage> s_backs(keptBacks);
         const BackKey key{.size = rect.size(), .color = quint64(badge.backColor.rgba64()), .ratio = ratio};
-        painter.drawImage(rect.topLeft(), cached(s_backs, key, badgeBack));
+        painter.drawImage(rect.topLeft(), cached(appCache<BackKey, QImage, keptBacks>(), key, badgeBack));
     } else {
         painter.fillPath(badgeOutline(rect), badge.backColor);
     }
@@ -376,13 +392,12 @@ struct IconKey
 constexpr qsizetype keptIcons = 32;
 
 // A button's icon, as renderSvg gives it, kept here so that a row does not compose the icon's
-// name in the pixmap cache for each of its buttons at each paint. Kept as an image: these caches
-// outlive the application, which a pixmap must not.
+// name in the pixmap cache for each of its buttons at each paint. Kept as an image, which needs no
+// window system.
 QImage buttonIcon(const CellButton &button, qreal ratio)
 {
-    static QCache<IconKey, QImage> s_icons(keptIcons);
     IconKey key{.path = button.icon, .size = button.size, .tint = button.tint.value_or(QColor()), .ratio = ratio};
-    return cached(s_icons, std::move(key), [](const IconKey &wanted) {
+    return cached(appCache<IconKey, QImage, keptIcons>(), std::move(key), [](const IconKey &wanted) {
         return widgets::renderSvg(wanted.path, QSize(wanted.size, wanted.size), wanted.tint, wanted.ratio)
             .toImage();
     });

@@ -5,12 +5,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <mutex>
+
+// Qt's own: runs the routines of qAddPostRoutine, as the application object's destructor does.
+Q_CORE_EXPORT void qt_call_post_routines();
 
 using namespace quelmo;
 using sql::Connection;
@@ -279,6 +283,19 @@ TEST_F(AppDatabaseTest, fileLiesInTheApplicationSupportFolderByDefault)
     EXPECT_EQ(openConnection().filePath(), expected);
     EXPECT_EQ(openConnection(folder()).filePath(),
               QDir(folder()).filePath(QStringLiteral("quelmo_db.sqlite")));
+}
+
+// The database goes with the application object, not at the program's exit after it: its worker
+// hands each finished job to the application, which must still stand while the worker stops.
+TEST_F(AppDatabaseTest, dbGoesWithTheApplicationObject)
+{
+    const QPointer<AppDatabase> database(&AppDatabase::resetForTesting(folder(), smallSchema()));
+    test::await(database->run([](Connection &) { return 0; }));
+    // What the application object's destructor runs first; its routines go as they run.
+    qt_call_post_routines();
+    EXPECT_TRUE(database.isNull());
+    // Made again on first use, and followed again.
+    AppDatabase::resetForTesting(folder(), smallSchema());
 }
 
 TEST_F(AppDatabaseTest, dbIsOneObjectThatTestsCanReplace)

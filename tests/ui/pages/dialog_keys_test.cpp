@@ -8,6 +8,7 @@
 #include "ui/pages/tasks/date_picker.h"
 #include "ui/pages/tasks/task_form.h"
 #include "ui/pages/team/user_form.h"
+#include "platform/widgets/spinner.h"
 #include "hotel_screens_fixture.h"
 
 #include <QApplication>
@@ -139,14 +140,20 @@ protected:
         return stops;
     }
 
-    // Opens the dialog and waits until it is active with its controls in place.
+    // Opens the dialog and waits until it is active with its controls in place: the keyboard in it
+    // and no list still loading (a field whose entries are read after the dialog shows takes the
+    // keyboard when they come, which on a busy machine is after the dialog is active).
     QDialog *openActive(const Opener &opener)
     {
         QDialog *dialog = active(opener.open());
-        if (dialog)
-            spinUntil([&] {
-                return QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget());
-            });
+        if (dialog) {
+            EXPECT_TRUE(spinUntil([&] {
+                const QList<widgets::Spinner *> spinners = dialog->findChildren<widgets::Spinner *>();
+                return QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()) &&
+                       std::none_of(spinners.begin(), spinners.end(),
+                                    [dialog](const QWidget *spinner) { return spinner->isVisibleTo(dialog); });
+            })) << opener.what;
+        }
         return dialog;
     }
 
