@@ -408,4 +408,35 @@ TEST_F(DisplayTest, decoratedBox_paintsAsAFreshBoxAfterEachChange)
     }
 }
 
+// A label of a few lines keeps its lines for the width it was last asked about: after a new
+// text, font or width it answers as a label made afresh with them does.
+TEST_F(DisplayTest, linesLabel_answersAsAFreshLabelAfterEachChange)
+{
+    struct Case
+    {
+        int width;
+        QString text;
+        int pixelSize;
+    };
+    const QString name = QStringLiteral("Jean-Baptiste Mbarga Nkoulou Essomba");
+    const QList<Case> cases{
+        {90, name, 12},  {90, QStringLiteral("Ada"), 12}, {90, name, 12}, {90, name, 22}, {300, name, 22},
+        {300, name, 12},
+    };
+    LinesLabel kept(QString(), 2);
+    for (const Case &c : cases) {
+        QFont font = kept.font();
+        font.setPixelSize(c.pixelSize);
+        kept.resize(c.width, 40);
+        kept.setText(c.text);
+        kept.setFont(font);
+        EXPECT_EQ(kept.heightForWidth(c.width), kept.heightForWidth(c.width));
+        LinesLabel fresh(c.text, 2);
+        fresh.setFont(font);
+        EXPECT_EQ(kept.heightForWidth(c.width), fresh.heightForWidth(c.width))
+            << c.width << " " << c.pixelSize;
+        EXPECT_EQ(kept.lines(c.width), fresh.lines(c.width)) << c.width << " " << c.pixelSize;
+    }
+}
+
 } // namespace
