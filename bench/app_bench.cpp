@@ -46,6 +46,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QMainWindow>
 #include <QScrollBar>
@@ -195,8 +196,10 @@ bool step(QMainWindow &window, const char *what, const std::function<void()> &ac
         finished = timer.elapsed() <= s_limitMs;
     }
     finished = finished && settle(timer);
+    // Settling has delivered the window's paints as they came; a paint still asked for is done
+    // now, and nothing is painted again that the screen would not paint.
     if (finished)
-        window.grab();
+        QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
     const qint64 ns = timer.nsecsElapsed();
     std::optional<std::pair<double, int>> sql;
     if (s_sqlTime)
@@ -221,6 +224,33 @@ bool step(QMainWindow &window, const char *what, const std::function<void()> &ac
     }
     return finished;
 }
+
+// Whether a widget of the given object name has been shown since the watch began: an event filter
+// on the application that looks only at show events.
+class ShowWatch final : public QObject
+{
+public:
+    explicit ShowWatch(const char *objectName)
+        : m_name(QString::fromLatin1(objectName))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool seen() const { return m_seen; }
+    void stop() { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_seen && event->type() == QEvent::Show && watched->isWidgetType() &&
+            watched->objectName() == m_name)
+            m_seen = true;
+        return false;
+    }
+
+private:
+    QString m_name;
+    bool m_seen = false;
+};
 
 template<class T>
 T *shown(QMainWindow &window, const char *objectName = nullptr)
@@ -382,9 +412,13 @@ int main(int argc, char **argv)
             if (const auto *user = next.valueOrNull(); user && user->has_value())
                 signedIn.set();
         });
+    // The dashboard is there once its page shows; watched from the shows themselves, so that
+    // waiting does not search the window's widgets again and again.
+    ShowWatch dashboardShown("dashboardPage");
     bool ok = step(
         window, "sign-in to the dashboard painted", [login] { login->signInButton()->click(); },
-        [&window] { return shown<QWidget>(window, "dashboardPage") != nullptr; }, &signedIn, "/home");
+        [&dashboardShown] { return dashboardShown.seen(); }, &signedIn, "/home");
+    dashboardShown.stop();
 
     const char *const pages[] = {"/planning",     "/reception",         "/clients",
                                  "/house_keeper", "/cash_and_treasury", "/general_ledger"};

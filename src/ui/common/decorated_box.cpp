@@ -37,12 +37,14 @@ void DecoratedBox::setBorder(const QColor &color, qreal width)
 void DecoratedBox::setRadius(qreal radius)
 {
     m_radius = std::max<qreal>(0, radius);
+    m_shadowBox.reset();
     update();
 }
 
 void DecoratedBox::setShadows(const QList<BoxShadow> &shadows)
 {
     m_shadows = shadows;
+    m_shadowBox.reset();
     updateMargins();
     update();
 }
@@ -114,6 +116,33 @@ void DecoratedBox::paintBackgroundImage(QPainter &painter, const QRectF &box, co
     painter.restore();
 }
 
+void DecoratedBox::makeShadowRings(const QRectF &box, const QPainterPath &shape)
+{
+    m_shadowRings.clear();
+    m_shadowBox = box;
+    // Each shadow as a few rings fading outwards, which is what a blur of a pixel or two looks
+    // like. The card's own shape is left out, so a see-through fill does not show them through it.
+    for (const BoxShadow &shadow : m_shadows) {
+        const int steps = std::max(1, int(std::ceil(shadow.blur)));
+        const QRectF moved = box.translated(shadow.offset);
+        QColor color = shadow.color;
+        for (int step = 0; step <= steps; ++step) {
+            // step 0 is the spread's solid core; then rings of lower and lower density.
+            const qreal grow = shadow.spread + shadow.blur * step / steps;
+            color.setAlphaF(shadow.color.alphaF() *
+                            (step == 0 ? 1.0 : qreal(steps - step + 1) / (steps + 1)));
+            const QRectF outer = moved.adjusted(-grow, -grow, grow, grow);
+            QPainterPath ring = boxPath(outer, m_radius + grow);
+            if (step > 0) {
+                const qreal inner = shadow.spread + shadow.blur * (step - 1) / steps;
+                ring =
+                    ring.subtracted(boxPath(moved.adjusted(-inner, -inner, inner, inner), m_radius + inner));
+            }
+            m_shadowRings.append({.path = ring.subtracted(shape), .color = color});
+        }
+    }
+}
+
 void DecoratedBox::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
@@ -133,28 +162,11 @@ void DecoratedBox::paintEvent(QPaintEvent *event)
         return;
     }
 
-    // Each shadow as a few rings fading outwards, which is what a blur of a pixel or two looks
-    // like. The card's own shape is left out, so a see-through fill does not show them through it.
     const QPainterPath shape = boxPath(box, m_radius);
-    for (const BoxShadow &shadow : m_shadows) {
-        const int steps = std::max(1, int(std::ceil(shadow.blur)));
-        const QRectF moved = box.translated(shadow.offset);
-        QColor color = shadow.color;
-        for (int step = 0; step <= steps; ++step) {
-            // step 0 is the spread's solid core; then rings of lower and lower density.
-            const qreal grow = shadow.spread + shadow.blur * step / steps;
-            color.setAlphaF(shadow.color.alphaF() *
-                            (step == 0 ? 1.0 : qreal(steps - step + 1) / (steps + 1)));
-            const QRectF outer = moved.adjusted(-grow, -grow, grow, grow);
-            QPainterPath ring = boxPath(outer, m_radius + grow);
-            if (step > 0) {
-                const qreal inner = shadow.spread + shadow.blur * (step - 1) / steps;
-                ring =
-                    ring.subtracted(boxPath(moved.adjusted(-inner, -inner, inner, inner), m_radius + inner));
-            }
-            painter.fillPath(ring.subtracted(shape), color);
-        }
-    }
+    if (box != m_shadowBox)
+        makeShadowRings(box, shape);
+    for (const ShadowRing &ring : std::as_const(m_shadowRings))
+        painter.fillPath(ring.path, ring.color);
 
     painter.fillPath(shape, m_fill);
     if (!m_image.isEmpty())

@@ -6,10 +6,11 @@
 #include <QColor>
 #include <QList>
 #include <QMargins>
+#include <QPainterPath>
 #include <QPointF>
 #include <QString>
 
-class QPainterPath;
+#include <optional>
 
 namespace quelmo {
 
@@ -76,6 +77,14 @@ private:
     void paintBackgroundImage(QPainter &painter, const QRectF &box, const QPainterPath &shape);
     void updateMargins();
     QMargins shadowRoom() const;
+    void makeShadowRings(const QRectF &box, const QPainterPath &shape);
+
+    // One filled ring of a shadow, its shape already cut out of the card's.
+    struct ShadowRing
+    {
+        QPainterPath path;
+        QColor color;
+    };
 
     QBrush m_fill = Qt::NoBrush;
     QColor m_borderColor;
@@ -85,6 +94,11 @@ private:
     QMargins m_padding;
     QString m_image;
     ImageFit m_imageFit = ImageFit::cover;
+    // The shadows' rings and the card rectangle they were made for (none: not made yet). Cutting a ring out
+    // of the next and out of the card is the costly part of a paint, so it is done again only when the card's
+    // size, radius or shadows change.
+    QList<ShadowRing> m_shadowRings;
+    std::optional<QRectF> m_shadowBox;
 };
 
 } // namespace quelmo

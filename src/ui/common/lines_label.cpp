@@ -21,6 +21,7 @@ void LinesLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    m_laidOut = {};
     updateGeometry();
     update();
     followCut();
@@ -40,16 +41,23 @@ void LinesLabel::setAlignment(Qt::Alignment alignment)
 
 QStringList LinesLabel::lines(std::optional<int> width) const
 {
-    return layoutLines(width.value_or(this->width()), nullptr);
+    return laidOut(width.value_or(this->width())).lines;
 }
 
-QStringList LinesLabel::layoutLines(int available, bool *cut) const
+const LinesLabel::LaidOut &LinesLabel::laidOut(int available) const
 {
-    QStringList result;
-    if (cut)
-        *cut = false;
+    if (m_laidOut.width != available)
+        m_laidOut = layoutLines(available);
+    return m_laidOut;
+}
+
+LinesLabel::LaidOut LinesLabel::layoutLines(int available) const
+{
+    LaidOut laid;
+    laid.width = available;
+    QStringList &result = laid.lines;
     if (available <= 0)
-        return result;
+        return laid;
     QString text = m_text;
     text.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(text, font());
@@ -66,8 +74,7 @@ QStringList LinesLabel::layoutLines(int available, bool *cut) const
             line.textStart() + line.textLength() < text.size()) {
             const QString rest = text.mid(line.textStart()).replace(QChar::LineSeparator, u' ');
             result.append(fontMetrics().elidedText(rest, Qt::ElideRight, available));
-            if (cut)
-                *cut = true;
+            laid.cut = true;
             break;
         }
         result.append(text.mid(line.textStart(), line.textLength()).trimmed());
@@ -75,14 +82,12 @@ QStringList LinesLabel::layoutLines(int available, bool *cut) const
     layout.endLayout();
     if (result.isEmpty())
         result.append(QString());
-    return result;
+    return laid;
 }
 
 bool LinesLabel::isCut() const
 {
-    bool cut = false;
-    layoutLines(width(), &cut);
-    return cut;
+    return laidOut(width()).cut;
 }
 
 int LinesLabel::heightForWidth(int width) const
@@ -125,6 +130,7 @@ void LinesLabel::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        m_laidOut = {};
         updateGeometry();
         followCut();
     }

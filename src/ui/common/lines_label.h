@@ -44,14 +44,25 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // The lines at `available` px; `cut` (when given) tells whether the last one was cut.
-    QStringList layoutLines(int available, bool *cut) const;
+    // The lines at `available` px and whether the last one was cut.
+    struct LaidOut
+    {
+        int width = -1; // -1: nothing laid out yet
+        QStringList lines;
+        bool cut = false;
+    };
+    // The lines at `available` px, laid out again only when the width asked for is another than
+    // last time's or the text or the font changed since: the layouts ask the height for the same
+    // width many times over.
+    const LaidOut &laidOut(int available) const;
+    LaidOut layoutLines(int available) const;
     void followCut();
 
     QString m_text;
     std::optional<int> m_maxLines;
     int m_reservedLines = 1;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    mutable LaidOut m_laidOut;
 };
 
 } // namespace quelmo

@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 using namespace quelmo;
@@ -360,6 +361,82 @@ TEST_F(DisplayTest, tableHeader_wrapsItsTitlesToTheRoomItHasNow)
     larger.setLetterSpacing(QFont::AbsoluteSpacing, 6);
     header.setFont(larger);
     EXPECT_GT(header.heightForWidth(width), oneLine) << "a wider font takes more lines";
+}
+
+// A box keeps its shadows' shapes between paints: resized, rounded or shadowed anew it paints
+// exactly what a box made afresh with the same settings paints.
+TEST_F(DisplayTest, decoratedBox_paintsAsAFreshBoxAfterEachChange)
+{
+    struct Case
+    {
+        QSize size;
+        qreal radius;
+        std::optional<QList<BoxShadow>> shadows; // none: those of the row before
+    };
+    const QList<Case> cases{
+        {{120, 60}, 10, QList<BoxShadow>{{.color = colors.lightGrey, .blur = 1}}},
+        {{300, 90}, 10, {}},
+        {{300, 90}, 4, {}},
+        {{80, 80}, 0, QList<BoxShadow>{{.color = colors.border, .blur = 3, .spread = 1, .offset = {0, 2}}}},
+        {{200, 50},
+         12,
+         QList<BoxShadow>{{.color = colors.primary, .blur = 2, .offset = {1, 1}},
+                          {.color = colors.lightGrey, .blur = 1}}},
+    };
+    const auto picture = [](DecoratedBox &box) {
+        QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0xf4, 0xf6, 0xfa));
+        box.render(&image);
+        return image;
+    };
+    DecoratedBox kept;
+    kept.setFill(Qt::white);
+    kept.setBorder(colors.lightGrey, 1);
+    for (const Case &c : cases) {
+        kept.setRadius(c.radius);
+        if (c.shadows)
+            kept.setShadows(*c.shadows);
+        kept.resize(c.size);
+        DecoratedBox fresh;
+        fresh.setFill(Qt::white);
+        fresh.setBorder(colors.lightGrey, 1);
+        fresh.setRadius(c.radius);
+        fresh.setShadows(kept.shadows());
+        fresh.resize(c.size);
+        EXPECT_EQ(picture(kept), picture(fresh))
+            << c.size.width() << "x" << c.size.height() << " radius " << c.radius;
+    }
+}
+
+// A label of a few lines keeps its lines for the width it was last asked about: after a new
+// text, font or width it answers as a label made afresh with them does.
+TEST_F(DisplayTest, linesLabel_answersAsAFreshLabelAfterEachChange)
+{
+    struct Case
+    {
+        int width;
+        QString text;
+        int pixelSize;
+    };
+    const QString name = QStringLiteral("Jean-Baptiste Mbarga Nkoulou Essomba");
+    const QList<Case> cases{
+        {90, name, 12},  {90, QStringLiteral("Ada"), 12}, {90, name, 12}, {90, name, 22}, {300, name, 22},
+        {300, name, 12},
+    };
+    LinesLabel kept(QString(), 2);
+    for (const Case &c : cases) {
+        QFont font = kept.font();
+        font.setPixelSize(c.pixelSize);
+        kept.resize(c.width, 40);
+        kept.setText(c.text);
+        kept.setFont(font);
+        EXPECT_EQ(kept.heightForWidth(c.width), kept.heightForWidth(c.width));
+        LinesLabel fresh(c.text, 2);
+        fresh.setFont(font);
+        EXPECT_EQ(kept.heightForWidth(c.width), fresh.heightForWidth(c.width))
+            << c.width << " " << c.pixelSize;
+        EXPECT_EQ(kept.lines(c.width), fresh.lines(c.width)) << c.width << " " << c.pixelSize;
+    }
 }
 
 } // namespace
