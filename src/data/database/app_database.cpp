@@ -7,9 +7,9 @@
 #include "data/database/sort_keys.h"
 #include "data/database/stay_days_summary.h"
 #include "data/database/takings_summary.h"
+#include "platform/application_end.h"
 #include "platform/sql/error.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QSet>
 #include <QStandardPaths>
@@ -27,14 +27,7 @@ namespace {
 std::unique_ptr<AppDatabase> &instance()
 {
     static std::unique_ptr<AppDatabase> s_instance;
-    static bool s_followed = false;
-    if (!s_followed && QCoreApplication::instance()) {
-        s_followed = true;
-        qAddPostRoutine([] {
-            s_instance.reset();
-            s_followed = false;
-        });
-    }
+    releaseWithApplication([] { s_instance.reset(); });
     return s_instance;
 }
 

@@ -1,10 +1,10 @@
 #include "ui/common/row_painter.h"
 
 #include "base/ui_data.h"
+#include "platform/application_end.h"
 #include "platform/widgets/svg_icon.h"
 
 #include <QCache>
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPaintEngine>
@@ -176,8 +176,6 @@ LaidText shapeText(const TextKey &key)
     return laid;
 }
 
-// What `make` gives for `key`, from `cache` when it was made lately. Painting happens on the GUI
-// thread only, which alone uses these caches.
 // The cache of `Value`s by `Key`, holding `Kept` of them, emptied when the application goes (and
 // followed again by the next one): shaped texts hold their fonts' engines, which must go while the
 // application's font database stands, not after it at the program's exit.
@@ -185,16 +183,12 @@ template<class Key, class Value, qsizetype Kept>
 QCache<Key, Value> &appCache()
 {
     static QCache<Key, Value> s_cache(Kept);
-    static bool s_followed = false;
-    if (!s_followed) {
-        s_followed = true;
-        qAddPostRoutine([] {
-            s_cache.clear();
-            s_followed = false;
-        });
-    }
+    releaseWithApplication([] { s_cache.clear(); });
     return s_cache;
 }
+
+// What `make` gives for `key`, from `cache` when it was made lately. Painting happens on the GUI
+// thread only, which alone uses these caches.
 
 template<class Key, class Value, class Make>
 Value cached(QCache<Key, Value> &cache, Key key, const Make &make)
