@@ -87,7 +87,7 @@ QSize svgSize(const QString &path, QSize size)
     return fitted(renderer.defaultSize(), size);
 }
 
-QPixmap drawSvg(const QString &path, QSize size, const QColor &color, qreal devicePixelRatio)
+QImage drawSvgImage(const QString &path, QSize size, const QColor &color, qreal devicePixelRatio)
 {
     QSvgRenderer renderer(readSvg(path, color));
     if (!renderer.isValid())
@@ -95,15 +95,20 @@ QPixmap drawSvg(const QString &path, QSize size, const QColor &color, qreal devi
     const QSize logical = fitted(renderer.defaultSize(), size);
     if (logical.isEmpty())
         return {};
-    QPixmap pixmap((QSizeF(logical) * devicePixelRatio).toSize());
-    pixmap.fill(Qt::transparent);
+    QImage image((QSizeF(logical) * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     {
-        QPainter painter(&pixmap);
+        QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         renderer.render(&painter);
     }
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    return pixmap;
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
+}
+
+QPixmap drawSvg(const QString &path, QSize size, const QColor &color, qreal devicePixelRatio)
+{
+    return QPixmap::fromImage(drawSvgImage(path, size, color, devicePixelRatio));
 }
 
 QPixmap renderSvg(const QString &path, QSize size, const QColor &color, qreal devicePixelRatio)

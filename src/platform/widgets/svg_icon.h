@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -21,6 +22,10 @@ QPixmap renderSvg(const QString &path, QSize size, const QColor &color = {}, qre
 // The same picture drawn afresh and kept nowhere: for one as large as a screen, which the widget
 // that shows it holds while it shows rather than the shared cache for as long as the program runs.
 QPixmap drawSvg(const QString &path, QSize size, const QColor &color = {}, qreal devicePixelRatio = 1.0);
+
+// The same picture as an image (premultiplied ARGB), kept nowhere: it needs no window system, so
+// any thread may draw one (a pixmap and the pixmap cache belong to the GUI thread alone).
+QImage drawSvgImage(const QString &path, QSize size, const QColor &color = {}, qreal devicePixelRatio = 1.0);
 
 // The picture's proportions-keeping size for a wanted width or height (the other one 0); the
 // picture's own size when both are 0. An invalid size when the file cannot be read.

@@ -3,6 +3,7 @@
 #include "ui/common/asset_images.h"
 #include "ui/common/loading.h"
 #include "ui/common/records_model.h"
+#include "ui/common/row_renderers.h"
 #include "base/ui_data.h"
 
 #include <QAccessible>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -21,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quelmo {
 namespace {
@@ -40,6 +43,33 @@ QStringList wrapped(const QString &text, const QFont &font, int width)
     }
     layout.endLayout();
     return lines;
+}
+
+// The thin line under a row that another follows.
+void paintSeparator(QPainter &painter, const QRect &row, const RowStyle &style)
+{
+    // A filled one-pixel rectangle: the raster engine fills it in place, where a drawn line goes
+    // through its stroker (and its thread pool) for every row.
+    const QRect line = row.marginsRemoved(style.separatorInset);
+    painter.fillRect(QRect(line.left(), row.bottom(), line.width(), 1),
+                     UIData::withOpacity(UIData::colors().black, 0.1));
+}
+
+// Fills `region` with what lies under the rows: the picture of the parents (at its own device
+// pixel ratio, the viewport's), or the one colour it is of.
+void fillBackdrop(QPainter &painter, const QRegion &region, const QImage &backdrop,
+                  const std::optional<QColor> &color)
+{
+    const qreal ratio = backdrop.devicePixelRatio();
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &rect : region) {
+        if (color)
+            painter.fillRect(rect, *color);
+        else
+            painter.drawImage(rect, backdrop, QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+    }
+    painter.restore();
 }
 
 // Paints a row from its cells, with the thin line under it.
@@ -63,13 +93,8 @@ public:
             return;
         const RowStyle &style = m_view->rowStyle();
         m_view->layoutRecord(painter, option.rect, index.row());
-        if (style.separators && index.row() + 1 < model->rowCount()) {
-            // A filled one-pixel rectangle: the raster engine fills it in place, where a drawn
-            // line goes through its stroker (and its thread pool) for every row.
-            const QRect line = option.rect.marginsRemoved(style.separatorInset);
-            painter->fillRect(QRect(line.left(), option.rect.bottom(), line.width(), 1),
-                              UIData::withOpacity(UIData::colors().black, 0.1));
-        }
+        if (style.separators && index.row() + 1 < model->rowCount())
+            paintSeparator(*painter, option.rect, style);
     }
 
 private:
@@ -242,7 +267,8 @@ RecordView::RecordView(RowStyle style, QWidget *parent)
     , m_style(std::move(style))
 {
     setObjectName(QStringLiteral("recordView"));
-    setItemDelegate(new RowDelegate(this));
+    m_delegate = new RowDelegate(this);
+    setItemDelegate(m_delegate);
     setUniformItemSizes(true);
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -298,7 +324,7 @@ void RecordView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bott
         viewport()->update(rows);
 }
 
-void RecordView::paintBackdrop(QPainter &painter, const QRegion &region)
+void RecordView::followBackdrop()
 {
     QWidget *port = viewport();
     const QPoint at = port->mapTo(window(), QPoint());
@@ -318,16 +344,12 @@ void RecordView::paintBackdrop(QPainter &painter, const QRegion &region)
                            widget->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
         m_backdropColor = plainBackdrop(m_backdrop);
     }
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &rect : region) {
-        if (m_backdropColor)
-            painter.fillRect(rect, *m_backdropColor);
-        else
-            painter.drawImage(rect, m_backdrop,
-                              QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
-    }
-    painter.restore();
+}
+
+void RecordView::paintBackdrop(QPainter &painter, const QRegion &region)
+{
+    followBackdrop();
+    fillBackdrop(painter, region, m_backdrop, m_backdropColor);
 }
 
 std::optional<QColor> RecordView::plainBackdrop(QImage &backdrop)
@@ -584,15 +606,20 @@ void RecordView::paintEvent(QPaintEvent *event)
     const int rows = rowTotal();
     const int height = m_style.height;
     QPainter painter(viewport());
-    paintBackdrop(painter, event->region());
-    if (rows == 0 || height <= 0)
+    m_rowsApart = 0;
+    if (rows == 0 || height <= 0) {
+        paintBackdrop(painter, event->region());
         return;
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
+    }
     const QRect area = event->rect();
     const int offset = verticalOffset();
     const int first = std::max(0, (area.top() + offset) / height);
     const int last = std::min(rows - 1, (area.bottom() + offset) / height);
+    if (paintRowsApart(painter, event->region(), first, last))
+        return;
+    paintBackdrop(painter, event->region());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = model()->index(row, 0, rootIndex());
         option.rect = QRect(0, row * height - offset, viewport()->width(), height);
@@ -601,6 +628,97 @@ void RecordView::paintEvent(QPaintEvent *event)
             option.state |= QStyle::State_MouseOver;
         itemDelegateForIndex(index)->paint(&painter, option, index);
     }
+}
+
+bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int first, int last)
+{
+    // A row or two are painted in place sooner than handed out. Only rows of the model's cells
+    // (no layout of the view's own, the view's delegate) are rendered apart, and only by the
+    // raster engine onto an image at whole device pixels, where a row painted into its own image
+    // over that image's pixels gives the very pixels that painting it in place gives.
+    const int count = last - first + 1;
+    const RecordsModel *cellsModel = records();
+    if (count < 3 || m_layout || !cellsModel)
+        return false;
+    QPaintEngine *engine = painter.paintEngine();
+    QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devType() != QInternal::Image)
+        return false;
+    auto *target = static_cast<QImage *>(device);
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QTransform transform = painter.deviceTransform();
+    if (target->depth() % 8 != 0 || ratio != std::floor(ratio) || transform.type() > QTransform::TxScale ||
+        transform.m11() != ratio || transform.m22() != ratio || transform.dx() != std::floor(transform.dx()) ||
+        transform.dy() != std::floor(transform.dy()) || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    // Where this paint may change pixels, in the viewport's coordinates: the region asked, within
+    // the painter's system clip and the image.
+    const QPoint shift(int(transform.dx()), int(transform.dy()));
+    const int scale = int(ratio);
+    QRegion allowed = region & viewport()->rect();
+    const QRect targetRect = QRect(QPoint(), target->size());
+    QRegion within;
+    for (QRect rect : engine->systemClip().isEmpty() ? QRegion(targetRect) : engine->systemClip() & targetRect) {
+        rect.translate(-shift);
+        if (rect.left() % scale || rect.top() % scale || rect.width() % scale || rect.height() % scale)
+            return false;
+        within += QRect(rect.topLeft() / scale, rect.size() / scale);
+    }
+    allowed &= within;
+    RowRenderers *renderers = allowed.isEmpty() ? nullptr : RowRenderers::shared();
+    if (!renderers)
+        return false;
+    // The cells are the model's, read here on the GUI thread; the render threads only paint them.
+    QList<RowCells> cells;
+    cells.reserve(count);
+    for (int row = first; row <= last; ++row) {
+        if (itemDelegateForIndex(model()->index(row, 0, rootIndex())) != m_delegate)
+            return false;
+        cells.append(cellsModel->cells(row));
+    }
+
+    // Each row is rendered into an image of its own over the part of the target it covers: rows
+    // are apart, so no two images share a pixel.
+    followBackdrop();
+    // The memory the painter's engine paints into (taken when it began): writing through bits()
+    // could detach the image from it.
+    uchar *bits = const_cast<uchar *>(target->constBits());
+    const qsizetype bytesPerLine = target->bytesPerLine();
+    const int bytesPerPixel = target->depth() / 8;
+    const QImage::Format format = target->format();
+    const int width = viewport()->width();
+    const int height = m_style.height;
+    const int offset = verticalOffset();
+    const int total = rowTotal();
+    const QRect bounds = allowed.boundingRect();
+    const QFont font = this->font();
+    const QPainter::RenderHints hints = painter.renderHints();
+    renderers->run(count, [&](int i) {
+        const int row = first + i;
+        const QRect rect(0, row * height - offset, width, height);
+        const QRegion clip = allowed & rect;
+        if (clip.isEmpty())
+            return;
+        const QRect part = rect & bounds;
+        const QPoint origin = part.topLeft() * scale + shift;
+        QImage image(bits + qsizetype(origin.y()) * bytesPerLine + qsizetype(origin.x()) * bytesPerPixel,
+                     part.width() * scale, part.height() * scale, bytesPerLine, format);
+        image.setDevicePixelRatio(ratio);
+        QPainter rowPainter(&image);
+        rowPainter.setRenderHints(rowPainter.renderHints(), false);
+        rowPainter.setRenderHints(hints);
+        rowPainter.translate(-part.topLeft());
+        rowPainter.setClipRegion(clip);
+        fillBackdrop(rowPainter, clip, m_backdrop, m_backdropColor);
+        layoutRow(&rowPainter, rect, cells[i], m_style, font, m_hover);
+        if (m_style.separators && row + 1 < total)
+            paintSeparator(rowPainter, rect, m_style);
+    });
+    // What lies under no row (the list ends above the viewport's bottom).
+    paintBackdrop(painter, region - QRect(0, first * height - offset, width, count * height));
+    m_rowsApart = count;
+    return true;
 }
 
 RowGeometry RecordView::layoutRecord(QPainter *painter, const QRect &rect, int row) const

@@ -121,6 +121,9 @@ public:
     // Whether the picture of what lies under the rows is held (for tests): from the first paint
     // of rows until the view is hidden.
     bool holdsBackdrop() const { return !m_backdrop.isNull(); }
+    // How many rows the last paint drew from images rendered on the render threads (for tests):
+    // none when it painted its rows in place.
+    int rowsPaintedApart() const { return m_rowsApart; }
 
     void doItemsLayout() override;
     QRect visualRect(const QModelIndex &index) const override;
@@ -156,6 +159,11 @@ private:
     // What the parents paint under the viewport, drawn in `region`; the picture is made again
     // when the viewport has moved in its window or changed size.
     void paintBackdrop(QPainter &painter, const QRegion &region);
+    void followBackdrop();
+    // Paints the rows from `first` to `last` (and the backdrop in `region`) on the render threads
+    // and this one, each row into an image of its own over the pixels it covers, when that gives
+    // the very pixels painting them in place gives; false when they are to be painted in place.
+    bool paintRowsApart(QPainter &painter, const QRegion &region, int first, int last);
     // Makes an opaque picture opaque in its format too, and gives its colour when it has one.
     static std::optional<QColor> plainBackdrop(QImage &backdrop);
     void followPlacement();
@@ -170,6 +178,8 @@ private:
     std::optional<QPoint> m_hover;
     int m_pressedRow = -1;
     QImage m_backdrop;
+    int m_rowsApart = 0;
+    QAbstractItemDelegate *m_delegate = nullptr;
     QPoint m_backdropAt;
     std::optional<QColor> m_backdropColor;
 };

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -176,20 +177,42 @@ LaidText shapeText(const TextKey &key)
     return laid;
 }
 
-// The cache of `Value`s by `Key`, holding `Kept` of them, emptied when the application goes (and
-// followed again by the next one): shaped texts hold their fonts' engines, which must go while the
-// application's font database stands, not after it at the program's exit.
+// The painter's caches of the calling thread, each emptied by releaseRowPainterCaches on it.
+QList<void (*)()> &threadCaches()
+{
+    thread_local QList<void (*)()> t_caches;
+    return t_caches;
+}
+
+// Has the GUI thread's caches emptied when the application goes.
+void followApplication()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread())
+        releaseWithApplication([] { releaseRowPainterCaches(); });
+}
+
+// The calling thread's cache of `Value`s by `Key`, holding `Kept` of them. Each thread that paints
+// rows has its own: a shaped text holds glyphs whose font engine belongs to the thread that shaped
+// it, and is drawn and let go on that thread only. The GUI thread's are emptied when the
+// application goes (and followed again by the next one), while the application's font database
+// stands, not after it at the program's exit; another thread empties its own before it ends
+// (releaseRowPainterCaches).
 template<class Key, class Value, qsizetype Kept>
 QCache<Key, Value> &appCache()
 {
-    static QCache<Key, Value> s_cache(Kept);
-    releaseWithApplication([] { s_cache.clear(); });
-    return s_cache;
+    thread_local QCache<Key, Value> t_cache(Kept);
+    thread_local bool t_listed = false;
+    if (!t_listed) {
+        t_listed = true;
+        threadCaches().append([] { t_cache.clear(); });
+    }
+    followApplication();
+    return t_cache;
 }
 
-// What `make` gives for `key`, from `cache` when it was made lately. Painting happens on the GUI
-// thread only, which alone uses these caches.
-
+// What `make` gives for `key`, from `cache` when it was made lately. A cache is its thread's own
+// (appCache), so no lock is needed.
 template<class Key, class Value, class Make>
 Value cached(QCache<Key, Value> &cache, Key key, const Make &make)
 {
@@ -385,15 +408,14 @@ struct IconKey
 // each.
 constexpr qsizetype keptIcons = 32;
 
-// A button's icon, as renderSvg gives it, kept here so that a row does not compose the icon's
-// name in the pixmap cache for each of its buttons at each paint. Kept as an image, which needs no
-// window system.
+// A button's icon, as drawSvgImage gives it, kept here so that a row does not draw the icon again for
+// each of its buttons at each paint. Drawn and kept as an image, which needs no window system: rows
+// are painted on other threads than the GUI thread too, which must not touch a pixmap.
 QImage buttonIcon(const CellButton &button, qreal ratio)
 {
     IconKey key{.path = button.icon, .size = button.size, .tint = button.tint.value_or(QColor()), .ratio = ratio};
     return cached(appCache<IconKey, QImage, keptIcons>(), std::move(key), [](const IconKey &wanted) {
-        return widgets::renderSvg(wanted.path, QSize(wanted.size, wanted.size), wanted.tint, wanted.ratio)
-            .toImage();
+        return widgets::drawSvgImage(wanted.path, QSize(wanted.size, wanted.size), wanted.tint, wanted.ratio);
     });
 }
 
@@ -515,6 +537,12 @@ RowGeometry layoutRow(QPainter *painter, const QRect &rect, const RowCells &cell
     if (painter)
         painter->restore();
     return geometry;
+}
+
+void releaseRowPainterCaches()
+{
+    for (void (*release)() : std::as_const(threadCaches()))
+        release();
 }
 
 void roundedFill(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill,

@@ -58,6 +58,12 @@ struct RowGeometry
 RowGeometry layoutRow(QPainter *painter, const QRect &rect, const RowCells &cells, const RowStyle &style,
                       const QFont &font, std::optional<QPoint> hover = std::nullopt);
 
+// Empties the calling thread's caches of shaped texts, badge backs and icons. Each thread that
+// paints rows keeps its own (what a thread shapes holds font engines of that thread); a thread
+// other than the GUI thread calls this before it ends, on itself, while its font engines stand. The
+// GUI thread's are emptied when the application goes.
+void releaseRowPainterCaches();
+
 // `font` at `pixels` and `weight`.
 QFont sizedFont(QFont font, int pixels, QFont::Weight weight = QFont::Normal);
 
