@@ -5,6 +5,7 @@
 #include <QBackingStore>
 #include <QCursor>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPalette>
 #include <QScrollBar>
@@ -261,6 +262,107 @@ TEST(RecordView, rowsStandOnWhatTheirParentsPaint)
             if (y % height != height - 1) {
                 ASSERT_EQ(line(shown, y), line(under, y)) << (plain ? "plain" : "gradient") << ", line " << y;
             }
+        }
+    }
+}
+
+// Rows of each kind of cell: a name that fits or is cut after one line or two, an amount that
+// shows whole, a status badge, and icon buttons.
+class CellRows final : public RecordsModel
+{
+public:
+    int pagesHeld() const override { return 1; }
+    RowCells cells(int row) const override
+    {
+        const QString names[] = {QStringLiteral("Awa Koné"),
+                                 QStringLiteral("Moussa Diallo Mbappé Kouassi Traoré de la Fontaine-Rousseau"),
+                                 QStringLiteral("Chambre Double Supérieure avec vue sur le jardin et la piscine")};
+        const QColor green(20, 140, 60);
+        return {
+            Cell::text({.text = names[row % 3], .lines = 1 + row % 2}),
+            Cell{.texts = {{.text = QStringLiteral("%1 000 FCFA").arg(row), .whole = true},
+                           {.text = names[(row + 1) % 3], .color = QColor(120, 120, 120), .size = 10}}},
+            Cell::badge({.label = row % 2 ? QStringLiteral("Partiellement payé") : QStringLiteral("Payé"),
+                         .foreColor = green,
+                         .backColor = QColor(20, 140, 60, 26),
+                         .border = row % 3 == 0}),
+            Cell{.buttons = {{.action = QStringLiteral("edit"), .icon = QStringLiteral(":/assets/images/edit.svg"), .size = 20},
+                             {.action = QStringLiteral("delete"),
+                              .icon = QStringLiteral(":/assets/images/icons/trash.svg"),
+                              .tint = QColor(200, 40, 40)}}},
+        };
+    }
+
+    void start() { resetRows(pageRows, true); }
+
+protected:
+    void readPage(qint64) const override {}
+};
+
+// Rows rendered apart (on the render threads and the GUI thread at once) show the very pixels
+// that painting them in place shows: on a plain backdrop and on a picture, with a button under the
+// pointer, texts cut, and the first and last rows cut by the viewport's edges.
+TEST(RecordView, rowsRenderedApartShowThePixelsOfRowsPaintedInPlace)
+{
+    for (const bool plain : {true, false}) {
+        CellRows rows;
+        rows.start();
+        RowStyle style;
+        style.columns = {{.share = 3}, {.share = 2}, {.share = 2}, {.share = 1, .minimumWidth = 60}};
+        style.height = 52;
+        // Two windows alike; in one the view lays its rows out itself (the same cells by the same
+        // painter), which paints them in place.
+        struct Shown
+        {
+            QWidget window;
+            RecordView *view = nullptr;
+        };
+        Shown apart, inPlace;
+        for (Shown *shown : {&apart, &inPlace}) {
+            QPalette palette = shown->window.palette();
+            if (plain) {
+                palette.setColor(QPalette::Window, QColor(240, 236, 228));
+            } else {
+                QLinearGradient gradient(0, 0, 0, 500);
+                gradient.setColorAt(0, QColor(250, 250, 255));
+                gradient.setColorAt(1, QColor(180, 200, 230));
+                palette.setBrush(QPalette::Window, gradient);
+            }
+            shown->window.setPalette(palette);
+            shown->window.resize(760, 500);
+            shown->view = new RecordView(style, &shown->window);
+            shown->view->setModel(&rows);
+            shown->view->setGeometry(15, 20, 730, 460);
+        }
+        RecordView *view = inPlace.view;
+        inPlace.view->setRecordLayout(
+            [&rows, view](QPainter *painter, const QRect &rect, int row, std::optional<QPoint> hover) {
+                return layoutRow(painter, rect, rows.cells(row), view->rowStyle(), view->font(), hover);
+            });
+        for (Shown *shown : {&apart, &inPlace}) {
+            shown->window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown->window));
+            shown->view->verticalScrollBar()->setValue(5 * style.height + 17);
+            test::drainEvents();
+            const QPoint button = shown->view->actionRect(7, QStringLiteral("delete")).center();
+            QMouseEvent move(QEvent::MouseMove, QPointF(button), shown->view->viewport()->mapToGlobal(QPointF(button)),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(shown->view->viewport(), &move);
+            test::drainEvents();
+            ASSERT_EQ(shown->view->hoverPoint(), button);
+            shown->view->viewport()->repaint();
+        }
+        EXPECT_GT(apart.view->rowsPaintedApart(), 2);
+        EXPECT_EQ(inPlace.view->rowsPaintedApart(), 0);
+        const QImage shownApart = shownPixels(apart.view->viewport(), apart.view->viewport()->rect());
+        const QImage shownInPlace = shownPixels(inPlace.view->viewport(), inPlace.view->viewport()->rect());
+        ASSERT_FALSE(shownApart.isNull());
+        ASSERT_EQ(shownApart.size(), shownInPlace.size());
+        ASSERT_EQ(shownApart.format(), shownInPlace.format());
+        for (int y = 0; y < shownApart.height(); ++y) {
+            ASSERT_EQ(QByteArray(reinterpret_cast<const char *>(shownApart.constScanLine(y)), shownApart.bytesPerLine()),
+                      QByteArray(reinterpret_cast<const char *>(shownInPlace.constScanLine(y)), shownInPlace.bytesPerLine()))
+                << (plain ? "plain" : "picture") << ", line " << y;
         }
     }
 }
