@@ -184,24 +184,30 @@ QList<void (*)()> &threadCaches()
     return t_caches;
 }
 
+bool onApplicationThread()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
 // Has the GUI thread's caches emptied when the application goes.
 void followApplication()
 {
-    const QCoreApplication *application = QCoreApplication::instance();
-    if (application && QThread::currentThread() == application->thread())
+    if (onApplicationThread())
         releaseWithApplication([] { releaseRowPainterCaches(); });
 }
 
-// The calling thread's cache of `Value`s by `Key`, holding `Kept` of them. Each thread that paints
-// rows has its own: a shaped text holds glyphs whose font engine belongs to the thread that shaped
-// it, and is drawn and let go on that thread only. The GUI thread's are emptied when the
-// application goes (and followed again by the next one), while the application's font database
-// stands, not after it at the program's exit; another thread empties its own before it ends
-// (releaseRowPainterCaches).
+// The calling thread's cache of `Value`s by `Key`, holding `Kept` of them on the GUI thread. Each
+// thread that paints rows has its own: a shaped text holds glyphs whose font engine belongs to the
+// thread that shaped it, and is drawn and let go on that thread only. A render thread paints a
+// share of each screen's rows and keeps an eighth as many (what it keeps is what rows repeat:
+// statuses, types, dates). The GUI thread's are emptied when the application goes (and followed
+// again by the next one), while the application's font database stands, not after it at the
+// program's exit; another thread empties its own before it ends (releaseRowPainterCaches).
 template<class Key, class Value, qsizetype Kept>
 QCache<Key, Value> &appCache()
 {
-    thread_local QCache<Key, Value> t_cache(Kept);
+    thread_local QCache<Key, Value> t_cache(onApplicationThread() ? Kept : std::max<qsizetype>(16, Kept / 8));
     thread_local bool t_listed = false;
     if (!t_listed) {
         t_listed = true;
