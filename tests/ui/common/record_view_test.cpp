@@ -222,22 +222,28 @@ TEST(RecordView, aScrollRepaintsOnlyTheSliderPartOfTheBar)
     }
 }
 
+// Has `parent` paint a plain colour, or a gradient down its `height`, under its children.
+void paintUnder(QWidget &parent, bool plain, int height)
+{
+    QPalette palette = parent.palette();
+    if (plain) {
+        palette.setColor(QPalette::Window, QColor(240, 236, 228));
+    } else {
+        QLinearGradient gradient(0, 0, 0, height);
+        gradient.setColorAt(0, QColor(250, 250, 255));
+        gradient.setColorAt(1, QColor(180, 200, 230));
+        palette.setBrush(QPalette::Window, gradient);
+    }
+    parent.setPalette(palette);
+}
+
 // The rows stand on what their parents paint under them, a plain colour or not, as it shows with
 // the list away.
 TEST(RecordView, rowsStandOnWhatTheirParentsPaint)
 {
     for (const bool plain : {true, false}) {
         QWidget parent;
-        QPalette palette = parent.palette();
-        if (plain) {
-            palette.setColor(QPalette::Window, QColor(240, 236, 228));
-        } else {
-            QLinearGradient gradient(0, 0, 0, 300);
-            gradient.setColorAt(0, QColor(250, 250, 255));
-            gradient.setColorAt(1, QColor(180, 200, 230));
-            palette.setBrush(QPalette::Window, gradient);
-        }
-        parent.setPalette(palette);
+        paintUnder(parent, plain, 300);
         parent.resize(600, 300);
         ArrivingRows rows;
         rows.start();
@@ -319,16 +325,7 @@ TEST(RecordView, rowsRenderedApartShowThePixelsOfRowsPaintedInPlace)
         };
         Shown apart, inPlace;
         for (Shown *shown : {&apart, &inPlace}) {
-            QPalette palette = shown->window.palette();
-            if (plain) {
-                palette.setColor(QPalette::Window, QColor(240, 236, 228));
-            } else {
-                QLinearGradient gradient(0, 0, 0, 500);
-                gradient.setColorAt(0, QColor(250, 250, 255));
-                gradient.setColorAt(1, QColor(180, 200, 230));
-                palette.setBrush(QPalette::Window, gradient);
-            }
-            shown->window.setPalette(palette);
+            paintUnder(shown->window, plain, 500);
             shown->window.resize(760, 500);
             shown->view = new RecordView(style, &shown->window);
             shown->view->setModel(&rows);
