@@ -161,9 +161,13 @@ LaidText shapeText(const TextKey &key)
         line.setLineWidth(width);
         const QString part = text.mid(line.textStart(), line.textLength()).trimmed();
         // A text that may be cut stops at its last line, or at a word wider than the cell, with
-        // what is left elided into that line.
+        // what is left elided into that line. The line that holds all that is left and fits is
+        // what eliding gives back unchanged: its own glyphs serve, as for the lines before it.
         const bool tooWide = line.naturalTextWidth() > width;
-        if (!key.whole && (laid.lines.size() == maxLines - 1 || tooWide)) {
+        const bool holdsTheRest = line.textLength() > 0 && line.textStart() + line.textLength() >= text.size() &&
+                                  !tooWide &&
+                                  !rightToLeft && !text.at(line.textStart()).isSpace();
+        if (!key.whole && !holdsTheRest && (laid.lines.size() == maxLines - 1 || tooWide)) {
             const QString rest = text.mid(line.textStart()).trimmed();
             const QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
             laid.cut = shown != rest;
@@ -402,6 +406,7 @@ void layCell(QPainter *painter, const QRect &cell, const Cell &content, const Ro
 {
     // Texts, stacked and standing in the middle of the cell.
     QList<LaidText> texts;
+    texts.reserve(content.texts.size());
     int textsHeight = 0;
     bool cut = false;
     for (const CellText &text : content.texts) {

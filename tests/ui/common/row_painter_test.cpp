@@ -118,6 +118,64 @@ TEST(RowPainterTest, textsPaintAsDrawTextDrawsThem)
     }
 }
 
+// A text of two lines breaks between its words and looks as drawText draws each of its lines: the
+// second whole when what is left fits it, elided when not; a word wider than the cell is elided on
+// the first line. The tooltip shows the whole text when it is cut.
+TEST(RowPainterTest, textsOfTwoLinesPaintAsDrawTextDrawsTheirLines)
+{
+    const QFont font = sizedFont(QFont(QStringLiteral("DejaVu Sans")), 12);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QStringLiteral("Client number")) + 4;
+    RowStyle style;
+    style.columns = {ListColumn{}};
+    style.padding = QMargins(0, 0, 0, 0);
+    style.textSize = 12;
+    style.height = 2 * metrics.lineSpacing();
+    struct Case
+    {
+        const char *what;
+        QString text;
+        QStringList drawn;
+    };
+    const QString longText = QStringLiteral("Client number 12345 du groupe Fontaine-Rousseau et associés");
+    const QString email = QStringLiteral("client12345@example.org");
+    const Case cases[] = {
+        {"a text whose rest fits its second line", QStringLiteral("Client number 12345"),
+         {QStringLiteral("Client number"), QStringLiteral("12345")}},
+        {"a text cut in its second line", longText,
+         {QStringLiteral("Client number"),
+          metrics.elidedText(longText.mid(longText.indexOf(QStringLiteral("12345"))), Qt::ElideRight, width)}},
+        {"a word wider than the cell", email, {metrics.elidedText(email, Qt::ElideRight, width)}},
+    };
+    for (const Case &c : cases) {
+        QImage expected(width, style.height, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.setFont(font);
+            painter.setPen(UIData::colors().black);
+            // The lines stand in the middle of the cell.
+            int y = (style.height - int(c.drawn.size()) * metrics.lineSpacing()) / 2;
+            for (const QString &line : c.drawn) {
+                painter.drawText(QPoint(0, y + metrics.ascent()), line);
+                y += metrics.lineSpacing();
+            }
+        }
+        for (int round = 0; round < 2; ++round) {
+            QImage image(expected.size(), expected.format());
+            image.fill(Qt::white);
+            RowGeometry geometry;
+            {
+                QPainter painter(&image);
+                geometry = layoutRow(&painter, image.rect(), {Cell::text({.text = c.text, .lines = 2})}, style,
+                                     font);
+            }
+            EXPECT_EQ(image, expected) << c.what << ", painted " << (round + 1) << " time(s)";
+            EXPECT_EQ(geometry.tips.isEmpty(), c.drawn.join(QLatin1Char(' ')) == c.text) << c.what;
+        }
+    }
+}
+
 // A badge's back and outline look as its rounded rectangle filled and drawn there, antialiased,
 // wherever the row stands, with a see-through colour or not, the first time and every time after.
 TEST(RowPainterTest, badgesPaintTheirRoundedBackWhereTheyStand)
