@@ -368,6 +368,74 @@ void drawBadge(QPainter &painter, const QRect &rect, const CellBadge &badge, con
     painter.restore();
 }
 
+struct PaintedBadgeKey
+{
+    QString label;
+    QFont base;
+    int textSize = 0;
+    int room = 0;
+    QMargins padding;
+    QSize size;
+    quint64 fore = 0; // QRgba64, as BackKey's colour
+    quint64 back = 0;
+    quint64 ground = 0;
+    bool border = false;
+    qreal ratio = 1;
+    int hints = 0; // the painter's render hints, which the glyphs are drawn with
+
+    friend bool operator==(const PaintedBadgeKey &a, const PaintedBadgeKey &b)
+    {
+        return a.size == b.size && a.fore == b.fore && a.back == b.back && a.ground == b.ground &&
+               a.border == b.border && a.ratio == b.ratio && a.hints == b.hints && a.room == b.room &&
+               a.textSize == b.textSize && a.padding == b.padding && a.label == b.label && a.base == b.base;
+    }
+    friend size_t qHash(const PaintedBadgeKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.label, key.size.width(), key.size.height(), key.fore, key.back, key.ground,
+                          key.ratio, key.room);
+    }
+};
+
+// How many painted badges are kept: a list shows a few statuses and types, each of a few widths,
+// on one or two colours. One is a badge's pixels on its ground (some 130 x 30, about 16 KiB; at
+// most a cell's width, some 300 x 40, 48 KiB), so they take one to three megabytes.
+constexpr qsizetype keptBadges = 64;
+
+// The badge as drawBadge paints it on `ground`, with the ground around it: the very pixels that
+// painting it there gives, when it is placed at whole pixels on that colour. Painted within a
+// margin of the ground that shows whether its painting stays within its rectangle (a glyph may
+// reach out of it); a null picture when it does not, for the badge is then drawn where it stands.
+QImage paintedBadge(const PaintedBadgeKey &key, const CellBadge &badge, const LaidBadge &label)
+{
+    const int margin = std::max(4, key.size.height());
+    const QColor ground = QColor::fromRgba64(QRgba64::fromRgba64(key.ground));
+    QImage image((key.size + QSize(2 * margin, 2 * margin)) * key.ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(key.ratio);
+    image.fill(ground);
+    {
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::RenderHints(key.hints));
+        drawBadge(painter, QRect(QPoint(margin, margin), key.size), badge, label);
+    }
+    const QRgb plain = ground.rgba();
+    const QRect inner(QPoint(margin, margin) * key.ratio, key.size * key.ratio);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        const bool within = y >= inner.top() && y <= inner.bottom();
+        for (int x = 0; x < image.width(); ++x) {
+            if (within && x == inner.left())
+                x = inner.right() + 1;
+            if (x < image.width() && line[x] != plain)
+                return QImage();
+        }
+    }
+    // Opaque throughout: kept without its alpha channel, it is copied line by line where drawn.
+    QImage kept = image.copy(inner);
+    kept.reinterpretAsFormat(QImage::Format_RGB32);
+    kept.setDevicePixelRatio(key.ratio);
+    return kept;
+}
+
 struct IconKey
 {
     QString path;
@@ -401,8 +469,41 @@ QImage buttonIcon(const CellButton &button, qreal ratio)
     });
 }
 
-void layCell(QPainter *painter, const QRect &cell, const Cell &content, const RowStyle &style,
-             const QFont &base, const std::optional<QPoint> &hover, RowGeometry &geometry)
+// A badge of a row painted on one colour, `ground`: from the picture kept of it on that colour
+// when the painter places whole pixels and nothing of the row lies under it (it stands within
+// the row, in a cell without texts), else drawn where it stands.
+void drawBadgeOn(QPainter &painter, const QRect &rect, const CellBadge &badge, const LaidBadge &label,
+                 int room, const QFont &base, const std::optional<QColor> &ground, bool alone)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (!ground || ground->alpha() != 255 || !alone || !placesWholePixels(painter) || ratio != std::floor(ratio)) {
+        drawBadge(painter, rect, badge, label);
+        return;
+    }
+    const PaintedBadgeKey key{.label = badge.label,
+                              .base = base,
+                              .textSize = badge.textSize,
+                              .room = room,
+                              .padding = badge.padding,
+                              .size = rect.size(),
+                              .fore = quint64(badge.foreColor.rgba64()),
+                              .back = quint64(badge.backColor.rgba64()),
+                              .ground = quint64(ground->rgba64()),
+                              .border = badge.border,
+                              .ratio = ratio,
+                              .hints = int(painter.renderHints())};
+    const QImage image =
+        cached(appCache<PaintedBadgeKey, QImage, keptBadges>(), key,
+               [&badge, &label](const PaintedBadgeKey &wanted) { return paintedBadge(wanted, badge, label); });
+    if (image.isNull())
+        drawBadge(painter, rect, badge, label);
+    else
+        painter.drawImage(rect.topLeft(), image);
+}
+
+void layCell(QPainter *painter, const QRect &row, const QRect &cell, const Cell &content, const RowStyle &style,
+             const QFont &base, const std::optional<QPoint> &hover, const std::optional<QColor> &ground,
+             RowGeometry &geometry)
 {
     // Texts, stacked and standing in the middle of the cell.
     QList<LaidText> texts;
@@ -442,8 +543,10 @@ void layCell(QPainter *painter, const QRect &cell, const Cell &content, const Ro
         {
             QRect rect;
             LaidBadge label;
+            int room = 0;
         };
         QList<Placed> placed;
+        placed.reserve(content.badges.size());
         int x = cell.left(), y = 0, lineHeight = 0;
         for (const CellBadge &badge : content.badges) {
             const int room = cell.width() - badge.padding.left() - badge.padding.right();
@@ -455,7 +558,7 @@ void layCell(QPainter *painter, const QRect &cell, const Cell &content, const Ro
                 y += lineHeight + badgeLineSpacing;
                 lineHeight = 0;
             }
-            placed.append({QRect(QPoint(x, y), size), std::move(label)});
+            placed.append({QRect(QPoint(x, y), size), std::move(label), std::max(0, room)});
             x += size.width() + badgeSpacing;
             lineHeight = std::max(lineHeight, size.height());
         }
@@ -468,7 +571,8 @@ void layCell(QPainter *painter, const QRect &cell, const Cell &content, const Ro
             if (!badge.action.isEmpty())
                 geometry.actions.append({.rect = rect, .action = badge.action, .toolTip = {}});
             if (painter)
-                drawBadge(*painter, rect, badge, placed[i].label);
+                drawBadgeOn(*painter, rect, badge, placed[i].label, placed[i].room, base, ground,
+                            content.texts.isEmpty() && row.contains(rect));
         }
     }
 
@@ -509,14 +613,14 @@ QStringList Cell::words() const
 }
 
 RowGeometry layoutRow(QPainter *painter, const QRect &rect, const RowCells &cells, const RowStyle &style,
-                      const QFont &font, std::optional<QPoint> hover)
+                      const QFont &font, std::optional<QPoint> hover, std::optional<QColor> ground)
 {
     RowGeometry geometry;
     geometry.cells = columnRects(style.columns, rect.marginsRemoved(style.padding), style.spacing);
     if (painter)
         painter->save();
     for (qsizetype i = 0; i < cells.size() && i < geometry.cells.size(); ++i)
-        layCell(painter, geometry.cells[i], cells[i], style, font, hover, geometry);
+        layCell(painter, rect, geometry.cells[i], cells[i], style, font, hover, ground, geometry);
     if (painter)
         painter->restore();
     return geometry;

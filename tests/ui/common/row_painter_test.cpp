@@ -245,4 +245,66 @@ TEST(RowPainterTest, badgesPaintTheirRoundedBackWhereTheyStand)
     }
 }
 
+// A row painted on a ground of one colour, told to the painter, gives the very pixels that
+// painting it on that ground without telling gives, whatever its badges, wherever the row stands,
+// the first time and every time after. A row cut by the top of the picture shows the pixels it
+// shows painted whole.
+TEST(RowPainterTest, rowsToldTheirGroundPaintTheSamePixels)
+{
+    const QFont font = sizedFont(QFont(QStringLiteral("DejaVu Sans")), 12);
+    RowStyle style;
+    style.columns = {ListColumn{}, ListColumn{}, ListColumn{.share = 0, .minimumWidth = 60}};
+    style.padding = QMargins(10, 10, 10, 10);
+    style.height = 60;
+    const QColor green(20, 140, 60);
+    const QColor gold(200, 150, 20);
+    const CellBadge fidelity{.label = QStringLiteral("Fidèle"),
+                             .foreColor = green,
+                             .backColor = UIData::withOpacity(green, 0.1),
+                             .border = true,
+                             .padding = QMargins(8, 5, 8, 5)};
+    const CellBadge opaque{.label = QStringLiteral("Or"), .foreColor = green, .backColor = QColor(250, 220, 120)};
+    const CellBadge clear{.label = QStringLiteral("Partiellement payé"),
+                          .foreColor = gold,
+                          .backColor = Qt::transparent,
+                          .action = QStringLiteral("pay")};
+    const CellBadge cut{.label = QStringLiteral("Client privilégié de longue date"),
+                        .foreColor = gold,
+                        .backColor = UIData::withOpacity(gold, 0.37),
+                        .border = true};
+    struct Case
+    {
+        const char *what;
+        QColor ground;
+        RowCells cells;
+        int top;
+    };
+    const Case cases[] = {
+        {"a light badge with its outline beside a text", Qt::white,
+         {Cell::text({.text = QStringLiteral("Client number 12345")}), Cell::badge(fidelity)}, 4},
+        {"badges side by side on a tinted ground", QColor(236, 240, 250),
+         {Cell{.badges = {opaque, clear}}, Cell::badge(fidelity)}, 11},
+        {"a badge cut in a narrow cell, the row above the top", QColor(236, 240, 250),
+         {Cell::text({.text = QStringLiteral("Chambre 12")}), Cell::text({}), Cell::badge(cut)}, -23},
+    };
+    constexpr int height = 80;
+    for (const Case &c : cases) {
+        // The row `below` pixels lower in a picture as much taller, and the picture's part where
+        // the row stands at `c.top`.
+        const auto paint = [&](std::optional<QColor> ground, int below) {
+            QImage image(rowWidth, height + below, QImage::Format_ARGB32_Premultiplied);
+            image.fill(c.ground);
+            {
+                QPainter painter(&image);
+                layoutRow(&painter, QRect(3, c.top + below, rowWidth - 6, style.height), c.cells, style, font,
+                          std::nullopt, ground);
+            }
+            return image.copy(0, below, rowWidth, height);
+        };
+        const QImage expected = paint(std::nullopt, 40);
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(paint(c.ground, 0), expected) << c.what << ", painted " << (round + 1) << " time(s)";
+    }
+}
+
 } // namespace
