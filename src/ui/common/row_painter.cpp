@@ -10,6 +10,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -116,6 +117,77 @@ ShapedLine shapeAlone(const QString &text, const QFont &font)
     return shaped;
 }
 
+// Whether `c` shows as a glyph of its own that reads left to right, one letter one grapheme: the
+// latin letters, digits, punctuation and spaces, and the typographic dashes and quotes; no marks,
+// controls, soft hyphens or tabs.
+bool readsPlain(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x20 && u < 0x7f) || (u >= 0xa0 && u < 0x250 && u != 0xad) || (u >= 0x2010 && u <= 0x2027);
+}
+
+constexpr QChar ellipsis(0x2026);
+
+// What QFontMetrics::elidedText(text, Qt::ElideRight, width) gives, read from `line`, the start of
+// `text` laid out wider than `width`, with `runs` its glyphs: the text up to the last letter before
+// which it is narrower than the room left beside an ellipsis, then the ellipsis. Eliding would
+// shape the text again to measure it; the line has measured it. Read only where the line holds one
+// glyph for each letter, all of the font's first face (where eliding takes its ellipsis), and the
+// text is plain (readsPlain) without spaces around it; nothing elsewhere.
+std::optional<QString> readElided(const QTextLine &line, const QList<QGlyphRun> &runs, const QString &text,
+                                  const QFont &font, int width)
+{
+    if (text.size() < 2)
+        return text; // eliding gives back a single letter as it is
+    const int length = line.textLength();
+    if (line.textStart() != 0 || runs.size() != 1 || runs.front().glyphIndexes().size() != length ||
+        text.front().isSpace() || text.back().isSpace() || !std::all_of(text.cbegin(), text.cend(), readsPlain) ||
+        runs.front().rawFont() != QRawFont::fromFont(font))
+        return std::nullopt;
+    const qreal room = width - QFontMetricsF(font).horizontalAdvance(ellipsis);
+    if (room < 0)
+        return QString();
+    const qreal origin = line.cursorToX(0);
+    int shown = 0;
+    int next = 0;
+    do {
+        shown = next++;
+        if (next > length)
+            return std::nullopt;
+    } while (next < text.size() && line.cursorToX(next) - origin < room);
+    return text.left(shown) + ellipsis;
+}
+
+// `text` shaped alone on one line and, when it is wider than `width`, what eliding it into that
+// width gives when the line tells it (readElided).
+std::pair<ShapedLine, std::optional<QString>> shapeAloneWithin(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(text, font);
+    startLayout(layout, QTextOption::NoWrap);
+    QTextLine line = layout.createLine();
+    std::pair<ShapedLine, std::optional<QString>> shaped;
+    if (line.isValid()) {
+        line.setLineWidth(unboundedWidth);
+        shaped.first = shapedLine(line, text, font);
+        if (shaped.first.width > width)
+            shaped.second = readElided(line, shaped.first.runs, text, font, width);
+    }
+    layout.endLayout();
+    return shaped;
+}
+
+// `shown`, read as what eliding gives (readElided), shaped; or when its glyphs show that it was
+// not (its ellipsis is of another face than its letters), what eliding `text` gives, shaped.
+ShapedLine shapeElided(const QString &shown, const QString &text, const QFontMetrics &metrics, const QFont &font,
+                       int width, QString *elided)
+{
+    ShapedLine shaped = shapeAlone(shown, font);
+    if (shaped.runs.size() <= 1)
+        return shaped;
+    *elided = metrics.elidedText(text, Qt::ElideRight, width);
+    return shapeAlone(*elided, font);
+}
+
 // The line of `layout` as drawing `part` (its text without the spaces around it) alone shows it:
 // the line's own glyphs, or `part` shaped again when spaces lead the line or its direction may
 // differ from its paragraph's.
@@ -140,9 +212,14 @@ LaidText shapeText(const TextKey &key)
         return laid;
     if (!key.whole && maxLines == 1) {
         // What fits shows as it is (elidedText gives it back unchanged), else elided.
-        ShapedLine all = shapeAlone(text, font);
+        auto [all, read] = shapeAloneWithin(text, font, width);
         if (all.width <= width && !text.back().isSpace()) {
             laid.lines.append(std::move(all));
+        } else if (read) {
+            laid.cut = *read != text;
+            QString shown = *read;
+            laid.lines.append(laid.cut ? shapeElided(shown, text, metrics, font, width, &shown) : std::move(all));
+            laid.cut = shown != text;
         } else {
             const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
             laid.cut = shown != text;
@@ -169,9 +246,14 @@ LaidText shapeText(const TextKey &key)
                                   !rightToLeft && !text.at(line.textStart()).isSpace();
         if (!key.whole && !holdsTheRest && (laid.lines.size() == maxLines - 1 || tooWide)) {
             const QString rest = text.mid(line.textStart()).trimmed();
-            const QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
+            // A word wider than the cell that starts the text is elided from its line as laid.
+            std::optional<QString> read;
+            if (tooWide && rest.size() == text.size())
+                read = readElided(line, line.glyphRuns(), text, font, width);
+            QString shown = read ? *read : metrics.elidedText(rest, Qt::ElideRight, width);
+            laid.lines.append(read && shown != rest ? shapeElided(*read, rest, metrics, font, width, &shown)
+                                                    : shapeAlone(shown, font));
             laid.cut = shown != rest;
-            laid.lines.append(shapeAlone(shown, font));
             break;
         }
         laid.lines.append(shapeLine(layout, line, part, font, rightToLeft));

@@ -176,6 +176,58 @@ TEST(RowPainterTest, textsOfTwoLinesPaintAsDrawTextDrawsTheirLines)
     }
 }
 
+// A text too long for its cell is cut as QFontMetrics::elidedText cuts it, at every width of the
+// cell: on its one line, or on the first of two when it is one word; with letters that kern, that
+// join into one glyph, or that the font lacks.
+TEST(RowPainterTest, textsAreCutAsElidedTextCutsThemAtEveryWidth)
+{
+    const QFont font = sizedFont(QFont(QStringLiteral("DejaVu Sans")), 12);
+    const QFontMetrics metrics(font);
+    RowStyle style;
+    style.columns = {ListColumn{}};
+    style.padding = QMargins(0, 0, 0, 0);
+    style.textSize = 12;
+    struct Case
+    {
+        const char *what;
+        QString text;
+        int lines;
+    };
+    const Case cases[] = {
+        {"an e-mail address", QStringLiteral("client12345@example.org"), 1},
+        {"an e-mail address of two lines", QStringLiteral("client12345@example.org"), 2},
+        {"words that kern", QStringLiteral("AVANT-Tour \u00ab Wày \u00bb, T.V.A. y\u2019a"), 1},
+        {"letters that join", QStringLiteral("office@affluence.fr"), 2},
+        {"a letter the font lacks", QStringLiteral("Client \u4e2d\u6587 number"), 1},
+        {"a letter with its mark", QStringLiteral("Cafe\u0301 de la gare"), 1},
+    };
+    for (const Case &c : cases) {
+        style.height = c.lines * metrics.lineSpacing();
+        const int whole = metrics.horizontalAdvance(c.text);
+        for (int width = 1; width <= whole + 2; ++width) {
+            const QString drawn = metrics.elidedText(c.text, Qt::ElideRight, width);
+            QImage expected(width, style.height, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::white);
+            {
+                QPainter painter(&expected);
+                painter.setFont(font);
+                painter.setPen(UIData::colors().black);
+                painter.drawText(QPoint(0, (c.lines - 1) * metrics.lineSpacing() / 2 + metrics.ascent()), drawn);
+            }
+            QImage image(expected.size(), expected.format());
+            image.fill(Qt::white);
+            RowGeometry geometry;
+            {
+                QPainter painter(&image);
+                geometry = layoutRow(&painter, image.rect(), {Cell::text({.text = c.text, .lines = c.lines})},
+                                     style, font);
+            }
+            ASSERT_EQ(image, expected) << c.what << " in " << width << " px: " << drawn.toStdString();
+            EXPECT_EQ(geometry.tips.isEmpty(), drawn == c.text) << c.what << " in " << width << " px";
+        }
+    }
+}
+
 // A badge's back and outline look as its rounded rectangle filled and drawn there, antialiased,
 // wherever the row stands, with a see-through colour or not, the first time and every time after.
 TEST(RowPainterTest, badgesPaintTheirRoundedBackWhereTheyStand)
