@@ -726,7 +726,12 @@ RowGeometry RecordView::layoutRecord(QPainter *painter, const QRect &rect, int r
     if (m_layout)
         return m_layout(painter, rect, row, m_hover);
     const RecordsModel *model = records();
-    return model ? layoutRow(painter, rect, model->cells(row), m_style, font(), m_hover) : RowGeometry();
+    if (!model)
+        return RowGeometry();
+    // Rows painted on the viewport stand on its backdrop, which paintEvent has just drawn there.
+    const bool onBackdrop = painter && painter->device() == viewport() && placesRows() && holdsBackdrop();
+    return layoutRow(painter, rect, model->cells(row), m_style, font(), m_hover,
+                     onBackdrop ? m_backdropColor : std::nullopt);
 }
 
 RowGeometry RecordView::rowGeometry(int row) const

@@ -10,6 +10,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QThread>
 
@@ -117,6 +118,77 @@ ShapedLine shapeAlone(const QString &text, const QFont &font)
     return shaped;
 }
 
+// Whether `c` shows as a glyph of its own that reads left to right, one letter one grapheme: the
+// latin letters, digits, punctuation and spaces, and the typographic dashes and quotes; no marks,
+// controls, soft hyphens or tabs.
+bool readsPlain(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x20 && u < 0x7f) || (u >= 0xa0 && u < 0x250 && u != 0xad) || (u >= 0x2010 && u <= 0x2027);
+}
+
+constexpr QChar ellipsis(0x2026);
+
+// What QFontMetrics::elidedText(text, Qt::ElideRight, width) gives, read from `line`, the start of
+// `text` laid out wider than `width`, with `runs` its glyphs: the text up to the last letter before
+// which it is narrower than the room left beside an ellipsis, then the ellipsis. Eliding would
+// shape the text again to measure it; the line has measured it. Read only where the line holds one
+// glyph for each letter, all of the font's first face (where eliding takes its ellipsis), and the
+// text is plain (readsPlain) without spaces around it; nothing elsewhere.
+std::optional<QString> readElided(const QTextLine &line, const QList<QGlyphRun> &runs, const QString &text,
+                                  const QFont &font, int width)
+{
+    if (text.size() < 2)
+        return text; // eliding gives back a single letter as it is
+    const int length = line.textLength();
+    if (line.textStart() != 0 || runs.size() != 1 || runs.front().glyphIndexes().size() != length ||
+        text.front().isSpace() || text.back().isSpace() || !std::all_of(text.cbegin(), text.cend(), readsPlain) ||
+        runs.front().rawFont() != QRawFont::fromFont(font))
+        return std::nullopt;
+    const qreal room = width - QFontMetricsF(font).horizontalAdvance(ellipsis);
+    if (room < 0)
+        return QString();
+    const qreal origin = line.cursorToX(0);
+    int shown = 0;
+    int next = 0;
+    do {
+        shown = next++;
+        if (next > length)
+            return std::nullopt;
+    } while (next < text.size() && line.cursorToX(next) - origin < room);
+    return text.left(shown) + ellipsis;
+}
+
+// `text` shaped alone on one line and, when it is wider than `width`, what eliding it into that
+// width gives when the line tells it (readElided).
+std::pair<ShapedLine, std::optional<QString>> shapeAloneWithin(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(text, font);
+    startLayout(layout, QTextOption::NoWrap);
+    QTextLine line = layout.createLine();
+    std::pair<ShapedLine, std::optional<QString>> shaped;
+    if (line.isValid()) {
+        line.setLineWidth(unboundedWidth);
+        shaped.first = shapedLine(line, text, font);
+        if (shaped.first.width > width)
+            shaped.second = readElided(line, shaped.first.runs, text, font, width);
+    }
+    layout.endLayout();
+    return shaped;
+}
+
+// `shown`, read as what eliding gives (readElided), shaped; or when its glyphs show that it was
+// not (its ellipsis is of another face than its letters), what eliding `text` gives, shaped.
+ShapedLine shapeElided(const QString &shown, const QString &text, const QFontMetrics &metrics, const QFont &font,
+                       int width, QString *elided)
+{
+    ShapedLine shaped = shapeAlone(shown, font);
+    if (shaped.runs.size() <= 1)
+        return shaped;
+    *elided = metrics.elidedText(text, Qt::ElideRight, width);
+    return shapeAlone(*elided, font);
+}
+
 // The line of `layout` as drawing `part` (its text without the spaces around it) alone shows it:
 // the line's own glyphs, or `part` shaped again when spaces lead the line or its direction may
 // differ from its paragraph's.
@@ -141,9 +213,14 @@ LaidText shapeText(const TextKey &key)
         return laid;
     if (!key.whole && maxLines == 1) {
         // What fits shows as it is (elidedText gives it back unchanged), else elided.
-        ShapedLine all = shapeAlone(text, font);
+        auto [all, read] = shapeAloneWithin(text, font, width);
         if (all.width <= width && !text.back().isSpace()) {
             laid.lines.append(std::move(all));
+        } else if (read) {
+            laid.cut = *read != text;
+            QString shown = *read;
+            laid.lines.append(laid.cut ? shapeElided(shown, text, metrics, font, width, &shown) : std::move(all));
+            laid.cut = shown != text;
         } else {
             const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
             laid.cut = shown != text;
@@ -162,13 +239,22 @@ LaidText shapeText(const TextKey &key)
         line.setLineWidth(width);
         const QString part = text.mid(line.textStart(), line.textLength()).trimmed();
         // A text that may be cut stops at its last line, or at a word wider than the cell, with
-        // what is left elided into that line.
+        // what is left elided into that line. The line that holds all that is left and fits is
+        // what eliding gives back unchanged: its own glyphs serve, as for the lines before it.
         const bool tooWide = line.naturalTextWidth() > width;
-        if (!key.whole && (laid.lines.size() == maxLines - 1 || tooWide)) {
+        const bool holdsTheRest = line.textLength() > 0 && line.textStart() + line.textLength() >= text.size() &&
+                                  !tooWide &&
+                                  !rightToLeft && !text.at(line.textStart()).isSpace();
+        if (!key.whole && !holdsTheRest && (laid.lines.size() == maxLines - 1 || tooWide)) {
             const QString rest = text.mid(line.textStart()).trimmed();
-            const QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
+            // A word wider than the cell that starts the text is elided from its line as laid.
+            std::optional<QString> read;
+            if (tooWide && rest.size() == text.size())
+                read = readElided(line, line.glyphRuns(), text, font, width);
+            QString shown = read ? *read : metrics.elidedText(rest, Qt::ElideRight, width);
+            laid.lines.append(read && shown != rest ? shapeElided(*read, rest, metrics, font, width, &shown)
+                                                    : shapeAlone(shown, font));
             laid.cut = shown != rest;
-            laid.lines.append(shapeAlone(shown, font));
             break;
         }
         laid.lines.append(shapeLine(layout, line, part, font, rightToLeft));
@@ -393,6 +479,74 @@ void drawBadge(QPainter &painter, const QRect &rect, const CellBadge &badge, con
     painter.restore();
 }
 
+struct PaintedBadgeKey
+{
+    QString label;
+    QFont base;
+    int textSize = 0;
+    int room = 0;
+    QMargins padding;
+    QSize size;
+    quint64 fore = 0; // QRgba64, as BackKey's colour
+    quint64 back = 0;
+    quint64 ground = 0;
+    bool border = false;
+    qreal ratio = 1;
+    int hints = 0; // the painter's render hints, which the glyphs are drawn with
+
+    friend bool operator==(const PaintedBadgeKey &a, const PaintedBadgeKey &b)
+    {
+        return a.size == b.size && a.fore == b.fore && a.back == b.back && a.ground == b.ground &&
+               a.border == b.border && a.ratio == b.ratio && a.hints == b.hints && a.room == b.room &&
+               a.textSize == b.textSize && a.padding == b.padding && a.label == b.label && a.base == b.base;
+    }
+    friend size_t qHash(const PaintedBadgeKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.label, key.size.width(), key.size.height(), key.fore, key.back, key.ground,
+                          key.ratio, key.room);
+    }
+};
+
+// How many painted badges are kept: a list shows a few statuses and types, each of a few widths,
+// on one or two colours. One is a badge's pixels on its ground (some 130 x 30, about 16 KiB; at
+// most a cell's width, some 300 x 40, 48 KiB), so they take one to three megabytes.
+constexpr qsizetype keptBadges = 64;
+
+// The badge as drawBadge paints it on `ground`, with the ground around it: the very pixels that
+// painting it there gives, when it is placed at whole pixels on that colour. Painted within a
+// margin of the ground that shows whether its painting stays within its rectangle (a glyph may
+// reach out of it); a null picture when it does not, for the badge is then drawn where it stands.
+QImage paintedBadge(const PaintedBadgeKey &key, const CellBadge &badge, const LaidBadge &label)
+{
+    const int margin = std::max(4, key.size.height());
+    const QColor ground = QColor::fromRgba64(QRgba64::fromRgba64(key.ground));
+    QImage image((key.size + QSize(2 * margin, 2 * margin)) * key.ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(key.ratio);
+    image.fill(ground);
+    {
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::RenderHints(key.hints));
+        drawBadge(painter, QRect(QPoint(margin, margin), key.size), badge, label);
+    }
+    const QRgb plain = ground.rgba();
+    const QRect inner(QPoint(margin, margin) * key.ratio, key.size * key.ratio);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        const bool within = y >= inner.top() && y <= inner.bottom();
+        for (int x = 0; x < image.width(); ++x) {
+            if (within && x == inner.left())
+                x = inner.right() + 1;
+            if (x < image.width() && line[x] != plain)
+                return QImage();
+        }
+    }
+    // Opaque throughout: kept without its alpha channel, it is copied line by line where drawn.
+    QImage kept = image.copy(inner);
+    kept.reinterpretAsFormat(QImage::Format_RGB32);
+    kept.setDevicePixelRatio(key.ratio);
+    return kept;
+}
+
 struct IconKey
 {
     QString path;
@@ -425,11 +579,45 @@ QImage buttonIcon(const CellButton &button, qreal ratio)
     });
 }
 
-void layCell(QPainter *painter, const QRect &cell, const Cell &content, const RowStyle &style,
-             const QFont &base, const std::optional<QPoint> &hover, RowGeometry &geometry)
+// A badge of a row painted on one colour, `ground`: from the picture kept of it on that colour
+// when the painter places whole pixels and nothing of the row lies under it (it stands within
+// the row, in a cell without texts), else drawn where it stands.
+void drawBadgeOn(QPainter &painter, const QRect &rect, const CellBadge &badge, const LaidBadge &label,
+                 int room, const QFont &base, const std::optional<QColor> &ground, bool alone)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (!ground || ground->alpha() != 255 || !alone || !placesWholePixels(painter) || ratio != std::floor(ratio)) {
+        drawBadge(painter, rect, badge, label);
+        return;
+    }
+    const PaintedBadgeKey key{.label = badge.label,
+                              .base = base,
+                              .textSize = badge.textSize,
+                              .room = room,
+                              .padding = badge.padding,
+                              .size = rect.size(),
+                              .fore = quint64(badge.foreColor.rgba64()),
+                              .back = quint64(badge.backColor.rgba64()),
+                              .ground = quint64(ground->rgba64()),
+                              .border = badge.border,
+                              .ratio = ratio,
+                              .hints = int(painter.renderHints())};
+    const QImage image =
+        cached(appCache<PaintedBadgeKey, QImage, keptBadges>(), key,
+               [&badge, &label](const PaintedBadgeKey &wanted) { return paintedBadge(wanted, badge, label); });
+    if (image.isNull())
+        drawBadge(painter, rect, badge, label);
+    else
+        painter.drawImage(rect.topLeft(), image);
+}
+
+void layCell(QPainter *painter, const QRect &row, const QRect &cell, const Cell &content, const RowStyle &style,
+             const QFont &base, const std::optional<QPoint> &hover, const std::optional<QColor> &ground,
+             RowGeometry &geometry)
 {
     // Texts, stacked and standing in the middle of the cell.
     QList<LaidText> texts;
+    texts.reserve(content.texts.size());
     int textsHeight = 0;
     bool cut = false;
     for (const CellText &text : content.texts) {
@@ -465,8 +653,10 @@ void layCell(QPainter *painter, const QRect &cell, const Cell &content, const Ro
         {
             QRect rect;
             LaidBadge label;
+            int room = 0;
         };
         QList<Placed> placed;
+        placed.reserve(content.badges.size());
         int x = cell.left(), y = 0, lineHeight = 0;
         for (const CellBadge &badge : content.badges) {
             const int room = cell.width() - badge.padding.left() - badge.padding.right();
@@ -478,7 +668,7 @@ void layCell(QPainter *painter, const QRect &cell, const Cell &content, const Ro
                 y += lineHeight + badgeLineSpacing;
                 lineHeight = 0;
             }
-            placed.append({QRect(QPoint(x, y), size), std::move(label)});
+            placed.append({QRect(QPoint(x, y), size), std::move(label), std::max(0, room)});
             x += size.width() + badgeSpacing;
             lineHeight = std::max(lineHeight, size.height());
         }
@@ -491,7 +681,8 @@ void layCell(QPainter *painter, const QRect &cell, const Cell &content, const Ro
             if (!badge.action.isEmpty())
                 geometry.actions.append({.rect = rect, .action = badge.action, .toolTip = {}});
             if (painter)
-                drawBadge(*painter, rect, badge, placed[i].label);
+                drawBadgeOn(*painter, rect, badge, placed[i].label, placed[i].room, base, ground,
+                            content.texts.isEmpty() && row.contains(rect));
         }
     }
 
@@ -532,14 +723,14 @@ QStringList Cell::words() const
 }
 
 RowGeometry layoutRow(QPainter *painter, const QRect &rect, const RowCells &cells, const RowStyle &style,
-                      const QFont &font, std::optional<QPoint> hover)
+                      const QFont &font, std::optional<QPoint> hover, std::optional<QColor> ground)
 {
     RowGeometry geometry;
     geometry.cells = columnRects(style.columns, rect.marginsRemoved(style.padding), style.spacing);
     if (painter)
         painter->save();
     for (qsizetype i = 0; i < cells.size() && i < geometry.cells.size(); ++i)
-        layCell(painter, geometry.cells[i], cells[i], style, font, hover, geometry);
+        layCell(painter, rect, geometry.cells[i], cells[i], style, font, hover, ground, geometry);
     if (painter)
         painter->restore();
     return geometry;

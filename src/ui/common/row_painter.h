@@ -55,8 +55,12 @@ struct RowGeometry
 
 // Lays the row's cells out in `rect` (the row's whole rectangle) and paints them when `painter` is
 // given; `hover` is where the pointer stands, for the button under it. `font` is the list's.
+// `ground` is the opaque colour that fills the row's rectangle when it is painted, when it is one
+// colour with nothing drawn on it yet: the row's badges are then drawn from pictures kept of them
+// on that colour, which give the same pixels.
 RowGeometry layoutRow(QPainter *painter, const QRect &rect, const RowCells &cells, const RowStyle &style,
-                      const QFont &font, std::optional<QPoint> hover = std::nullopt);
+                      const QFont &font, std::optional<QPoint> hover = std::nullopt,
+                      std::optional<QColor> ground = std::nullopt);
 
 // Empties the calling thread's caches of shaped texts, badge backs and icons. Each thread that
 // paints rows keeps its own (what a thread shapes holds font engines of that thread); a thread

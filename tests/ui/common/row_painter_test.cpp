@@ -118,6 +118,116 @@ TEST(RowPainterTest, textsPaintAsDrawTextDrawsThem)
     }
 }
 
+// A text of two lines breaks between its words and looks as drawText draws each of its lines: the
+// second whole when what is left fits it, elided when not; a word wider than the cell is elided on
+// the first line. The tooltip shows the whole text when it is cut.
+TEST(RowPainterTest, textsOfTwoLinesPaintAsDrawTextDrawsTheirLines)
+{
+    const QFont font = sizedFont(QFont(QStringLiteral("DejaVu Sans")), 12);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QStringLiteral("Client number")) + 4;
+    RowStyle style;
+    style.columns = {ListColumn{}};
+    style.padding = QMargins(0, 0, 0, 0);
+    style.textSize = 12;
+    style.height = 2 * metrics.lineSpacing();
+    struct Case
+    {
+        const char *what;
+        QString text;
+        QStringList drawn;
+    };
+    const QString longText = QStringLiteral("Client number 12345 du groupe Fontaine-Rousseau et associés");
+    const QString email = QStringLiteral("client12345@example.org");
+    const Case cases[] = {
+        {"a text whose rest fits its second line", QStringLiteral("Client number 12345"),
+         {QStringLiteral("Client number"), QStringLiteral("12345")}},
+        {"a text cut in its second line", longText,
+         {QStringLiteral("Client number"),
+          metrics.elidedText(longText.mid(longText.indexOf(QStringLiteral("12345"))), Qt::ElideRight, width)}},
+        {"a word wider than the cell", email, {metrics.elidedText(email, Qt::ElideRight, width)}},
+    };
+    for (const Case &c : cases) {
+        QImage expected(width, style.height, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.setFont(font);
+            painter.setPen(UIData::colors().black);
+            // The lines stand in the middle of the cell.
+            int y = (style.height - int(c.drawn.size()) * metrics.lineSpacing()) / 2;
+            for (const QString &line : c.drawn) {
+                painter.drawText(QPoint(0, y + metrics.ascent()), line);
+                y += metrics.lineSpacing();
+            }
+        }
+        for (int round = 0; round < 2; ++round) {
+            QImage image(expected.size(), expected.format());
+            image.fill(Qt::white);
+            RowGeometry geometry;
+            {
+                QPainter painter(&image);
+                geometry = layoutRow(&painter, image.rect(), {Cell::text({.text = c.text, .lines = 2})}, style,
+                                     font);
+            }
+            EXPECT_EQ(image, expected) << c.what << ", painted " << (round + 1) << " time(s)";
+            EXPECT_EQ(geometry.tips.isEmpty(), c.drawn.join(QLatin1Char(' ')) == c.text) << c.what;
+        }
+    }
+}
+
+// A text too long for its cell is cut as QFontMetrics::elidedText cuts it, at every width of the
+// cell: on its one line, or on the first of two when it is one word; with letters that kern, that
+// join into one glyph, or that the font lacks.
+TEST(RowPainterTest, textsAreCutAsElidedTextCutsThemAtEveryWidth)
+{
+    const QFont font = sizedFont(QFont(QStringLiteral("DejaVu Sans")), 12);
+    const QFontMetrics metrics(font);
+    RowStyle style;
+    style.columns = {ListColumn{}};
+    style.padding = QMargins(0, 0, 0, 0);
+    style.textSize = 12;
+    struct Case
+    {
+        const char *what;
+        QString text;
+        int lines;
+    };
+    const Case cases[] = {
+        {"an e-mail address", QStringLiteral("client12345@example.org"), 1},
+        {"an e-mail address of two lines", QStringLiteral("client12345@example.org"), 2},
+        {"words that kern", QStringLiteral("AVANT-Tour \u00ab Wày \u00bb, T.V.A. y\u2019a"), 1},
+        {"letters that join", QStringLiteral("office@affluence.fr"), 2},
+        {"a letter the font lacks", QStringLiteral("Client \u4e2d\u6587 number"), 1},
+        {"a letter with its mark", QStringLiteral("Cafe\u0301 de la gare"), 1},
+    };
+    for (const Case &c : cases) {
+        style.height = c.lines * metrics.lineSpacing();
+        const int whole = metrics.horizontalAdvance(c.text);
+        for (int width = 1; width <= whole + 2; ++width) {
+            const QString drawn = metrics.elidedText(c.text, Qt::ElideRight, width);
+            QImage expected(width, style.height, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::white);
+            {
+                QPainter painter(&expected);
+                painter.setFont(font);
+                painter.setPen(UIData::colors().black);
+                painter.drawText(QPoint(0, (c.lines - 1) * metrics.lineSpacing() / 2 + metrics.ascent()), drawn);
+            }
+            QImage image(expected.size(), expected.format());
+            image.fill(Qt::white);
+            RowGeometry geometry;
+            {
+                QPainter painter(&image);
+                geometry = layoutRow(&painter, image.rect(), {Cell::text({.text = c.text, .lines = c.lines})},
+                                     style, font);
+            }
+            ASSERT_EQ(image, expected) << c.what << " in " << width << " px: " << drawn.toStdString();
+            EXPECT_EQ(geometry.tips.isEmpty(), drawn == c.text) << c.what << " in " << width << " px";
+        }
+    }
+}
+
 // A badge's back and outline look as its rounded rectangle filled and drawn there, antialiased,
 // wherever the row stands, with a see-through colour or not, the first time and every time after.
 TEST(RowPainterTest, badgesPaintTheirRoundedBackWhereTheyStand)
@@ -184,6 +294,68 @@ TEST(RowPainterTest, badgesPaintTheirRoundedBackWhereTheyStand)
             }
             EXPECT_EQ(image, expected) << c.what << ", painted " << (round + 1) << " time(s)";
         }
+    }
+}
+
+// A row painted on a ground of one colour, told to the painter, gives the very pixels that
+// painting it on that ground without telling gives, whatever its badges, wherever the row stands,
+// the first time and every time after. A row cut by the top of the picture shows the pixels it
+// shows painted whole.
+TEST(RowPainterTest, rowsToldTheirGroundPaintTheSamePixels)
+{
+    const QFont font = sizedFont(QFont(QStringLiteral("DejaVu Sans")), 12);
+    RowStyle style;
+    style.columns = {ListColumn{}, ListColumn{}, ListColumn{.share = 0, .minimumWidth = 60}};
+    style.padding = QMargins(10, 10, 10, 10);
+    style.height = 60;
+    const QColor green(20, 140, 60);
+    const QColor gold(200, 150, 20);
+    const CellBadge fidelity{.label = QStringLiteral("Fidèle"),
+                             .foreColor = green,
+                             .backColor = UIData::withOpacity(green, 0.1),
+                             .border = true,
+                             .padding = QMargins(8, 5, 8, 5)};
+    const CellBadge opaque{.label = QStringLiteral("Or"), .foreColor = green, .backColor = QColor(250, 220, 120)};
+    const CellBadge clear{.label = QStringLiteral("Partiellement payé"),
+                          .foreColor = gold,
+                          .backColor = Qt::transparent,
+                          .action = QStringLiteral("pay")};
+    const CellBadge cut{.label = QStringLiteral("Client privilégié de longue date"),
+                        .foreColor = gold,
+                        .backColor = UIData::withOpacity(gold, 0.37),
+                        .border = true};
+    struct Case
+    {
+        const char *what;
+        QColor ground;
+        RowCells cells;
+        int top;
+    };
+    const Case cases[] = {
+        {"a light badge with its outline beside a text", Qt::white,
+         {Cell::text({.text = QStringLiteral("Client number 12345")}), Cell::badge(fidelity)}, 4},
+        {"badges side by side on a tinted ground", QColor(236, 240, 250),
+         {Cell{.badges = {opaque, clear}}, Cell::badge(fidelity)}, 11},
+        {"a badge cut in a narrow cell, the row above the top", QColor(236, 240, 250),
+         {Cell::text({.text = QStringLiteral("Chambre 12")}), Cell::text({}), Cell::badge(cut)}, -23},
+    };
+    constexpr int height = 80;
+    for (const Case &c : cases) {
+        // The row `below` pixels lower in a picture as much taller, and the picture's part where
+        // the row stands at `c.top`.
+        const auto paint = [&](std::optional<QColor> ground, int below) {
+            QImage image(rowWidth, height + below, QImage::Format_ARGB32_Premultiplied);
+            image.fill(c.ground);
+            {
+                QPainter painter(&image);
+                layoutRow(&painter, QRect(3, c.top + below, rowWidth - 6, style.height), c.cells, style, font,
+                          std::nullopt, ground);
+            }
+            return image.copy(0, below, rowWidth, height);
+        };
+        const QImage expected = paint(std::nullopt, 40);
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(paint(c.ground, 0), expected) << c.what << ", painted " << (round + 1) << " time(s)";
     }
 }
 

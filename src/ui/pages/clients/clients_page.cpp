@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace quelmo {
 namespace {
 
@@ -38,9 +40,25 @@ QCoro::Task<void> deleteClient(QString clientId)
     displayToast(loc.pick(u"Suppression effectuée avec succès", u"Delete successful"));
 }
 
+// The local day of the last stay as "dd/MM/yyyy". Written digit by digit, as QDate::toString
+// writes that format for the years of four digits: the register writes one on every row it
+// paints, and reading the format and making a local date-time took two thirds of the time that
+// making the row's cells takes.
 QString lastStayText(const std::optional<QDateTime> &lastStay)
 {
-    return lastStay ? LocalZone::toLocal(*lastStay).toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    if (!lastStay || !lastStay->isValid())
+        return QString();
+    const qint64 msecs = LocalZone::toMSecsSinceEpoch(*lastStay);
+    const QDate day = LocalZone::localDate(msecs >= 0 ? msecs / 1000 : -((999 - msecs) / 1000));
+    const int year = day.year();
+    if (year < 1000 || year > 9999)
+        return day.toString(QStringLiteral("dd/MM/yyyy"));
+    const auto digit = [](int value) { return QChar(char16_t(u'0' + value)); };
+    const QChar text[] = {digit(day.day() / 10),   digit(day.day() % 10), QLatin1Char('/'),
+                          digit(day.month() / 10), digit(day.month() % 10), QLatin1Char('/'),
+                          digit(year / 1000),      digit(year / 100 % 10), digit(year / 10 % 10),
+                          digit(year % 10)};
+    return QString(text, std::size(text));
 }
 
 // The seven cells: name, type, phone over e-mail, last stay, preferences, fidelity badge, actions.
