@@ -109,6 +109,18 @@ protected:
         });
     }
 
+    // Every step of SQLite's plan of `statement`, unbound.
+    static QStringList planOf(const QString &statement)
+    {
+        return job([statement](sql::Connection &c) {
+            QStringList steps;
+            const std::vector<sql::Value> nulls(size_t(statement.count(u'?')));
+            c.forEach(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, nulls,
+                      [&](const sql::Row &row) { steps.append(row[3].toText()); });
+            return steps;
+        });
+    }
+
     QString m_room, m_other, m_guest;
 };
 
@@ -322,4 +334,26 @@ TEST_F(LookupPlansTest, thePlanningsMonthReadsItsGuestsNamesFromTheClientsIndexA
         }
     }
     EXPECT_TRUE(readGuests);
+}
+
+// The month's stays come room by room from the rooms' index of arrivals; SQLite does not sort
+// them (a sorter holding every row of the month cost as much as reading them): the data access
+// orders them by check-in.
+TEST_F(LookupPlansTest, thePlanningsMonthSortsNoneOfItsStaysInSqlite)
+{
+    const QDate march(2031, 3, 1);
+    const QStringList statements = traced([&] {
+        test::firstValue(ReservationDao::watchPlanningStays(m_hotel, march.startOfDay(), std::nullopt,
+                                                            march.startOfDay(), march.addMonths(1).startOfDay()));
+    });
+    bool readStays = false;
+    for (const QString &statement : statements) {
+        if (!statement.startsWith(QLatin1String("SELECT")) || !statement.contains(QLatin1String("\"reservations\"")))
+            continue;
+        readStays = true;
+        const QStringList steps = planOf(statement);
+        EXPECT_FALSE(steps.join(u'\n').contains(QLatin1String("TEMP B-TREE")))
+            << steps.join(u'\n').toStdString() << "\n" << statement.toStdString();
+    }
+    EXPECT_TRUE(readStays);
 }
