@@ -357,3 +357,38 @@ TEST_F(LookupPlansTest, thePlanningsMonthSortsNoneOfItsStaysInSqlite)
     }
     EXPECT_TRUE(readStays);
 }
+
+// The month's stays and each row's first arrival are read from one index of a room's stays with
+// what the tiles show: none of the stays' own rows, each on a page of its own in a hotel's file.
+TEST_F(LookupPlansTest, thePlanningsMonthReadsItsStaysFromAnIndexAlone)
+{
+    const QDate march(2031, 3, 1);
+    const QDateTime from = march.startOfDay(), end = march.addMonths(1).startOfDay();
+    struct Case
+    {
+        const char *what;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"the rows", [&] { test::firstValue(ReservationDao::watchPlanningRooms(m_hotel, from, std::nullopt)); }},
+        {"the month's stays",
+         [&] { test::firstValue(ReservationDao::watchPlanningStays(m_hotel, from, std::nullopt, from, end)); }},
+    };
+    static const QRegularExpression staysStep(QStringLiteral(R"re(^(SCAN|SEARCH) "?reservations"?\b)re"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool readStays = false;
+        for (const QString &statement : traced(c.read)) {
+            if (!statement.startsWith(QLatin1String("SELECT")))
+                continue;
+            for (const QString &step : planOf(statement)) {
+                if (!staysStep.match(step).hasMatch())
+                    continue;
+                readStays = true;
+                EXPECT_TRUE(step.contains(QLatin1String("USING COVERING INDEX res_room_tiles")))
+                    << step.toStdString() << "\n" << statement.toStdString();
+            }
+        }
+        EXPECT_TRUE(readStays);
+    }
+}
