@@ -12,6 +12,8 @@
 
 #include "platform/local_zone.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <vector>
 
@@ -56,7 +58,8 @@ QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &stat
 {
     std::vector<TileRow> rows;
     c.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
-        if (row[8].isNull()) {
+        // A guest's name is never null in a live row: null here is a guest without one.
+        if (row[7].isNull()) {
             missingGuests.insert(row[2].toText());
             return;
         }
@@ -80,15 +83,24 @@ QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &stat
     std::stable_sort(order.begin(), order.end(),
                      [&rows](qsizetype a, qsizetype b) { return rows[a].checkIn < rows[b].checkIn; });
     QList<ReservationModel> stays(qsizetype(rows.size()));
+    // A month's stays begin and end at a few dozen instants: each is made once and shared by the
+    // stays at it (a date-time with its zone's offset is allocated; its copies are not).
     LocalTimes times;
+    QHash<qint64, QDateTime> instants;
+    const auto time = [&](qint64 secs) {
+        auto known = instants.constFind(secs);
+        if (known == instants.cend())
+            known = instants.insert(secs, times.fromSecsSinceEpoch(secs));
+        return *known;
+    };
     for (size_t i = 0; i < rows.size(); ++i) {
         TileRow &row = rows[order[i]];
         // Filled in place through the list's own storage, which no one else shares yet.
         ReservationModel &stay = stays.data()[i];
         stay.id = std::move(row.id);
-        stay.checkIn = times.fromSecsSinceEpoch(row.checkIn);
+        stay.checkIn = time(row.checkIn);
         if (row.checkOut)
-            stay.checkOut = times.fromSecsSinceEpoch(*row.checkOut);
+            stay.checkOut = time(*row.checkOut);
         stay.stayStatus = row.stayStatus;
         stay.paymentStatus = row.paymentStatus;
         stay.clientId = row.clientId;
@@ -186,8 +198,7 @@ Stream<QList<ReservationModel>> ReservationDao::watchPlanningStays(QString hotel
         .column(col(&Reservation::checkOut))
         .column(col(&Reservation::stayStatus))
         .column(col(&Reservation::paymentStatus))
-        .column(col(&Client::name))
-        .column(col(&Client::id));
+        .column(col(&Client::name));
     const sql::Expr shown = dao::hotelReservations(hotelId) && arrivingWithin(from, to) &&
                             col(&Reservation::checkIn).lt(end) && col(&Reservation::checkOut).gt(start);
     // No ORDER BY: readTiles puts the rows in the order of their check-in.
