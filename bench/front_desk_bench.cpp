@@ -727,8 +727,8 @@ struct BareInsert
 
 // The planning month, in the light rows the tiles and the rows' headers show: the rooms with an
 // arrival in the period (from the first of the month on), by their first arrival, with their
-// number, floor and type; the month's stays with their room, days, statuses and guest (by id and
-// name), in check-in order (sorted by SQLite here).
+// number, floor and type; the month's stays with their room, days, payment status and guest (by id
+// and name), in check-in order (sorted by SQLite here).
 struct BarePlanning
 {
     struct Row
@@ -747,7 +747,6 @@ struct BarePlanning
         QString clientId;
         QDateTime checkIn;
         QDateTime checkOut;
-        StayStatus stayStatus = StayStatus::expected;
         PaymentStatus paymentStatus = PaymentStatus::pending;
         QString guestName;
     };
@@ -760,8 +759,8 @@ struct BarePlanning
                "AND t.deleted_at IS NULL WHERE ro.hotel_id = ?1 AND ro.deleted_at IS NULL AND first IS NOT "
                "NULL ORDER BY first, ro.number"};
     Stmt stays{s_bare,
-               "SELECT r.id, r.room_id, r.client_id, r.check_in, r.check_out, r.stay_status, r.payment_status, "
-               "c.name FROM reservations r" QUELMO_BARE_LIVE_JOINS
+               "SELECT r.id, r.room_id, r.client_id, r.check_in, r.check_out, r.payment_status, c.name "
+               "FROM reservations r" QUELMO_BARE_LIVE_JOINS
                " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.is_cancelled = 0 AND r.check_in >= ?2 "
                "AND r.check_in < ?3 AND r.check_out > ?4 ORDER BY r.check_in"};
 
@@ -786,9 +785,8 @@ struct BarePlanning
                               .clientId = stays.textAt(2),
                               .checkIn = stays.timeAt(3),
                               .checkOut = stays.timeAt(4),
-                              .stayStatus = stays.enumAt<StayStatus>(5),
-                              .paymentStatus = stays.enumAt<PaymentStatus>(6),
-                              .guestName = stays.textAt(7)});
+                              .paymentStatus = stays.enumAt<PaymentStatus>(5),
+                              .guestName = stays.textAt(6)});
         stays.reset();
         return {rows, tiles};
     }

@@ -42,12 +42,11 @@ struct TileRow
     QString roomId;
     QString clientId;
     QString guestName;
-    std::optional<StayStatus> stayStatus;
     std::optional<PaymentStatus> paymentStatus;
 };
 
-// The stays of a tiles' select (see watchPlanningStays) as light models: their ids, days, statuses
-// and guest (id and name), in the order of their check-in (stays arriving together in the order
+// The stays of a tiles' select (see watchPlanningStays) as light models: their ids, rooms, days,
+// payment statuses and guest (id and name), in the order of their check-in (stays arriving together in the order
 // the select gave them). The select comes in the order of its rooms: sorting a few thousand
 // arrivals here costs a fraction of SQLite's sorting of the whole rows, and the models are then
 // made once each into a list of their number, where a growing list would move them again and
@@ -59,7 +58,7 @@ QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &stat
     std::vector<TileRow> rows;
     c.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
         // A guest's name is never null in a live row: null here is a guest without one.
-        if (row[7].isNull()) {
+        if (row[6].isNull()) {
             missingGuests.insert(row[2].toText());
             return;
         }
@@ -69,11 +68,9 @@ QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &stat
             .id = row[0].toText(),
             .roomId = row[1].toText(),
             .clientId = row[2].toText(),
-            .guestName = row[7].toText(),
-            .stayStatus = row[5].isNull() ? std::nullopt
-                                          : std::optional(fromSqlValue(row[5], FieldTag<StayStatus>())),
-            .paymentStatus = row[6].isNull() ? std::nullopt
-                                             : std::optional(fromSqlValue(row[6], FieldTag<PaymentStatus>())),
+            .guestName = row[6].toText(),
+            .paymentStatus = row[5].isNull() ? std::nullopt
+                                             : std::optional(fromSqlValue(row[5], FieldTag<PaymentStatus>())),
         });
     });
     // Sorted by position, so that the rows themselves (four texts each) are not moved about.
@@ -101,7 +98,6 @@ QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &stat
         stay.checkIn = time(row.checkIn);
         if (row.checkOut)
             stay.checkOut = time(*row.checkOut);
-        stay.stayStatus = row.stayStatus;
         stay.paymentStatus = row.paymentStatus;
         stay.clientId = row.clientId;
         stay.roomId = std::move(row.roomId);
@@ -196,7 +192,6 @@ Stream<QList<ReservationModel>> ReservationDao::watchPlanningStays(QString hotel
         .column(col(&Reservation::clientId))
         .column(col(&Reservation::checkIn))
         .column(col(&Reservation::checkOut))
-        .column(col(&Reservation::stayStatus))
         .column(col(&Reservation::paymentStatus))
         .column(col(&Client::name));
     const sql::Expr shown = dao::hotelReservations(hotelId) && arrivingWithin(from, to) &&

@@ -198,7 +198,7 @@ const std::array<IndexDefinition, 1> &planningIndexes()
         // hundred pages, where each stay's row lay on a page of its own.
         IndexDefinition{QStringLiteral("res_room_tiles"),
                         QStringLiteral("CREATE INDEX IF NOT EXISTS res_room_tiles ON reservations (room_id, "
-                                       "check_in, check_out, deleted_at, is_cancelled, client_id, stay_status, "
+                                       "check_in, check_out, deleted_at, is_cancelled, client_id, "
                                        "payment_status, id)")},
     };
     return s_indexes;

@@ -253,7 +253,7 @@ void clientNamesById(sql::Connection &c)
 }
 
 // Version 15: a room's stays by arrival with what the planning's tiles show and check (their
-// days, whether live and uncancelled, the guest, the statuses, the id), so that the month's stays
+// days, whether live and uncancelled, the guest, the payment's status, the id), so that the month's stays
 // and each row's first arrival are read from the index alone. No row changes.
 void planningTilesIndexed(sql::Connection &c)
 {

@@ -170,7 +170,7 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"res_length", "CREATE INDEX IF NOT EXISTS res_length ON reservations ((check_out - check_in))"},
         // Version 15: a room's stays by arrival with what the planning's tiles show.
         {"res_room_tiles", "CREATE INDEX IF NOT EXISTS res_room_tiles ON reservations (room_id, check_in, "
-                           "check_out, deleted_at, is_cancelled, client_id, stay_status, payment_status, id)"},
+                           "check_out, deleted_at, is_cancelled, client_id, payment_status, id)"},
     };
     return indexes;
 }
