@@ -109,18 +109,6 @@ protected:
         });
     }
 
-    // Every step of SQLite's plan of `statement`, unbound.
-    static QStringList planOf(const QString &statement)
-    {
-        return job([statement](sql::Connection &c) {
-            QStringList steps;
-            const std::vector<sql::Value> nulls(size_t(statement.count(u'?')));
-            c.forEach(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, nulls,
-                      [&](const sql::Row &row) { steps.append(row[3].toText()); });
-            return steps;
-        });
-    }
-
     QString m_room, m_other, m_guest;
 };
 
@@ -351,7 +339,7 @@ TEST_F(LookupPlansTest, thePlanningsMonthSortsNoneOfItsStaysInSqlite)
         if (!statement.startsWith(QLatin1String("SELECT")) || !statement.contains(QLatin1String("\"reservations\"")))
             continue;
         readStays = true;
-        const QStringList steps = planOf(statement);
+        const QStringList steps = plan(statement);
         EXPECT_FALSE(steps.join(u'\n').contains(QLatin1String("TEMP B-TREE")))
             << steps.join(u'\n').toStdString() << "\n" << statement.toStdString();
     }
@@ -381,7 +369,7 @@ TEST_F(LookupPlansTest, thePlanningsMonthReadsItsStaysFromAnIndexAlone)
         for (const QString &statement : traced(c.read)) {
             if (!statement.startsWith(QLatin1String("SELECT")))
                 continue;
-            for (const QString &step : planOf(statement)) {
+            for (const QString &step : plan(statement)) {
                 if (!staysStep.match(step).hasMatch())
                     continue;
                 readStays = true;
