@@ -46,10 +46,10 @@ struct TileRow
 };
 
 // The stays of a tiles' select (see watchPlanningStays) as light models: their ids, rooms, days,
-// payment statuses and guest (id and name), in the order of their check-in (stays arriving together in the order
-// the select gave them). The select comes in the order of its rooms: sorting a few thousand
-// arrivals here costs a fraction of SQLite's sorting of the whole rows, and the models are then
-// made once each into a list of their number, where a growing list would move them again and
+// payment statuses and guest (id and name), in the order of their check-in (stays arriving
+// together in the order the select gave them). The select comes room by room: sorting a few
+// thousand arrivals here costs a fraction of SQLite's sorting of the whole rows, and the models are
+// then made once each into a list of their number, where a growing list would move them again and
 // again (a model is large, and most of its fields stay empty here). The days convert through the
 // zone once per stretch of one offset. A stay whose guest has no live row is not shown: its
 // guest's id goes to `missingGuests`.
