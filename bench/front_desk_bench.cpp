@@ -725,33 +725,70 @@ struct BareInsert
     }
 };
 
-// The planning month: the rooms with an arrival in the period (from the first of the month on),
-// by their first arrival, and the month's stays with client, room and type.
+// The planning month, in the light rows the tiles and the rows' headers show: the rooms with an
+// arrival in the period (from the first of the month on), by their first arrival, with their
+// number, floor and type; the month's stays with their room, days, payment status and guest (by id
+// and name), in check-in order (sorted by SQLite here).
 struct BarePlanning
 {
-    Stmt rooms{
-        s_bare,
-        "SELECT " QUELMO_BARE_ROOM("ro") ", " QUELMO_BARE_TYPE(
-            "t") ", (SELECT r.check_in FROM "
-                 "reservations r JOIN clients c ON c.id = r.client_id AND c.deleted_at IS NULL WHERE "
-                 "r.room_id = ro.id AND r.deleted_at IS NULL AND r.is_cancelled = 0 AND r.check_in >= ?2 "
-                 "ORDER BY r.check_in LIMIT 1) AS first FROM rooms ro JOIN room_types t ON t.id = ro.type_id "
-                 "AND t.deleted_at IS NULL WHERE ro.hotel_id = ?1 AND ro.deleted_at IS NULL AND first IS NOT "
-                 "NULL ORDER BY first, ro.number"};
-    BareReservationList stays{
-        " AND r.is_cancelled = 0 AND r.check_in >= ?2 AND r.check_in < ?3 AND r.check_out > "
-        "?4 ORDER BY r.check_in"};
+    struct Row
+    {
+        QString id;
+        QString number;
+        qint64 floor = 0;
+        QString typeId;
+        QString hotelId;
+        QString typeLabel;
+    };
+    struct Tile
+    {
+        QString id;
+        QString roomId;
+        QString clientId;
+        QDateTime checkIn;
+        QDateTime checkOut;
+        PaymentStatus paymentStatus = PaymentStatus::pending;
+        QString guestName;
+    };
 
-    std::pair<QList<RoomModel>, QList<ReservationModel>> read()
+    Stmt rooms{s_bare,
+               "SELECT ro.id, ro.number, ro.floor, ro.type_id, ro.hotel_id, t.label, (SELECT r.check_in FROM "
+               "reservations r JOIN clients c ON c.id = r.client_id AND c.deleted_at IS NULL WHERE "
+               "r.room_id = ro.id AND r.deleted_at IS NULL AND r.is_cancelled = 0 AND r.check_in >= ?2 "
+               "ORDER BY r.check_in LIMIT 1) AS first FROM rooms ro JOIN room_types t ON t.id = ro.type_id "
+               "AND t.deleted_at IS NULL WHERE ro.hotel_id = ?1 AND ro.deleted_at IS NULL AND first IS NOT "
+               "NULL ORDER BY first, ro.number"};
+    Stmt stays{s_bare,
+               "SELECT r.id, r.room_id, r.client_id, r.check_in, r.check_out, r.payment_status, c.name "
+               "FROM reservations r" QUELMO_BARE_LIVE_JOINS
+               " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.is_cancelled = 0 AND r.check_in >= ?2 "
+               "AND r.check_in < ?3 AND r.check_out > ?4 ORDER BY r.check_in"};
+
+    std::pair<QList<Row>, QList<Tile>> read()
     {
         const QDateTime first = *planningMonth().from;
-        QList<RoomModel> rows;
+        QList<Row> rows;
         this->rooms.text(1, s_set.hotel).time(2, first);
         while (this->rooms.step())
-            rows.append(bareRoom(this->rooms, 0));
+            rows.append(Row{.id = this->rooms.textAt(0),
+                            .number = this->rooms.textAt(1),
+                            .floor = this->rooms.intAt(2),
+                            .typeId = this->rooms.textAt(3),
+                            .hotelId = this->rooms.textAt(4),
+                            .typeLabel = this->rooms.textAt(5)});
         this->rooms.reset();
-        return {rows,
-                stays.read([&](Stmt &s) { s.time(2, first).time(3, first.addMonths(1)).time(4, first); })};
+        QList<Tile> tiles;
+        stays.text(1, s_set.hotel).time(2, first).time(3, first.addMonths(1)).time(4, first);
+        while (stays.step())
+            tiles.append(Tile{.id = stays.textAt(0),
+                              .roomId = stays.textAt(1),
+                              .clientId = stays.textAt(2),
+                              .checkIn = stays.timeAt(3),
+                              .checkOut = stays.timeAt(4),
+                              .paymentStatus = stays.enumAt<PaymentStatus>(5),
+                              .guestName = stays.textAt(6)});
+        stays.reset();
+        return {rows, tiles};
     }
 };
 
@@ -979,28 +1016,28 @@ void planningBare(benchmark::State &state)
     for (auto _ : state) {
         const auto [rows, list] = bare.read();
         QHash<QString, int> rowOf;
-        for (const RoomModel &room : rows)
-            rowOf.insert(*room.id, int(rowOf.size()));
+        for (const BarePlanning::Row &room : rows)
+            rowOf.insert(room.id, int(rowOf.size()));
         QPainter painter(&image);
         painter.fillRect(image.rect(), Qt::white);
         painter.setRenderHint(QPainter::Antialiasing);
         const QFontMetrics metrics(painter.font());
-        for (const ReservationModel &r : list) {
-            const int at = rowOf.value(*r.roomId, -1);
+        for (const BarePlanning::Tile &r : list) {
+            const int at = rowOf.value(r.roomId, -1);
             if (at < 0)
                 continue;
-            const double start = first.daysTo(r.checkIn->date()) + r.checkIn->time().hour() / 24.0;
-            const double end = first.daysTo(r.checkOut->date()) + r.checkOut->time().hour() / 24.0;
+            const double start = first.daysTo(r.checkIn.date()) + r.checkIn.time().hour() / 24.0;
+            const double end = first.daysTo(r.checkOut.date()) + r.checkOut.time().hour() / 24.0;
             const QRect rect(left + int(start * dayWidth), top + at * rowHeight + 4,
                              int((end - start) * dayWidth), rowHeight - 8);
             if (!rect.intersects(image.rect()))
                 continue;
             painter.setPen(Qt::NoPen);
-            painter.setBrush(toColor(r.paymentStatus.value_or(PaymentStatus::pending)));
+            painter.setBrush(toColor(r.paymentStatus));
             painter.drawRoundedRect(rect, 5, 5);
             painter.setPen(Qt::white);
             painter.drawText(rect.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                             metrics.elidedText(*r.client->name, Qt::ElideRight, rect.width() - 16));
+                             metrics.elidedText(r.guestName, Qt::ElideRight, rect.width() - 16));
         }
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -12,6 +12,11 @@
 
 #include "platform/local_zone.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
 
 namespace quelmo {
 namespace {
@@ -28,39 +33,78 @@ sql::Expr arrivingWithin(const std::optional<QDateTime> &from, const std::option
     return condition;
 }
 
-// The stays of a tiles' select (see watchPlanningStays) as light models: their ids, days, statuses
-// and guest (id and name). The days convert through the zone once per stretch of one offset. A
-// stay whose guest has no live row is not shown: its guest's id goes to `missingGuests`.
+// One row of a tiles' select, as read: what the tile shows, before it becomes a model.
+struct TileRow
+{
+    qint64 checkIn = 0;
+    std::optional<qint64> checkOut;
+    QString id;
+    QString roomId;
+    QString clientId;
+    QString guestName;
+    std::optional<PaymentStatus> paymentStatus;
+};
+
+// The stays of a tiles' select (see watchPlanningStays) as light models: their ids, rooms, days,
+// payment statuses and guest (id and name), in the order of their check-in (stays arriving
+// together in the order the select gave them). The select comes room by room: sorting a few
+// thousand arrivals here costs a fraction of SQLite's sorting of the whole rows, and the models are
+// then made once each into a list of their number, where a growing list would move them again and
+// again (a model is large, and most of its fields stay empty here). The days convert through the
+// zone once per stretch of one offset. A stay whose guest has no live row is not shown: its
+// guest's id goes to `missingGuests`.
 QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &statement, QSet<QString> &missingGuests)
 {
-    QList<ReservationModel> stays;
-    LocalTimes times;
-    const auto time = [&times](const sql::Value &value) -> std::optional<QDateTime> {
-        if (value.isNull())
-            return std::nullopt;
-        return times.fromSecsSinceEpoch(value.toInt64());
-    };
+    std::vector<TileRow> rows;
     c.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
-        const QString clientId = row[2].toText();
-        if (row[8].isNull()) {
-            missingGuests.insert(clientId);
+        // A guest's name is never null in a live row: null here is a guest without one.
+        if (row[6].isNull()) {
+            missingGuests.insert(row[2].toText());
             return;
         }
-        // Filled in place: a model is large, and most of its fields stay empty here.
-        ReservationModel &stay = stays.emplaceBack();
-        stay.id = row[0].toText();
-        stay.checkIn = time(row[3]);
-        stay.checkOut = time(row[4]);
-        if (!row[5].isNull())
-            stay.stayStatus = fromSqlValue(row[5], FieldTag<StayStatus>());
-        if (!row[6].isNull())
-            stay.paymentStatus = fromSqlValue(row[6], FieldTag<PaymentStatus>());
-        stay.clientId = clientId;
-        stay.roomId = row[1].toText();
-        ClientModel &guest = stay.client.emplace();
-        guest.id = clientId;
-        guest.name = row[7].toText();
+        rows.push_back(TileRow{
+            .checkIn = row[3].toInt64(),
+            .checkOut = row[4].isNull() ? std::nullopt : std::optional(row[4].toInt64()),
+            .id = row[0].toText(),
+            .roomId = row[1].toText(),
+            .clientId = row[2].toText(),
+            .guestName = row[6].toText(),
+            .paymentStatus = row[5].isNull() ? std::nullopt
+                                             : std::optional(fromSqlValue(row[5], FieldTag<PaymentStatus>())),
+        });
     });
+    // Sorted by position, so that the rows themselves (four texts each) are not moved about.
+    std::vector<qsizetype> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&rows](qsizetype a, qsizetype b) { return rows[a].checkIn < rows[b].checkIn; });
+    QList<ReservationModel> stays(qsizetype(rows.size()));
+    // A month's stays begin and end at a few dozen instants: each is made once and shared by the
+    // stays at it (a date-time with its zone's offset is allocated; its copies are not).
+    LocalTimes times;
+    QHash<qint64, QDateTime> instants;
+    const auto time = [&](qint64 secs) {
+        auto known = instants.constFind(secs);
+        if (known == instants.cend())
+            known = instants.insert(secs, times.fromSecsSinceEpoch(secs));
+        return *known;
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        TileRow &row = rows[order[i]];
+        // Filled in place through the list's own storage, which no one else shares yet.
+        ReservationModel &stay = stays.data()[i];
+        stay.id = std::move(row.id);
+        stay.checkIn = time(row.checkIn);
+        if (row.checkOut)
+            stay.checkOut = time(*row.checkOut);
+        stay.paymentStatus = row.paymentStatus;
+        stay.clientId = row.clientId;
+        stay.roomId = std::move(row.roomId);
+        ClientModel &guest = stay.client.emplace();
+        guest.id = std::move(row.clientId);
+        guest.name = std::move(row.guestName);
+    }
     return stays;
 }
 
@@ -134,8 +178,7 @@ Stream<QList<ReservationModel>> ReservationDao::watchPlanningStays(QString hotel
 {
     // The tiles need what they show of a stay (its room's row, its days, its payment's colour,
     // its guest's name): the rows, with their rooms, are watchPlanningRooms's, and the dialog that a
-    // tap opens reads the stored stay again by its id. Only those columns are read, so the sort by
-    // check-in carries only what is shown.
+    // tap opens reads the stored stay again by its id. Only those columns are read.
     // The guest is joined by a left join: one pass over the month's stays gives both the tiles
     // and the guests that a stay names but that have no live row (which the watch's test needs).
     sql::Select select(ReservationsTable().sqlName());
@@ -149,13 +192,12 @@ Stream<QList<ReservationModel>> ReservationDao::watchPlanningStays(QString hotel
         .column(col(&Reservation::clientId))
         .column(col(&Reservation::checkIn))
         .column(col(&Reservation::checkOut))
-        .column(col(&Reservation::stayStatus))
         .column(col(&Reservation::paymentStatus))
-        .column(col(&Client::name))
-        .column(col(&Client::id));
+        .column(col(&Client::name));
     const sql::Expr shown = dao::hotelReservations(hotelId) && arrivingWithin(from, to) &&
                             col(&Reservation::checkIn).lt(end) && col(&Reservation::checkOut).gt(start);
-    select.where(shown).orderBy(col(&Reservation::checkIn));
+    // No ORDER BY: readTiles puts the rows in the order of their check-in.
+    select.where(shown);
     // Only the stays of the month run it again: a booking of another month is left alone. A
     // guest's new row cannot name a shown stay, unless a stay of the month names that guest but
     // lacks its row (not received yet, or deleted): each run lists those guests.

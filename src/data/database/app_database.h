@@ -68,6 +68,9 @@ const std::array<IndexDefinition, 1> &roomOrderIndexes();
 const std::array<IndexDefinition, 4> &valueLookupIndexes();
 // The index of version 13, created after it: the stays by their length.
 const std::array<IndexDefinition, 1> &stayLengthIndexes();
+// The index of version 15, created after it: a room's stays by arrival with what the planning's
+// tiles show.
+const std::array<IndexDefinition, 1> &planningIndexes();
 
 // One step of the schema's history: it brings a file of version `version - 1` to `version`. It
 // runs on the worker during the opening, inside the transaction that holds every step of that
@@ -132,7 +135,8 @@ public:
     // 12: a stay keeps the time its guest left.
     // 13: the stays indexed by length and counted per hotel and local day.
     // 14: the clients' lookup by id carries their names.
-    static constexpr int schemaVersion = 14;
+    // 15: a room's stays by arrival indexed with what the planning's tiles show.
+    static constexpr int schemaVersion = 15;
     static QString fileName() { return QStringLiteral("quelmo_db.sqlite"); }
 
     AppDatabase(sql::LazyConnection connection, std::vector<SchemaEntity> entities,

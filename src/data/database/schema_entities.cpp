@@ -190,6 +190,20 @@ const std::array<IndexDefinition, 1> &stayLengthIndexes()
     return s_indexes;
 }
 
+const std::array<IndexDefinition, 1> &planningIndexes()
+{
+    static const std::array<IndexDefinition, 1> s_indexes{
+        // A room's stays by arrival with what the planning's tiles show and check of them: the
+        // month's stays and each row's first arrival are read from the index alone, a few
+        // hundred pages, where each stay's row lay on a page of its own.
+        IndexDefinition{QStringLiteral("res_room_tiles"),
+                        QStringLiteral("CREATE INDEX IF NOT EXISTS res_room_tiles ON reservations (room_id, "
+                                       "check_in, check_out, deleted_at, is_cancelled, client_id, "
+                                       "payment_status, id)")},
+    };
+    return s_indexes;
+}
+
 const std::array<IndexDefinition, 4> &valueLookupIndexes()
 {
     static const std::array<IndexDefinition, 4> s_indexes{
@@ -227,6 +241,8 @@ std::vector<SchemaEntity> appSchemaEntities()
     for (const IndexDefinition &index : valueLookupIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     for (const IndexDefinition &index : stayLengthIndexes())
+        entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
+    for (const IndexDefinition &index : planningIndexes())
         entities.push_back({SchemaEntity::Kind::Index, index.name, index.createStatement});
     for (SchemaEntity &entity : takings::entities())
         entities.push_back(std::move(entity));

@@ -252,6 +252,15 @@ void clientNamesById(sql::Connection &c)
     c.executeOnce(QStringLiteral("CREATE INDEX IF NOT EXISTS client_id_live ON clients (id, deleted_at, name)"));
 }
 
+// Version 15: a room's stays by arrival with what the planning's tiles show and check (their
+// days, whether live and uncancelled, the guest, the payment's status, the id), so that the month's stays
+// and each row's first arrival are read from the index alone. No row changes.
+void planningTilesIndexed(sql::Connection &c)
+{
+    for (const IndexDefinition &index : planningIndexes())
+        c.executeOnce(index.createStatement);
+}
+
 } // namespace
 
 void addStepColumns(sql::Connection &connection)
@@ -292,6 +301,7 @@ const std::vector<SchemaStep> &appSchemaSteps()
         {12, QStringLiteral("a stay keeps the time its guest left"), &staysKeepTheirDeparture},
         {13, QStringLiteral("the stays indexed by length and counted per day"), &staysByLengthAndDay},
         {14, QStringLiteral("the clients' names indexed by id"), &clientNamesById},
+        {15, QStringLiteral("the planning's tiles indexed"), &planningTilesIndexed},
     };
     return s_steps;
 }

@@ -23,6 +23,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace quelmo::test {
 
@@ -68,6 +69,19 @@ protected:
     // Runs a job on the database and returns its result.
     template<class F>
     static auto job(F f) { return test::job(std::move(f)); }
+
+    // SQLite's plan of a statement, one line per step.
+    static QStringList plan(const QString &statement)
+    {
+        return job([statement](sql::Connection &c) {
+            QStringList steps;
+            // Unbound: SQLite's plan does not depend on the values.
+            const std::vector<sql::Value> nulls(size_t(statement.count(u'?')));
+            c.forEach(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, nulls,
+                      [&](const sql::Row &row) { steps.append(row[3].toText()); });
+            return steps;
+        });
+    }
 
     static QString seedGroup(const QString &name = QStringLiteral("Groupe Awa"))
     {

@@ -323,3 +323,60 @@ TEST_F(LookupPlansTest, thePlanningsMonthReadsItsGuestsNamesFromTheClientsIndexA
     }
     EXPECT_TRUE(readGuests);
 }
+
+// The month's stays come room by room from the rooms' index of arrivals; SQLite does not sort
+// them (a sorter holding every row of the month cost as much as reading them): the data access
+// orders them by check-in.
+TEST_F(LookupPlansTest, thePlanningsMonthSortsNoneOfItsStaysInSqlite)
+{
+    const QDate march(2031, 3, 1);
+    const QStringList statements = traced([&] {
+        test::firstValue(ReservationDao::watchPlanningStays(m_hotel, march.startOfDay(), std::nullopt,
+                                                            march.startOfDay(), march.addMonths(1).startOfDay()));
+    });
+    bool readStays = false;
+    for (const QString &statement : statements) {
+        if (!statement.startsWith(QLatin1String("SELECT")) || !statement.contains(QLatin1String("\"reservations\"")))
+            continue;
+        readStays = true;
+        const QStringList steps = plan(statement);
+        EXPECT_FALSE(steps.join(u'\n').contains(QLatin1String("TEMP B-TREE")))
+            << steps.join(u'\n').toStdString() << "\n" << statement.toStdString();
+    }
+    EXPECT_TRUE(readStays);
+}
+
+// The month's stays and each row's first arrival are read from one index of a room's stays with
+// what the tiles show: none of the stays' own rows, each on a page of its own in a hotel's file.
+TEST_F(LookupPlansTest, thePlanningsMonthReadsItsStaysFromAnIndexAlone)
+{
+    const QDate march(2031, 3, 1);
+    const QDateTime from = march.startOfDay(), end = march.addMonths(1).startOfDay();
+    struct Case
+    {
+        const char *what;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"the rows", [&] { test::firstValue(ReservationDao::watchPlanningRooms(m_hotel, from, std::nullopt)); }},
+        {"the month's stays",
+         [&] { test::firstValue(ReservationDao::watchPlanningStays(m_hotel, from, std::nullopt, from, end)); }},
+    };
+    static const QRegularExpression staysStep(QStringLiteral(R"re(^(SCAN|SEARCH) "?reservations"?\b)re"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool readStays = false;
+        for (const QString &statement : traced(c.read)) {
+            if (!statement.startsWith(QLatin1String("SELECT")))
+                continue;
+            for (const QString &step : plan(statement)) {
+                if (!staysStep.match(step).hasMatch())
+                    continue;
+                readStays = true;
+                EXPECT_TRUE(step.contains(QLatin1String("USING COVERING INDEX res_room_tiles")))
+                    << step.toStdString() << "\n" << statement.toStdString();
+            }
+        }
+        EXPECT_TRUE(readStays);
+    }
+}

@@ -84,19 +84,6 @@ protected:
         std::lock_guard lock(traced->first);
         return traced->second;
     }
-
-    // SQLite's plan of a statement, one line per step.
-    static QStringList plan(const QString &statement)
-    {
-        return job([statement](sql::Connection &c) {
-            QStringList steps;
-            // Unbound: SQLite's plan does not depend on the values.
-            const std::vector<sql::Value> nulls(size_t(statement.count(u'?')));
-            c.forEach(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, nulls,
-                      [&](const sql::Row &row) { steps.append(row[3].toText()); });
-            return steps;
-        });
-    }
 };
 
 } // namespace

@@ -786,6 +786,9 @@ TEST_F(ReservationDaoTest, thePlanningReadsTheRowsOfThePeriodAndTheStaysOfOneMon
     const QString march = stay(m_room, m_guest, Stay{at(20), at(22)});
     const QString acrossMonths = stay(m_room, m_guest, Stay{at(30), at(2, 12, 4)});
     const QString april = stay(later, m_guest, Stay{at(10, 12, 4), at(12, 12, 4)});
+    // Between the two of the first room: the month's stays come in the order of their check-in,
+    // whatever their rooms' order.
+    const QString marchInLater = stay(later, m_guest, Stay{at(25), at(26)});
     stay(cancelledOnly, m_guest, Stay{at(15), at(16), StayStatus::expected, true});
     stay(m_room, m_guest, Stay{at(2), at(4)}); // before the period
 
@@ -801,7 +804,7 @@ TEST_F(ReservationDaoTest, thePlanningReadsTheRowsOfThePeriodAndTheStaysOfOneMon
         return test::idsOf(test::firstValue(ReservationDao::watchPlanningStays(
             m_hotel, from, std::nullopt, first.startOfDay(), first.addMonths(1).startOfDay())));
     };
-    EXPECT_EQ(stays(3), (QStringList{march, acrossMonths}));
+    EXPECT_EQ(stays(3), (QStringList{march, marchInLater, acrossMonths}));
     EXPECT_EQ(stays(4), (QStringList{acrossMonths, april}));
     EXPECT_TRUE(stays(5).isEmpty());
 

@@ -168,6 +168,9 @@ const std::vector<std::pair<QString, QString>> &expectedIndexes()
         {"client_id_number", "CREATE INDEX IF NOT EXISTS client_id_number ON clients (id_number)"},
         {"user_email", "CREATE INDEX IF NOT EXISTS user_email ON users (email)"},
         {"res_length", "CREATE INDEX IF NOT EXISTS res_length ON reservations ((check_out - check_in))"},
+        // Version 15: a room's stays by arrival with what the planning's tiles show.
+        {"res_room_tiles", "CREATE INDEX IF NOT EXISTS res_room_tiles ON reservations (room_id, check_in, "
+                           "check_out, deleted_at, is_cancelled, client_id, payment_status, id)"},
     };
     return indexes;
 }
@@ -270,9 +273,9 @@ TEST(Schema, entitiesCarryTheStatementsExactly)
     const std::vector<SchemaEntity> entities = appSchemaEntities();
     const auto &tables = expectedTables();
     const auto &indexes = expectedIndexes();
-    ASSERT_EQ(entities.size(), 57u + takings::entities().size() + stayDays::entities().size() +
+    ASSERT_EQ(entities.size(), 58u + takings::entities().size() + stayDays::entities().size() +
                                    expectedNameKeyEntities().size());
-    for (size_t i = 0; i < 57u; ++i) {
+    for (size_t i = 0; i < 58u; ++i) {
         const bool isTable = i < tables.size();
         const auto &[name, statement] = isTable ? tables[i] : indexes[i - tables.size()];
         SCOPED_TRACE(name.toStdString());
@@ -311,7 +314,8 @@ std::map<QString, QString> storedSchema(AppDatabase &database)
 
 // Whether an entity came with a version after `version` (3: the lookups; 5: the takings' indexes;
 // 7: the takings per day; 8: the stays due; 9: the clients' name keys and the zone's offsets;
-// 10: the rooms' number keys; 11: the values writes look up; 13: the stays by length and per day).
+// 10: the rooms' number keys; 11: the values writes look up; 13: the stays by length and per day;
+// 15: the planning's tiles).
 bool isIndexAfter(int version, const QString &name)
 {
     const auto among = [&name](const auto &entities) {
@@ -323,7 +327,8 @@ bool isIndexAfter(int version, const QString &name)
            (version < 8 && among(dueStayIndexes())) ||
            (version < 9 && (name.startsWith(QLatin1String("client_name_")) || name == takings::offsetsTable)) ||
            (version < 10 && (name.startsWith(QLatin1String("room_number_")) || among(roomOrderIndexes()))) ||
-           (version < 11 && among(valueLookupIndexes())) || (version < 13 && (among(stayLengthIndexes()) || among(stayDays::entities())));
+           (version < 11 && among(valueLookupIndexes())) || (version < 13 && (among(stayLengthIndexes()) || among(stayDays::entities()))) ||
+           (version < 15 && among(planningIndexes()));
 }
 
 // An entity's statement before version 14: the clients' lookup by id without their names.
@@ -401,14 +406,14 @@ QStringList rowsOf(sql::Connection &c, const QString &table)
 
 } // namespace
 
-// A file of version 2, 3 or 13 gets what the later steps add, and nothing else: its rows stay, and
-// its schema is then that of a new file. Version 2 lacks the lookups of version 3; both had UNIQUE
-// columns, which version 4 lets go, and their clients indexed by SQLite's ASCII-only NOCASE, which
-// version 6 replaces by the names as read. Version 13 has the clients' lookup by id without their
-// names, which version 14 widens.
+// A file of version 2, 3, 13 or 14 gets what the later steps add, and nothing else: its rows stay,
+// and its schema is then that of a new file. Version 2 lacks the lookups of version 3; both had
+// UNIQUE columns, which version 4 lets go, and their clients indexed by SQLite's ASCII-only NOCASE,
+// which version 6 replaces by the names as read. Version 13 has the clients' lookup by id without
+// their names, which version 14 widens; version 14 lacks the planning's tiles' index.
 TEST(Schema, anOlderFileGetsTheLaterIndexesKeepingItsRows)
 {
-    for (const int from : {2, 3, 13}) {
+    for (const int from : {2, 3, 13, 14}) {
         SCOPED_TRACE(from);
         test::TempDir dir;
         {
@@ -417,7 +422,8 @@ TEST(Schema, anOlderFileGetsTheLaterIndexesKeepingItsRows)
                 if (!isIndexAfter(from, entity.name))
                     file->executeOnce(from < 4 ? beforeVersionFour(entity).replace(QStringLiteral("COLLATE names"),
                                                                                    QStringLiteral("COLLATE NOCASE"))
-                                               : beforeVersionFourteen(entity));
+                                   : from < 14 ? beforeVersionFourteen(entity)
+                                               : entity.createStatement);
             file->execute(QStringLiteral("INSERT INTO \"groups\" (id, name) VALUES ('g1', 'kept')"));
             file->setUserVersion(from);
         }
