@@ -79,12 +79,15 @@ protected:
     void pageArrived(qint64 first, qsizetype rows);
     virtual void readPage(qint64 page) const = 0;
     void countRead() { ++m_pagesRead; }
-    // Once a row of the second half of the last page known shows, the next page is read, so that
-    // it is there by the time the view is scrolled to the end (a page at most beyond those kept;
-    // a first screen reads nothing more).
+    // Once a row of the last page known shows, the next page is read, so that it is there by the
+    // time the view is scrolled to the end: a page read takes about as long as a few screens of
+    // rows take to paint, so a view scrolled without pause never waits for its rows (a page at most
+    // beyond those kept). The first page reads the next from its second half only: a first screen
+    // reads nothing more.
     void readAheadOf(int row) const
     {
-        if (!m_atEnd && m_state == State::rows && row >= m_rowCount - pageRows / 2)
+        const qint64 lead = m_rowCount > pageRows ? pageRows : pageRows / 2;
+        if (!m_atEnd && m_state == State::rows && row >= m_rowCount - lead)
             readPage(m_rowCount / pageRows);
     }
 

@@ -229,8 +229,9 @@ TEST_F(ReservationListTest, rowsArePaintedAndReadAPageAtATime)
     EXPECT_LE(widget->rows().pagesHeld(), RecordsModel::keptPages);
 }
 
-// Once the second half of the rows known shows, the next page is read, before the end of the rows
+// Once the second half of the first page shows, the next page is read, before the end of the rows
 // shows: it is there by the time the table is scrolled to it. A first screen reads nothing more.
+// Beyond the first page, the next is read as soon as a row of the last page known shows.
 TEST_F(ReservationListTest, theNextPageIsReadOnceTheSecondHalfOfThePageShows)
 {
     manyStays(197);
@@ -246,6 +247,12 @@ TEST_F(ReservationListTest, theNextPageIsReadOnceTheSecondHalfOfThePageShows)
     EXPECT_TRUE(test::spinUntil([&] { return widget->rowCount() == 100; })) << widget->rowCount();
     EXPECT_EQ(widget->rows().pagesRead(), 1);
     EXPECT_EQ(widget->rowTexts(50).value(0), QStringLiteral("P-146"));
+
+    // The first rows of the second page: the third is read already.
+    ASSERT_TRUE(test::showRow(view, 55));
+    ASSERT_FALSE(view->viewport()->rect().intersects(view->visualRect(view->model()->index(75, 0))));
+    EXPECT_TRUE(test::spinUntil([&] { return widget->rowCount() == 150; })) << widget->rowCount();
+    EXPECT_EQ(widget->rows().pagesRead(), 2);
 }
 
 // The rows stand one under the other, each as high as the rows' style and as wide as the table,
