@@ -101,9 +101,10 @@ private:
     RecordView *m_view;
 };
 
-// The rows' scroll bar. A move of the slider repaints where the slider was and where it is (the
-// groove between stays as it was painted), not the whole bar and the parents under it; at either
-// end of the range, where the style may show its arrows otherwise, the whole bar is repainted.
+// The rows' scroll bar. A move of the slider, and a change of its length as the rows read in
+// lengthen the range, repaint where the slider was and where it is (the groove between stays as it
+// was painted), not the whole bar and the parents under it; at either end of the range, where the
+// style may show its arrows otherwise, the whole bar is repainted.
 class RowScrollBar final : public QScrollBar
 {
 public:
@@ -116,10 +117,13 @@ protected:
     {
         const QRect was = std::exchange(m_slider, sliderRect());
         const int value = this->value();
-        const bool atEnd = value == minimum() || value == maximum() || m_value == minimum() ||
-                           m_value == maximum();
+        const bool atEnd = value == minimum() || value == maximum() || m_value == m_minimum ||
+                           m_value == m_maximum;
         m_value = value;
-        if (change != SliderValueChange || atEnd || was.isEmpty() || m_slider.isEmpty()) {
+        m_minimum = minimum();
+        m_maximum = maximum();
+        const bool moved = change == SliderValueChange || change == SliderRangeChange;
+        if (!moved || atEnd || was.isEmpty() || m_slider.isEmpty()) {
             QScrollBar::sliderChange(change);
             return;
         }
@@ -150,6 +154,8 @@ private:
 
     QRect m_slider;
     int m_value = 0;
+    int m_minimum = 0;
+    int m_maximum = 0;
 };
 
 } // namespace
