@@ -1,5 +1,7 @@
 #include "ui/common/records_model.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 
 namespace quelmo {
@@ -26,6 +28,15 @@ QStringList RecordsModel::cellTexts(int row) const
     for (const Cell &cell : cells(row))
         texts.append(cell.words().join(QLatin1Char(' ')));
     return texts;
+}
+
+bool RecordsModel::startElsewhere(std::function<void()> job)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (!pool || pool->maxThreadCount() < 1)
+        return false;
+    pool->start(std::move(job));
+    return true;
 }
 
 bool RecordsModel::canFetchMore(const QModelIndex &parent) const

@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace quelmo {
 
@@ -68,6 +70,21 @@ Q_SIGNALS:
     void stateChanged();
 
 protected:
+    // Frees `values` on a thread of the process's pool, or here when it has none. A page of
+    // records is thousands of strings, dates and lists, plain values no other thread holds, whose
+    // freeing the GUI thread need not wait for between two paints of a scrolled list.
+    template<class V>
+    static void freeElsewhere(V values)
+    {
+        if (values.empty())
+            return;
+        auto held = std::make_shared<V>(std::move(values));
+        if (!startElsewhere([held]() mutable { held.reset(); }))
+            held.reset();
+    }
+    // Runs `job` on a thread of the process's pool; false when there is none to run it.
+    static bool startElsewhere(std::function<void()> job);
+
     void setLoading();
     void setError(const QString &text);
     // A new look: `headRows` rows from the top, the whole list when `complete`; the rows known
@@ -235,22 +252,30 @@ private:
         self->m_reading.remove(page);
         self->countRead();
         const qsizetype count = rows.rows.size();
+        std::vector<Page<T>> dropped;
+        if (const auto replaced = self->m_pages.find(page); replaced != self->m_pages.end())
+            dropped.push_back(std::move(replaced->second.page));
         self->m_pages[page] =
             Kept{.page = std::move(rows), .revision = look.revision, .used = ++self->m_clock};
-        self->dropOldest();
+        self->dropOldest(dropped);
         self->pageArrived(page * pageRows, count);
         // Pages past a shortened end show nothing any more.
         const qint64 pastEnd = (self->rowCount() + pageRows - 1) / pageRows;
-        self->m_pages.erase(self->m_pages.lower_bound(std::max<qint64>(pastEnd, 1)), self->m_pages.end());
+        for (auto it = self->m_pages.lower_bound(std::max<qint64>(pastEnd, 1)); it != self->m_pages.end();) {
+            dropped.push_back(std::move(it->second.page));
+            it = self->m_pages.erase(it);
+        }
+        freeElsewhere(std::move(dropped));
     }
 
-    void dropOldest()
+    void dropOldest(std::vector<Page<T>> &dropped)
     {
         while (int(m_pages.size()) + 1 > keptPages) {
             auto oldest = m_pages.begin();
             for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
                 if (it->second.used < oldest->second.used)
                     oldest = it;
+            dropped.push_back(std::move(oldest->second.page));
             m_pages.erase(oldest);
         }
     }

@@ -6,10 +6,12 @@
 #include <QCursor>
 #include <QImage>
 #include <QMouseEvent>
+#include <QMutex>
 #include <QPaintEvent>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -80,6 +82,60 @@ TEST(RecordView, aPageThatArrivesIsAppendedWithoutLayingTheListOutAgain)
     EXPECT_EQ(layouts.count(), 0);
     EXPECT_EQ(bar->value(), scrolled);
     EXPECT_LT(list.rows.indexes, int(2 * pageRows)) << "of " << list.rows.rowCount() << " rows";
+}
+
+// A record that tells on which thread it was freed.
+struct Freed
+{
+    QMutex mutex;
+    QList<QThread *> threads;
+};
+
+struct Probe
+{
+    std::shared_ptr<int> token;
+};
+
+Probe probe(const std::shared_ptr<Freed> &freed)
+{
+    return Probe{std::shared_ptr<int>(new int(0), [freed](int *value) {
+        QMutexLocker locker(&freed->mutex);
+        freed->threads.append(QThread::currentThread());
+        delete value;
+    })};
+}
+
+// The pages a list lets go as it is scrolled on are freed away from the GUI thread, which then
+// only paints.
+TEST(RecordView, thePagesLetGoAreFreedAwayFromTheGuiThread)
+{
+    auto freed = std::make_shared<Freed>();
+    RecordRows<Probe> rows([](const Probe &) { return RowCells{Cell::text({.text = QStringLiteral("row")})}; });
+    Paged<Probe> look;
+    for (int i = 0; i < pageRows; ++i)
+        look.head.rows.append(probe(freed));
+    look.complete = false;
+    look.revision = Paged<Probe>::nextRevision();
+    look.reader = std::make_shared<const Paged<Probe>::Reader>(
+        [freed](PageStart start, qint64 limit) -> QCoro::Task<Page<Probe>> {
+            Page<Probe> page;
+            for (qint64 i = 0; i < limit; ++i)
+                page.rows.append(probe(freed));
+            page.lastKey = {start.offset + limit};
+            co_return page;
+        });
+    rows.show(state::AsyncValue<Paged<Probe>>::data(look));
+    for (int pages = 2; pages <= RecordsModel::keptPages + 3; ++pages) {
+        rows.cells(rows.rowCount() - 1);
+        ASSERT_TRUE(test::spinUntil([&] { return rows.rowCount() == pages * pageRows; })) << rows.rowCount();
+    }
+    EXPECT_LE(rows.pagesHeld(), RecordsModel::keptPages);
+    ASSERT_TRUE(test::spinUntil([&] {
+        QMutexLocker locker(&freed->mutex);
+        return freed->threads.size() >= 3 * pageRows;
+    }));
+    QMutexLocker locker(&freed->mutex);
+    EXPECT_FALSE(freed->threads.contains(QThread::currentThread()));
 }
 
 // Rows of one height stand on a grid of that height, the last page's as the first's.
@@ -220,6 +276,19 @@ TEST(RecordView, aScrollRepaintsOnlyTheSliderPartOfTheBar)
         bar->repaint();
         EXPECT_EQ(shown, shownPixels(bar, bar->rect())) << step;
     }
+
+    // A page read in lengthens the range: the slider shortens and moves up, the groove stays.
+    regions.painted = {};
+    const int maximum = bar->maximum();
+    list.rows.arrive();
+    test::drainEvents();
+    ASSERT_GT(bar->maximum(), maximum);
+    EXPECT_FALSE(regions.painted.isEmpty());
+    EXPECT_LT(regions.painted.boundingRect().height(), bar->height() / 2);
+    const QImage shown = shownPixels(bar, bar->rect());
+    ASSERT_FALSE(shown.isNull());
+    bar->repaint();
+    EXPECT_EQ(shown, shownPixels(bar, bar->rect()));
 }
 
 // Has `parent` paint a plain colour, or a gradient down its `height`, under its children.
