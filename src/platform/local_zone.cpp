@@ -175,6 +175,11 @@ QDate LocalZone::localDate(qint64 secsSinceEpoch)
     return QDate(1970, 1, 1).addDays(localDay(secsSinceEpoch));
 }
 
+QDate LocalZone::localDate(const QDateTime &time)
+{
+    return time.isValid() ? localDate(floorDiv(toMSecsSinceEpoch(time), 1000)) : QDate();
+}
+
 qint64 LocalZone::toMSecsSinceEpoch(const QDateTime &time)
 {
     if (time.timeSpec() != Qt::LocalTime || !time.isValid())

@@ -32,6 +32,9 @@ public:
     static QDateTime toLocal(const QDateTime &time);
     // The local calendar date of that instant.
     static QDate localDate(qint64 secsSinceEpoch);
+    // The local calendar date of a date-time's instant, as toLocal(time).date() gives it, without
+    // making the local date-time; an invalid date-time gives an invalid date.
+    static QDate localDate(const QDateTime &time);
     // The local calendar date of that instant as days since 1970-01-01.
     static qint64 localDay(qint64 secsSinceEpoch);
 

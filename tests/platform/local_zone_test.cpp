@@ -49,6 +49,11 @@ TEST(LocalZone, convertsAsTheSystemsLocalTimeDoesInEveryKindOfZone)
             EXPECT_EQ(LocalZone::offsetAt(secs), system.offsetFromUtc());
             EXPECT_EQ(LocalZone::localDate(secs), system.date());
             EXPECT_EQ(LocalZone::localDay(secs), QDate(1970, 1, 1).daysTo(system.date()));
+            // A date-time's local date, at the instant and a millisecond before it.
+            for (const qint64 msecs : {secs * 1000, secs * 1000 - 1})
+                EXPECT_EQ(LocalZone::localDate(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC)),
+                          QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime).date());
+            EXPECT_EQ(LocalZone::localDate(system), system.date());
             EXPECT_NE(kept.timeSpec(), Qt::UTC) << "a local date-time, even at an offset of 0";
             EXPECT_EQ(LocalZone::toLocal(QDateTime::fromSecsSinceEpoch(secs, Qt::UTC)), kept);
             const QDateTime batch = times.fromSecsSinceEpoch(secs);
@@ -58,6 +63,7 @@ TEST(LocalZone, convertsAsTheSystemsLocalTimeDoesInEveryKindOfZone)
         }
     }
     EXPECT_FALSE(LocalZone::toLocal(QDateTime()).isValid());
+    EXPECT_FALSE(LocalZone::localDate(QDateTime()).isValid());
 }
 
 // Read once: a change of the system's zone shows after reload() (or, in the application, at the

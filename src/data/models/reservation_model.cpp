@@ -22,7 +22,7 @@ QString monthAndDay(const std::optional<QDateTime> &time, const AppLocalizations
     if (!time)
         return {};
     const QLocale locale = localizations.locale();
-    const QDate date = LocalZone::toLocal(*time).date();
+    const QDate date = LocalZone::localDate(*time);
     return locale.toString(date,
                            localizations.isFrench() ? QStringLiteral("d MMM") : QStringLiteral("MMM d"));
 }
@@ -62,7 +62,7 @@ std::optional<qint64> ReservationModel::getNights() const
         return std::nullopt;
     // Calendar days, not elapsed 24-hour periods: an evening arrival and a morning departure make
     // a night, and a day of 23 or 25 hours still counts as one.
-    return LocalZone::toLocal(*checkIn).date().daysTo(LocalZone::toLocal(*checkOut).date());
+    return LocalZone::localDate(*checkIn).daysTo(LocalZone::localDate(*checkOut));
 }
 
 double ReservationModel::totalHT() const

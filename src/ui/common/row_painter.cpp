@@ -216,16 +216,14 @@ LaidText shapeText(const TextKey &key)
         auto [all, read] = shapeAloneWithin(text, font, width);
         if (all.width <= width && !text.back().isSpace()) {
             laid.lines.append(std::move(all));
-        } else if (read) {
-            laid.cut = *read != text;
-            QString shown = *read;
-            laid.lines.append(laid.cut ? shapeElided(shown, text, metrics, font, width, &shown) : std::move(all));
-            laid.cut = shown != text;
-        } else {
-            const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
-            laid.cut = shown != text;
-            laid.lines.append(laid.cut ? shapeAlone(shown, font) : std::move(all));
+            return laid;
         }
+        QString shown = read ? *read : metrics.elidedText(text, Qt::ElideRight, width);
+        if (shown == text)
+            laid.lines.append(std::move(all));
+        else
+            laid.lines.append(read ? shapeElided(*read, text, metrics, font, width, &shown) : shapeAlone(shown, font));
+        laid.cut = shown != text;
         return laid;
     }
     // Lines break between words only: a word is never split.

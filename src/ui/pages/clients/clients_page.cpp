@@ -48,8 +48,7 @@ QString lastStayText(const std::optional<QDateTime> &lastStay)
 {
     if (!lastStay || !lastStay->isValid())
         return QString();
-    const qint64 msecs = LocalZone::toMSecsSinceEpoch(*lastStay);
-    const QDate day = LocalZone::localDate(msecs >= 0 ? msecs / 1000 : -((999 - msecs) / 1000));
+    const QDate day = LocalZone::localDate(*lastStay);
     const int year = day.year();
     if (year < 1000 || year > 9999)
         return day.toString(QStringLiteral("dd/MM/yyyy"));
