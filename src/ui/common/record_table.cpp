@@ -717,7 +717,7 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
         rowPainter.translate(-part.topLeft());
         rowPainter.setClipRegion(clip);
         fillBackdrop(rowPainter, clip, m_backdrop, m_backdropColor);
-        layoutRow(&rowPainter, rect, cells[i], m_style, font, m_hover);
+        layoutRow(&rowPainter, rect, cells[i], m_style, font, m_hover, m_backdropColor);
         if (m_style.separators && row + 1 < total)
             paintSeparator(rowPainter, rect, m_style);
     });
