@@ -147,8 +147,7 @@ void RoomAvailabilityCard::rebind()
 {
     delete m_watches;
     m_watches = new QObject(this);
-    // Today at noon to tomorrow at noon, by the calendar (a daylight-saving change does not move it).
-    m_today = Period{.from = today(), .to = today(36)};
+    m_today = roomsTonight();
     const state::Container &container = appContainer();
     // The counts alone, by SQL: no room is read into memory for a number.
     container.watch(roomCountsProvider(m_today), m_watches, [this] {

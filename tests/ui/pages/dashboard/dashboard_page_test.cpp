@@ -1,6 +1,8 @@
 #include "ui/common/dashboard_card.h"
 #include "ui/pages/dashboard/dashboard_page.h"
+#include "ui/pages/dashboard/occupancy_rate_card.h"
 #include "ui/pages/dashboard/reservation_cards.h"
+#include "ui/pages/dashboard/room_availability_card.h"
 #include "ui/pages/dashboard/summary_card.h"
 #include "ui/pages/reception/reservation_list.h"
 #include "state/app_router.h"
@@ -10,6 +12,9 @@
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
+#include <mutex>
 
 namespace quelmo::test {
 namespace {
@@ -71,6 +76,31 @@ TEST_F(DashboardPageTest, AfterMidnightTheCardsFollowTheNewDay)
     DayClock::instance().check();
     settle([&] { return arrivals() == u"01"_qs && page->arrivalsCard()->rowTexts().size() == 1; });
     EXPECT_EQ(page->summaryCard()->dateText(), u"Thursday, 02 July 2026"_qs);
+}
+
+// The room figures of the page (the summary's free rooms, the occupancy chart's scale, the
+// availability card) are counts, read by SQL in one shared query: no list of rooms is read for
+// them (a stay's or a task's row brings its room along, which is another matter).
+TEST_F(DashboardPageTest, TheOpeningCountsTheRoomsWithoutReadingOne)
+{
+    stay(room(QStringLiteral("101")), client(QStringLiteral("CNI-1")), at(6, 30, 12), at(7, 3, 12));
+    room(QStringLiteral("102"));
+    auto traced = std::make_shared<std::pair<std::mutex, QStringList>>();
+    job([traced](sql::Connection &c) {
+        c.setTrace([traced](const QString &statement) {
+            const std::lock_guard lock(traced->first);
+            traced->second.append(statement);
+        });
+    });
+    auto *page = show(new DashboardPage, QSize(1200, 700));
+    settle([page] {
+        return page->summaryCard()->tiles().at(3)->valueText() == u"01"_qs &&
+               page->roomAvailabilityCard()->totalText() == u"2"_qs && page->occupancyRateCard()->top() == 2;
+    });
+    job([](sql::Connection &c) { c.setTrace({}); });
+    const std::lock_guard lock(traced->first);
+    for (const QString &statement : traced->second)
+        EXPECT_FALSE(statement.startsWith(u"SELECT \"rooms\".\"id\" AS"_qs)) << qPrintable(statement);
 }
 
 } // namespace
