@@ -142,7 +142,8 @@ void TodayStaysCard::rebind()
     m_watches = new QObject(this);
     m_filter = m_kind == Kind::arrivals ? ReservationFilter{.checkin = today()}
                                         : ReservationFilter{.checkout = today()};
-    appContainer().watch(reservationsProvider(m_filter), m_watches, [this] { refresh(); });
+    // The day's stays as the rows show them: no payment or booked extra is read for them.
+    appContainer().watch(dayStaysProvider(m_filter), m_watches, [this] { refresh(); });
     refresh();
 }
 
@@ -163,7 +164,7 @@ QList<QStringList> TodayStaysCard::rowTexts() const
 void TodayStaysCard::refresh()
 {
     const state::AsyncValue<QList<ReservationModel>> value =
-        appContainer().read(reservationsProvider(m_filter));
+        appContainer().read(dayStaysProvider(m_filter));
     m_section->show(value, [&](const QList<ReservationModel> &list) {
         m_stays->show(value);
         m_empty->setVisible(list.isEmpty());

@@ -45,13 +45,13 @@ std::optional<QString> failureOf(const state::AsyncValue<T> &value)
     return exToString(AppLocalizations::of(), value.error());
 }
 
-// A count as text; absent while there is none.
-std::optional<QString> countOf(const state::AsyncValue<qint64> &value)
+// The stays of a list as text; absent while there is no list.
+std::optional<QString> countOf(const state::AsyncValue<QList<ReservationModel>> &value)
 {
-    const qint64 *count = value.valueOrNull();
-    if (!count || value.hasError())
+    const QList<ReservationModel> *list = value.valueOrNull();
+    if (!list || value.hasError())
         return std::nullopt;
-    return QString::number(*count);
+    return QString::number(list->size());
 }
 
 // One of the counts of roomCountsProvider as text; absent while there are none.
@@ -124,8 +124,9 @@ void SummaryCard::rebind()
     const auto onChange = [this] { refresh(); };
     container.watch(totalRevenusProvider(m_takings), m_watches, onChange);
     container.watch(revenueTotalProvider(m_takings), m_watches, onChange);
-    container.watch(reservationCountProvider(arrivalsToday()), m_watches, onChange);
-    container.watch(reservationCountProvider(departuresToday()), m_watches, onChange);
+    // Today's arrivals and departures are counted on the lists the day's cards show, read once.
+    container.watch(dayStaysProvider(arrivalsToday()), m_watches, onChange);
+    container.watch(dayStaysProvider(departuresToday()), m_watches, onChange);
     container.watch(roomCountsProvider(m_rooms), m_watches, onChange);
     refresh();
 }
@@ -135,8 +136,8 @@ QList<CardData> SummaryCard::cards() const
     const AppLocalizations &loc = AppLocalizations::of();
     const state::Container &container = appContainer();
     const double takings = container.read(totalRevenusProvider(m_takings));
-    const auto arrivals = container.read(reservationCountProvider(arrivalsToday()));
-    const auto departures = container.read(reservationCountProvider(departuresToday()));
+    const auto arrivals = container.read(dayStaysProvider(arrivalsToday()));
+    const auto departures = container.read(dayStaysProvider(departuresToday()));
     const auto rooms = container.read(roomCountsProvider(m_rooms));
     return {
         CardData{.icon = QStringLiteral("daily_revenue.png"),

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -78,13 +79,15 @@ TEST_F(DashboardPageTest, AfterMidnightTheCardsFollowTheNewDay)
     EXPECT_EQ(page->summaryCard()->dateText(), u"Thursday, 02 July 2026"_qs);
 }
 
-// The room figures of the page (the summary's free rooms, the occupancy chart's scale, the
-// availability card) are counts, read by SQL in one shared query: no list of rooms is read for
-// them (a stay's or a task's row brings its room along, which is another matter).
-TEST_F(DashboardPageTest, TheOpeningCountsTheRoomsWithoutReadingOne)
+// Each figure of the page is read once, and only as far as it shows: the room figures (the
+// summary's free rooms, the occupancy chart's scale, the availability card) are counts of one
+// shared query, no list of rooms is read for them; today's arrivals and departures are counted on
+// the day's lists, which read no payment or booked extra (only the list of the latest stays shows
+// those).
+TEST_F(DashboardPageTest, TheOpeningReadsEachFigureOnceAndNoMoreThanItShows)
 {
     stay(room(QStringLiteral("101")), client(QStringLiteral("CNI-1")), at(6, 30, 12), at(7, 3, 12));
-    room(QStringLiteral("102"));
+    stay(room(QStringLiteral("102")), client(QStringLiteral("CNI-2")), at(7, 1, 12), at(7, 4, 12));
     auto traced = std::make_shared<std::pair<std::mutex, QStringList>>();
     job([traced](sql::Connection &c) {
         c.setTrace([traced](const QString &statement) {
@@ -94,13 +97,26 @@ TEST_F(DashboardPageTest, TheOpeningCountsTheRoomsWithoutReadingOne)
     });
     auto *page = show(new DashboardPage, QSize(1200, 700));
     settle([page] {
-        return page->summaryCard()->tiles().at(3)->valueText() == u"01"_qs &&
-               page->roomAvailabilityCard()->totalText() == u"2"_qs && page->occupancyRateCard()->top() == 2;
+        const QList<DashboardCard *> tiles = page->summaryCard()->tiles();
+        return tiles.at(1)->valueText() == u"01"_qs && tiles.at(3)->valueText() == u"00"_qs &&
+               page->roomAvailabilityCard()->totalText() == u"2"_qs && page->occupancyRateCard()->top() == 2 &&
+               page->arrivalsCard()->rowTexts().size() == 1;
     });
     job([](sql::Connection &c) { c.setTrace({}); });
     const std::lock_guard lock(traced->first);
-    for (const QString &statement : traced->second)
-        EXPECT_FALSE(statement.startsWith(u"SELECT \"rooms\".\"id\" AS"_qs)) << qPrintable(statement);
+    const std::pair<const char *, int> cases[] = {
+        {R"(SELECT "rooms"."id" AS)", 0},
+        {R"(SELECT COUNT(*) FROM "reservations")", 0},
+        {R"(SELECT "ids"."key", "payments"."id")", 1},
+        {R"(SELECT "ids"."key", "extras"."id")", 1},
+    };
+    for (const auto &[start, times] : cases) {
+        const QString prefix = QString::fromLatin1(start);
+        EXPECT_EQ(std::count_if(traced->second.cbegin(), traced->second.cend(),
+                                [&](const QString &statement) { return statement.startsWith(prefix); }),
+                  times)
+            << start;
+    }
 }
 
 } // namespace
