@@ -5,6 +5,7 @@
 #include "ui/common/loading.h"
 #include "ui/common/select_button.h"
 #include "ui/common/text_style.h"
+#include "ui/common/wrapped_label.h"
 #include "base/ui_data.h"
 #include "base/l10n/app_localizations.h"
 #include "base/ex_to_string.h"
@@ -126,11 +127,10 @@ QChartView *ChartCard::addChartView()
 WatchedSection::WatchedSection(QWidget *content, QWidget *parent)
     : QStackedWidget(parent)
     , m_loading(customLoading())
-    , m_error(new QLabel)
+    , m_error(new WrappedLabel)
     , m_content(content)
 {
     m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setObjectName(QStringLiteral("sectionError"));
     setTextStyle(m_error, {.color = UIData::colors().danger, .size = UIData::sizes().small});

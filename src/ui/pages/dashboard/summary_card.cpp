@@ -3,6 +3,7 @@
 #include "ui/common/asset_images.h"
 #include "ui/common/dashboard_card.h"
 #include "ui/common/text_style.h"
+#include "ui/common/wrapped_label.h"
 #include "ui/pages/dashboard/dashboard_series.h"
 #include "state/providers/app_container.h"
 #include "state/providers/payment_provider.h"
@@ -100,10 +101,9 @@ SummaryCard::SummaryCard(QWidget *parent)
     }
     column->addLayout(tiles);
     // What a tile showing a dash means: its figure could not be read, and why.
-    m_problem = new QLabel;
+    m_problem = new WrappedLabel;
     m_problem->setObjectName(QStringLiteral("summaryProblem"));
     m_problem->setTextFormat(Qt::PlainText);
-    m_problem->setWordWrap(true);
     setTextStyle(m_problem, {.color = Qt::white, .size = UIData::sizes().small});
     m_problem->hide();
     column->addSpacing(5);
