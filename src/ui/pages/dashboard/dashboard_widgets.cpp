@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QGraphicsScene>
 #include <QVBoxLayout>
 
 namespace quelmo {
@@ -230,6 +232,43 @@ QColor chartAxisColor()
     return UIData::colors().grey;
 }
 
+namespace {
+
+// A chart view that takes its scene back one turn of the event loop after it first shows. A
+// QGraphicsView makes its whole window paint at once whenever its scene has processed changes: a
+// chart filled while its page is built would have the window paint the page there and then,
+// before the figures the page has asked for arrive, and paint it all again when they do. Without
+// its scene until then, the view leaves the window to paint when the figures have come.
+class SceneOnShowChartView final : public QChartView
+{
+public:
+    SceneOnShowChartView(QChart *chart, QWidget *parent)
+        : QChartView(chart, parent)
+        , m_scene(scene())
+    {
+        setScene(nullptr);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QChartView::showEvent(event);
+        if (m_scene && !scene())
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_scene && !scene())
+                        setScene(m_scene);
+                },
+                Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<QGraphicsScene> m_scene;
+};
+
+} // namespace
+
 QChartView *dashboardChartView(QChart *chart, QWidget *parent)
 {
     chart->legend()->hide();
@@ -240,7 +279,7 @@ QChartView *dashboardChartView(QChart *chart, QWidget *parent)
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setBackgroundRoundness(0);
     chart->setAnimationOptions(QChart::NoAnimation);
-    auto *view = new QChartView(chart, parent);
+    auto *view = new SceneOnShowChartView(chart, parent);
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);
     view->setStyleSheet(QStringLiteral("background: transparent"));
