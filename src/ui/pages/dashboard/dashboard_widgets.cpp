@@ -304,7 +304,16 @@ QCategoryAxis *valueLabelsAxis(QChart *chart, Qt::Alignment alignment)
 void setAxisLabels(QCategoryAxis *axis, const QStringList &labels, const QList<double> &positions, double min,
                    double max)
 {
-    for (const QString &label : axis->categoriesLabels())
+    // The same labels at the same places over the same range change nothing: each label removed
+    // and appended again would have the chart measure its axes and lay them out anew.
+    const QStringList current = axis->categoriesLabels();
+    const qsizetype count = std::min(labels.size(), positions.size());
+    bool same = axis->min() == min && axis->max() == max && axis->startValue() == min && current.size() == count;
+    for (qsizetype i = 0; same && i < count; ++i)
+        same = current.at(i) == labels.at(i) && axis->endValue(current.at(i)) == positions.at(i);
+    if (same)
+        return;
+    for (const QString &label : current)
         axis->remove(label);
     axis->setRange(min, max);
     axis->setStartValue(min);

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -449,6 +450,27 @@ TEST_F(DashboardCardsTest, AChartFilledBeforeItShowsLetsTheWaitingEventsComeBefo
     ASSERT_FALSE(seen.empty());
     EXPECT_STREQ(seen.front(), "waiting event");
     EXPECT_NE(std::find(seen.cbegin(), seen.cend(), std::string_view("page painted")), seen.cend());
+}
+
+// A chart refreshed with figures that give the same scale keeps its axis as it is: removing and
+// appending the same labels would have the chart lay its axes out again for nothing.
+TEST_F(DashboardCardsTest, TheSameAxisLabelsSetAgainChangeNothing)
+{
+    QChart chart;
+    QCategoryAxis *axis = valueLabelsAxis(&chart, Qt::AlignLeft);
+    const QStringList labels{u"0"_qs, u"5"_qs, u"10"_qs};
+    const QList<double> positions{0, 5, 10};
+    setAxisLabels(axis, labels, positions, 0, 11);
+    QSignalSpy changed(axis, &QCategoryAxis::categoriesChanged);
+    setAxisLabels(axis, labels, positions, 0, 11);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(axis->categoriesLabels(), labels);
+
+    // Another scale is drawn anew.
+    setAxisLabels(axis, {u"0"_qs, u"10"_qs, u"20"_qs}, {0, 10, 20}, 0, 22);
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_EQ(axis->categoriesLabels(), (QStringList{u"0"_qs, u"10"_qs, u"20"_qs}));
+    EXPECT_EQ(axis->max(), 22);
 }
 
 } // namespace
