@@ -216,8 +216,10 @@ bool step(QMainWindow &window, const char *what, const std::function<void()> &ac
     if (part)
         part->timer = nullptr;
     std::fflush(stdout);
-    // The run ends after the step asked for, as after a step that did not finish, but not failed.
-    if (finished && !s_until.isEmpty() && s_until == QLatin1String(what)) {
+    // The run ends after the step asked for, as after a step that did not finish, but not failed; a
+    // step's later part ("/home") ends it too, as that part ends with its step.
+    if (finished && !s_until.isEmpty() &&
+        (s_until == QLatin1String(what) || (partName && s_until == QLatin1String(partName)))) {
         std::printf("stopped after \"%s\" (--until)\n", what);
         s_stopped = true;
         return false;

@@ -3,6 +3,7 @@
 #include "data/local_storage/storage_service.h"
 #include "base/log_service.h"
 #include "state/providers/auth_provider.h"
+#include "state/providers/hotel_provider.h"
 #include "platform/state/state.h"
 
 #include <QCoreApplication>
@@ -85,6 +86,13 @@ QCoro::Task<QString> firstLocation(const state::Container &container)
         signedIn = user.has_value();
     } catch (...) {
         // A signed-in state that cannot be established is no signed-in user.
+    }
+    if (signedIn) {
+        // The dashboard that opens then finds the user's hotel known, as after a sign-in.
+        try {
+            co_await container.future(hotelProvider);
+        } catch (...) {
+        }
     }
     bool remembered = false;
     try {

@@ -2,6 +2,7 @@
 
 #include "state/services/auth_service.h"
 #include "state/providers/auth_provider.h"
+#include "state/providers/hotel_provider.h"
 
 #include "support/app_fixture.h"
 
@@ -109,6 +110,16 @@ TEST_F(FirstLocationTest, onlyAnAcceptedStoredUserOpensTheDashboard)
     // After a sign-out only the remembered profile is left.
     await(StorageService::clearStorage());
     EXPECT_EQ(first(), QStringLiteral("/login_profile"));
+}
+
+TEST_F(FirstLocationTest, theDashboardOpensWithTheUsersHotelKnown)
+{
+    seedHotel({.hotelId = QStringLiteral("h1")});
+    const UserModel awa = user(QStringLiteral("u1"), QStringLiteral("awa@hotel.test"));
+    await(StorageService::saveUser(awa, await(AuthService::signLocalToken(awa)), true));
+    state::Container container;
+    ASSERT_EQ(await(firstLocation(container)), QStringLiteral("/home"));
+    EXPECT_EQ(container.read(currentHotelIdProvider), std::optional(QStringLiteral("h1")));
 }
 
 } // namespace

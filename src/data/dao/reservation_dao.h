@@ -118,6 +118,11 @@ public:
     // each read with the same three queries however long the list is.
     static Stream<QList<ReservationModel>> watchByHotelId(std::optional<ReservationFilter> filter,
                                                           QString hotelId);
+    // The same reservations as watchByHotelId with their client, room and type but without their
+    // payments and booked extras, which what shows a day's arrivals or departures does not show:
+    // run again only for that day's stays, their guests, the rooms and the types. A filter
+    // without a day is run again after every write to those four tables.
+    static Stream<QList<ReservationModel>> watchDayStays(ReservationFilter filter, QString hotelId);
     // The same reservations as watchByHotelId, as a list read page by page (Paged), the latest
     // made first: the reception's list and the dashboard's. A new first page after every write to
     // those tables, read with the same three statements; `limit`, when set, caps the list.

@@ -195,8 +195,10 @@ using reservationReads::readReservation;
 
 namespace {
 
+// With `withRelated`, each reservation's payments and booked extras too.
 Stream<QList<ReservationModel>> watchList(const std::optional<ReservationFilter> &filter,
-                                          const QString &hotelId, sql::WatchHandle *handle)
+                                          const QString &hotelId, sql::WatchHandle *handle,
+                                          bool withRelated = true)
 {
     sql::Select select = joinedReservations(true);
     select.where(hotelReservations(hotelId, filter));
@@ -207,27 +209,31 @@ Stream<QList<ReservationModel>> watchList(const std::optional<ReservationFilter>
 
     // One watched job: the joined reservations, then their payments and extras in two more
     // statements, all read and assembled on the worker.
-    RelatedReads related;
-    const QStringList tables = select.tables() + related.tables();
+    std::optional<RelatedReads> related;
+    if (withRelated)
+        related.emplace();
+    const QStringList tables = select.tables() + (related ? related->tables() : QStringList());
     dao::ShownStays shown;
-    std::optional<sql::WatchScope> scope = dao::dayScope(filter, shown, true);
+    std::optional<sql::WatchScope> scope = dao::dayScope(filter, shown, withRelated);
     if (!scope) {
         return db().watch(
             sql::WatchScope(tables),
             [statement = select.build(), related = std::move(related)](sql::Connection &c) {
                 QList<ReservationModel> reservations = readReservations(c, statement, true);
-                related.attach(c, reservations);
+                if (related)
+                    related->attach(c, reservations);
                 return reservations;
             },
             handle);
     }
-    // A day's list: run again only for its day's stays, their payments and extras.
+    // A day's list: run again only for its day's stays (their payments and extras when read).
     return db().watch(
         std::move(*scope),
         [statement = select.build(), related = std::move(related), shown,
          missing = dao::missingGuests(hotelId, *filter)](sql::Connection &c) {
             QList<ReservationModel> reservations = readReservations(c, statement, true);
-            related.attach(c, reservations);
+            if (related)
+                related->attach(c, reservations);
             QSet<QString> ids;
             for (const ReservationModel &r : std::as_const(reservations))
                 ids.insert(r.id.value_or(QString()));
@@ -248,6 +254,14 @@ Stream<QList<ReservationModel>> ReservationDao::watchByHotelId(std::optional<Res
     static dao::SharedWatches<Key, QList<ReservationModel>> live;
     return live.get(Key(filter, hotelId),
                     [&](sql::WatchHandle *handle) { return watchList(filter, hotelId, handle); });
+}
+
+Stream<QList<ReservationModel>> ReservationDao::watchDayStays(ReservationFilter filter, QString hotelId)
+{
+    using Key = std::pair<ReservationFilter, QString>;
+    static dao::SharedWatches<Key, QList<ReservationModel>> live;
+    return live.get(Key(filter, hotelId),
+                    [&](sql::WatchHandle *handle) { return watchList(filter, hotelId, handle, false); });
 }
 
 Stream<Paged<ReservationModel>> ReservationDao::watchPages(std::optional<ReservationFilter> filter,

@@ -6,6 +6,7 @@
 #include "data/database/tables/user_table.h"
 #include "data/local_storage/storage_service.h"
 #include "state/services/auth_service.h"
+#include "state/providers/hotel_provider.h"
 #include "state/providers/nav_provider.h"
 #include "state/app_connectivity.h"
 #include "state/http.h"
@@ -149,9 +150,12 @@ QCoro::Task<UserModel> AuthNotifier::login(QString email, QString password, Logi
         failure = std::current_exception();
     }
     if (signedIn) {
-        // The screens that follow the sign-in read the new user at once.
+        // The screens that follow the sign-in read the new user at once, and the user's hotel:
+        // every hotel-scoped figure of the first page then sends its query as the page is built,
+        // where it would otherwise wait for the hotel's row, read after the page was built.
         try {
             co_await ref().future(authUserProvider);
+            co_await ref().future(hotelProvider);
         } catch (...) {
         }
         ref().update(signInCountProvider, [](int count) { return count + 1; });

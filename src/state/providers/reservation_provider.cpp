@@ -92,6 +92,15 @@ const state::StreamProviderFamily<QList<qint64>, Period> nightsPerMonthProvider(
 const state::NotifierProviderFamily<ReservationNotifier, std::optional<ReservationFilter>>
     reservationsProvider(state::AutoDispose);
 
+const state::StreamProviderFamily<QList<ReservationModel>, ReservationFilter> dayStaysProvider(
+    [](state::Ref &ref, const ReservationFilter &filter) {
+        const std::optional<QString> hotelId = ref.watch(currentHotelIdProvider);
+        if (!hotelId)
+            return Stream<QList<ReservationModel>>::fromValue({});
+        return ReservationDao::watchDayStays(filter, *hotelId);
+    },
+    state::AutoDispose);
+
 const state::StreamProviderFamily<qint64, std::optional<ReservationFilter>> reservationCountProvider(
     [](state::Ref &ref, const std::optional<ReservationFilter> &filter) {
         const std::optional<QString> hotelId = ref.watch(currentHotelIdProvider);

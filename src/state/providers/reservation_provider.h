@@ -59,6 +59,12 @@ private:
 extern const state::NotifierProviderFamily<ReservationNotifier, std::optional<ReservationFilter>>
     reservationsProvider;
 
+// The reservations of reservationsProvider for a day's filter (arriving or leaving that day), with
+// client, room and type but without payments or booked extras (ReservationDao::watchDayStays):
+// what today's arrivals and departures show, and their counts. One empty list without a hotel.
+// Auto-disposing.
+extern const state::StreamProviderFamily<QList<ReservationModel>, ReservationFilter> dayStaysProvider;
+
 // How many reservations reservationsProvider lists for the filter, counted by SQL without reading
 // them; follows every write to their tables. 0 without a hotel (the list is empty then).
 // Auto-disposing.

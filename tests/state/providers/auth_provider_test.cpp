@@ -1,5 +1,7 @@
 #include "state/providers/auth_provider.h"
 
+#include "state/providers/hotel_provider.h"
+
 #include "state/services/auth_service.h"
 #include "base/log_service.h"
 #include "base/l10n/app_localizations.h"
@@ -252,6 +254,17 @@ TEST_F(AuthNotifierTest, anOfflineUserWithoutAHashHasItsOwnError)
     insertLocalUser(QStringLiteral("u9"), binetaEmail, QString());
     EXPECT_THROW(login(binetaEmail, password), NoLocalPasswordError);
     EXPECT_FALSE(StorageService::getUser());
+}
+
+// The page opened after the sign-in is built at once: its hotel-scoped figures must find the hotel
+// known then, not wait for its row to be read after the page.
+TEST_F(AuthNotifierTest, theUsersHotelIsKnownWhenTheSignInReturns)
+{
+    connectivity.setOnline(false);
+    seedHotel({.hotelId = QStringLiteral("h1")});
+    insertLocalUser(QStringLiteral("local-awa"), awaEmail, crypto::bcryptHash(password, 4));
+    login(awaEmail, password);
+    EXPECT_EQ(container->read(currentHotelIdProvider), std::optional(QStringLiteral("h1")));
 }
 
 TEST_F(AuthNotifierTest, theConnectivityIsReadAtEachSignIn)

@@ -10,6 +10,7 @@
 #include "ui/common/select_button.h"
 #include "ui/common/stats_card.h"
 #include "ui/common/text_style.h"
+#include "ui/common/wrapped_label.h"
 #include "components_fixture.h"
 #include "support/async_test.h"
 #include "base/ui_data.h"
@@ -436,6 +437,41 @@ TEST_F(DisplayTest, linesLabel_answersAsAFreshLabelAfterEachChange)
         EXPECT_EQ(kept.heightForWidth(c.width), fresh.heightForWidth(c.width))
             << c.width << " " << c.pixelSize;
         EXPECT_EQ(kept.lines(c.width), fresh.lines(c.width)) << c.width << " " << c.pixelSize;
+    }
+}
+
+// A wrapped label that keeps its heights gives, after each change, the height a fresh QLabel of
+// the same text, font, indent and style gives at every width, asked in any order.
+TEST_F(DisplayTest, wrappedLabel_keptHeightsFollowEveryChange)
+{
+    const QString sentence = QStringLiteral("Synchronisation is paused: the server asks you to sign in again");
+    WrappedLabel kept;
+    const auto fresh = [&kept](int width) {
+        QLabel label(kept.text());
+        label.setWordWrap(true);
+        label.setFont(kept.font());
+        label.setIndent(kept.indent());
+        label.setStyleSheet(kept.styleSheet());
+        return label.heightForWidth(width);
+    };
+    const std::function<void()> changes[] = {
+        [&] { kept.setText(sentence); },
+        [&] { kept.setText(QStringLiteral("Total number of rooms")); },
+        [&] {
+            QFont font = kept.font();
+            font.setPixelSize(22);
+            kept.setFont(font);
+        },
+        [&] { kept.setIndent(30); },
+        [&] { kept.setStyleSheet(QStringLiteral("QLabel { padding: 0 40px; font-size: 9px; }")); },
+        [&] { kept.setText(sentence); },
+    };
+    int step = 0;
+    for (const auto &change : changes) {
+        change();
+        for (const int width : {60, 140, 60, 400, 140, 61, 400})
+            EXPECT_EQ(kept.heightForWidth(width), fresh(width)) << "change " << step << ", width " << width;
+        ++step;
     }
 }
 

@@ -5,6 +5,11 @@
 
 namespace quelmo {
 
+Period roomsTonight()
+{
+    return Period{.from = today(), .to = today(36)};
+}
+
 QList<QPointF> revenuePoints(const QList<RevenueEntry> &entries, ChartView view)
 {
     QList<QPointF> points;

@@ -2,6 +2,7 @@
 
 #include "state/providers/payment_provider.h"
 #include "state/providers/reservation_provider.h"
+#include "base/helpers.h"
 
 #include <QList>
 #include <QPointF>
@@ -15,6 +16,11 @@ namespace quelmo {
 // The two views of the dashboard's charts: the days of the current week, or the months of the
 // current year.
 enum class ChartView { week, month };
+
+// Tonight as the dashboard's room figures count it: today at noon to tomorrow at noon, by the
+// calendar (a daylight-saving change does not move it). The cards that count rooms share this
+// period, and with it one query of roomCountsProvider.
+Period roomsTonight();
 
 // One point per revenue entry, in the entries' order: x is the weekday minus 1 (Monday 0) in the
 // week view, the month minus 1 (January 0) in the month view; y is the amount.

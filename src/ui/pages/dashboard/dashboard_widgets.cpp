@@ -5,6 +5,7 @@
 #include "ui/common/loading.h"
 #include "ui/common/select_button.h"
 #include "ui/common/text_style.h"
+#include "ui/common/wrapped_label.h"
 #include "base/ui_data.h"
 #include "base/l10n/app_localizations.h"
 #include "base/ex_to_string.h"
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QGraphicsScene>
 #include <QVBoxLayout>
 
 namespace quelmo {
@@ -126,11 +129,10 @@ QChartView *ChartCard::addChartView()
 WatchedSection::WatchedSection(QWidget *content, QWidget *parent)
     : QStackedWidget(parent)
     , m_loading(customLoading())
-    , m_error(new QLabel)
+    , m_error(new WrappedLabel)
     , m_content(content)
 {
     m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setObjectName(QStringLiteral("sectionError"));
     setTextStyle(m_error, {.color = UIData::colors().danger, .size = UIData::sizes().small});
@@ -230,6 +232,43 @@ QColor chartAxisColor()
     return UIData::colors().grey;
 }
 
+namespace {
+
+// A chart view that takes its scene back one turn of the event loop after it first shows. A
+// QGraphicsView makes its whole window paint at once whenever its scene has processed changes: a
+// chart filled while its page is built would have the window paint the page there and then,
+// before the figures the page has asked for arrive, and paint it all again when they do. Without
+// its scene until then, the view leaves the window to paint when the figures have come.
+class SceneOnShowChartView final : public QChartView
+{
+public:
+    SceneOnShowChartView(QChart *chart, QWidget *parent)
+        : QChartView(chart, parent)
+        , m_scene(scene())
+    {
+        setScene(nullptr);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QChartView::showEvent(event);
+        if (m_scene && !scene())
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_scene && !scene())
+                        setScene(m_scene);
+                },
+                Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<QGraphicsScene> m_scene;
+};
+
+} // namespace
+
 QChartView *dashboardChartView(QChart *chart, QWidget *parent)
 {
     chart->legend()->hide();
@@ -240,7 +279,7 @@ QChartView *dashboardChartView(QChart *chart, QWidget *parent)
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setBackgroundRoundness(0);
     chart->setAnimationOptions(QChart::NoAnimation);
-    auto *view = new QChartView(chart, parent);
+    auto *view = new SceneOnShowChartView(chart, parent);
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);
     view->setStyleSheet(QStringLiteral("background: transparent"));
@@ -265,7 +304,16 @@ QCategoryAxis *valueLabelsAxis(QChart *chart, Qt::Alignment alignment)
 void setAxisLabels(QCategoryAxis *axis, const QStringList &labels, const QList<double> &positions, double min,
                    double max)
 {
-    for (const QString &label : axis->categoriesLabels())
+    // The same labels at the same places over the same range change nothing: each label removed
+    // and appended again would have the chart measure its axes and lay them out anew.
+    const QStringList current = axis->categoriesLabels();
+    const qsizetype count = std::min(labels.size(), positions.size());
+    bool same = axis->min() == min && axis->max() == max && axis->startValue() == min && current.size() == count;
+    for (qsizetype i = 0; same && i < count; ++i)
+        same = current.at(i) == labels.at(i) && axis->endValue(current.at(i)) == positions.at(i);
+    if (same)
+        return;
+    for (const QString &label : current)
         axis->remove(label);
     axis->setRange(min, max);
     axis->setStartValue(min);

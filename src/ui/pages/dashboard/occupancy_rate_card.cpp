@@ -66,7 +66,10 @@ void OccupancyRateCard::watchPeriods(QObject *owner)
 {
     const state::Container &container = appContainer();
     const auto onChange = [this] { refresh(); };
-    container.watch(roomsProvider(std::nullopt), owner, onChange);
+    // The rooms counted by SQL, in the query the availability card shares: none is read for a
+    // number.
+    m_tonight = roomsTonight();
+    container.watch(roomCountsProvider(m_tonight), owner, onChange);
     // The shown view's figures only: the year's are read when the month view is chosen.
     if (view() == ChartView::week)
         container.watch(dailyOccupancyRateProvider(week()), owner, onChange);
@@ -86,9 +89,10 @@ void OccupancyRateCard::refresh()
 {
     const ChartView shown = view();
     const state::Container &container = appContainer();
-    const auto rooms = container.read(roomsProvider(std::nullopt));
-    const QList<RoomModel> *roomList = rooms.valueOrNull();
-    m_top = occupancyTop(roomList && !rooms.hasError() ? int(roomList->size()) : 0, shown);
+    const auto rooms = container.read(roomCountsProvider(m_tonight));
+    const QList<qint64> *roomCounts = rooms.valueOrNull();
+    m_top = occupancyTop(roomCounts && !rooms.hasError() && !roomCounts->isEmpty() ? int(roomCounts->first()) : 0,
+                         shown);
     const std::optional<OccupancyMap> counts = shown == ChartView::week
                                                    ? container.read(dailyOccupancyRateProvider(week()))
                                                    : container.read(monthlyOccupancyRateProvider(year()));

@@ -38,6 +38,7 @@ private:
     QCategoryAxis *m_gridAxis;
     QList<OccupancyBar> m_bars;
     int m_top = 0;
+    Period m_tonight; // whose room count gives the top
 };
 
 } // namespace quelmo

@@ -9,6 +9,7 @@
 #include "ui/common/records_model.h"
 #include "ui/common/text_style.h"
 #include "ui/common/user_avatar.h"
+#include "ui/common/wrapped_label.h"
 #include "ui/pages/dashboard/dashboard_widgets.h"
 #include "state/providers/app_container.h"
 #include "state/providers/reservation_provider.h"
@@ -90,7 +91,7 @@ void paintAvatar(QPainter &painter, const QRect &cell, const QString &name, cons
 TodayStaysCard::TodayStaysCard(Kind kind, QWidget *parent)
     : CardFrame(std::nullopt, parent)
     , m_kind(kind)
-    , m_empty(new QLabel)
+    , m_empty(new WrappedLabel)
 {
     const AppLocalizations &loc = AppLocalizations::of();
     const UIData::Colors &colors = UIData::colors();
@@ -128,7 +129,6 @@ TodayStaysCard::TodayStaysCard(Kind kind, QWidget *parent)
     m_empty->setText(arrivals ? loc.pick(u"Aucune arrivée prévue aujourd'hui", u"No check-in scheduled today")
                               : loc.pick(u"Aucun départ prévu aujourd'hui", u"No check-out scheduled today"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     contentColumn->addWidget(m_empty, 1);
     m_section = new WatchedSection(content);
@@ -142,7 +142,8 @@ void TodayStaysCard::rebind()
     m_watches = new QObject(this);
     m_filter = m_kind == Kind::arrivals ? ReservationFilter{.checkin = today()}
                                         : ReservationFilter{.checkout = today()};
-    appContainer().watch(reservationsProvider(m_filter), m_watches, [this] { refresh(); });
+    // The day's stays as the rows show them: no payment or booked extra is read for them.
+    appContainer().watch(dayStaysProvider(m_filter), m_watches, [this] { refresh(); });
     refresh();
 }
 
@@ -163,7 +164,7 @@ QList<QStringList> TodayStaysCard::rowTexts() const
 void TodayStaysCard::refresh()
 {
     const state::AsyncValue<QList<ReservationModel>> value =
-        appContainer().read(reservationsProvider(m_filter));
+        appContainer().read(dayStaysProvider(m_filter));
     m_section->show(value, [&](const QList<ReservationModel> &list) {
         m_stays->show(value);
         m_empty->setVisible(list.isEmpty());

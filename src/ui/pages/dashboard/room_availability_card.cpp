@@ -3,6 +3,7 @@
 #include "ui/common/busy_button.h"
 #include "ui/common/decorated_box.h"
 #include "ui/common/text_style.h"
+#include "ui/common/wrapped_label.h"
 #include "ui/pages/dashboard/dashboard_widgets.h"
 #include "state/providers/app_container.h"
 #include "state/providers/room_provider.h"
@@ -111,8 +112,7 @@ RoomAvailabilityCard::RoomAvailabilityCard(QWidget *parent)
     auto *totalRowWidget = new QWidget;
     auto *totalRow = new QHBoxLayout(totalRowWidget);
     totalRow->setContentsMargins(0, 0, 0, 0);
-    auto *totalLabel = new QLabel(loc.pick(u"Nombre total de chambres", u"Total number of rooms"));
-    totalLabel->setWordWrap(true);
+    auto *totalLabel = new WrappedLabel(loc.pick(u"Nombre total de chambres", u"Total number of rooms"));
     setTextStyle(totalLabel, {.color = colors.grey});
     totalRow->addWidget(totalLabel, 1);
     m_total->setTextFormat(Qt::PlainText);
@@ -147,8 +147,7 @@ void RoomAvailabilityCard::rebind()
 {
     delete m_watches;
     m_watches = new QObject(this);
-    // Today at noon to tomorrow at noon, by the calendar (a daylight-saving change does not move it).
-    m_today = Period{.from = today(), .to = today(36)};
+    m_today = roomsTonight();
     const state::Container &container = appContainer();
     // The counts alone, by SQL: no room is read into memory for a number.
     container.watch(roomCountsProvider(m_today), m_watches, [this] {

@@ -3,6 +3,8 @@
 #include "ui/common/asset_images.h"
 #include "ui/common/dashboard_card.h"
 #include "ui/common/text_style.h"
+#include "ui/common/wrapped_label.h"
+#include "ui/pages/dashboard/dashboard_series.h"
 #include "state/providers/app_container.h"
 #include "state/providers/payment_provider.h"
 #include "state/providers/reservation_provider.h"
@@ -44,23 +46,26 @@ std::optional<QString> failureOf(const state::AsyncValue<T> &value)
     return exToString(AppLocalizations::of(), value.error());
 }
 
-// A count as text; absent while there is none.
-std::optional<QString> countOf(const state::AsyncValue<qint64> &value)
+// The stays of a list as text; absent while there is no list.
+std::optional<QString> countOf(const state::AsyncValue<QList<ReservationModel>> &value)
 {
-    const qint64 *count = value.valueOrNull();
-    if (!count || value.hasError())
-        return std::nullopt;
-    return QString::number(*count);
-}
-
-// The rooms of a list as text; absent while there is no list.
-std::optional<QString> countOf(const state::AsyncValue<QList<RoomModel>> &value)
-{
-    const QList<RoomModel> *list = value.valueOrNull();
+    const QList<ReservationModel> *list = value.valueOrNull();
     if (!list || value.hasError())
         return std::nullopt;
     return QString::number(list->size());
 }
+
+// One of the counts of roomCountsProvider as text; absent while there are none.
+std::optional<QString> countOf(const state::AsyncValue<QList<qint64>> &value, qsizetype index)
+{
+    const QList<qint64> *counts = value.valueOrNull();
+    if (!counts || value.hasError() || index >= counts->size())
+        return std::nullopt;
+    return QString::number(counts->at(index));
+}
+
+// The place of the rooms that no stay holds in roomCountsProvider's counts.
+constexpr qsizetype freeRooms = 3;
 
 } // namespace
 
@@ -96,10 +101,9 @@ SummaryCard::SummaryCard(QWidget *parent)
     }
     column->addLayout(tiles);
     // What a tile showing a dash means: its figure could not be read, and why.
-    m_problem = new QLabel;
+    m_problem = new WrappedLabel;
     m_problem->setObjectName(QStringLiteral("summaryProblem"));
     m_problem->setTextFormat(Qt::PlainText);
-    m_problem->setWordWrap(true);
     setTextStyle(m_problem, {.color = Qt::white, .size = UIData::sizes().small});
     m_problem->hide();
     column->addSpacing(5);
@@ -112,16 +116,18 @@ void SummaryCard::rebind()
     delete m_watches;
     m_watches = new QObject(this);
     // Today from 00:00 to tomorrow 00:00 (payments are counted up to, not at, the end), and the
-    // rooms from today noon to tomorrow noon: calendar days, whatever daylight saving does.
+    // rooms over tonight: calendar days, whatever daylight saving does. The rooms are counted by
+    // SQL, in the query the availability card shares: none is read for a number.
     m_takings = Period{.from = today(0), .to = today(24)};
-    m_rooms = Period{.from = today(), .to = today(36)};
+    m_rooms = roomsTonight();
     const state::Container &container = appContainer();
     const auto onChange = [this] { refresh(); };
     container.watch(totalRevenusProvider(m_takings), m_watches, onChange);
     container.watch(revenueTotalProvider(m_takings), m_watches, onChange);
-    container.watch(reservationCountProvider(arrivalsToday()), m_watches, onChange);
-    container.watch(reservationCountProvider(departuresToday()), m_watches, onChange);
-    container.watch(availableRoomsProvider(m_rooms), m_watches, onChange);
+    // Today's arrivals and departures are counted on the lists the day's cards show, read once.
+    container.watch(dayStaysProvider(arrivalsToday()), m_watches, onChange);
+    container.watch(dayStaysProvider(departuresToday()), m_watches, onChange);
+    container.watch(roomCountsProvider(m_rooms), m_watches, onChange);
     refresh();
 }
 
@@ -130,9 +136,9 @@ QList<CardData> SummaryCard::cards() const
     const AppLocalizations &loc = AppLocalizations::of();
     const state::Container &container = appContainer();
     const double takings = container.read(totalRevenusProvider(m_takings));
-    const auto arrivals = container.read(reservationCountProvider(arrivalsToday()));
-    const auto departures = container.read(reservationCountProvider(departuresToday()));
-    const auto rooms = container.read(availableRoomsProvider(m_rooms));
+    const auto arrivals = container.read(dayStaysProvider(arrivalsToday()));
+    const auto departures = container.read(dayStaysProvider(departuresToday()));
+    const auto rooms = container.read(roomCountsProvider(m_rooms));
     return {
         CardData{.icon = QStringLiteral("daily_revenue.png"),
                  .title = loc.pick(u"Recette du jour", u"Today's takings"),
@@ -151,7 +157,7 @@ QList<CardData> SummaryCard::cards() const
                  .error = failureOf(departures)},
         CardData{.icon = QStringLiteral("available_room.png"),
                  .title = loc.pick(u"Chambres disponibles", u"Available rooms"),
-                 .value = countOf(rooms),
+                 .value = countOf(rooms, freeRooms),
                  .flex = 24,
                  .error = failureOf(rooms)},
     };

@@ -38,6 +38,14 @@ std::optional<qsizetype> countOf(const state::AsyncValue<QList<T>> &value)
     return value.valueOrNull()->size();
 }
 
+// The rooms no stay holds, of roomCountsProvider's counts; none while it holds none.
+std::optional<qsizetype> freeRoomsOf(const state::AsyncValue<QList<qint64>> &value)
+{
+    if (value.hasError() || !value.hasValue() || value.valueOrNull()->size() < 4)
+        return std::nullopt;
+    return qsizetype(value.valueOrNull()->at(3));
+}
+
 std::optional<QString> figure(const std::optional<qsizetype> &count)
 {
     if (!count)
@@ -98,9 +106,12 @@ void ReceptionPage::watchDay()
     m_dayWatches = new QObject(this);
     const ReservationFilter arrivingToday{.checkin = m_today};
     const ReservationFilter leavingToday{.checkout = m_today};
-    follow(arrivals, reservationCountProvider(std::optional<ReservationFilter>(arrivingToday)), m_dayWatches);
-    follow(tileCount, reservationCountProvider(std::optional<ReservationFilter>(leavingToday)), m_dayWatches);
-    follow(availableRooms, availableRoomsProvider(RoomList::comingNight()), m_dayWatches);
+    // Today's arrivals and departures are counted on the day's lists, and the free rooms on the
+    // room counts, as the dashboard reads them: coming from it, the tiles find them read.
+    follow(arrivals, dayStaysProvider(arrivingToday), m_dayWatches);
+    follow(tileCount, dayStaysProvider(leavingToday), m_dayWatches);
+    follow(availableRooms, roomCountsProvider(RoomList::comingNight()), m_dayWatches,
+           [](const state::AsyncValue<QList<qint64>> &value) { return freeRoomsOf(value); });
     // The arrivals listed under their tile are today's: yesterday's once the day has passed.
     const ReservationFilter filter = appContainer().read(m_reservationFilter);
     if (previous.isValid() && appContainer().read(m_selected) == arrivals && filter.checkin == previous)
@@ -111,12 +122,18 @@ void ReceptionPage::watchDay()
 template<class P>
 void ReceptionPage::follow(Tile which, const P &provider, QObject *owner)
 {
+    follow(which, provider, owner, [](const auto &value) { return countOf(value); });
+}
+
+template<class P, class C>
+void ReceptionPage::follow(Tile which, const P &provider, QObject *owner, C count)
+{
     // `tileCount` stands for the departures, the badge of the arrivals' tile.
-    auto store = [this, which](const auto &value) {
+    auto store = [this, which, count](const auto &value) {
         if (which == tileCount)
-            m_departures = countOf(value);
+            m_departures = count(value);
         else
-            m_counts[which] = countOf(value);
+            m_counts[which] = count(value);
         refreshTile(which == tileCount ? arrivals : which);
     };
     auto *watch = appContainer().watch(provider, owner, store);

@@ -50,6 +50,9 @@ private:
     void refreshTile(Tile which);
     template<class P>
     void follow(Tile which, const P &provider, QObject *owner);
+    // The same with the count that `count` takes from the provider's value.
+    template<class P, class C>
+    void follow(Tile which, const P &provider, QObject *owner, C count);
     // Watches the figures of the current day (again after midnight).
     void watchDay();
 

@@ -14,10 +14,18 @@
 
 #include <QCategoryAxis>
 #include <QChart>
+#include <QChartView>
+#include <QLineSeries>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace quelmo::test {
 namespace {
@@ -393,6 +401,76 @@ TEST_F(DashboardCardsTest, FiguresThatCannotBeReadShowTheFailureNotZeros)
     EXPECT_GE(sentence->width(), card->width() * 3 / 4);
     EXPECT_GE(sentence->height(), sentence->heightForWidth(sentence->width()))
         << qPrintable(sentence->text());
+}
+
+// A chart filled while its page is built does not make the window paint the page ahead of the
+// events already waiting (the figures the page asked for): the window paints once they are handled.
+TEST_F(DashboardCardsTest, AChartFilledBeforeItShowsLetsTheWaitingEventsComeBeforeThePaint)
+{
+    QWidget window;
+    window.resize(500, 400);
+    auto *column = new QVBoxLayout(&window);
+    window.show();
+    drainEvents();
+
+    std::vector<const char *> seen;
+    struct Recorder : QObject
+    {
+        std::vector<const char *> *seen;
+        bool event(QEvent *e) override
+        {
+            if (e->type() == QEvent::User) {
+                seen->push_back("waiting event");
+                return true;
+            }
+            return QObject::event(e);
+        }
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                seen->push_back("page painted");
+            return false;
+        }
+    } recorder;
+    recorder.seen = &seen;
+
+    auto *page = new QWidget(&window);
+    page->hide();
+    page->installEventFilter(&recorder);
+    auto *pageColumn = new QVBoxLayout(page);
+    auto *chart = new QChart;
+    auto *series = new QLineSeries;
+    chart->addSeries(series);
+    pageColumn->addWidget(dashboardChartView(chart, page));
+    series->append({QPointF(0, 1), QPointF(1, 3), QPointF(2, 2)});
+    column->addWidget(page);
+    page->show();
+    QCoreApplication::postEvent(&recorder, new QEvent(QEvent::User));
+    drainEvents();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_STREQ(seen.front(), "waiting event");
+    EXPECT_NE(std::find(seen.cbegin(), seen.cend(), std::string_view("page painted")), seen.cend());
+}
+
+// A chart refreshed with figures that give the same scale keeps its axis as it is: removing and
+// appending the same labels would have the chart lay its axes out again for nothing.
+TEST_F(DashboardCardsTest, TheSameAxisLabelsSetAgainChangeNothing)
+{
+    QChart chart;
+    QCategoryAxis *axis = valueLabelsAxis(&chart, Qt::AlignLeft);
+    const QStringList labels{u"0"_qs, u"5"_qs, u"10"_qs};
+    const QList<double> positions{0, 5, 10};
+    setAxisLabels(axis, labels, positions, 0, 11);
+    QSignalSpy changed(axis, &QCategoryAxis::categoriesChanged);
+    setAxisLabels(axis, labels, positions, 0, 11);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(axis->categoriesLabels(), labels);
+
+    // Another scale is drawn anew.
+    setAxisLabels(axis, {u"0"_qs, u"10"_qs, u"20"_qs}, {0, 10, 20}, 0, 22);
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_EQ(axis->categoriesLabels(), (QStringList{u"0"_qs, u"10"_qs, u"20"_qs}));
+    EXPECT_EQ(axis->max(), 22);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ui/common/dashboard_card.h"
 #include "ui/pages/dashboard/dashboard_page.h"
+#include "ui/pages/dashboard/occupancy_rate_card.h"
 #include "ui/pages/dashboard/reservation_cards.h"
+#include "ui/pages/dashboard/room_availability_card.h"
 #include "ui/pages/dashboard/summary_card.h"
 #include "ui/pages/reception/reservation_list.h"
 #include "state/app_router.h"
@@ -10,6 +12,10 @@
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace quelmo::test {
 namespace {
@@ -71,6 +77,46 @@ TEST_F(DashboardPageTest, AfterMidnightTheCardsFollowTheNewDay)
     DayClock::instance().check();
     settle([&] { return arrivals() == u"01"_qs && page->arrivalsCard()->rowTexts().size() == 1; });
     EXPECT_EQ(page->summaryCard()->dateText(), u"Thursday, 02 July 2026"_qs);
+}
+
+// Each figure of the page is read once, and only as far as it shows: the room figures (the
+// summary's free rooms, the occupancy chart's scale, the availability card) are counts of one
+// shared query, no list of rooms is read for them; today's arrivals and departures are counted on
+// the day's lists, which read no payment or booked extra (only the list of the latest stays shows
+// those).
+TEST_F(DashboardPageTest, TheOpeningReadsEachFigureOnceAndNoMoreThanItShows)
+{
+    stay(room(QStringLiteral("101")), client(QStringLiteral("CNI-1")), at(6, 30, 12), at(7, 3, 12));
+    stay(room(QStringLiteral("102")), client(QStringLiteral("CNI-2")), at(7, 1, 12), at(7, 4, 12));
+    auto traced = std::make_shared<std::pair<std::mutex, QStringList>>();
+    job([traced](sql::Connection &c) {
+        c.setTrace([traced](const QString &statement) {
+            const std::lock_guard lock(traced->first);
+            traced->second.append(statement);
+        });
+    });
+    auto *page = show(new DashboardPage, QSize(1200, 700));
+    settle([page] {
+        const QList<DashboardCard *> tiles = page->summaryCard()->tiles();
+        return tiles.at(1)->valueText() == u"01"_qs && tiles.at(3)->valueText() == u"00"_qs &&
+               page->roomAvailabilityCard()->totalText() == u"2"_qs && page->occupancyRateCard()->top() == 2 &&
+               page->arrivalsCard()->rowTexts().size() == 1;
+    });
+    job([](sql::Connection &c) { c.setTrace({}); });
+    const std::lock_guard lock(traced->first);
+    const std::pair<const char *, int> cases[] = {
+        {R"(SELECT "rooms"."id" AS)", 0},
+        {R"(SELECT COUNT(*) FROM "reservations")", 0},
+        {R"(SELECT "ids"."key", "payments"."id")", 1},
+        {R"(SELECT "ids"."key", "extras"."id")", 1},
+    };
+    for (const auto &[start, times] : cases) {
+        const QString prefix = QString::fromLatin1(start);
+        EXPECT_EQ(std::count_if(traced->second.cbegin(), traced->second.cend(),
+                                [&](const QString &statement) { return statement.startsWith(prefix); }),
+                  times)
+            << start;
+    }
 }
 
 } // namespace

@@ -5,10 +5,16 @@
 #include "ui/pages/reception/room_list.h"
 #include "ui/pages/tasks/task_list.h"
 #include "platform/day_clock.h"
+#include "state/providers/app_container.h"
+#include "state/providers/reservation_provider.h"
+#include "state/providers/room_provider.h"
 #include "../reception/reception_fixture.h"
 
 using namespace quelmo;
 using namespace Qt::StringLiterals;
+
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -75,6 +81,45 @@ TEST_F(ReceptionPageTest, theTilesCountTheirListsAndTheFreeRoomsAreThoseOfTheFre
     EXPECT_TRUE(test::spinUntil(
         [widget] { return widget->tile(ReceptionPage::arrivals)->valueText() == QStringLiteral("02"); }));
     EXPECT_EQ(widget->tile(ReceptionPage::reservations)->valueText(), QStringLiteral("04"));
+}
+
+// Opened after the dashboard, whose cards keep today's stays and the room counts read, the day's
+// tiles read nothing again: no count of today's stays, no list of free rooms.
+TEST_F(ReceptionPageTest, afterTheDashboardTheDayTilesTakeWhatItHasRead)
+{
+    stay(room(QStringLiteral("14")), client(QStringLiteral("CNI-1")), at(7, 1, 14), at(7, 3, 11));
+    room(QStringLiteral("12"));
+    const state::Container &container = appContainer();
+    const auto settled = [](const auto &value) { return !value.isLoading(); };
+    const Subscription arrivals = container.listen(dayStaysProvider(ReservationFilter{.checkin = today()}),
+                                                   [](const auto &, const auto &) {});
+    const Subscription departures = container.listen(dayStaysProvider(ReservationFilter{.checkout = today()}),
+                                                     [](const auto &, const auto &) {});
+    const Subscription rooms = container.listen(roomCountsProvider(RoomList::comingNight()),
+                                                [](const auto &, const auto &) {});
+    ASSERT_TRUE(test::spinUntil([&] {
+        return settled(container.read(dayStaysProvider(ReservationFilter{.checkin = today()}))) &&
+               settled(container.read(dayStaysProvider(ReservationFilter{.checkout = today()}))) &&
+               settled(container.read(roomCountsProvider(RoomList::comingNight())));
+    }));
+
+    auto traced = std::make_shared<std::pair<std::mutex, QStringList>>();
+    test::job([traced](sql::Connection &c) {
+        c.setTrace([traced](const QString &statement) {
+            const std::lock_guard lock(traced->first);
+            traced->second.append(statement);
+        });
+    });
+    ReceptionPage *widget = page();
+    test::job([](sql::Connection &c) { c.setTrace({}); });
+    EXPECT_EQ(widget->tile(ReceptionPage::arrivals)->valueText(), u"01"_s);
+    EXPECT_EQ(widget->tile(ReceptionPage::availableRooms)->valueText(), u"01"_s);
+    const std::lock_guard lock(traced->first);
+    for (const QString &statement : traced->second) {
+        EXPECT_FALSE(statement.startsWith(u"SELECT COUNT(*)"_s) && statement.contains(u" BETWEEN "_s))
+            << qPrintable(statement);
+        EXPECT_FALSE(statement.startsWith(u"SELECT \"rooms\".\"id\" AS"_s)) << qPrintable(statement);
+    }
 }
 
 // Left open across midnight, the page counts and lists the new day: arrivals, departures, the
