@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace quelmo {
 namespace {
@@ -675,14 +676,9 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
     RowRenderers *renderers = allowed.isEmpty() ? nullptr : RowRenderers::shared();
     if (!renderers)
         return false;
-    // The cells are the model's, read here on the GUI thread; the render threads only paint them.
-    QList<RowCells> cells;
-    cells.reserve(count);
-    for (int row = first; row <= last; ++row) {
+    for (int row = first; row <= last; ++row)
         if (itemDelegateForIndex(model()->index(row, 0, rootIndex())) != m_delegate)
             return false;
-        cells.append(cellsModel->cells(row));
-    }
 
     // Each row is rendered into an image of its own over the part of the target it covers: rows
     // are apart, so no two images share a pixel.
@@ -700,7 +696,10 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
     const QRect bounds = allowed.boundingRect();
     const QFont font = this->font();
     const QPainter::RenderHints hints = painter.renderHints();
-    renderers->run(count, [&](int i) {
+    // The cells are the model's, read on the GUI thread; the render threads only paint them.
+    std::vector<RowCells> cells(static_cast<size_t>(count));
+    const auto readCells = [&](int i) { cells[size_t(i)] = cellsModel->cells(first + i); };
+    renderers->run(count, readCells, [&](int i) {
         const int row = first + i;
         const QRect rect(0, row * height - offset, width, height);
         const QRegion clip = allowed & rect;
@@ -717,7 +716,7 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
         rowPainter.translate(-part.topLeft());
         rowPainter.setClipRegion(clip);
         fillBackdrop(rowPainter, clip, m_backdrop, m_backdropColor);
-        layoutRow(&rowPainter, rect, cells[i], m_style, font, m_hover, m_backdropColor);
+        layoutRow(&rowPainter, rect, cells[size_t(i)], m_style, font, m_hover, m_backdropColor);
         if (m_style.separators && row + 1 < total)
             paintSeparator(rowPainter, rect, m_style);
     });

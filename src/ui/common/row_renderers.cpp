@@ -36,6 +36,9 @@ struct RowRenderers::State
         const std::function<void(int)> *job = nullptr;
         int count = 0;
         std::atomic<int> next{0};
+        // How many jobs are prepared: a job taken before it is waits for its preparation, which
+        // takes the calling thread a small part of what the job takes.
+        std::atomic<int> ready{0};
         // The threads that took the batch and have not finished with it, under the mutex.
         int working = 0;
     };
@@ -49,8 +52,11 @@ struct RowRenderers::State
 
     static void work(Batch &batch)
     {
-        for (int i = batch.next.fetch_add(1); i < batch.count; i = batch.next.fetch_add(1))
+        for (int i = batch.next.fetch_add(1); i < batch.count; i = batch.next.fetch_add(1)) {
+            while (batch.ready.load(std::memory_order_acquire) <= i)
+                QThread::yieldCurrentThread();
             (*batch.job)(i);
+        }
     }
 
     void serve()
@@ -119,7 +125,7 @@ int RowRenderers::threadCount() const
     return int(m_state->threads.size());
 }
 
-void RowRenderers::run(int count, const std::function<void(int)> &job)
+void RowRenderers::run(int count, const std::function<void(int)> &prepare, const std::function<void(int)> &job)
 {
     State::Batch batch;
     batch.job = &job;
@@ -129,6 +135,10 @@ void RowRenderers::run(int count, const std::function<void(int)> &job)
         QMutexLocker locker(&m_state->mutex);
         m_state->batch = &batch;
         m_state->started.wakeAll();
+    }
+    for (int i = 0; i < count; ++i) {
+        prepare(i);
+        batch.ready.store(i + 1, std::memory_order_release);
     }
     State::work(batch);
     QMutexLocker locker(&m_state->mutex);

@@ -24,9 +24,10 @@ public:
     int threadCount() const;
 
     // Runs `job(i)` for every i in [0, count), on the render threads and on the calling thread
-    // (which takes jobs too while it waits), and returns once every one has run. One batch runs at a
-    // time: the GUI thread alone starts them.
-    void run(int count, const std::function<void(int)> &job);
+    // (which takes jobs too while it waits), and returns once every one has run. `prepare(i)` runs
+    // first on the calling thread, in order, each before its job starts: the render threads wake
+    // while the jobs are made ready. One batch runs at a time: the GUI thread alone starts them.
+    void run(int count, const std::function<void(int)> &prepare, const std::function<void(int)> &job);
 
 private:
     explicit RowRenderers(int threads);
