@@ -674,7 +674,7 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
     }
     allowed &= within;
     RowRenderers *renderers = allowed.isEmpty() ? nullptr : RowRenderers::shared();
-    if (!renderers)
+    if (!renderers || !renderers->spreads())
         return false;
     for (int row = first; row <= last; ++row)
         if (itemDelegateForIndex(model()->index(row, 0, rootIndex())) != m_delegate)

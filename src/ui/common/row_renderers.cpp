@@ -3,6 +3,7 @@
 #include "platform/application_end.h"
 #include "ui/common/row_painter.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>
@@ -50,13 +51,24 @@ struct RowRenderers::State
     bool stopping = false;
     std::vector<std::unique_ptr<QThread>> threads;
 
-    static void work(Batch &batch)
+    // The paints that go in place before a batch is spread again, and how many the next loss
+    // sets (doubled at each loss in a row, up to a few seconds of scrolling).
+    int inPlaceLeft = 0;
+    int nextBackOff = minBackOff;
+    static constexpr int minBackOff = 8;
+    static constexpr int maxBackOff = 256;
+
+    // Runs jobs of the batch until none is left to take; gives how many it ran.
+    static int work(Batch &batch)
     {
+        int ran = 0;
         for (int i = batch.next.fetch_add(1); i < batch.count; i = batch.next.fetch_add(1)) {
             while (batch.ready.load(std::memory_order_acquire) <= i)
                 QThread::yieldCurrentThread();
             (*batch.job)(i);
+            ++ran;
         }
+        return ran;
     }
 
     void serve()
@@ -136,16 +148,48 @@ void RowRenderers::run(int count, const std::function<void(int)> &prepare, const
         m_state->batch = &batch;
         m_state->started.wakeAll();
     }
+    QElapsedTimer elapsed;
+    elapsed.start();
     for (int i = 0; i < count; ++i) {
         prepare(i);
         batch.ready.store(i + 1, std::memory_order_release);
     }
-    State::work(batch);
+    const qint64 prepared = elapsed.nsecsElapsed();
+    const int ran = State::work(batch);
+    const qint64 worked = elapsed.nsecsElapsed() - prepared;
     QMutexLocker locker(&m_state->mutex);
     --batch.working;
     while (batch.working > 0)
         m_state->finished.wait(&m_state->mutex);
     m_state->batch = nullptr;
+    // What the batch would have taken on the calling thread alone, from the jobs it ran itself.
+    // A batch that took longer was kept waiting by a render thread that had a row and no core to
+    // paint it on (every core busy with other processes): the next paints go in place.
+    if (ran > 0 && ran < count) {
+        const qint64 alone = prepared + worked / ran * count;
+        if (elapsed.nsecsElapsed() > alone) {
+            m_state->inPlaceLeft = m_state->nextBackOff;
+            m_state->nextBackOff = std::min(2 * m_state->nextBackOff, State::maxBackOff);
+        } else {
+            m_state->nextBackOff = State::minBackOff;
+        }
+    }
+}
+
+void RowRenderers::forgetLosses()
+{
+    QMutexLocker locker(&m_state->mutex);
+    m_state->inPlaceLeft = 0;
+    m_state->nextBackOff = State::minBackOff;
+}
+
+bool RowRenderers::spreads()
+{
+    QMutexLocker locker(&m_state->mutex);
+    if (m_state->inPlaceLeft == 0)
+        return true;
+    --m_state->inPlaceLeft;
+    return false;
 }
 
 } // namespace quelmo

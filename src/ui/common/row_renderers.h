@@ -29,6 +29,13 @@ public:
     // while the jobs are made ready. One batch runs at a time: the GUI thread alone starts them.
     void run(int count, const std::function<void(int)> &prepare, const std::function<void(int)> &job);
 
+    // Whether the next batch is worth spreading. After a batch that the render threads made slower
+    // than the calling thread alone would have been, a number of paints go in place (more after
+    // each such batch in a row), then a batch is spread again to find out.
+    bool spreads();
+    // Spreads the next batch whatever the batches before gave (for tests that paint rows apart).
+    void forgetLosses();
+
 private:
     explicit RowRenderers(int threads);
 

@@ -1,5 +1,6 @@
 #include "ui/common/record_table.h"
 #include "ui/common/records_model.h"
+#include "ui/common/row_renderers.h"
 #include "support/async_test.h"
 
 #include <QBackingStore>
@@ -341,6 +342,35 @@ TEST(RecordView, rowsStandOnWhatTheirParentsPaint)
     }
 }
 
+// A batch that a render thread makes slower than the calling thread alone would have been (a
+// thread with a row and no core to paint it on) sends the next paints in place, more of them after
+// each such batch in a row; a batch spread again that pays keeps them spread.
+TEST(RowRenderersTest, aBatchKeptWaitingByARenderThreadSendsTheNextPaintsInPlace)
+{
+    RowRenderers *renderers = RowRenderers::shared();
+    ASSERT_NE(renderers, nullptr);
+    renderers->forgetLosses();
+    QThread *caller = QThread::currentThread();
+    const auto inPlaceAfter = [&] {
+        int inPlace = 0;
+        while (!renderers->spreads())
+            ++inPlace;
+        return inPlace;
+    };
+    // Rows that take a millisecond here and a tenth of a second on a render thread.
+    const auto slowApart = [&](int) { QThread::msleep(QThread::currentThread() == caller ? 1 : 100); };
+    const auto none = [](int) {};
+    renderers->run(32, none, slowApart);
+    const int first = inPlaceAfter();
+    EXPECT_GT(first, 0);
+    renderers->run(32, none, slowApart);
+    EXPECT_GT(inPlaceAfter(), first) << "a second loss in a row waits longer";
+
+    // Rows of the same cost everywhere: spread, they take less than on one thread.
+    renderers->run(4 * (renderers->threadCount() + 1), none, [](int) { QThread::msleep(10); });
+    EXPECT_EQ(inPlaceAfter(), 0);
+}
+
 // Rows of each kind of cell: a name that fits or is cut after one line or two, an amount that
 // shows whole, a status badge, and icon buttons.
 class CellRows final : public RecordsModel
@@ -391,6 +421,8 @@ TEST(RecordView, rowsRenderedApartShowThePixelsOfRowsPaintedInPlace)
         {
             QWidget window;
             RecordView *view = nullptr;
+            int paintedApart = 0;
+            QImage pixels;
         };
         Shown apart, inPlace;
         for (Shown *shown : {&apart, &inPlace}) {
@@ -416,12 +448,17 @@ TEST(RecordView, rowsRenderedApartShowThePixelsOfRowsPaintedInPlace)
             QCoreApplication::sendEvent(shown->view->viewport(), &move);
             test::drainEvents();
             ASSERT_EQ(shown->view->hoverPoint(), button);
+            ASSERT_NE(RowRenderers::shared(), nullptr);
+            RowRenderers::shared()->forgetLosses();
             shown->view->viewport()->repaint();
+            // Read at once: a later paint may go in place if this one's batch did not pay.
+            shown->paintedApart = shown->view->rowsPaintedApart();
+            shown->pixels = shownPixels(shown->view->viewport(), shown->view->viewport()->rect());
         }
-        EXPECT_GT(apart.view->rowsPaintedApart(), 2);
-        EXPECT_EQ(inPlace.view->rowsPaintedApart(), 0);
-        const QImage shownApart = shownPixels(apart.view->viewport(), apart.view->viewport()->rect());
-        const QImage shownInPlace = shownPixels(inPlace.view->viewport(), inPlace.view->viewport()->rect());
+        EXPECT_GT(apart.paintedApart, 2);
+        EXPECT_EQ(inPlace.paintedApart, 0);
+        const QImage &shownApart = apart.pixels;
+        const QImage &shownInPlace = inPlace.pixels;
         ASSERT_FALSE(shownApart.isNull());
         ASSERT_EQ(shownApart.size(), shownInPlace.size());
         ASSERT_EQ(shownApart.format(), shownInPlace.format());
