@@ -163,11 +163,12 @@ void RowRenderers::run(int count, const std::function<void(int)> &prepare, const
         m_state->finished.wait(&m_state->mutex);
     m_state->batch = nullptr;
     // What the batch would have taken on the calling thread alone, from the jobs it ran itself.
-    // A batch that took longer was kept waiting by a render thread that had a row and no core to
-    // paint it on (every core busy with other processes): the next paints go in place.
+    // A batch that took half as long again was kept waiting by a render thread that had a row and
+    // no core to paint it on (every core busy with other processes): the next paints go in place.
+    // A thread that only woke late costs less than that, and the next batch finds it awake.
     if (ran > 0 && ran < count) {
         const qint64 alone = prepared + worked / ran * count;
-        if (elapsed.nsecsElapsed() > alone) {
+        if (elapsed.nsecsElapsed() > alone + alone / 2) {
             m_state->inPlaceLeft = m_state->nextBackOff;
             m_state->nextBackOff = std::min(2 * m_state->nextBackOff, State::maxBackOff);
         } else {
