@@ -1,7 +1,8 @@
 // The front desk at a hotel's real volume, each operation through the application's own path (the
 // state container's providers over the data access, as the screens watch them) beside the same
 // result computed with bare prepared sqlite3 statements in the same run, on the same file:
-//   - today's arrivals and departures (the dashboard's two lists, with payments and extras);
+//   - today's arrivals and departures (the day's two lists the dashboard's cards and the tiles
+//     counting them read: their stays with guest, room and type, no payment or booked extra);
 //   - the reception list's first screen (its first page, as the list reads it);
 //   - the free rooms for 7 nights;
 //   - one reservation created with its client and first payment, until every open list and
@@ -203,21 +204,23 @@ std::unique_ptr<state::Container> hotelContainer()
     return container;
 }
 
+// What the dashboard's cards watch when it opens (their first, week view), its list of the latest
+// stays aside: the revenue chart's week (its series and best day), the occupancy chart's week, the
+// room counts over tonight (the availability card's, the summary's free rooms and the occupancy
+// chart's scale), today's arrivals and departures (the day's cards list them, the summary counts
+// those lists), the first tasks to do and the day's takings. The year's figures are read only
+// when a chart's month view is chosen.
 void watchDashboard(Watched &watched)
 {
     const Period week = getCurrentWeek();
-    const Period year = getCurrentMonth();
     watched.computed(weeklyRevenusProvider(week));
-    watched.computed(monthlyRevenusProvider(year));
     watched.async(weeklyMaxRevenueProvider(week));
-    watched.async(monthlyMaxRevenueProvider(year));
-    // The occupancy card follows its shown view only: the week's at first.
     watched.computed(dailyOccupancyRateProvider(week));
-    // The availability card's counts, by SQL.
     watched.async(roomCountsProvider(tonight()));
-    watched.async(reservationCountProvider(arrivals()));
-    watched.async(reservationCountProvider(departures()));
+    watched.async(dayStaysProvider(arrivals()));
+    watched.async(dayStaysProvider(departures()));
     watched.async(taskListProvider(s_toDoCard));
+    watched.async(revenueTotalProvider(todayTakings()));
     watched.plain(totalRevenusProvider(todayTakings()));
 }
 
@@ -243,14 +246,19 @@ bool shownFirst(const state::Container &container, const QString &id)
     " JOIN clients c ON c.id = r.client_id AND c.deleted_at IS NULL"                                         \
     " WHERE +ro.hotel_id = ?1 AND p.deleted_at IS NULL"
 
-// A reservation list with client, room and type, then the payments and extras of its rows.
+// A reservation list with client, room and type, then the payments and extras of its rows unless
+// it is a light list (the day's stays, whose rows show neither).
 class BareReservationList
 {
 public:
+    enum class Rows { full, light };
+
     // `hotel` the condition on the room's hotel: "+ro.hotel_id = ?1" for a list read in the order of
     // an index of its own (the stays by creation), which the hotel's index would otherwise displace.
-    explicit BareReservationList(const char *where, const char *hotel = "ro.hotel_id = ?1")
-        : m_main(
+    explicit BareReservationList(const char *where, const char *hotel = "ro.hotel_id = ?1",
+                                 Rows rows = Rows::full)
+        : m_related(rows == Rows::full)
+        , m_main(
               s_bare,
               (QByteArray(
                    "SELECT " QUELMO_BARE_RESERVATION("r") ", " QUELMO_BARE_ROOM("ro") ", " QUELMO_BARE_TYPE(
@@ -279,12 +287,15 @@ public:
             if (client == clients.cend())
                 client = clients.insert(*m.clientId, bareClient(m_main, 31));
             m.client = *client;
+            if (!m_related)
+                continue;
             m.payments.emplace();
             m.extras.emplace();
             at.insert(*m.id, list.size() - 1);
         }
         m_main.reset();
-        attach(list, at);
+        if (m_related)
+            attach(list, at);
         return list;
     }
 
@@ -340,6 +351,7 @@ private:
         m_extras.reset();
     }
 
+    bool m_related;
     Stmt m_main;
     Stmt m_payments{s_bare,
                     "SELECT p.id, p.amount, p.date, p.reservation_id, p.payment_method_id, p.created_at, "
@@ -354,13 +366,18 @@ private:
         "JOIN extras e ON e.id = x.extra_id AND e.deleted_at IS NULL WHERE x.deleted_at IS NULL"};
 };
 
-// Today's arrivals and departures, as the dashboard's cards list them.
+// Today's arrivals and departures, as the dashboard's cards list them and its summary and the
+// reception's tiles count them (the lengths of the same two lists): light rows, the stays with
+// guest, room and type.
 struct BareArrivalsDepartures
 {
     // Begun from the day's stays, as the application's day lists are.
-    BareReservationList arriving{" AND r.check_in BETWEEN ?2 AND ?3", "+ro.hotel_id = ?1"};
-    BareReservationList leaving{" AND r.check_out BETWEEN ?2 AND ?3", "+ro.hotel_id = ?1"};
+    BareReservationList arriving{" AND r.check_in BETWEEN ?2 AND ?3", "+ro.hotel_id = ?1",
+                                 BareReservationList::Rows::light};
+    BareReservationList leaving{" AND r.check_out BETWEEN ?2 AND ?3", "+ro.hotel_id = ?1",
+                                BareReservationList::Rows::light};
 
+    // The two lists' lengths, as the tiles count them.
     qsizetype read()
     {
         const QDateTime from = today(0), to = getEndDay(today());
@@ -541,12 +558,6 @@ struct BareDashboard
                  "SELECT TOTAL(amount) FROM takings_by_day WHERE hotel_id = ?1 AND day >= ?2 AND day < ?3"};
     // The guests in house at noon, from the stays counted per hotel and local day.
     Stmt inHouse{s_bare, "SELECT day, in_house FROM stays_by_day WHERE hotel_id = ?1 AND day BETWEEN ?2 AND ?3"};
-    Stmt countDay{s_bare,
-                  "SELECT COUNT(*) FROM reservations r" QUELMO_BARE_LIVE_JOINS
-                  " WHERE +ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.check_in BETWEEN ?2 AND ?3"};
-    Stmt countLeaving{s_bare,
-                      "SELECT COUNT(*) FROM reservations r" QUELMO_BARE_LIVE_JOINS
-                      " WHERE +ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.check_out BETWEEN ?2 AND ?3"};
     Stmt tasks{s_bare, "SELECT k.id, k.label, k.status, k.due_date, u.name FROM tasks k "
                        "JOIN users u ON u.id = k.assignee_id AND u.deleted_at IS NULL "
                        "JOIN rooms ro ON ro.id = k.room_id AND ro.deleted_at IS NULL "
@@ -568,14 +579,12 @@ struct BareDashboard
     // The local day of an instant, at that offset.
     static qint64 localDay(const QDateTime &t) { return (t.toSecsSinceEpoch() + offset()) / 86400; }
 
-    // What the dashboard shows in its first (week) view: the week's and the year's takings with
-    // their best day and month, the day's takings, the week's stays in house at noon, today's
-    // arrivals and departures counted, the rooms, and the first five tasks to do.
-    // The week's and the year's takings with their best day and month, and the day's takings.
-    double readTakings()
+    // The week's takings with their best day, the year's with their best month when `year` (the
+    // revenue chart's month view), and the day's takings.
+    double readTakings(bool year = true)
     {
         double sink = 0;
-        const Period week = getCurrentWeek(), year = getCurrentMonth();
+        const Period week = getCurrentWeek();
         const auto day = &BareDashboard::localDay;
         const auto sums = [&](Stmt &s, const Period &p) {
             s.text(1, s_set.hotel).integer(2, day(*p.from)).integer(3, day(*p.to));
@@ -591,7 +600,8 @@ struct BareDashboard
             atTheEnd.reset();
         };
         sums(revenueByDay, week);
-        sums(revenueByMonth, year);
+        if (year)
+            sums(revenueByMonth, getCurrentMonth());
         takings.text(1, s_set.hotel)
             .integer(2, day(*todayTakings().from))
             .integer(3, day(*todayTakings().to));
@@ -601,9 +611,27 @@ struct BareDashboard
         return sink;
     }
 
+    // The availability card's counts over a night (all rooms, held and occupied, held and
+    // available, free), which the summary's free rooms, the occupancy chart's scale and the
+    // reception's tile take too: read once.
+    double readRoomCounts(const Period &night)
+    {
+        double sink = 0;
+        roomCounts.text(1, s_set.hotel).time(2, *night.from).time(3, *night.to);
+        roomCounts.step();
+        for (int i = 0; i < 4; ++i)
+            sink += double(roomCounts.intAt(i));
+        roomCounts.reset();
+        return sink;
+    }
+
+    // The dashboard's figures in its first (week) view, today's arrivals and departures aside (the
+    // two day lists, BareArrivalsDepartures, which it counts): the week's takings with their best
+    // day and the day's takings, the week's stays in house at noon, the rooms' counts over
+    // tonight, and the first five tasks to do.
     double read()
     {
-        double sink = readTakings();
+        double sink = readTakings(false);
         const Period week = getCurrentWeek();
         // In house at each noon of the week, a row a day.
         {
@@ -615,20 +643,7 @@ struct BareDashboard
             inHouse.reset();
             sink += double(counts.front());
         }
-        const auto count = [&](Stmt &s) {
-            s.text(1, s_set.hotel).time(2, today(0)).time(3, getEndDay(today()));
-            s.step();
-            sink += s.intAt(0);
-            s.reset();
-        };
-        count(countDay);
-        count(countLeaving);
-        // The availability card's counts: all rooms, held and occupied, held and available, free.
-        roomCounts.text(1, s_set.hotel).time(2, *tonight().from).time(3, *tonight().to);
-        roomCounts.step();
-        for (int i = 0; i < 4; ++i)
-            sink += roomCounts.intAt(i);
-        roomCounts.reset();
+        sink += readRoomCounts(tonight());
         tasks.text(1, s_set.hotel);
         while (tasks.step())
             sink += tasks.textAt(1).size();
@@ -812,18 +827,21 @@ QString searchText()
 
 // ---- the benchmarks ----
 
+// Today's arrivals and departures: the two day lists the dashboard's cards show and its summary
+// and the reception's tiles count.
 void arrivalsDeparturesOurs(benchmark::State &state)
 {
     const auto container = hotelContainer();
     for (auto _ : state) {
         Watched watched(*container);
-        watched.async(reservationsProvider(arrivals()));
-        watched.async(reservationsProvider(departures()));
+        watched.async(dayStaysProvider(arrivals()));
+        watched.async(dayStaysProvider(departures()));
         watched.waitSettled();
         dropAfterwards(state, watched);
     }
 }
 
+// The same two day lists, light rows, and their lengths.
 void arrivalsDeparturesBare(benchmark::State &state)
 {
     BareArrivalsDepartures bare;
@@ -872,19 +890,19 @@ void freeRoomsBare(benchmark::State &state)
         benchmark::DoNotOptimize(BareRooms::read(bare.free, sevenNights()).size());
 }
 
+// The dashboard's figures as it opens: every card but the list of the latest stays (watchDashboard).
 void dashboardOurs(benchmark::State &state)
 {
     const auto container = hotelContainer();
     for (auto _ : state) {
         Watched watched(*container);
         watchDashboard(watched);
-        watched.async(reservationsProvider(arrivals()));
-        watched.async(reservationsProvider(departures()));
         watched.waitSettled();
         dropAfterwards(state, watched);
     }
 }
 
+// The same figures: the week view's sums, counts and tasks, and the two day lists counted.
 void dashboardBare(benchmark::State &state)
 {
     BareDashboard figures;
@@ -893,8 +911,8 @@ void dashboardBare(benchmark::State &state)
         benchmark::DoNotOptimize(figures.read() + double(lists.read()));
 }
 
-// The dashboard's takings alone: the week's and the year's series with their best day and month,
-// and the day's takings.
+// The dashboard's takings alone: the revenue chart in both its views (the week's and the year's
+// series with their best day and month), and the summary's takings of the day.
 void takingsOurs(benchmark::State &state)
 {
     const auto container = hotelContainer();
@@ -1047,11 +1065,11 @@ void newReservationOurs(benchmark::State &state)
 {
     const auto container = hotelContainer();
     Watched watched(*container);
-    // Every screen open: the dashboard with its lists, the reception page, the planning, the
-    // client register and the free rooms.
+    // Every screen open: the dashboard with its list of the ten latest stays, the reception page
+    // (its list's first page and its tiles: the stays and tasks counted, and the day lists and
+    // room counts the dashboard watches already), the planning, the client register and the
+    // booking form's free rooms.
     watchDashboard(watched);
-    watched.async(reservationsProvider(arrivals()));
-    watched.async(reservationsProvider(departures()));
     watched.async(reservationPagesProvider(ReservationFilter{.limit = 10}));
     watched.async(reservationPagesProvider(ReservationFilter{}));
     watched.async(reservationCountProvider(std::nullopt));
@@ -1093,6 +1111,10 @@ void newReservationOurs(benchmark::State &state)
     }
 }
 
+// The same booking written with plain statements, then every open screen's reads made again: the
+// dashboard's figures and day lists, its ten latest stays, the reception's first page and stay
+// count (its other tiles are the dashboard's day lists and room counts), the planning month, the
+// client register's first page and the free rooms.
 void newReservationBare(benchmark::State &state)
 {
     BareInsert insert;
@@ -1179,7 +1201,8 @@ struct BarePayments
     }
 };
 
-// The dashboard: its figures, today's arrivals and departures, and the ten latest stays.
+// The dashboard as it opens: its figures (the week view), today's arrivals and departures (light
+// rows, counted for the summary), and the ten latest stays with their payments and extras.
 struct BareHome
 {
     BareDashboard figures;
@@ -1244,24 +1267,21 @@ void planningPageBare(benchmark::State &state)
     }
 }
 
-// The reception page: the list's first page, its tiles (the stays, today's arrivals and departures,
-// the tasks and the urgent ones) and the rooms free tonight.
+// The reception page: the list's first page, and its tiles: the stays, the tasks and the urgent
+// ones counted, today's arrivals and departures counted on the day's two lists (light rows), and
+// the rooms free tonight taken from the room counts.
 void receptionPageBare(benchmark::State &state)
 {
     BareReservationList list{s_firstPage, s_byCreation};
+    BareArrivalsDepartures days;
     BareDashboard counts;
-    BareRooms rooms;
     BareCount stays = bareStayCount();
     BareCount allTasks = bareTaskCount("deleted_at IS NULL");
     BareCount urgent = bareTaskCount("deleted_at IS NULL AND priority = 'urgent'");
     for (auto _ : state) {
         double sink = double(list.read().size()) + double(stays.read(s_set.hotel)) +
                       double(allTasks.read(s_set.hotel)) + double(urgent.read(s_set.hotel));
-        for (Stmt *day : {&counts.countDay, &counts.countLeaving}) {
-            day->text(1, s_set.hotel).time(2, today(0)).time(3, getEndDay(today()));
-            sink += double(bareRows(*day).size());
-        }
-        sink += double(BareRooms::read(rooms.free, tonight()).size());
+        sink += double(days.read()) + counts.readRoomCounts(tonight());
         benchmark::DoNotOptimize(sink);
     }
 }
