@@ -368,7 +368,9 @@ private:
 
 // Today's arrivals and departures, as the dashboard's cards list them and its summary and the
 // reception's tiles count them (the lengths of the same two lists): light rows, the stays with
-// guest, room and type.
+// guest, room and type. (With each list the application also reads the ids of the day's guests
+// whose live row is missing, which tell its watch which writes to the clients concern the list:
+// the bookkeeping of a live list, which a read made once has no use for.)
 struct BareArrivalsDepartures
 {
     // Begun from the day's stays, as the application's day lists are.
