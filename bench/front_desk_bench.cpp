@@ -660,6 +660,7 @@ struct BareInsert
     Stmt reference{s_bare, "SELECT 1 FROM reservations WHERE reference = ? LIMIT 1"};
     Stmt overlap{s_bare, "SELECT 1 FROM reservations WHERE room_id = ? AND deleted_at IS NULL AND "
                          "is_cancelled = 0 AND check_in < ? AND check_out > ? LIMIT 1"};
+    Stmt identity{s_bare, "SELECT 1 FROM clients WHERE id_number = ? AND deleted_at IS NULL LIMIT 1"};
     Stmt client{s_bare,
                 "INSERT INTO clients (id, id_number, name, type, phone, email, fidelity_status, "
                 "preferences, group_id) VALUES (?, ?, ?, 'individual', '690000000', 'new@example.org', "
@@ -672,12 +673,15 @@ struct BareInsert
                          "VALUES (?, ?, ?, ?, ?)"};
     Stmt stay{s_bare, "SELECT r.check_in, r.check_out, r.discount, ro.price FROM reservations r "
                       "LEFT JOIN rooms ro ON ro.id = r.room_id WHERE r.id = ?"};
+    Stmt extras{s_bare, "SELECT TOTAL(e.price) FROM reservation_extras x JOIN extras e ON e.id = x.extra_id AND "
+                        "e.deleted_at IS NULL WHERE x.reservation_id = ? AND x.deleted_at IS NULL"};
     Stmt paid{s_bare, "SELECT TOTAL(amount) FROM payments WHERE reservation_id = ? AND deleted_at IS NULL"};
     Stmt status{s_bare,
                 "UPDATE reservations SET payment_status = ?, synced = 0, updated_at = ? WHERE id = ?"};
     Stmt journal{s_bare, "INSERT INTO activities (id, label, date, user_id) VALUES (?, ?, ?, ?)"};
 
-    void insert(const QString &roomId, const QDateTime &checkIn, const QDateTime &checkOut)
+    // Returns the new stay's client's id.
+    QString insert(const QString &roomId, const QDateTime &checkIn, const QDateTime &checkOut)
     {
         const qint64 now = currentDateTime().toSecsSinceEpoch();
         exec(s_bare, "BEGIN IMMEDIATE");
@@ -695,8 +699,13 @@ struct BareInsert
             throw std::runtime_error("the benchmark's room is held");
         overlap.reset();
         const QString clientId = generateUuid(), id = generateUuid();
+        const QString idNumber = QStringLiteral("NEW-") + clientId;
+        identity.text(1, idNumber);
+        if (identity.step())
+            throw std::runtime_error("the benchmark's client exists");
+        identity.reset();
         client.text(1, clientId)
-            .text(2, QStringLiteral("NEW-") + clientId)
+            .text(2, idNumber)
             .text(3, QStringLiteral("Binta Sow"))
             .text(4, s_set.group)
             .run();
@@ -715,9 +724,13 @@ struct BareInsert
         payment.text(1, generateUuid()).real(2, 5000).integer(3, now).text(4, id).text(5, s_set.method).run();
         stay.text(1, id);
         stay.step();
+        extras.text(1, id);
+        extras.step();
         const double total =
-            stay.timeAt(0).date().daysTo(stay.timeAt(1).date()) * stay.realAt(3) * (1 - stay.realAt(2) / 100);
+            stay.timeAt(0).date().daysTo(stay.timeAt(1).date()) * stay.realAt(3) * (1 - stay.realAt(2) / 100) +
+            extras.realAt(0);
         stay.reset();
+        extras.reset();
         paid.text(1, id);
         paid.step();
         const double sum = paid.realAt(0);
@@ -739,6 +752,7 @@ struct BareInsert
             .text(4, s_set.admin)
             .run();
         exec(s_bare, "COMMIT");
+        return clientId;
     }
 };
 
@@ -781,7 +795,8 @@ struct BarePlanning
                " WHERE ro.hotel_id = ?1 AND r.deleted_at IS NULL AND r.is_cancelled = 0 AND r.check_in >= ?2 "
                "AND r.check_in < ?3 AND r.check_out > ?4 ORDER BY r.check_in"};
 
-    std::pair<QList<Row>, QList<Tile>> read()
+    // The rows alone: the rooms with an arrival from the first of the month on.
+    QList<Row> readRows()
     {
         const QDateTime first = *planningMonth().from;
         QList<Row> rows;
@@ -794,6 +809,13 @@ struct BarePlanning
                             .hotelId = this->rooms.textAt(4),
                             .typeLabel = this->rooms.textAt(5)});
         this->rooms.reset();
+        return rows;
+    }
+
+    std::pair<QList<Row>, QList<Tile>> read()
+    {
+        const QDateTime first = *planningMonth().from;
+        QList<Row> rows = readRows();
         QList<Tile> tiles;
         stays.text(1, s_set.hotel).time(2, first).time(3, first.addMonths(1)).time(4, first);
         while (stays.step())
@@ -1113,29 +1135,38 @@ void newReservationOurs(benchmark::State &state)
     }
 }
 
-// The same booking written with plain statements, then every open screen's reads made again: the
-// dashboard's figures and day lists, its ten latest stays, the reception's first page and stay
-// count (its other tiles are the dashboard's day lists and room counts), the planning month, the
-// client register's first page and the free rooms.
+// The same booking written with plain statements, then what it changes on the open screens read
+// again, as the application's watches read it again: a payment taken now, a new client, a stay far
+// from today, from this month and from the coming nights. The week's takings with their best day
+// and the day's takings; the dashboard's ten latest stays and the reception's first page (with
+// payments and extras); the stays' count, read once before and kept by testing the new stay alone
+// (on the hotel's live room of a live type, of a live guest); the planning's rows (the rooms by
+// their first arrival from the first of the month on, which a stay to come may change); and the
+// client register's first page. The rest (the day lists, the room counts, the stays in house, the
+// tasks, the planning month's tiles, the free rooms) reads nothing the booking writes: neither
+// side reads it again.
 void newReservationBare(benchmark::State &state)
 {
     BareInsert insert;
     BareDashboard dashboard;
-    BareArrivalsDepartures lists;
     BareReservationList latest{" ORDER BY r.created_at DESC, r.rowid DESC LIMIT 10", s_byCreation};
     BareReservationList reception{s_firstPage, s_byCreation};
-    BareCount stays = bareStayCount();
+    qint64 stays = bareStayCount().read(s_set.hotel);
+    Stmt counted(s_bare, "SELECT EXISTS (SELECT 1 FROM rooms ro JOIN room_types t ON t.id = ro.type_id AND "
+                         "t.deleted_at IS NULL WHERE ro.id = ?1 AND ro.hotel_id = ?2 AND ro.deleted_at IS NULL) "
+                         "AND EXISTS (SELECT 1 FROM clients c WHERE c.id = ?3 AND c.deleted_at IS NULL)");
     BarePlanning planning;
     Stmt clients(s_bare, s_registerFirstPage);
-    BareRooms rooms;
     for (auto _ : state) {
         const auto [roomId, checkIn] = freeSlot(s_bareDay, 1);
-        insert.insert(roomId, checkIn, checkIn.addDays(2));
-        double sink = dashboard.read() + double(lists.read()) + double(latest.read().size()) +
-                      double(reception.read().size()) + double(stays.read(s_set.hotel));
-        sink += double(planning.read().second.size());
-        sink += double(readRegisterPage(clients).size()) +
-                double(BareRooms::read(rooms.free, sevenNights()).size());
+        const QString clientId = insert.insert(roomId, checkIn, checkIn.addDays(2));
+        counted.text(1, roomId).text(2, s_set.hotel).text(3, clientId);
+        counted.step();
+        stays += counted.intAt(0);
+        counted.reset();
+        double sink = dashboard.readTakings(false) + double(latest.read().size()) +
+                      double(reception.read().size()) + double(stays);
+        sink += double(planning.readRows().size()) + double(readRegisterPage(clients).size());
         benchmark::DoNotOptimize(sink);
     }
 }
