@@ -560,7 +560,9 @@ struct BareDashboard
                  "SELECT TOTAL(amount) FROM takings_by_day WHERE hotel_id = ?1 AND day >= ?2 AND day < ?3"};
     // The guests in house at noon, from the stays counted per hotel and local day.
     Stmt inHouse{s_bare, "SELECT day, in_house FROM stays_by_day WHERE hotel_id = ?1 AND day BETWEEN ?2 AND ?3"};
-    Stmt tasks{s_bare, "SELECT k.id, k.label, k.status, k.due_date, u.name FROM tasks k "
+    // The first five tasks to do, each with every column of its task, assignee, room, type and
+    // category, as the tasks card reads them.
+    Stmt tasks{s_bare, "SELECT k.*, u.*, ro.*, t.*, g.* FROM tasks k "
                        "JOIN users u ON u.id = k.assignee_id AND u.deleted_at IS NULL "
                        "JOIN rooms ro ON ro.id = k.room_id AND ro.deleted_at IS NULL "
                        "JOIN room_types t ON t.id = ro.type_id AND t.deleted_at IS NULL "
@@ -647,9 +649,7 @@ struct BareDashboard
         }
         sink += readRoomCounts(tonight());
         tasks.text(1, s_set.hotel);
-        while (tasks.step())
-            sink += tasks.textAt(1).size();
-        tasks.reset();
+        sink += double(bareRows(tasks).size());
         return sink;
     }
 };
