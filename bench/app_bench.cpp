@@ -58,6 +58,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -176,6 +177,13 @@ void printStep(const char *what, double ms, bool finished, std::optional<std::pa
     if (sql)
         std::printf("    %-50s %9.1f ms   (%d statements)\n", "of which in SQL statements", sql->first,
                     sql->second);
+}
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // Runs one step, then waits for it to settle and paints the window; prints the time and memory.
@@ -475,9 +483,11 @@ int main(int argc, char **argv)
         QElapsedTimer scrolled;
         scrolled.start();
         Pace pace;
+        const qint64 cpu0 = threadCpuNs();
         ok = step(window, "/reception list scrolled end to end",
                   [&window, &rows, &pace] { rows = scrollToTheEnd(window, &pace); });
         const double ms = scrolled.nsecsElapsed() / 1e6;
+        std::printf("  gui cpu %.1f ms of %.1f\n", (threadCpuNs() - cpu0) / 1e6, ms);
         std::printf("  %-52s %9.1f ms   (%d rows)\n", "a page of 50 rows scrolled in and painted",
                     rows > 0 ? ms * 50 / rows : 0.0, rows);
         printStartAndEnd("rows", pace);
