@@ -756,13 +756,14 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
         QImage image(at(part.topLeft()), part.width() * scale, part.height() * scale, bytesPerLine, rows->format);
         paintRow(*rows, i, image);
     };
-    const auto apart = [rows, paintRow, rowRect](int i) {
+    const auto apart = [rows, paintRow, rowRect](int i, QImage &image) {
         const QRect part = rowRect(*rows, i) & rows->bounds;
         if (part.isEmpty())
-            return QImage();
-        QImage image(part.size() * rows->scale, rows->format);
+            return;
+        const QSize size = part.size() * rows->scale;
+        if (image.size() != size || image.format() != rows->format)
+            image = QImage(size, rows->format);
         paintRow(*rows, i, image);
-        return image;
     };
     // A row's image holds its pixels within the parts of the row this paint may change.
     const auto place = [&](int i, const QImage &image) {

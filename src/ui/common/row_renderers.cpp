@@ -44,14 +44,14 @@ struct RowRenderers::State
     // thread may still paint a row of it after the call has returned.
     struct Batch
     {
-        explicit Batch(int rows, std::function<QImage(int)> paint)
+        explicit Batch(int rows, std::function<void(int, QImage &)> paint)
             : count(rows)
             , apart(std::move(paint))
             , states(size_t(rows))
             , images(size_t(rows))
         {}
         const int count;
-        const std::function<QImage(int)> apart;
+        const std::function<void(int, QImage &)> apart;
         // How many rows are prepared: no row is taken before it is.
         std::atomic<int> ready{0};
         // Where the next free row may be: rows before it are all taken.
@@ -86,25 +86,65 @@ struct RowRenderers::State
     QMutex mutex;
     QWaitCondition started;
     std::shared_ptr<Batch> batch;
+    // Counts the batches started, read without the mutex by a thread that looks for the next one
+    // before it sleeps; and how many threads sleep (those alone need waking).
+    std::atomic<quint64> batches{0};
+    int sleeping = 0;
     bool stopping = false;
+    // The images rows were painted into and put in place, to paint the next rows into: a row's
+    // image is a few hundred kilobytes, which a new one would take from the system again.
+    QMutex poolMutex;
+    std::vector<QImage> pool;
+    static constexpr size_t poolSize = 8;
     bool leaveRows = false;
     std::vector<std::unique_ptr<QThread>> threads;
     // What a row took the calling thread in its last batch: how long it waits for a render thread's
     // row before it paints the row itself.
     qint64 rowNs = 1'000'000;
 
+    QImage pooled()
+    {
+        QMutexLocker locker(&poolMutex);
+        if (pool.empty())
+            return QImage();
+        QImage image = std::move(pool.back());
+        pool.pop_back();
+        return image;
+    }
+
+    // A thread that has painted its rows looks for the next batch a short while before it
+    // sleeps: rows scrolled come a paint after another, which then finds it awake.
+    void awaitBatch(QMutexLocker<QMutex> &locker)
+    {
+        const auto waiting = [this] { return !stopping && (!batch || batch->next.load() >= batch->count); };
+        if (!waiting())
+            return;
+        const quint64 seen = batches.load();
+        locker.unlock();
+        QElapsedTimer spun;
+        spun.start();
+        while (batches.load() == seen && spun.nsecsElapsed() < 2'000'000)
+            QThread::yieldCurrentThread();
+        locker.relock();
+        while (waiting()) {
+            ++sleeping;
+            started.wait(&mutex);
+            --sleeping;
+        }
+    }
+
     void serve()
     {
         QMutexLocker locker(&mutex);
         for (;;) {
-            while (!stopping && (!batch || batch->next.load() >= batch->count))
-                started.wait(&mutex);
+            awaitBatch(locker);
             if (stopping)
                 break;
             const std::shared_ptr<Batch> taken = batch;
             locker.unlock();
             for (int i = taken->take(Apart, true); i >= 0; i = taken->take(Apart, true)) {
-                QImage image = taken->apart(i);
+                QImage image = pooled();
+                taken->apart(i, image);
                 taken->images[size_t(i)] = std::move(image);
                 int expected = Apart;
                 // Put in place unless the calling thread has painted the row itself meanwhile.
@@ -168,13 +208,15 @@ void RowRenderers::leaveRowsToRenderThreadsForTesting(bool leave)
 }
 
 int RowRenderers::run(int count, const std::function<void(int)> &prepare, const std::function<void(int)> &inPlace,
-                      std::function<QImage(int)> apart, const std::function<void(int, const QImage &)> &place)
+                      std::function<void(int, QImage &)> apart, const std::function<void(int, const QImage &)> &place)
 {
     const auto batch = std::make_shared<State::Batch>(count, std::move(apart));
     {
         QMutexLocker locker(&m_state->mutex);
         m_state->batch = batch;
-        m_state->started.wakeAll();
+        ++m_state->batches;
+        if (m_state->sleeping > 0)
+            m_state->started.wakeAll();
     }
     for (int i = 0; i < count; ++i) {
         prepare(i);
@@ -208,7 +250,10 @@ int RowRenderers::run(int count, const std::function<void(int)> &prepare, const 
                 done[size_t(i)] = true;
             } else if (now == Rendered) {
                 place(i, batch->images[size_t(i)]);
-                batch->images[size_t(i)] = QImage();
+                QImage image = std::move(batch->images[size_t(i)]);
+                QMutexLocker locker(&m_state->poolMutex);
+                if (m_state->pool.size() < State::poolSize)
+                    m_state->pool.push_back(std::move(image));
                 done[size_t(i)] = true;
                 ++placed;
                 --left;

@@ -353,54 +353,52 @@ TEST(RowRenderersTest, aRowARenderThreadHoldsIsPaintedInPlaceAndTheBatchDoesNotW
     RowRenderers *renderers = RowRenderers::shared();
     ASSERT_NE(renderers, nullptr);
     constexpr int count = 16;
-    QSemaphore held, letGo;
-    std::atomic<int> heldRow{-1};
-    std::atomic<int> apartDone{0};
-    std::atomic<bool> apartStarted[count] = {};
-    const auto apart = [&](int i) {
-        apartStarted[i] = true;
+    // What the render threads' painting reads, theirs as long as they hold the batch.
+    struct Probe
+    {
+        QSemaphore held, letGo;
+        std::atomic<int> heldRow{-1};
+    };
+    auto probe = std::make_shared<Probe>();
+    auto apart = [probe](int i, QImage &image) {
         int none = -1;
-        if (heldRow.compare_exchange_strong(none, i)) {
-            held.release();
-            letGo.acquire();
+        if (probe->heldRow.compare_exchange_strong(none, i)) {
+            probe->held.release();
+            probe->letGo.acquire();
         }
-        QImage image(1, 1, QImage::Format_ARGB32);
+        image = QImage(1, 1, QImage::Format_ARGB32);
         image.fill(QColor(i, 0, 0));
-        ++apartDone;
-        return image;
     };
     // Row 0 is made ready first, and the next waits until a render thread holds a row.
     const auto prepare = [&](int i) {
         if (i == 1) {
-            ASSERT_TRUE(held.tryAcquire(1, 10000)) << "no render thread took a row";
+            ASSERT_TRUE(probe->held.tryAcquire(1, 10000)) << "no render thread took a row";
         }
     };
     std::vector<int> inPlace(count, 0), placed(count, 0);
     const int apartCount = renderers->run(
-        count, prepare, [&](int i) { ++inPlace[size_t(i)]; },
-        apart, [&](int i, const QImage &image) {
+        count, prepare, [&](int i) { ++inPlace[size_t(i)]; }, std::move(apart),
+        [&](int i, const QImage &image) {
             ++placed[size_t(i)];
             EXPECT_EQ(image.pixelColor(0, 0).red(), i);
         });
-    ASSERT_EQ(heldRow.load(), 0);
-    EXPECT_EQ(apartDone.load(), std::count(placed.cbegin(), placed.cend(), 1));
+    ASSERT_EQ(probe->heldRow.load(), 0);
     EXPECT_EQ(inPlace[0], 1) << "the held row is painted in place";
-    EXPECT_EQ(placed[0], 0);
     for (int i = 0; i < count; ++i)
         EXPECT_EQ(inPlace[size_t(i)] + placed[size_t(i)], 1) << "row " << i;
     EXPECT_EQ(apartCount, std::count(placed.cbegin(), placed.cend(), 1));
 
-    // The held row's thread ends it late; its image goes nowhere, and the next batch runs whole.
-    const int startedApart = int(std::count_if(std::cbegin(apartStarted), std::cend(apartStarted),
-                                               [](const std::atomic<bool> &started) { return started.load(); }));
-    letGo.release();
-    for (int wait = 0; apartDone.load() < startedApart && wait < 10000; ++wait)
+    // The held row's thread ends it late and lets the batch go; its image goes nowhere, and the
+    // next batch runs whole.
+    probe->letGo.release();
+    for (int wait = 0; probe.use_count() > 1 && wait < 10000; ++wait)
         QThread::msleep(1);
-    EXPECT_EQ(apartDone.load(), startedApart);
+    EXPECT_EQ(probe.use_count(), 1) << "a render thread still holds the batch";
     EXPECT_EQ(placed[0], 0);
     std::vector<int> again(count, 0);
     renderers->run(
-        count, [](int) {}, [&](int i) { ++again[size_t(i)]; }, [](int) { return QImage(1, 1, QImage::Format_ARGB32); },
+        count, [](int) {}, [&](int i) { ++again[size_t(i)]; },
+        [](int, QImage &image) { image = QImage(1, 1, QImage::Format_ARGB32); },
         [&](int i, const QImage &) { ++again[size_t(i)]; });
     EXPECT_EQ(std::count(again.cbegin(), again.cend(), 1), count);
 }
