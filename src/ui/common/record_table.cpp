@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace quelmo {
@@ -674,55 +675,113 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
     }
     allowed &= within;
     RowRenderers *renderers = allowed.isEmpty() ? nullptr : RowRenderers::shared();
-    if (!renderers || !renderers->spreads())
+    if (!renderers)
         return false;
     for (int row = first; row <= last; ++row)
         if (itemDelegateForIndex(model()->index(row, 0, rootIndex())) != m_delegate)
             return false;
 
-    // Each row is rendered into an image of its own over the part of the target it covers: rows
-    // are apart, so no two images share a pixel.
+    // Each row is rendered over the part of the target it covers, onto its strip of the backdrop:
+    // rows are apart, so no two share a pixel, and a row's pixels owe nothing to what was there.
     followBackdrop();
+    // What a row's painting reads, its own: a render thread may still paint a row after this paint
+    // has ended, when this thread has painted the row meanwhile (its image then goes unused).
+    struct Rows
+    {
+        std::vector<RowCells> cells;
+        RowStyle style;
+        QFont font;
+        std::optional<QPoint> hover;
+        QImage backdrop;
+        std::optional<QColor> backdropColor;
+        QRegion allowed;
+        QRect bounds;
+        QPainter::RenderHints hints;
+        QImage::Format format;
+        qreal ratio;
+        int scale, width, offset, first, total;
+    };
+    const auto rows = std::make_shared<Rows>(Rows{
+        .cells = std::vector<RowCells>(static_cast<size_t>(count)),
+        .style = m_style,
+        .font = font(),
+        .hover = m_hover,
+        .backdrop = m_backdrop,
+        .backdropColor = m_backdropColor,
+        .allowed = allowed,
+        .bounds = allowed.boundingRect(),
+        .hints = painter.renderHints(),
+        .format = target->format(),
+        .ratio = ratio,
+        .scale = scale,
+        .width = viewport()->width(),
+        .offset = verticalOffset(),
+        .first = first,
+        .total = rowTotal(),
+    });
+    const auto rowRect = [](const Rows &d, int i) {
+        return QRect(0, (d.first + i) * d.style.height - d.offset, d.width, d.style.height);
+    };
+    // Paints row i into `image`, which covers the row's part of the target at the target's scale.
+    const auto paintRow = [rowRect](const Rows &d, int i, QImage &image) {
+        const QRect rect = rowRect(d, i);
+        const QRegion clip = d.allowed & rect;
+        const QRect part = rect & d.bounds;
+        image.setDevicePixelRatio(d.ratio);
+        QPainter rowPainter(&image);
+        rowPainter.setRenderHints(rowPainter.renderHints(), false);
+        rowPainter.setRenderHints(d.hints);
+        rowPainter.translate(-part.topLeft());
+        rowPainter.setClipRegion(clip);
+        fillBackdrop(rowPainter, clip, d.backdrop, d.backdropColor);
+        layoutRow(&rowPainter, rect, d.cells[size_t(i)], d.style, d.font, d.hover, d.backdropColor);
+        if (d.style.separators && d.first + i + 1 < d.total)
+            paintSeparator(rowPainter, rect, d.style);
+    };
     // The memory the painter's engine paints into (taken when it began): writing through bits()
     // could detach the image from it.
     uchar *bits = const_cast<uchar *>(target->constBits());
     const qsizetype bytesPerLine = target->bytesPerLine();
     const int bytesPerPixel = target->depth() / 8;
-    const QImage::Format format = target->format();
-    const int width = viewport()->width();
-    const int height = m_style.height;
-    const int offset = verticalOffset();
-    const int total = rowTotal();
-    const QRect bounds = allowed.boundingRect();
-    const QFont font = this->font();
-    const QPainter::RenderHints hints = painter.renderHints();
+    const auto at = [&](const QPoint &point) {
+        const QPoint pixel = point * scale + shift;
+        return bits + qsizetype(pixel.y()) * bytesPerLine + qsizetype(pixel.x()) * bytesPerPixel;
+    };
     // The cells are the model's, read on the GUI thread; the render threads only paint them.
-    std::vector<RowCells> cells(static_cast<size_t>(count));
-    const auto readCells = [&](int i) { cells[size_t(i)] = cellsModel->cells(first + i); };
-    renderers->run(count, readCells, [&](int i) {
-        const int row = first + i;
-        const QRect rect(0, row * height - offset, width, height);
-        const QRegion clip = allowed & rect;
-        if (clip.isEmpty())
+    const auto readCells = [&](int i) { rows->cells[size_t(i)] = cellsModel->cells(first + i); };
+    const auto inPlace = [&](int i) {
+        const QRect part = rowRect(*rows, i) & rows->bounds;
+        if (part.isEmpty())
             return;
-        const QRect part = rect & bounds;
-        const QPoint origin = part.topLeft() * scale + shift;
-        QImage image(bits + qsizetype(origin.y()) * bytesPerLine + qsizetype(origin.x()) * bytesPerPixel,
-                     part.width() * scale, part.height() * scale, bytesPerLine, format);
-        image.setDevicePixelRatio(ratio);
-        QPainter rowPainter(&image);
-        rowPainter.setRenderHints(rowPainter.renderHints(), false);
-        rowPainter.setRenderHints(hints);
-        rowPainter.translate(-part.topLeft());
-        rowPainter.setClipRegion(clip);
-        fillBackdrop(rowPainter, clip, m_backdrop, m_backdropColor);
-        layoutRow(&rowPainter, rect, cells[size_t(i)], m_style, font, m_hover, m_backdropColor);
-        if (m_style.separators && row + 1 < total)
-            paintSeparator(rowPainter, rect, m_style);
-    });
+        QImage image(at(part.topLeft()), part.width() * scale, part.height() * scale, bytesPerLine, rows->format);
+        paintRow(*rows, i, image);
+    };
+    const auto apart = [rows, paintRow, rowRect](int i, QImage &image) {
+        const QRect part = rowRect(*rows, i) & rows->bounds;
+        if (part.isEmpty())
+            return;
+        const QSize size = part.size() * rows->scale;
+        if (image.size() != size || image.format() != rows->format)
+            image = QImage(size, rows->format);
+        paintRow(*rows, i, image);
+    };
+    // A row's image holds its pixels within the parts of the row this paint may change.
+    const auto place = [&](int i, const QImage &image) {
+        const QRect rect = rowRect(*rows, i);
+        const QPoint corner = (rect & rows->bounds).topLeft();
+        for (const QRect &piece : rows->allowed & rect) {
+            const qsizetype bytes = qsizetype(piece.width()) * scale * bytesPerPixel;
+            const QPoint from = (piece.topLeft() - corner) * scale;
+            uchar *to = at(piece.topLeft());
+            for (int y = 0; y < piece.height() * scale; ++y)
+                std::memcpy(to + qsizetype(y) * bytesPerLine,
+                            image.constScanLine(from.y() + y) + qsizetype(from.x()) * bytesPerPixel, size_t(bytes));
+        }
+    };
+    m_rowsApart = renderers->run(count, readCells, inPlace, apart, place);
     // What lies under no row (the list ends above the viewport's bottom).
-    paintBackdrop(painter, region - QRect(0, first * height - offset, width, count * height));
-    m_rowsApart = count;
+    const int height = m_style.height;
+    paintBackdrop(painter, region - QRect(0, first * height - verticalOffset(), viewport()->width(), count * height));
     return true;
 }
 

@@ -78,9 +78,10 @@ protected:
     {
         if (values.empty())
             return;
+        // The job alone holds them: a copy kept here would be the last one when the pool's thread
+        // ran the job before this returns, and would free them here.
         auto held = std::make_shared<V>(std::move(values));
-        if (!startElsewhere([held]() mutable { held.reset(); }))
-            held.reset();
+        startElsewhere([held = std::move(held)]() mutable { held.reset(); });
     }
     // Runs `job` on a thread of the process's pool; false when there is none to run it.
     static bool startElsewhere(std::function<void()> job);

@@ -3,6 +3,7 @@
 #include "platform/application_end.h"
 #include "ui/common/row_painter.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QThread>
@@ -27,65 +28,129 @@ RowRenderers *s_shared = nullptr;
 // Whether the machine was found to give a single core, which leaves no thread to render beside.
 bool s_alone = false;
 
+// What a row of a batch is at.
+enum RowState : int {
+    Free,      // taken by no thread yet
+    Apart,     // a render thread paints it
+    Rendered,  // a render thread has painted it: its image waits to be put in place
+    InPlace,   // the calling thread paints it (or has), in place
+};
+
 } // namespace
 
 struct RowRenderers::State
 {
-    // The batch that runs: its jobs are taken by index, each once, by whoever comes first.
+    // A batch of rows, shared by the calling thread and the render threads that took it: a render
+    // thread may still paint a row of it after the call has returned.
     struct Batch
     {
-        const std::function<void(int)> *job = nullptr;
-        int count = 0;
-        std::atomic<int> next{0};
-        // How many jobs are prepared: a job taken before it is waits for its preparation, which
-        // takes the calling thread a small part of what the job takes.
+        explicit Batch(int rows, std::function<void(int, QImage &)> paint)
+            : count(rows)
+            , apart(std::move(paint))
+            , states(size_t(rows))
+            , images(size_t(rows))
+        {}
+        const int count;
+        const std::function<void(int, QImage &)> apart;
+        // How many rows are prepared: no row is taken before it is.
         std::atomic<int> ready{0};
-        // The threads that took the batch and have not finished with it, under the mutex.
-        int working = 0;
+        // Where the next free row may be: rows before it are all taken.
+        std::atomic<int> next{0};
+        std::vector<std::atomic<int>> states;
+        // Each row's image, written by the render thread that painted it before its state says so.
+        std::vector<QImage> images;
+
+        // Takes the next free row that is prepared for `as`; -1 when none is left, or (with `wait`
+        // false) none is prepared yet.
+        int take(RowState as, bool wait)
+        {
+            for (int i = next.load(); i < count; i = next.load()) {
+                if (ready.load(std::memory_order_acquire) <= i) {
+                    if (!wait)
+                        return -1;
+                    QThread::yieldCurrentThread();
+                    continue;
+                }
+                int expected = Free;
+                const bool taken = states[size_t(i)].compare_exchange_strong(expected, as);
+                // The rows before i + 1 are all taken now, by this thread or another.
+                int seen = i;
+                next.compare_exchange_strong(seen, i + 1);
+                if (taken)
+                    return i;
+            }
+            return -1;
+        }
     };
 
     QMutex mutex;
     QWaitCondition started;
-    QWaitCondition finished;
-    Batch *batch = nullptr;
+    std::shared_ptr<Batch> batch;
+    // Counts the batches started, read without the mutex by a thread that looks for the next one
+    // before it sleeps; and how many threads sleep (those alone need waking).
+    std::atomic<quint64> batches{0};
+    int sleeping = 0;
     bool stopping = false;
+    // The images rows were painted into and put in place, to paint the next rows into: a row's
+    // image is a few hundred kilobytes, which a new one would take from the system again.
+    QMutex poolMutex;
+    std::vector<QImage> pool;
+    static constexpr size_t poolSize = 8;
+    bool leaveRows = false;
     std::vector<std::unique_ptr<QThread>> threads;
+    // What a row took the calling thread in its last batch: how long it waits for a render thread's
+    // row before it paints the row itself.
+    qint64 rowNs = 1'000'000;
 
-    // The paints that go in place before a batch is spread again, and how many the next loss
-    // sets (doubled at each loss in a row, up to a few seconds of scrolling).
-    int inPlaceLeft = 0;
-    int nextBackOff = minBackOff;
-    static constexpr int minBackOff = 8;
-    static constexpr int maxBackOff = 256;
-
-    // Runs jobs of the batch until none is left to take; gives how many it ran.
-    static int work(Batch &batch)
+    QImage pooled()
     {
-        int ran = 0;
-        for (int i = batch.next.fetch_add(1); i < batch.count; i = batch.next.fetch_add(1)) {
-            while (batch.ready.load(std::memory_order_acquire) <= i)
-                QThread::yieldCurrentThread();
-            (*batch.job)(i);
-            ++ran;
+        QMutexLocker locker(&poolMutex);
+        if (pool.empty())
+            return QImage();
+        QImage image = std::move(pool.back());
+        pool.pop_back();
+        return image;
+    }
+
+    // A thread that has painted its rows looks for the next batch a short while before it
+    // sleeps: rows scrolled come a paint after another, which then finds it awake.
+    void awaitBatch(QMutexLocker<QMutex> &locker)
+    {
+        const auto waiting = [this] { return !stopping && (!batch || batch->next.load() >= batch->count); };
+        if (!waiting())
+            return;
+        const quint64 seen = batches.load();
+        locker.unlock();
+        QElapsedTimer spun;
+        spun.start();
+        while (batches.load() == seen && spun.nsecsElapsed() < 2'000'000)
+            QThread::yieldCurrentThread();
+        locker.relock();
+        while (waiting()) {
+            ++sleeping;
+            started.wait(&mutex);
+            --sleeping;
         }
-        return ran;
     }
 
     void serve()
     {
         QMutexLocker locker(&mutex);
         for (;;) {
-            while (!stopping && (!batch || batch->next.load() >= batch->count))
-                started.wait(&mutex);
+            awaitBatch(locker);
             if (stopping)
                 break;
-            Batch *taken = batch;
-            ++taken->working;
+            const std::shared_ptr<Batch> taken = batch;
             locker.unlock();
-            work(*taken);
+            for (int i = taken->take(Apart, true); i >= 0; i = taken->take(Apart, true)) {
+                QImage image = pooled();
+                taken->apart(i, image);
+                taken->images[size_t(i)] = std::move(image);
+                int expected = Apart;
+                // Put in place unless the calling thread has painted the row itself meanwhile.
+                taken->states[size_t(i)].compare_exchange_strong(expected, Rendered, std::memory_order_acq_rel);
+            }
             locker.relock();
-            if (--taken->working == 0)
-                finished.wakeAll();
         }
         locker.unlock();
         // What this thread shaped holds its own font engines: let go here, while they stand.
@@ -137,60 +202,79 @@ int RowRenderers::threadCount() const
     return int(m_state->threads.size());
 }
 
-void RowRenderers::run(int count, const std::function<void(int)> &prepare, const std::function<void(int)> &job)
+void RowRenderers::leaveRowsToRenderThreadsForTesting(bool leave)
 {
-    State::Batch batch;
-    batch.job = &job;
-    batch.count = count;
-    batch.working = 1;
+    m_state->leaveRows = leave;
+}
+
+int RowRenderers::run(int count, const std::function<void(int)> &prepare, const std::function<void(int)> &inPlace,
+                      std::function<void(int, QImage &)> apart, const std::function<void(int, const QImage &)> &place)
+{
+    const auto batch = std::make_shared<State::Batch>(count, std::move(apart));
     {
         QMutexLocker locker(&m_state->mutex);
-        m_state->batch = &batch;
-        m_state->started.wakeAll();
+        m_state->batch = batch;
+        ++m_state->batches;
+        if (m_state->sleeping > 0)
+            m_state->started.wakeAll();
     }
-    QElapsedTimer elapsed;
-    elapsed.start();
     for (int i = 0; i < count; ++i) {
         prepare(i);
-        batch.ready.store(i + 1, std::memory_order_release);
+        batch->ready.store(i + 1, std::memory_order_release);
     }
-    const qint64 prepared = elapsed.nsecsElapsed();
-    const int ran = State::work(batch);
-    const qint64 worked = elapsed.nsecsElapsed() - prepared;
-    QMutexLocker locker(&m_state->mutex);
-    --batch.working;
-    while (batch.working > 0)
-        m_state->finished.wait(&m_state->mutex);
-    m_state->batch = nullptr;
-    // What the batch would have taken on the calling thread alone, from the jobs it ran itself.
-    // A batch that took half as long again was kept waiting by a render thread that had a row and
-    // no core to paint it on (every core busy with other processes): the next paints go in place.
-    // A thread that only woke late costs less than that, and the next batch finds it awake.
-    if (ran > 0 && ran < count) {
-        const qint64 alone = prepared + worked / ran * count;
-        if (elapsed.nsecsElapsed() > alone + alone / 2) {
-            m_state->inPlaceLeft = m_state->nextBackOff;
-            m_state->nextBackOff = std::min(2 * m_state->nextBackOff, State::maxBackOff);
-        } else {
-            m_state->nextBackOff = State::minBackOff;
+    const bool leave = m_state->leaveRows;
+    // The rows this thread takes, painted in place.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int own = 0;
+    if (!leave) {
+        for (int i = batch->take(InPlace, false); i >= 0; i = batch->take(InPlace, false)) {
+            inPlace(i);
+            ++own;
         }
     }
-}
-
-void RowRenderers::forgetLosses()
-{
-    QMutexLocker locker(&m_state->mutex);
-    m_state->inPlaceLeft = 0;
-    m_state->nextBackOff = State::minBackOff;
-}
-
-bool RowRenderers::spreads()
-{
-    QMutexLocker locker(&m_state->mutex);
-    if (m_state->inPlaceLeft == 0)
-        return true;
-    --m_state->inPlaceLeft;
-    return false;
+    if (own > 0)
+        m_state->rowNs = elapsed.nsecsElapsed() / own;
+    // The rows the render threads took: each put in place once painted. A row still painted after
+    // about what a row takes here is painted in place: its thread waits for a core.
+    int placed = 0;
+    std::vector<bool> done(size_t(count), false);
+    const qint64 patience = elapsed.nsecsElapsed() + m_state->rowNs;
+    for (int left = count - own; left > 0;) {
+        for (int i = 0; i < count; ++i) {
+            if (done[size_t(i)])
+                continue;
+            std::atomic<int> &state = batch->states[size_t(i)];
+            const int now = state.load(std::memory_order_acquire);
+            if (now == InPlace) {
+                done[size_t(i)] = true;
+            } else if (now == Rendered) {
+                place(i, batch->images[size_t(i)]);
+                QImage image = std::move(batch->images[size_t(i)]);
+                QMutexLocker locker(&m_state->poolMutex);
+                if (m_state->pool.size() < State::poolSize)
+                    m_state->pool.push_back(std::move(image));
+                done[size_t(i)] = true;
+                ++placed;
+                --left;
+            } else if (!leave && elapsed.nsecsElapsed() > patience) {
+                int expected = now;
+                if (state.compare_exchange_strong(expected, InPlace, std::memory_order_acq_rel)) {
+                    inPlace(i);
+                    done[size_t(i)] = true;
+                    --left;
+                }
+            }
+        }
+        if (left > 0 && leave)
+            QThread::yieldCurrentThread();
+    }
+    {
+        QMutexLocker locker(&m_state->mutex);
+        if (m_state->batch == batch)
+            m_state->batch.reset();
+    }
+    return placed;
 }
 
 } // namespace quelmo

@@ -3,6 +3,8 @@
 // A few threads that paint list rows into images beside the GUI thread, so that a screen of rows
 // costs a share of one row's time each instead of all of them on one thread.
 
+#include <QImage>
+
 #include <functional>
 #include <memory>
 
@@ -23,18 +25,22 @@ public:
     // How many threads render besides the caller.
     int threadCount() const;
 
-    // Runs `job(i)` for every i in [0, count), on the render threads and on the calling thread
-    // (which takes jobs too while it waits), and returns once every one has run. `prepare(i)` runs
-    // first on the calling thread, in order, each before its job starts: the render threads wake
-    // while the jobs are made ready. One batch runs at a time: the GUI thread alone starts them.
-    void run(int count, const std::function<void(int)> &prepare, const std::function<void(int)> &job);
+    // Paints `count` rows, each once, by whichever thread takes it first, and returns how many a
+    // render thread painted. `prepare(i)` runs first on the calling thread, in order, each before
+    // row i can be taken (the render threads wake while the rows are made ready). The calling
+    // thread paints the rows it takes with `inPlace(i)`; a render thread paints row i with
+    // `apart(i, image)` into an image of its own (given one it painted before, of any size, to
+    // paint into again when it fits), which `place(i, image)` puts in place on the calling
+    // thread. The calling thread never waits long for a render thread: a row one still paints
+    // when every other row is done (a thread with no core to paint on, every core being busy with
+    // other processes) is painted in place after a short while, and what the render thread makes
+    // of it later is dropped. So `apart` may still run after this returns: it must own (or share)
+    // everything it reads. One batch runs at a time: the GUI thread alone starts them.
+    int run(int count, const std::function<void(int)> &prepare, const std::function<void(int)> &inPlace,
+            std::function<void(int, QImage &)> apart, const std::function<void(int, const QImage &)> &place);
 
-    // Whether the next batch is worth spreading. After a batch that the render threads made slower
-    // than the calling thread alone would have been, a number of paints go in place (more after
-    // each such batch in a row), then a batch is spread again to find out.
-    bool spreads();
-    // Spreads the next batch whatever the batches before gave (for tests that paint rows apart).
-    void forgetLosses();
+    // For tests: the calling thread takes no row and waits for the render threads to paint them all.
+    void leaveRowsToRenderThreadsForTesting(bool leave);
 
 private:
     explicit RowRenderers(int threads);

@@ -11,12 +11,15 @@
 #include <QPaintEvent>
 #include <QPalette>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 using namespace quelmo;
@@ -342,33 +345,62 @@ TEST(RecordView, rowsStandOnWhatTheirParentsPaint)
     }
 }
 
-// A batch that a render thread makes slower than the calling thread alone would have been (a
-// thread with a row and no core to paint it on) sends the next paints in place, more of them after
-// each such batch in a row; a batch spread again that pays keeps them spread.
-TEST(RowRenderersTest, aBatchKeptWaitingByARenderThreadSendsTheNextPaintsInPlace)
+// A row that a render thread has taken and does not finish (a thread with no core to paint it on)
+// does not keep the batch waiting: the calling thread paints it in place, the batch ends with every
+// row painted once, and what the render thread makes of that row afterwards is dropped.
+TEST(RowRenderersTest, aRowARenderThreadHoldsIsPaintedInPlaceAndTheBatchDoesNotWaitForIt)
 {
     RowRenderers *renderers = RowRenderers::shared();
     ASSERT_NE(renderers, nullptr);
-    renderers->forgetLosses();
-    QThread *caller = QThread::currentThread();
-    const auto inPlaceAfter = [&] {
-        int inPlace = 0;
-        while (!renderers->spreads())
-            ++inPlace;
-        return inPlace;
+    constexpr int count = 16;
+    // What the render threads' painting reads, theirs as long as they hold the batch.
+    struct Probe
+    {
+        QSemaphore held, letGo;
+        std::atomic<int> heldRow{-1};
     };
-    // Rows that take a millisecond here and a tenth of a second on a render thread.
-    const auto slowApart = [&](int) { QThread::msleep(QThread::currentThread() == caller ? 1 : 100); };
-    const auto none = [](int) {};
-    renderers->run(32, none, slowApart);
-    const int first = inPlaceAfter();
-    EXPECT_GT(first, 0);
-    renderers->run(32, none, slowApart);
-    EXPECT_GT(inPlaceAfter(), first) << "a second loss in a row waits longer";
+    auto probe = std::make_shared<Probe>();
+    auto apart = [probe](int i, QImage &image) {
+        int none = -1;
+        if (probe->heldRow.compare_exchange_strong(none, i)) {
+            probe->held.release();
+            probe->letGo.acquire();
+        }
+        image = QImage(1, 1, QImage::Format_ARGB32);
+        image.fill(QColor(i, 0, 0));
+    };
+    // Row 0 is made ready first, and the next waits until a render thread holds a row.
+    const auto prepare = [&](int i) {
+        if (i == 1) {
+            ASSERT_TRUE(probe->held.tryAcquire(1, 10000)) << "no render thread took a row";
+        }
+    };
+    std::vector<int> inPlace(count, 0), placed(count, 0);
+    const int apartCount = renderers->run(
+        count, prepare, [&](int i) { ++inPlace[size_t(i)]; }, std::move(apart),
+        [&](int i, const QImage &image) {
+            ++placed[size_t(i)];
+            EXPECT_EQ(image.pixelColor(0, 0).red(), i);
+        });
+    ASSERT_EQ(probe->heldRow.load(), 0);
+    EXPECT_EQ(inPlace[0], 1) << "the held row is painted in place";
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(inPlace[size_t(i)] + placed[size_t(i)], 1) << "row " << i;
+    EXPECT_EQ(apartCount, std::count(placed.cbegin(), placed.cend(), 1));
 
-    // Rows of the same cost everywhere: spread, they take less than on one thread.
-    renderers->run(4 * (renderers->threadCount() + 1), none, [](int) { QThread::msleep(10); });
-    EXPECT_EQ(inPlaceAfter(), 0);
+    // The held row's thread ends it late and lets the batch go; its image goes nowhere, and the
+    // next batch runs whole.
+    probe->letGo.release();
+    for (int wait = 0; probe.use_count() > 1 && wait < 10000; ++wait)
+        QThread::msleep(1);
+    EXPECT_EQ(probe.use_count(), 1) << "a render thread still holds the batch";
+    EXPECT_EQ(placed[0], 0);
+    std::vector<int> again(count, 0);
+    renderers->run(
+        count, [](int) {}, [&](int i) { ++again[size_t(i)]; },
+        [](int, QImage &image) { image = QImage(1, 1, QImage::Format_ARGB32); },
+        [&](int i, const QImage &) { ++again[size_t(i)]; });
+    EXPECT_EQ(std::count(again.cbegin(), again.cend(), 1), count);
 }
 
 // Rows of each kind of cell: a name that fits or is cut after one line or two, an amount that
@@ -449,9 +481,10 @@ TEST(RecordView, rowsRenderedApartShowThePixelsOfRowsPaintedInPlace)
             test::drainEvents();
             ASSERT_EQ(shown->view->hoverPoint(), button);
             ASSERT_NE(RowRenderers::shared(), nullptr);
-            RowRenderers::shared()->forgetLosses();
+            // Every row of this paint from a render thread's image.
+            RowRenderers::shared()->leaveRowsToRenderThreadsForTesting(true);
             shown->view->viewport()->repaint();
-            // Read at once: a later paint may go in place if this one's batch did not pay.
+            RowRenderers::shared()->leaveRowsToRenderThreadsForTesting(false);
             shown->paintedApart = shown->view->rowsPaintedApart();
             shown->pixels = shownPixels(shown->view->viewport(), shown->view->viewport()->rect());
         }
