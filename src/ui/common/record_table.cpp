@@ -107,6 +107,28 @@ private:
 // lengthen the range, repaint where the slider was and where it is (the groove between stays as it
 // was painted), not the whole bar and the parents under it; at either end of the range, where the
 // style may show its arrows otherwise, the whole bar is repainted.
+// The parents of `widget` from the window down, each alone (without its children), over the
+// widget's place: what shows through the widget where it paints nothing.
+QImage pictureOfParents(QWidget *widget)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    QImage picture(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QList<QWidget *> chain;
+    for (QWidget *parent = widget->isWindow() ? nullptr : widget->parentWidget(); parent;
+         parent = parent->isWindow() ? nullptr : parent->parentWidget())
+        chain.prepend(parent);
+    for (QWidget *parent : std::as_const(chain))
+        parent->render(&picture, QPoint(), QRegion(QRect(widget->mapTo(parent, QPoint()), widget->size())),
+                       parent->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+    return picture;
+}
+
+// The rows' scroll bar. It paints the picture of its parents under itself and is opaque, so
+// that a scroll, which moves the slider at every step, paints the bar alone and none of the
+// widgets under it (a dozen, from the window down to the list); and it repaints only the
+// slider's old and new places when it moves.
 class RowScrollBar final : public QScrollBar
 {
 public:
@@ -115,6 +137,39 @@ public:
     {}
 
 protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QScrollBar::event(event);
+        // Set again once the style has polished the bar: the style makes bars see-through.
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+            setAttribute(Qt::WA_OpaquePaintEvent);
+        return handled;
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+            const QPoint at = mapTo(window(), QPoint());
+            if (m_backdrop.isNull() || m_backdropAt != at ||
+                m_backdrop.deviceIndependentSize() != QSizeF(size())) {
+                m_backdropAt = at;
+                m_backdrop = pictureOfParents(this);
+            }
+            QPainter painter(this);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            const qreal ratio = m_backdrop.devicePixelRatio();
+            for (const QRect &rect : event->region())
+                painter.drawImage(rect, m_backdrop, QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+        }
+        QScrollBar::paintEvent(event);
+    }
+
+    void hideEvent(QHideEvent *event) override
+    {
+        m_backdrop = QImage();
+        QScrollBar::hideEvent(event);
+    }
+
     void sliderChange(SliderChange change) override
     {
         const QRect was = std::exchange(m_slider, sliderRect());
@@ -142,6 +197,9 @@ protected:
 
     void changeEvent(QEvent *event) override
     {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::ParentChange)
+            m_backdrop = QImage();
         QScrollBar::changeEvent(event);
         m_slider = sliderRect();
     }
@@ -154,6 +212,8 @@ private:
         return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
     }
 
+    QImage m_backdrop;
+    QPoint m_backdropAt;
     QRect m_slider;
     int m_value = 0;
     int m_minimum = 0;
@@ -336,20 +396,10 @@ void RecordView::followBackdrop()
 {
     QWidget *port = viewport();
     const QPoint at = port->mapTo(window(), QPoint());
-    const qreal ratio = port->devicePixelRatioF();
     if (m_backdrop.isNull() || m_backdropAt != at || m_backdrop.deviceIndependentSize() != QSizeF(port->size())) {
         m_backdropAt = at;
-        m_backdrop = QImage(port->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        m_backdrop.setDevicePixelRatio(ratio);
-        m_backdrop.fill(Qt::transparent);
-        // The parents from the window down, each alone (without its children), over the
-        // viewport's place: what shows through a see-through viewport.
-        QList<QWidget *> chain;
-        for (QWidget *widget = this; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
-            chain.prepend(widget);
-        for (QWidget *widget : std::as_const(chain))
-            widget->render(&m_backdrop, QPoint(), QRegion(QRect(port->mapTo(widget, QPoint()), port->size())),
-                           widget->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+        // What shows through a see-through viewport.
+        m_backdrop = pictureOfParents(port);
         m_backdropColor = plainBackdrop(m_backdrop);
     }
 }

@@ -256,6 +256,21 @@ QImage shownPixels(QWidget *widget, const QRect &rect)
     return static_cast<QImage *>(device)->copy(inWindow);
 }
 
+// Has `parent` paint a plain colour, or a gradient down its `height`, under its children.
+void paintUnder(QWidget &parent, bool plain, int height)
+{
+    QPalette palette = parent.palette();
+    if (plain) {
+        palette.setColor(QPalette::Window, QColor(240, 236, 228));
+    } else {
+        QLinearGradient gradient(0, 0, 0, height);
+        gradient.setColorAt(0, QColor(250, 250, 255));
+        gradient.setColorAt(1, QColor(180, 200, 230));
+        palette.setBrush(QPalette::Window, gradient);
+    }
+    parent.setPalette(palette);
+}
+
 // A move of the slider repaints the bar where the slider was and where it is, not its whole
 // groove, and the bar then looks as it does painted whole.
 TEST(RecordView, aScrollRepaintsOnlyTheSliderPartOfTheBar)
@@ -295,20 +310,6 @@ TEST(RecordView, aScrollRepaintsOnlyTheSliderPartOfTheBar)
     EXPECT_EQ(shown, shownPixels(bar, bar->rect()));
 }
 
-// Has `parent` paint a plain colour, or a gradient down its `height`, under its children.
-void paintUnder(QWidget &parent, bool plain, int height)
-{
-    QPalette palette = parent.palette();
-    if (plain) {
-        palette.setColor(QPalette::Window, QColor(240, 236, 228));
-    } else {
-        QLinearGradient gradient(0, 0, 0, height);
-        gradient.setColorAt(0, QColor(250, 250, 255));
-        gradient.setColorAt(1, QColor(180, 200, 230));
-        palette.setBrush(QPalette::Window, gradient);
-    }
-    parent.setPalette(palette);
-}
 
 // The rows stand on what their parents paint under them, a plain colour or not, as it shows with
 // the list away.
@@ -401,6 +402,39 @@ TEST(RowRenderersTest, aRowARenderThreadHoldsIsPaintedInPlaceAndTheBatchDoesNotW
         [](int, QImage &image) { image = QImage(1, 1, QImage::Format_ARGB32); },
         [&](int i, const QImage &) { ++again[size_t(i)]; });
     EXPECT_EQ(std::count(again.cbegin(), again.cend(), 1), count);
+}
+
+// A scroll paints the bar alone, none of the widgets under it (the list's frame, the bar's
+// container, the window), on a plain colour and on a gradient; and the bar painted over the
+// picture of its parents shows what it shows painted over them.
+TEST(RecordView, aScrollPaintsTheBarAloneOverThePictureOfItsParents)
+{
+    for (const bool plain : {true, false}) {
+        ArrivingList list;
+        RecordView *view = list.view.get();
+        paintUnder(*view, plain, view->height());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        QScrollBar *bar = view->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        // The pointer away from the list: the frame and the bar under it would change their look.
+        QCursor::setPos(view->mapToGlobal(QPoint(view->width() + 100, view->height() + 100)));
+        // The first scroll after the list shows paints the list whole once.
+        bar->setValue(bar->value() + bar->pageStep());
+        test::drainEvents();
+        PaintedRegions frame(view), container(bar->parentWidget());
+        for (int step : {view->rowStyle().height, bar->pageStep(), bar->maximum() / 4}) {
+            bar->setValue(bar->value() + step);
+            test::drainEvents();
+        }
+        EXPECT_TRUE(frame.painted.isEmpty()) << (plain ? "plain" : "gradient");
+        EXPECT_TRUE(container.painted.isEmpty()) << (plain ? "plain" : "gradient");
+
+        const QImage shown = shownPixels(bar, bar->rect());
+        ASSERT_FALSE(shown.isNull());
+        bar->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        view->repaint();
+        EXPECT_EQ(shown, shownPixels(bar, bar->rect())) << (plain ? "plain" : "gradient");
+    }
 }
 
 // Rows of each kind of cell: a name that fits or is cut after one line or two, an amount that
