@@ -100,7 +100,10 @@ measure() {
             }
             /^  a page of 50 clients scrolled in and painted/ {
                 for (i = 1; i <= NF; i++) if ($(i + 1) == "ms") { printf "app:clients page of 50\t%s%s\n", $i, late; break }
+                scrolled = "clients page of 50"
             }
+            /^  a page of 50 rows scrolled in and painted/ { scrolled = "page of 50" }
+            /^    of which the GUI thread ran/ { printf "app:%s, GUI thread\t%s%s\n", scrolled, $(NF - 1), late }
             /^peak resident memory:/ { printf "app:peak\t%s\n", $4 }
         ' "$out/${scale}x.app_bench.$run.log"
         done | awk -F'\t' '
@@ -216,10 +219,12 @@ done
     row "a new reservation until every open list and figure shows it (ms)" "bench:new_reservation/ours" \
         "bench:new_reservation/bare" 50 ms
     row "a page of 50 rows scrolled in, painted (ms)" "app:page of 50" "bench:reception_page_of_50/bare" 8 ms
+    row "  of it, the GUI thread running (ms)" "app:page of 50, GUI thread" - - "none"
     row "  the same over the list's first 1,000 rows (ms)" "app:page of 50 at the start" - 8 ms
     row "  the same over the list's last 1,000 rows (ms)" "app:page of 50 at the end" - 8 ms
     row "client register scrolled to its end (ms)" "app:/clients register scrolled end to end" - - "linear in the rows"
     row "client register: a page of 50 scrolled in, painted, over the whole register (ms)" "app:clients page of 50" - 8 ms
+    row "  of it, the GUI thread running (ms)" "app:clients page of 50, GUI thread" - - "none"
     row "  the same over the register's first 1,000 clients (ms)" "app:clients page of 50 at the start" - 8 ms
     row "  the same over the register's last 1,000 clients (ms)" "app:clients page of 50 at the end" - 8 ms
     row "peak memory, every page visited, both long lists scrolled to the end (MiB)" "app:peak" - 120 MiB
