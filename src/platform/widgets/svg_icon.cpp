@@ -1,6 +1,7 @@
 #include "platform/widgets/svg_icon.h"
 
 #include <QFile>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace quelmo::widgets {
 
@@ -31,6 +33,10 @@ QByteArray readSvg(const QString &path, const QColor &color)
     }
     return content;
 }
+
+// The own sizes of the pictures compiled into the program, by path (any thread may ask).
+std::mutex s_naturalMutex;
+QHash<QString, QSize> s_naturalSizes;
 
 QSize fitted(QSize natural, QSize wanted)
 {
@@ -81,10 +87,22 @@ private:
 
 QSize svgSize(const QString &path, QSize size)
 {
+    // A picture compiled into the program never changes: its own size is read once, not parsed
+    // again at each paint that places it (a page's background, a box's picture). A file on disk
+    // may change, and is read each time.
+    const bool resource = path.startsWith(QLatin1Char(':'));
+    if (resource) {
+        const std::lock_guard lock(s_naturalMutex);
+        if (const auto found = s_naturalSizes.constFind(path); found != s_naturalSizes.cend())
+            return found->isValid() ? fitted(*found, size) : QSize();
+    }
     const QSvgRenderer renderer(readSvg(path, {}));
-    if (!renderer.isValid())
-        return {};
-    return fitted(renderer.defaultSize(), size);
+    const QSize natural = renderer.isValid() ? renderer.defaultSize() : QSize();
+    if (resource) {
+        const std::lock_guard lock(s_naturalMutex);
+        s_naturalSizes.insert(path, natural);
+    }
+    return natural.isValid() ? fitted(natural, size) : QSize();
 }
 
 QImage drawSvgImage(const QString &path, QSize size, const QColor &color, qreal devicePixelRatio)

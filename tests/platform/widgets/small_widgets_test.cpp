@@ -83,6 +83,13 @@ TEST(SvgIconTest, currentColorTakesTheGivenColourAndAMissingSideKeepsTheProporti
     EXPECT_EQ(sharp.size(), QSize(14, 8)); // 7 x 3.5 logical, at twice the density
     EXPECT_EQ(sharp.deviceIndependentSize(), QSizeF(7, 4));
     EXPECT_TRUE(quelmo::widgets::renderSvg(dir.filePath(QStringLiteral("none.svg")), {10, 10}).isNull());
+
+    // A file on disk is read again: rewritten, it gives its new proportions.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="10" viewBox="0 0 40 10">)"
+               R"(<rect width="40" height="10"/></svg>)");
+    file.close();
+    EXPECT_EQ(quelmo::widgets::svgSize(path, {0, 30}), QSize(120, 30));
 }
 
 } // namespace
