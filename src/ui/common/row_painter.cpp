@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QSet>
 #include <QTextLayout>
 #include <QThread>
 
@@ -371,17 +372,47 @@ Face faceOf(const QFont &base, int size, QFont::Weight weight)
 // How many shaped texts are kept: a few screens of rows, and every label they repeat.
 constexpr qsizetype keptTexts = 2048;
 
+// The texts shaped once and not kept, by their keys' hashes: a text is kept when it is shaped a
+// second time. Most texts of a list are a row's own (a name, a reference, an amount), painted once
+// as the list scrolls by and never again; keeping each of them would only push out what rows
+// repeat (statuses, types, dates) and cost their insertion and eviction. A hash shared by two texts
+// only keeps the second sooner. Forgotten, as a whole, after some screens of rows.
+QSet<size_t> &textsSeenOnce()
+{
+    thread_local QSet<size_t> t_seen;
+    thread_local bool t_listed = false;
+    if (!t_listed) {
+        t_listed = true;
+        threadCaches().append([] { t_seen.clear(); });
+    }
+    return t_seen;
+}
+
+constexpr qsizetype rememberedTexts = 4 * keptTexts;
+
 LaidText layText(const CellText &text, int width, const QFont &base, int defaultSize)
 {
-    return cached(appCache<TextKey, LaidText, keptTexts>(),
-                  TextKey{.text = text.text,
-                          .base = base,
-                          .size = text.size > 0 ? text.size : defaultSize,
-                          .weight = text.weight,
-                          .width = width,
-                          .lines = text.lines,
-                          .whole = text.whole},
-                  shapeText);
+    QCache<TextKey, LaidText> &cache = appCache<TextKey, LaidText, keptTexts>();
+    TextKey key{.text = text.text,
+                .base = base,
+                .size = text.size > 0 ? text.size : defaultSize,
+                .weight = text.weight,
+                .width = width,
+                .lines = text.lines,
+                .whole = text.whole};
+    if (const LaidText *known = cache.object(key))
+        return *known;
+    QSet<size_t> &seen = textsSeenOnce();
+    const size_t hash = qHash(key);
+    if (seen.remove(hash)) {
+        LaidText laid = shapeText(key);
+        cache.insert(std::move(key), new LaidText(laid));
+        return laid;
+    }
+    if (seen.size() >= rememberedTexts)
+        seen.clear();
+    seen.insert(hash);
+    return shapeText(key);
 }
 
 // A badge's label as it shows within `room`: elided when too long, shaped, with the size of its
