@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleOptionSlider>
@@ -137,15 +138,49 @@ protected:
     {
         QScrollBar::resizeEvent(event);
         m_slider = sliderRect();
+        followOpacity();
     }
 
     void changeEvent(QEvent *event) override
     {
         QScrollBar::changeEvent(event);
         m_slider = sliderRect();
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange ||
+            event->type() == QEvent::EnabledChange)
+            followOpacity();
+    }
+
+    bool event(QEvent *event) override
+    {
+        const bool done = QScrollBar::event(event);
+        if (event->type() == QEvent::Polish)
+            followOpacity();
+        return done;
     }
 
 private:
+    // The bar is opaque when its painting covers each of its pixels with an opaque colour (as the
+    // usual styles paint its groove): its parents, a dozen widgets from the window down, are then
+    // not painted under it each time the slider moves, and it shows the same pixels. Found by
+    // painting it once on a clear picture, again when its size, style or colours change.
+    void followOpacity()
+    {
+        if (size().isEmpty() || m_following)
+            return;
+        const QScopedValueRollback following(m_following, true);
+        const qreal ratio = devicePixelRatioF();
+        QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        bool opaque = true;
+        for (int y = 0; y < image.height() && opaque; ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            opaque = std::all_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; });
+        }
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    }
+
     QRect sliderRect() const
     {
         QStyleOptionSlider option;
@@ -154,6 +189,7 @@ private:
     }
 
     QRect m_slider;
+    bool m_following = false;
     int m_value = 0;
     int m_minimum = 0;
     int m_maximum = 0;
