@@ -14,7 +14,6 @@
 #include <QPaintEvent>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleOptionSlider>
@@ -138,7 +137,7 @@ protected:
     {
         QScrollBar::resizeEvent(event);
         m_slider = sliderRect();
-        followOpacity();
+        m_opaque.reset();
     }
 
     void changeEvent(QEvent *event) override
@@ -147,38 +146,45 @@ protected:
         m_slider = sliderRect();
         if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange ||
             event->type() == QEvent::EnabledChange)
-            followOpacity();
+            m_opaque.reset();
     }
 
-    bool event(QEvent *event) override
+    void paintEvent(QPaintEvent *event) override
     {
-        const bool done = QScrollBar::event(event);
-        if (event->type() == QEvent::Polish)
-            followOpacity();
-        return done;
+        if (!m_opaque)
+            m_opaque = paintsOpaque();
+        if (testAttribute(Qt::WA_OpaquePaintEvent) != *m_opaque)
+            setAttribute(Qt::WA_OpaquePaintEvent, *m_opaque);
+        QScrollBar::paintEvent(event);
     }
 
 private:
     // The bar is opaque when its painting covers each of its pixels with an opaque colour (as the
     // usual styles paint its groove): its parents, a dozen widgets from the window down, are then
     // not painted under it each time the slider moves, and it shows the same pixels. Found by
-    // painting it once on a clear picture, again when its size, style or colours change.
-    void followOpacity()
+    // having the style paint it once on a clear picture, again when its size, style or colours
+    // change.
+    bool paintsOpaque() const
     {
-        if (size().isEmpty() || m_following)
-            return;
-        const QScopedValueRollback following(m_following, true);
+        if (size().isEmpty())
+            return false;
         const qreal ratio = devicePixelRatioF();
         QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
-        render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-        bool opaque = true;
-        for (int y = 0; y < image.height() && opaque; ++y) {
-            const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            opaque = std::all_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; });
+        {
+            QPainter painter(&image);
+            QStyleOptionSlider option;
+            initStyleOption(&option);
+            option.subControls = QStyle::SC_All;
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
         }
-        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            if (!std::all_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+                return false;
+        }
+        return true;
     }
 
     QRect sliderRect() const
@@ -189,7 +195,7 @@ private:
     }
 
     QRect m_slider;
-    bool m_following = false;
+    std::optional<bool> m_opaque;
     int m_value = 0;
     int m_minimum = 0;
     int m_maximum = 0;
