@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTextLayout>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -700,8 +701,9 @@ void layCell(QPainter *painter, const QRect &row, const QRect &cell, const Cell 
              const QFont &base, const std::optional<QPoint> &hover, const std::optional<QColor> &ground,
              RowGeometry &geometry)
 {
-    // Texts, stacked and standing in the middle of the cell.
-    QList<LaidText> texts;
+    // Texts, stacked and standing in the middle of the cell (a cell holds one or two: kept on the
+    // stack, not allocated for each cell of each row).
+    QVarLengthArray<LaidText, 4> texts;
     texts.reserve(content.texts.size());
     int textsHeight = 0;
     bool cut = false;
@@ -740,7 +742,7 @@ void layCell(QPainter *painter, const QRect &row, const QRect &cell, const Cell 
             LaidBadge label;
             int room = 0;
         };
-        QList<Placed> placed;
+        QVarLengthArray<Placed, 4> placed;
         placed.reserve(content.badges.size());
         int x = cell.left(), y = 0, lineHeight = 0;
         for (const CellBadge &badge : content.badges) {
