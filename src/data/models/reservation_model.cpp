@@ -8,6 +8,7 @@
 #include "base/l10n/app_localizations.h"
 #include "platform/local_zone.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -16,15 +17,33 @@
 namespace quelmo {
 namespace {
 
-// The skeleton "MMMd": abbreviated month and day, in the order of the language.
+// The skeleton "MMMd": abbreviated month and day, in the order of the language. A list shows the
+// same few hundred days on row after row, so each day's label is written once per language and
+// kept by the calling thread (a few thousand days at most, some 100 KiB).
 QString monthAndDay(const std::optional<QDateTime> &time, const AppLocalizations &localizations)
 {
     if (!time)
         return {};
-    const QLocale locale = localizations.locale();
+    struct Labels
+    {
+        QString localeName;
+        bool french = false;
+        QHash<qint64, QString> days;
+    };
+    thread_local Labels t_labels;
+    constexpr qsizetype keptDays = 8192;
+    if (t_labels.localeName != localizations.localeName() || t_labels.french != localizations.isFrench() ||
+        t_labels.days.size() >= keptDays) {
+        t_labels.localeName = localizations.localeName();
+        t_labels.french = localizations.isFrench();
+        t_labels.days.clear();
+    }
     const QDate date = LocalZone::localDate(*time);
-    return locale.toString(date,
-                           localizations.isFrench() ? QStringLiteral("d MMM") : QStringLiteral("MMM d"));
+    QString &label = t_labels.days[date.toJulianDay()];
+    if (label.isNull())
+        label = localizations.locale().toString(
+            date, localizations.isFrench() ? QStringLiteral("d MMM") : QStringLiteral("MMM d"));
+    return label;
 }
 
 // The finite values of one field over a list (none: 0).

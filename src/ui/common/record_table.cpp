@@ -125,10 +125,10 @@ QImage pictureOfParents(QWidget *widget)
     return picture;
 }
 
-// The rows' scroll bar. It paints the picture of its parents under itself and is opaque, so
-// that a scroll, which moves the slider at every step, paints the bar alone and none of the
-// widgets under it (a dozen, from the window down to the list); and it repaints only the
-// slider's old and new places when it moves.
+// The rows' scroll bar. A move of the slider, and a change of its length as the rows read in
+// lengthen the range, repaint where the slider was and where it is (the groove between stays as it
+// was painted), not the whole bar and the parents under it; at either end of the range, where the
+// style may show its arrows otherwise, the whole bar is repainted.
 class RowScrollBar final : public QScrollBar
 {
 public:
@@ -137,39 +137,6 @@ public:
     {}
 
 protected:
-    bool event(QEvent *event) override
-    {
-        const bool handled = QScrollBar::event(event);
-        // Set again once the style has polished the bar: the style makes bars see-through.
-        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
-            setAttribute(Qt::WA_OpaquePaintEvent);
-        return handled;
-    }
-
-    void paintEvent(QPaintEvent *event) override
-    {
-        if (testAttribute(Qt::WA_OpaquePaintEvent)) {
-            const QPoint at = mapTo(window(), QPoint());
-            if (m_backdrop.isNull() || m_backdropAt != at ||
-                m_backdrop.deviceIndependentSize() != QSizeF(size())) {
-                m_backdropAt = at;
-                m_backdrop = pictureOfParents(this);
-            }
-            QPainter painter(this);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            const qreal ratio = m_backdrop.devicePixelRatio();
-            for (const QRect &rect : event->region())
-                painter.drawImage(rect, m_backdrop, QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
-        }
-        QScrollBar::paintEvent(event);
-    }
-
-    void hideEvent(QHideEvent *event) override
-    {
-        m_backdrop = QImage();
-        QScrollBar::hideEvent(event);
-    }
-
     void sliderChange(SliderChange change) override
     {
         const QRect was = std::exchange(m_slider, sliderRect());
@@ -193,18 +160,56 @@ protected:
     {
         QScrollBar::resizeEvent(event);
         m_slider = sliderRect();
+        m_opaque.reset();
     }
 
     void changeEvent(QEvent *event) override
     {
-        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
-            event->type() == QEvent::ParentChange)
-            m_backdrop = QImage();
         QScrollBar::changeEvent(event);
         m_slider = sliderRect();
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange ||
+            event->type() == QEvent::EnabledChange)
+            m_opaque.reset();
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!m_opaque)
+            m_opaque = paintsOpaque();
+        if (testAttribute(Qt::WA_OpaquePaintEvent) != *m_opaque)
+            setAttribute(Qt::WA_OpaquePaintEvent, *m_opaque);
+        QScrollBar::paintEvent(event);
     }
 
 private:
+    // The bar is opaque when its painting covers each of its pixels with an opaque colour (as the
+    // usual styles paint its groove): its parents, a dozen widgets from the window down, are then
+    // not painted under it each time the slider moves, and it shows the same pixels. Found by
+    // having the style paint it once on a clear picture, again when its size, style or colours
+    // change.
+    bool paintsOpaque() const
+    {
+        if (size().isEmpty())
+            return false;
+        const qreal ratio = devicePixelRatioF();
+        QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            QStyleOptionSlider option;
+            initStyleOption(&option);
+            option.subControls = QStyle::SC_All;
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        }
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            if (!std::all_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+                return false;
+        }
+        return true;
+    }
+
     QRect sliderRect() const
     {
         QStyleOptionSlider option;
@@ -212,9 +217,8 @@ private:
         return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
     }
 
-    QImage m_backdrop;
-    QPoint m_backdropAt;
     QRect m_slider;
+    std::optional<bool> m_opaque;
     int m_value = 0;
     int m_minimum = 0;
     int m_maximum = 0;

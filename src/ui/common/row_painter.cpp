@@ -11,8 +11,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QSet>
 #include <QTextLayout>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,7 @@ constexpr int textGap = 2;
 constexpr int badgeSpacing = 8;
 constexpr int badgeLineSpacing = 5;
 constexpr int buttonSpacing = 5;
+constexpr QChar ellipsis(0x2026);
 
 // One line of a text, shaped: its glyphs, placed from the line's own origin, `baseline` below it;
 // how wide its text is, and how high its line (ascent and descent). The text and its font too, for
@@ -70,6 +73,52 @@ struct TextKey
                           key.whole);
     }
 };
+
+// A font at one size and weight, as the texts of rows are shaped in: the font itself, made once
+// and kept, so that the font engine it found stays with it (a font made anew finds its engine again
+// in the font database, under its lock, for every text shaped), and its metrics, read once.
+struct Face
+{
+    QFont font;
+    int lineSpacing = 0;
+    int ascent = 0;
+    int height = 0;
+    qreal ellipsisWidth = 0;
+    QRawFont raw;
+};
+
+struct FaceKey
+{
+    QFont base;
+    int size = 0;
+    QFont::Weight weight = QFont::Normal;
+
+    friend bool operator==(const FaceKey &a, const FaceKey &b)
+    {
+        return a.size == b.size && a.weight == b.weight && a.base == b.base;
+    }
+    friend size_t qHash(const FaceKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.base, key.size, int(key.weight));
+    }
+};
+
+Face makeFace(const FaceKey &key)
+{
+    Face face;
+    face.font = sizedFont(key.base, key.size, key.weight);
+    const QFontMetricsF metrics(face.font);
+    const QFontMetrics whole(face.font);
+    face.lineSpacing = whole.lineSpacing();
+    face.ascent = whole.ascent();
+    face.height = whole.height();
+    face.ellipsisWidth = metrics.horizontalAdvance(ellipsis);
+    face.raw = QRawFont::fromFont(face.font);
+    return face;
+}
+
+// The face of `base` at `size` pixels and `weight`, kept by the calling thread (faceCache).
+Face faceOf(const QFont &base, int size, QFont::Weight weight);
 
 // The width of a line that never wraps.
 constexpr qreal unboundedWidth = 100000;
@@ -127,8 +176,6 @@ bool readsPlain(QChar c)
     return (u >= 0x20 && u < 0x7f) || (u >= 0xa0 && u < 0x250 && u != 0xad) || (u >= 0x2010 && u <= 0x2027);
 }
 
-constexpr QChar ellipsis(0x2026);
-
 // What QFontMetrics::elidedText(text, Qt::ElideRight, width) gives, read from `line`, the start of
 // `text` laid out wider than `width`, with `runs` its glyphs: the text up to the last letter before
 // which it is narrower than the room left beside an ellipsis, then the ellipsis. Eliding would
@@ -136,16 +183,16 @@ constexpr QChar ellipsis(0x2026);
 // glyph for each letter, all of the font's first face (where eliding takes its ellipsis), and the
 // text is plain (readsPlain) without spaces around it; nothing elsewhere.
 std::optional<QString> readElided(const QTextLine &line, const QList<QGlyphRun> &runs, const QString &text,
-                                  const QFont &font, int width)
+                                  const Face &face, int width)
 {
     if (text.size() < 2)
         return text; // eliding gives back a single letter as it is
     const int length = line.textLength();
     if (line.textStart() != 0 || runs.size() != 1 || runs.front().glyphIndexes().size() != length ||
         text.front().isSpace() || text.back().isSpace() || !std::all_of(text.cbegin(), text.cend(), readsPlain) ||
-        runs.front().rawFont() != QRawFont::fromFont(font))
+        runs.front().rawFont() != face.raw)
         return std::nullopt;
-    const qreal room = width - QFontMetricsF(font).horizontalAdvance(ellipsis);
+    const qreal room = width - face.ellipsisWidth;
     if (room < 0)
         return QString();
     const qreal origin = line.cursorToX(0);
@@ -161,8 +208,9 @@ std::optional<QString> readElided(const QTextLine &line, const QList<QGlyphRun> 
 
 // `text` shaped alone on one line and, when it is wider than `width`, what eliding it into that
 // width gives when the line tells it (readElided).
-std::pair<ShapedLine, std::optional<QString>> shapeAloneWithin(const QString &text, const QFont &font, int width)
+std::pair<ShapedLine, std::optional<QString>> shapeAloneWithin(const QString &text, const Face &face, int width)
 {
+    const QFont &font = face.font;
     QTextLayout layout(text, font);
     startLayout(layout, QTextOption::NoWrap);
     QTextLine line = layout.createLine();
@@ -171,7 +219,7 @@ std::pair<ShapedLine, std::optional<QString>> shapeAloneWithin(const QString &te
         line.setLineWidth(unboundedWidth);
         shaped.first = shapedLine(line, text, font);
         if (shaped.first.width > width)
-            shaped.second = readElided(line, shaped.first.runs, text, font, width);
+            shaped.second = readElided(line, shaped.first.runs, text, face, width);
     }
     layout.endLayout();
     return shaped;
@@ -202,10 +250,10 @@ ShapedLine shapeLine(const QTextLayout &layout, const QTextLine &line, const QSt
 
 LaidText shapeText(const TextKey &key)
 {
-    const QFont font = sizedFont(key.base, key.size, key.weight);
+    const Face face = faceOf(key.base, key.size, key.weight);
+    const QFont &font = face.font;
     const QFontMetrics metrics(font);
-    LaidText laid{
-        .lines = {}, .lineSpacing = metrics.lineSpacing(), .ascent = metrics.ascent(), .cut = false};
+    LaidText laid{.lines = {}, .lineSpacing = face.lineSpacing, .ascent = face.ascent, .cut = false};
     const int maxLines = std::max(1, key.lines);
     const QString &text = key.text;
     const int width = key.width;
@@ -213,7 +261,7 @@ LaidText shapeText(const TextKey &key)
         return laid;
     if (!key.whole && maxLines == 1) {
         // What fits shows as it is (elidedText gives it back unchanged), else elided.
-        auto [all, read] = shapeAloneWithin(text, font, width);
+        auto [all, read] = shapeAloneWithin(text, face, width);
         if (all.width <= width && !text.back().isSpace()) {
             laid.lines.append(std::move(all));
             return laid;
@@ -248,7 +296,7 @@ LaidText shapeText(const TextKey &key)
             // A word wider than the cell that starts the text is elided from its line as laid.
             std::optional<QString> read;
             if (tooWide && rest.size() == text.size())
-                read = readElided(line, line.glyphRuns(), text, font, width);
+                read = readElided(line, line.glyphRuns(), text, face, width);
             QString shown = read ? *read : metrics.elidedText(rest, Qt::ElideRight, width);
             laid.lines.append(read && shown != rest ? shapeElided(*read, rest, metrics, font, width, &shown)
                                                     : shapeAlone(shown, font));
@@ -313,20 +361,59 @@ Value cached(QCache<Key, Value> &cache, Key key, const Make &make)
     return value;
 }
 
+// How many faces are kept: the few sizes and weights of a list's texts and badges.
+constexpr qsizetype keptFaces = 128;
+
+Face faceOf(const QFont &base, int size, QFont::Weight weight)
+{
+    return cached(appCache<FaceKey, Face, keptFaces>(), FaceKey{.base = base, .size = size, .weight = weight},
+                  makeFace);
+}
+
 // How many shaped texts are kept: a few screens of rows, and every label they repeat.
 constexpr qsizetype keptTexts = 2048;
 
+// The texts shaped once and not kept, by their keys' hashes: a text is kept when it is shaped a
+// second time. Most texts of a list are a row's own (a name, a reference, an amount), painted once
+// as the list scrolls by and never again; keeping each of them would only push out what rows
+// repeat (statuses, types, dates) and cost their insertion and eviction. A hash shared by two texts
+// only keeps the second sooner. Forgotten, as a whole, after some screens of rows.
+QSet<size_t> &textsSeenOnce()
+{
+    thread_local QSet<size_t> t_seen;
+    thread_local bool t_listed = false;
+    if (!t_listed) {
+        t_listed = true;
+        threadCaches().append([] { t_seen.clear(); });
+    }
+    return t_seen;
+}
+
+constexpr qsizetype rememberedTexts = 4 * keptTexts;
+
 LaidText layText(const CellText &text, int width, const QFont &base, int defaultSize)
 {
-    return cached(appCache<TextKey, LaidText, keptTexts>(),
-                  TextKey{.text = text.text,
-                          .base = base,
-                          .size = text.size > 0 ? text.size : defaultSize,
-                          .weight = text.weight,
-                          .width = width,
-                          .lines = text.lines,
-                          .whole = text.whole},
-                  shapeText);
+    QCache<TextKey, LaidText> &cache = appCache<TextKey, LaidText, keptTexts>();
+    TextKey key{.text = text.text,
+                .base = base,
+                .size = text.size > 0 ? text.size : defaultSize,
+                .weight = text.weight,
+                .width = width,
+                .lines = text.lines,
+                .whole = text.whole};
+    if (const LaidText *known = cache.object(key))
+        return *known;
+    QSet<size_t> &seen = textsSeenOnce();
+    const size_t hash = qHash(key);
+    if (seen.remove(hash)) {
+        LaidText laid = shapeText(key);
+        cache.insert(std::move(key), new LaidText(laid));
+        return laid;
+    }
+    if (seen.size() >= rememberedTexts)
+        seen.clear();
+    seen.insert(hash);
+    return shapeText(key);
 }
 
 // A badge's label as it shows within `room`: elided when too long, shaped, with the size of its
@@ -361,12 +448,13 @@ LaidBadge layBadge(const CellBadge &badge, int room, const QFont &base)
     return cached(appCache<BadgeKey, LaidBadge, keptTexts>(),
                   BadgeKey{.label = badge.label, .base = base, .size = badge.textSize, .room = room},
                   [](const BadgeKey &key) {
-                      const QFont font = sizedFont(key.base, key.size, QFont::Normal);
+                      const Face face = faceOf(key.base, key.size, QFont::Normal);
+                      const QFont &font = face.font;
                       const QFontMetrics metrics(font);
                       LaidBadge laid;
                       laid.shown = metrics.elidedText(key.label, Qt::ElideRight, key.room);
                       laid.advance = metrics.horizontalAdvance(laid.shown);
-                      laid.height = metrics.height();
+                      laid.height = face.height;
                       laid.line = shapeAlone(laid.shown, font);
                       return laid;
                   });
@@ -613,8 +701,9 @@ void layCell(QPainter *painter, const QRect &row, const QRect &cell, const Cell 
              const QFont &base, const std::optional<QPoint> &hover, const std::optional<QColor> &ground,
              RowGeometry &geometry)
 {
-    // Texts, stacked and standing in the middle of the cell.
-    QList<LaidText> texts;
+    // Texts, stacked and standing in the middle of the cell (a cell holds one or two: kept on the
+    // stack, not allocated for each cell of each row).
+    QVarLengthArray<LaidText, 4> texts;
     texts.reserve(content.texts.size());
     int textsHeight = 0;
     bool cut = false;
@@ -653,7 +742,7 @@ void layCell(QPainter *painter, const QRect &row, const QRect &cell, const Cell 
             LaidBadge label;
             int room = 0;
         };
-        QList<Placed> placed;
+        QVarLengthArray<Placed, 4> placed;
         placed.reserve(content.badges.size());
         int x = cell.left(), y = 0, lineHeight = 0;
         for (const CellBadge &badge : content.badges) {

@@ -83,6 +83,13 @@ TEST(ReservationModel, arrivalAndDepartureReadAsMonthAndDayInTheInterfaceLanguag
     EXPECT_EQ(reservation.getCheckIn(english), "Mar 1");
     EXPECT_EQ(reservation.getCheckIn(french), "1 mars");
     EXPECT_EQ(reservation.getCheckOut(english), "");
+    // Read again in each language and beside another day, every label is its own day's.
+    const ReservationModel later{.checkIn = QDateTime(QDate(2025, 3, 2), QTime(9, 0)),
+                                 .checkOut = QDateTime(QDate(2025, 4, 1), QTime(11, 0))};
+    EXPECT_EQ(later.getCheckIn(french), "2 mars");
+    EXPECT_EQ(reservation.getCheckIn(english), "Mar 1");
+    EXPECT_EQ(later.getCheckOut(english), "Apr 1");
+    EXPECT_EQ(later.getCheckOut(french), "1 avr.");
 }
 
 TEST(ReservationModel, newReservationWritesEveryKeyAndCopyWithKeepsOrClears)

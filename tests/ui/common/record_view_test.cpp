@@ -271,8 +271,23 @@ void paintUnder(QWidget &parent, bool plain, int height)
     parent.setPalette(palette);
 }
 
+// Whether every pixel of `widget` painted alone on a clear picture is opaque: what lies under it
+// then never shows.
+bool paintsOpaque(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 255)
+                return false;
+    return true;
+}
+
 // A move of the slider repaints the bar where the slider was and where it is, not its whole
-// groove, and the bar then looks as it does painted whole.
+// groove, and the bar then looks as it does painted whole. A bar that paints each of its pixels
+// opaque (the style's groove) has none of its parents painted under it.
 TEST(RecordView, aScrollRepaintsOnlyTheSliderPartOfTheBar)
 {
     ArrivingList list;
@@ -283,12 +298,23 @@ TEST(RecordView, aScrollRepaintsOnlyTheSliderPartOfTheBar)
     bar->setValue(bar->maximum() / 3);
     test::drainEvents();
     PaintedRegions regions(bar);
+    const bool opaque = paintsOpaque(bar);
+    PaintedRegions container(bar->parentWidget());
+    PaintedRegions frame(view);
+    const QRect inContainer = bar->geometry();
+    const QRect inFrame(bar->mapTo(view, QPoint()), bar->size());
 
     for (int step : {view->rowStyle().height, bar->pageStep(), bar->maximum() / 4, -bar->pageStep()}) {
         regions.painted = {};
+        container.painted = {};
+        frame.painted = {};
         bar->setValue(bar->value() + step);
         test::drainEvents();
         EXPECT_FALSE(regions.painted.isEmpty()) << step;
+        if (opaque) {
+            EXPECT_FALSE(container.painted.intersects(inContainer)) << step;
+            EXPECT_FALSE(frame.painted.intersects(inFrame)) << step;
+        }
         EXPECT_LT(regions.painted.boundingRect().height(), bar->height() / 2) << step;
         const QImage shown = shownPixels(bar, bar->rect());
         ASSERT_FALSE(shown.isNull());
@@ -404,10 +430,10 @@ TEST(RowRenderersTest, aRowARenderThreadHoldsIsPaintedInPlaceAndTheBatchDoesNotW
     EXPECT_EQ(std::count(again.cbegin(), again.cend(), 1), count);
 }
 
-// A scroll paints the bar alone, none of the widgets under it (the list's frame, the bar's
-// container, the window), on a plain colour and on a gradient; and the bar painted over the
-// picture of its parents shows what it shows painted over them.
-TEST(RecordView, aScrollPaintsTheBarAloneOverThePictureOfItsParents)
+// With the style's bar, which paints each of its pixels, a scroll paints the bar alone, none of
+// the widgets under it (the list's frame, the bar's container, the window), on a plain colour and
+// on a gradient; and the bar shows what it shows painted over them.
+TEST(RecordView, aScrollPaintsTheBarAloneAndItShowsWhatItShowsOverItsParents)
 {
     for (const bool plain : {true, false}) {
         ArrivingList list;

@@ -56,7 +56,8 @@ struct OneCellRow
 };
 
 // A row's texts look as QPainter::drawText draws them, the first time they are painted and every
-// time after, when they are drawn again from what was kept of them: whole when they fit, elided
+// time after (a text is kept once it is shaped a second time, and drawn from what was kept of it
+// from the third on): whole when they fit, elided
 // when they do not, a badge's label where drawText places it in its rectangle; in any colour.
 TEST(RowPainterTest, textsPaintAsDrawTextDrawsThem)
 {
@@ -86,7 +87,7 @@ TEST(RowPainterTest, textsPaintAsDrawTextDrawsThem)
             painter.setPen(c.text.color.value_or(UIData::colors().black));
             painter.drawText(QPoint(0, metrics.ascent()), c.drawn);
         });
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < 3; ++round) {
             QImage image = blank(row.style.height);
             const RowGeometry geometry = row.paint(image, {Cell::text(c.text)});
             EXPECT_EQ(image, expected) << c.what << ", painted " << (round + 1) << " time(s)";
@@ -161,7 +162,7 @@ TEST(RowPainterTest, textsOfTwoLinesPaintAsDrawTextDrawsTheirLines)
                 y += metrics.lineSpacing();
             }
         }
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < 3; ++round) {
             QImage image(expected.size(), expected.format());
             image.fill(Qt::white);
             RowGeometry geometry;
