@@ -186,10 +186,10 @@ private:
     // usual styles paint its groove): its parents, a dozen widgets from the window down, are then
     // not painted under it each time the slider moves, and it shows the same pixels. Found by
     // having the style paint it once on a clear picture, again when its size, style or colours
-    // change.
+    // change. A bar that the style fades in and out (a transient one) is never taken as opaque.
     bool paintsOpaque() const
     {
-        if (size().isEmpty())
+        if (size().isEmpty() || style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this))
             return false;
         const qreal ratio = devicePixelRatioF();
         QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
