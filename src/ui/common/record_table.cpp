@@ -819,7 +819,8 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
             image = QImage(size, rows->format);
         paintRow(*rows, i, image);
     };
-    // A row's image holds its pixels within the parts of the row this paint may change.
+    // A row's image holds its pixels within the parts of the row this paint may change; the render
+    // thread that painted it copies them in place, while this thread waits for it in run().
     const auto place = [&](int i, const QImage &image) {
         const QRect rect = rowRect(*rows, i);
         const QPoint corner = (rect & rows->bounds).topLeft();

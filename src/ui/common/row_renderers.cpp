@@ -30,10 +30,11 @@ bool s_alone = false;
 
 // What a row of a batch is at.
 enum RowState : int {
-    Free,      // taken by no thread yet
-    Apart,     // a render thread paints it
-    Rendered,  // a render thread has painted it: its image waits to be put in place
-    InPlace,   // the calling thread paints it (or has), in place
+    Free,     // taken by no thread yet
+    Apart,    // a render thread paints it
+    Placing,  // the render thread that painted it puts its image in place
+    Placed,   // done by a render thread
+    InPlace,  // the calling thread paints it (or has), in place
 };
 
 } // namespace
@@ -48,17 +49,18 @@ struct RowRenderers::State
             : count(rows)
             , apart(std::move(paint))
             , states(size_t(rows))
-            , images(size_t(rows))
         {}
         const int count;
         const std::function<void(int, QImage &)> apart;
+        // Called only while the calling thread waits in run(): a render thread moves a row from
+        // Apart to Placing only while the call lasts (it takes every row still Apart before it
+        // returns), and the call waits for every row Placing.
+        const std::function<void(int, const QImage &)> *place = nullptr;
         // How many rows are prepared: no row is taken before it is.
         std::atomic<int> ready{0};
         // Where the next free row may be: rows before it are all taken.
         std::atomic<int> next{0};
         std::vector<std::atomic<int>> states;
-        // Each row's image, written by the render thread that painted it before its state says so.
-        std::vector<QImage> images;
 
         // Takes the next free row that is prepared for `as`; -1 when none is left, or (with `wait`
         // false) none is prepared yet.
@@ -101,6 +103,13 @@ struct RowRenderers::State
     // What a row took the calling thread in its last batch: how long it waits for a render thread's
     // row before it paints the row itself.
     qint64 rowNs = 1'000'000;
+
+    void recycle(QImage image)
+    {
+        QMutexLocker locker(&poolMutex);
+        if (pool.size() < poolSize)
+            pool.push_back(std::move(image));
+    }
 
     QImage pooled()
     {
@@ -145,10 +154,15 @@ struct RowRenderers::State
             for (int i = taken->take(Apart, true); i >= 0; i = taken->take(Apart, true)) {
                 QImage image = pooled();
                 taken->apart(i, image);
-                taken->images[size_t(i)] = std::move(image);
                 int expected = Apart;
-                // Put in place unless the calling thread has painted the row itself meanwhile.
-                taken->states[size_t(i)].compare_exchange_strong(expected, Rendered, std::memory_order_acq_rel);
+                // Put in place here, on this thread, unless the calling thread has painted the row
+                // itself meanwhile (its image then goes unused).
+                std::atomic<int> &state = taken->states[size_t(i)];
+                if (state.compare_exchange_strong(expected, Placing, std::memory_order_acq_rel)) {
+                    (*taken->place)(i, image);
+                    state.store(Placed, std::memory_order_release);
+                }
+                recycle(std::move(image));
             }
             locker.relock();
         }
@@ -211,6 +225,7 @@ int RowRenderers::run(int count, const std::function<void(int)> &prepare, const 
                       std::function<void(int, QImage &)> apart, const std::function<void(int, const QImage &)> &place)
 {
     const auto batch = std::make_shared<State::Batch>(count, std::move(apart));
+    batch->place = &place;
     {
         QMutexLocker locker(&m_state->mutex);
         m_state->batch = batch;
@@ -248,17 +263,12 @@ int RowRenderers::run(int count, const std::function<void(int)> &prepare, const 
             const int now = state.load(std::memory_order_acquire);
             if (now == InPlace) {
                 done[size_t(i)] = true;
-            } else if (now == Rendered) {
-                place(i, batch->images[size_t(i)]);
-                QImage image = std::move(batch->images[size_t(i)]);
-                QMutexLocker locker(&m_state->poolMutex);
-                if (m_state->pool.size() < State::poolSize)
-                    m_state->pool.push_back(std::move(image));
+            } else if (now == Placed) {
                 done[size_t(i)] = true;
                 ++placed;
                 --left;
-            } else if (!leave && elapsed.nsecsElapsed() > patience) {
-                int expected = now;
+            } else if (now == Apart && !leave && elapsed.nsecsElapsed() > patience) {
+                int expected = Apart;
                 if (state.compare_exchange_strong(expected, InPlace, std::memory_order_acq_rel)) {
                     inPlace(i);
                     done[size_t(i)] = true;

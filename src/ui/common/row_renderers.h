@@ -30,12 +30,13 @@ public:
     // row i can be taken (the render threads wake while the rows are made ready). The calling
     // thread paints the rows it takes with `inPlace(i)`; a render thread paints row i with
     // `apart(i, image)` into an image of its own (given one it painted before, of any size, to
-    // paint into again when it fits), which `place(i, image)` puts in place on the calling
-    // thread. The calling thread never waits long for a render thread: a row one still paints
-    // when every other row is done (a thread with no core to paint on, every core being busy with
-    // other processes) is painted in place after a short while, and what the render thread makes
-    // of it later is dropped. So `apart` may still run after this returns: it must own (or share)
-    // everything it reads. One batch runs at a time: the GUI thread alone starts them.
+    // paint into again when it fits), then puts it in place itself with `place(i, image)`, which
+    // it calls only while this call lasts (the calling thread waits for it). The calling thread
+    // never waits long for a render thread that paints: a row one still paints when every other
+    // row is done (a thread with no core to paint on, every core being busy with other processes)
+    // is painted in place after a short while, and what the render thread makes of it later is
+    // dropped. So `apart` may still run after this returns: it must own (or share) everything it
+    // reads. One batch runs at a time: the GUI thread alone starts them.
     int run(int count, const std::function<void(int)> &prepare, const std::function<void(int)> &inPlace,
             std::function<void(int, QImage &)> apart, const std::function<void(int, const QImage &)> &place);
 
