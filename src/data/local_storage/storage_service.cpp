@@ -275,21 +275,12 @@ QCoro::Task<void> StorageService::init(QString preferencesFile)
 QCoro::Task<void> StorageService::saveUser(UserModel user, QString token, bool remember)
 {
     storage::PreferencesStore &store = preferences();
-    const std::optional<QString> previous = store.text(userKey);
     const QString text = storageText(user);
+    // The token first: a sign-in whose token was not stored leaves no signed-in user behind, and
+    // the user reaches the file once, with its remembered profile, instead of being written while
+    // the token is stored and again after it.
+    co_await secureStore()->write(userTokenKey, std::move(token));
     store.setText(userKey, text);
-    try {
-        co_await secureStore()->write(userTokenKey, std::move(token));
-    } catch (...) {
-        // A sign-in whose token was not stored leaves no signed-in user behind.
-        if (store.text(userKey) == text) {
-            if (previous)
-                store.setText(userKey, *previous);
-            else
-                store.remove(userKey);
-        }
-        throw;
-    }
     if (remember)
         rememberUser(user);
     flushPreferences();

@@ -9,12 +9,16 @@
 #include "support/async_test.h"
 #include "support/temp_dir.h"
 
+#include <QCoreApplication>
+#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace quelmo;
 using storage::MemorySecureStore;
@@ -55,6 +59,31 @@ public:
                                         QStringLiteral("no secure store"));
         co_return;
     }
+};
+
+// A secure store whose writes complete only once release() is called, as a system store answers
+// some turns of the event loop later.
+class HeldSecureStore final : public storage::SecureStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override { return m_store.read(std::move(key)); }
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        if (!m_released)
+            co_await qCoro(&m_gate, &QObject::objectNameChanged);
+        co_await m_store.write(std::move(key), std::move(value));
+    }
+    QCoro::Task<void> remove(QString key) override { return m_store.remove(std::move(key)); }
+    void release()
+    {
+        m_released = true;
+        m_gate.setObjectName(QStringLiteral("released"));
+    }
+
+private:
+    MemorySecureStore m_store;
+    QObject m_gate;
+    bool m_released = false;
 };
 
 // A user as the preferences keep it.
@@ -231,6 +260,23 @@ TEST_F(StorageServiceTest, secretsAndPasswordsNeverReachThePreferencesFile)
     EXPECT_EQ(StorageService::getUser()->password, std::nullopt);
     EXPECT_EQ(StorageService::getSavedUsers().first().password, std::nullopt);
     EXPECT_EQ(StorageService::getUser()->bytes, signedIn.bytes);
+}
+
+TEST_F(StorageServiceTest, aSignedInUserReachesTheFileOnlyWithItsStoredToken)
+{
+    const auto held = std::make_shared<HeldSecureStore>();
+    StorageService::setSecureStoreForTesting(held);
+    QCoro::Task<void> saving = StorageService::saveUser(user("u-1", "awa@hotel.test"), "t", true);
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(fileContent().contains("u-1"));
+
+    held->release();
+    test::await(std::move(saving));
+    EXPECT_TRUE(fileContent().contains("u-1"));
+    restart();
+    EXPECT_EQ(StorageService::getUser()->id, "u-1");
+    EXPECT_EQ(idsOf(StorageService::getSavedUsers()), QStringList({"u-1"}));
 }
 
 TEST_F(StorageServiceTest, secureStoreFailuresReachTheCallerAndLeaveNoHalfDoneState)
