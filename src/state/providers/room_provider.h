@@ -55,6 +55,17 @@ extern const state::StreamProviderFamily<QList<RoomModel>, Period> reservedRooms
 // {all, held and occupied, held and available, free} (RoomDao::watchRoomCounts). Both bounds are
 // required; loading without a hotel. Auto-disposing.
 extern const state::StreamProviderFamily<QList<qint64>, Period> roomCountsProvider;
+// The places of roomCountsProvider's counts.
+enum class RoomCount : qsizetype { all = 0, occupied = 1, reserved = 2, free = 3 };
+// One of roomCountsProvider's counts; none while they load or failed.
+inline std::optional<qint64> roomCountOf(const state::AsyncValue<QList<qint64>> &counts, RoomCount which)
+{
+    const QList<qint64> *list = counts.valueOrNull();
+    const auto index = static_cast<qsizetype>(which);
+    if (!list || counts.hasError() || index >= list->size())
+        return std::nullopt;
+    return list->at(index);
+}
 
 // True while insertRoom runs; auto-disposing.
 extern const state::StateProvider<bool> isSavingRoomProvider;

@@ -90,9 +90,7 @@ void OccupancyRateCard::refresh()
     const ChartView shown = view();
     const state::Container &container = appContainer();
     const auto rooms = container.read(roomCountsProvider(m_tonight));
-    const QList<qint64> *roomCounts = rooms.valueOrNull();
-    m_top = occupancyTop(roomCounts && !rooms.hasError() && !roomCounts->isEmpty() ? int(roomCounts->first()) : 0,
-                         shown);
+    m_top = occupancyTop(int(roomCountOf(rooms, RoomCount::all).value_or(0)), shown);
     const std::optional<OccupancyMap> counts = shown == ChartView::week
                                                    ? container.read(dailyOccupancyRateProvider(week()))
                                                    : container.read(monthlyOccupancyRateProvider(year()));

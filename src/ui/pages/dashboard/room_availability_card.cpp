@@ -26,14 +26,10 @@ QColor reservedColor()
     return UIData::colors().highlight;
 }
 
-// Rooms of a list with the given occupancy status; 0 while it has no list.
 // One of the counts of roomCountsProvider (0 while they load or failed).
-int countAt(const state::AsyncValue<QList<qint64>> &counts, qsizetype index)
+int countAt(const state::AsyncValue<QList<qint64>> &counts, RoomCount which)
 {
-    const QList<qint64> *list = counts.valueOrNull();
-    if (!list || counts.hasError() || index >= list->size())
-        return 0;
-    return int(list->at(index));
+    return int(roomCountOf(counts, which).value_or(0));
 }
 
 QWidget *legendEntry(const QColor &color, QLabel *text)
@@ -174,7 +170,7 @@ QStringList RoomAvailabilityCard::legendTexts() const
 void RoomAvailabilityCard::refreshTotal()
 {
     m_totalSection->show(appContainer().read(roomCountsProvider(m_today)), [this](const QList<qint64> &counts) {
-        m_total->setText(QString::number(counts.value(0)));
+        m_total->setText(QString::number(counts.value(qsizetype(RoomCount::all))));
     });
 }
 
@@ -182,9 +178,9 @@ void RoomAvailabilityCard::refreshCounts()
 {
     const state::Container &container = appContainer();
     const auto figures = container.read(roomCountsProvider(m_today));
-    const int occupiedCount = countAt(figures, 1);
-    const int reservedCount = countAt(figures, 2);
-    const int availableCount = countAt(figures, 3);
+    const int occupiedCount = countAt(figures, RoomCount::occupied);
+    const int reservedCount = countAt(figures, RoomCount::reserved);
+    const int availableCount = countAt(figures, RoomCount::free);
     m_bar->setValues({occupiedCount, reservedCount, availableCount});
 
     const AppLocalizations &loc = AppLocalizations::of();

@@ -55,18 +55,6 @@ std::optional<QString> countOf(const state::AsyncValue<QList<ReservationModel>> 
     return QString::number(list->size());
 }
 
-// One of the counts of roomCountsProvider as text; absent while there are none.
-std::optional<QString> countOf(const state::AsyncValue<QList<qint64>> &value, qsizetype index)
-{
-    const QList<qint64> *counts = value.valueOrNull();
-    if (!counts || value.hasError() || index >= counts->size())
-        return std::nullopt;
-    return QString::number(counts->at(index));
-}
-
-// The place of the rooms that no stay holds in roomCountsProvider's counts.
-constexpr qsizetype freeRooms = 3;
-
 } // namespace
 
 SummaryCard::SummaryCard(QWidget *parent)
@@ -139,6 +127,7 @@ QList<CardData> SummaryCard::cards() const
     const auto arrivals = container.read(dayStaysProvider(arrivalsToday()));
     const auto departures = container.read(dayStaysProvider(departuresToday()));
     const auto rooms = container.read(roomCountsProvider(m_rooms));
+    const std::optional<qint64> freeRooms = roomCountOf(rooms, RoomCount::free);
     return {
         CardData{.icon = QStringLiteral("daily_revenue.png"),
                  .title = loc.pick(u"Recette du jour", u"Today's takings"),
@@ -157,7 +146,7 @@ QList<CardData> SummaryCard::cards() const
                  .error = failureOf(departures)},
         CardData{.icon = QStringLiteral("available_room.png"),
                  .title = loc.pick(u"Chambres disponibles", u"Available rooms"),
-                 .value = countOf(rooms, freeRooms),
+                 .value = freeRooms ? std::optional(QString::number(*freeRooms)) : std::nullopt,
                  .flex = 24,
                  .error = failureOf(rooms)},
     };

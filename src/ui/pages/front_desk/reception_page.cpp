@@ -38,14 +38,6 @@ std::optional<qsizetype> countOf(const state::AsyncValue<QList<T>> &value)
     return value.valueOrNull()->size();
 }
 
-// The rooms no stay holds, of roomCountsProvider's counts; none while it holds none.
-std::optional<qsizetype> freeRoomsOf(const state::AsyncValue<QList<qint64>> &value)
-{
-    if (value.hasError() || !value.hasValue() || value.valueOrNull()->size() < 4)
-        return std::nullopt;
-    return qsizetype(value.valueOrNull()->at(3));
-}
-
 std::optional<QString> figure(const std::optional<qsizetype> &count)
 {
     if (!count)
@@ -111,7 +103,9 @@ void ReceptionPage::watchDay()
     follow(arrivals, dayStaysProvider(arrivingToday), m_dayWatches);
     follow(tileCount, dayStaysProvider(leavingToday), m_dayWatches);
     follow(availableRooms, roomCountsProvider(RoomList::comingNight()), m_dayWatches,
-           [](const state::AsyncValue<QList<qint64>> &value) { return freeRoomsOf(value); });
+           [](const state::AsyncValue<QList<qint64>> &value) -> std::optional<qsizetype> {
+               return roomCountOf(value, RoomCount::free);
+           });
     // The arrivals listed under their tile are today's: yesterday's once the day has passed.
     const ReservationFilter filter = appContainer().read(m_reservationFilter);
     if (previous.isValid() && appContainer().read(m_selected) == arrivals && filter.checkin == previous)
