@@ -103,10 +103,6 @@ private:
     RecordView *m_view;
 };
 
-// The rows' scroll bar. A move of the slider, and a change of its length as the rows read in
-// lengthen the range, repaint where the slider was and where it is (the groove between stays as it
-// was painted), not the whole bar and the parents under it; at either end of the range, where the
-// style may show its arrows otherwise, the whole bar is repainted.
 // The parents of `widget` from the window down, each alone (without its children), over the
 // widget's place: what shows through the widget where it paints nothing.
 QImage pictureOfParents(QWidget *widget)

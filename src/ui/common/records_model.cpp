@@ -30,13 +30,11 @@ QStringList RecordsModel::cellTexts(int row) const
     return texts;
 }
 
-bool RecordsModel::startElsewhere(std::function<void()> job)
+void RecordsModel::startElsewhere(std::function<void()> job)
 {
     QThreadPool *pool = QThreadPool::globalInstance();
-    if (!pool || pool->maxThreadCount() < 1)
-        return false;
-    pool->start(std::move(job));
-    return true;
+    if (pool && pool->maxThreadCount() >= 1)
+        pool->start(std::move(job));
 }
 
 bool RecordsModel::canFetchMore(const QModelIndex &parent) const

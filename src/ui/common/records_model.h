@@ -83,8 +83,8 @@ protected:
         auto held = std::make_shared<V>(std::move(values));
         startElsewhere([held = std::move(held)]() mutable { held.reset(); });
     }
-    // Runs `job` on a thread of the process's pool; false when there is none to run it.
-    static bool startElsewhere(std::function<void()> job);
+    // Runs `job` on a thread of the process's pool; lets it go here when there is none.
+    static void startElsewhere(std::function<void()> job);
 
     void setLoading();
     void setError(const QString &text);
