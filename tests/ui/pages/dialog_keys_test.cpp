@@ -8,7 +8,6 @@
 #include "ui/pages/tasks/date_picker.h"
 #include "ui/pages/tasks/task_form.h"
 #include "ui/pages/team/user_form.h"
-#include "platform/widgets/spinner.h"
 #include "hotel_screens_fixture.h"
 
 #include <QApplication>
@@ -148,10 +147,8 @@ protected:
         QDialog *dialog = active(opener.open());
         if (dialog) {
             EXPECT_TRUE(spinUntil([&] {
-                const QList<widgets::Spinner *> spinners = dialog->findChildren<widgets::Spinner *>();
                 return QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()) &&
-                       std::none_of(spinners.begin(), spinners.end(),
-                                    [dialog](const QWidget *spinner) { return spinner->isVisibleTo(dialog); });
+                       listsArrived(dialog);
             })) << opener.what;
         }
         return dialog;

@@ -18,6 +18,7 @@
 #include "base/ui_data.h"
 #include "platform/widgets/focus_ring.h"
 #include "platform/widgets/router_host.h"
+#include "platform/widgets/spinner.h"
 #include "platform/widgets/toast_overlay.h"
 #include "support/app_fixture.h"
 #include "support/async_test.h"
@@ -29,9 +30,19 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace quelmo::test {
+
+// Whether every list of `dialog` has arrived: no spinner shows in a field's place. A form reads some
+// of its lists after it shows, and a field shows its list when it comes, later on a busy machine.
+inline bool listsArrived(const QWidget *dialog)
+{
+    const QList<widgets::Spinner *> spinners = dialog->findChildren<widgets::Spinner *>();
+    return std::none_of(spinners.begin(), spinners.end(),
+                        [dialog](const QWidget *spinner) { return spinner->isVisibleTo(dialog); });
+}
 
 class ScreensTest : public AppFixture
 {

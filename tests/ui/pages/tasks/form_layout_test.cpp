@@ -105,6 +105,9 @@ TEST_F(FormLayoutTest, theFieldsAndButtonsOfAFormStayInPlaceWhenItsMessagesShow)
             SCOPED_TRACE(testing::Message() << form.name << " " << loc->localeName().toStdString());
             QPointer<QDialog> dialog = form.open(m_window.get());
             ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            // The fields whose lists are read after the form shows (the room's category) are in
+            // place once their lists have come.
+            ASSERT_TRUE(test::spinUntil([&] { return test::listsArrived(dialog); }));
             test::drainEvents();
             const QList<QRect> before = placesOf(dialog);
             const QSize size = dialog->size();
