@@ -275,12 +275,16 @@ QCoro::Task<void> StorageService::init(QString preferencesFile)
 QCoro::Task<void> StorageService::saveUser(UserModel user, QString token, bool remember)
 {
     storage::PreferencesStore &store = preferences();
-    const QString text = storageText(user);
+    // The user's picture is put in its file before anything is stored: one that cannot be written
+    // fails the sign-in with nothing changed.
+    storageText(user);
     // The token first: a sign-in whose token was not stored leaves no signed-in user behind, and
     // the user reaches the file once, with its remembered profile, instead of being written while
     // the token is stored and again after it.
     co_await secureStore()->write(userTokenKey, std::move(token));
-    store.setText(userKey, text);
+    // Its text is made again here: the profiles written while the token was stored (one removed)
+    // dropped the picture files no stored text named, the user's among them, which is put back.
+    store.setText(userKey, storageText(user));
     if (remember)
         rememberUser(user);
     flushPreferences();

@@ -279,6 +279,28 @@ TEST_F(StorageServiceTest, aSignedInUserReachesTheFileOnlyWithItsStoredToken)
     EXPECT_EQ(idsOf(StorageService::getSavedUsers()), QStringList({"u-1"}));
 }
 
+// The remembered profiles written while a sign-in's token is being stored (a profile removed) do
+// not take the picture of the user signing in: the user keeps it once signed in, also after a restart.
+TEST_F(StorageServiceTest, theSignedInUsersPictureStaysWhenTheProfilesAreWrittenDuringItsSignIn)
+{
+    UserModel awa = user("u-1", "awa@hotel.test");
+    awa.bytes = crypto::secureRandomBytes(2048);
+    test::await(StorageService::saveUser(awa, "t", true));
+    UserModel ibou = user("u-2", "ibou@hotel.test", "Ibou");
+    ibou.bytes = crypto::secureRandomBytes(2048);
+
+    const auto held = std::make_shared<HeldSecureStore>();
+    StorageService::setSecureStoreForTesting(held);
+    QCoro::Task<void> saving = StorageService::saveUser(ibou, "t2", false);
+    test::await(StorageService::removeSavedUser("u-3"));
+    held->release();
+    test::await(std::move(saving));
+    EXPECT_EQ(StorageService::getUser()->bytes, ibou.bytes);
+    restart();
+    EXPECT_EQ(StorageService::getUser()->bytes, ibou.bytes);
+    EXPECT_EQ(StorageService::getSavedUsers().first().bytes, awa.bytes);
+}
+
 TEST_F(StorageServiceTest, secureStoreFailuresReachTheCallerAndLeaveNoHalfDoneState)
 {
     test::await(StorageService::saveUser(user("u-1", "awa@hotel.test"), "t", true));
