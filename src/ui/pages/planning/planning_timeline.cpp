@@ -1,6 +1,7 @@
 #include "ui/pages/planning/planning_timeline.h"
 
 #include "data/models/enums.h"
+#include "ui/common/free_elsewhere.h"
 #include "ui/pages/planning/date_patterns.h"
 #include "base/ui_data.h"
 #include "base/l10n/app_localizations.h"
@@ -94,9 +95,14 @@ void PlanningTimeline::setReservations(QList<ReservationModel> reservations)
 
 void PlanningTimeline::setContent(QList<RoomRow> rows, QList<ReservationModel> reservations)
 {
-    m_rows = std::move(rows);
-    m_reservations = std::move(reservations);
+    QList<RoomRow> replacedRows = std::exchange(m_rows, std::move(rows));
+    QList<ReservationModel> replaced = std::exchange(m_reservations, std::move(reservations));
     layoutTiles();
+    // The month shown before, thousands of stays that its provider no longer holds (a refresh, a
+    // month turned), is freed away from the GUI thread; after the layout, whose old tiles shared
+    // the guests' names with it.
+    freeElsewhere(std::move(replaced));
+    freeElsewhere(std::move(replacedRows));
     updateScrollBars();
     viewport()->update();
 }
