@@ -56,21 +56,42 @@ struct TileRow
 QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &statement, QSet<QString> &missingGuests)
 {
     std::vector<TileRow> rows;
-    c.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
+    // The rows come room by room: a room's id is decoded once and shared by its stays. The few
+    // payment statuses are each decoded once.
+    QByteArray roomUtf8;
+    QString roomId;
+    std::vector<std::pair<QByteArray, PaymentStatus>> statuses;
+    const auto paymentStatus = [&statuses](const sql::Cells &row) -> std::optional<PaymentStatus> {
+        if (row.isNull(5))
+            return std::nullopt;
+        const QByteArrayView utf8 = row.utf8(5);
+        for (const auto &[known, status] : statuses) {
+            if (known == utf8)
+                return status;
+        }
+        const PaymentStatus status = fromSqlValue(sql::Value(row.text(5)), FieldTag<PaymentStatus>());
+        statuses.emplace_back(utf8.toByteArray(), status);
+        return status;
+    };
+    c.forEachCells(statement.sql, statement.params, [&](const sql::Cells &row) {
         // A guest's name is never null in a live row: null here is a guest without one.
-        if (row[6].isNull()) {
-            missingGuests.insert(row[2].toText());
+        if (row.isNull(6)) {
+            missingGuests.insert(row.text(2));
             return;
         }
+        const QByteArrayView room = row.utf8(1);
+        if (room != roomUtf8 || roomId.isNull()) {
+            roomUtf8 = room.toByteArray();
+            roomId = row.text(1);
+        }
         rows.push_back(TileRow{
-            .checkIn = row[3].toInt64(),
-            .checkOut = row[4].isNull() ? std::nullopt : std::optional(row[4].toInt64()),
-            .id = row[0].toText(),
-            .roomId = row[1].toText(),
-            .clientId = row[2].toText(),
-            .guestName = row[6].toText(),
-            .paymentStatus = row[5].isNull() ? std::nullopt
-                                             : std::optional(fromSqlValue(row[5], FieldTag<PaymentStatus>())),
+            .checkIn = row.integer(3),
+            .checkOut = row.isNull(4) ? std::nullopt : std::optional(row.integer(4)),
+            .id = row.text(0),
+            .roomId = roomId,
+            .clientId = row.text(2),
+            .guestName = row.text(6),
+            .paymentStatus = paymentStatus(row),
         });
     });
     // Sorted by position, so that the rows themselves (four texts each) are not moved about.
