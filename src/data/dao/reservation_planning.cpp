@@ -33,6 +33,36 @@ sql::Expr arrivingWithin(const std::optional<QDateTime> &from, const std::option
     return condition;
 }
 
+// The values a read meets again and again (a hotel's id, its few types, the payment statuses),
+// each decoded once from its text and shared by the rows that hold it.
+template<class T>
+class KeptValues
+{
+public:
+    // The value of that column, decode(its text) the first time; nothing for a null.
+    template<class Decode>
+    std::optional<T> value(const sql::Cells &row, int column, Decode decode)
+    {
+        if (row.isNull(column))
+            return std::nullopt;
+        const QByteArrayView utf8 = row.utf8(column);
+        for (const auto &[bytes, known] : m_kept) {
+            if (bytes == utf8)
+                return known;
+        }
+        T value = decode(row.text(column));
+        if (m_kept.size() < keptAtMost) // many different values are not looked through
+            m_kept.emplace_back(utf8.toByteArray(), value);
+        return value;
+    }
+
+private:
+    static constexpr size_t keptAtMost = 16;
+    std::vector<std::pair<QByteArray, T>> m_kept;
+};
+
+const auto asText = [](QString text) { return text; };
+
 // One row of a tiles' select, as read: what the tile shows, before it becomes a model.
 struct TileRow
 {
@@ -60,18 +90,9 @@ QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &stat
     // payment statuses are each decoded once.
     QByteArray roomUtf8;
     QString roomId;
-    std::vector<std::pair<QByteArray, PaymentStatus>> statuses;
-    const auto paymentStatus = [&statuses](const sql::Cells &row) -> std::optional<PaymentStatus> {
-        if (row.isNull(5))
-            return std::nullopt;
-        const QByteArrayView utf8 = row.utf8(5);
-        for (const auto &[known, status] : statuses) {
-            if (known == utf8)
-                return status;
-        }
-        const PaymentStatus status = fromSqlValue(sql::Value(row.text(5)), FieldTag<PaymentStatus>());
-        statuses.emplace_back(utf8.toByteArray(), status);
-        return status;
+    KeptValues<PaymentStatus> statuses;
+    const auto asStatus = [](const QString &text) {
+        return fromSqlValue(sql::Value(text), FieldTag<PaymentStatus>());
     };
     c.forEachCells(statement.sql, statement.params, [&](const sql::Cells &row) {
         // A guest's name is never null in a live row: null here is a guest without one.
@@ -91,7 +112,7 @@ QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &stat
             .roomId = roomId,
             .clientId = row.text(2),
             .guestName = row.text(6),
-            .paymentStatus = paymentStatus(row),
+            .paymentStatus = statuses.value(row, 5, asStatus),
         });
     });
     // Sorted by position, so that the rows themselves (four texts each) are not moved about.
@@ -172,20 +193,20 @@ Stream<QList<RoomModel>> ReservationDao::watchPlanningRooms(QString hotelId, std
                                      dao::staysArrivingWithin(from, to)),
                       [statement = select.build()](sql::Connection &c) {
                           QList<RoomModel> found;
-                          c.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
-                              if (row[6].isNull())
+                          // The rooms share their hotel and a few types: each is decoded once.
+                          KeptValues<QString> kept;
+                          c.forEachCells(statement.sql, statement.params, [&](const sql::Cells &row) {
+                              if (row.isNull(6))
                                   return;
-                              const std::optional<QString> typeId =
-                                  row[3].isNull() ? std::nullopt : std::optional(row[3].toText());
+                              const std::optional<QString> typeId = kept.value(row, 3, asText);
                               found.append(RoomModel{
-                                  .id = row[0].toText(),
-                                  .number = row[1].isNull() ? std::nullopt : std::optional(row[1].toText()),
-                                  .floor = row[2].isNull() ? std::nullopt : std::optional(row[2].toInt64()),
+                                  .id = row.text(0),
+                                  .number = row.isNull(1) ? std::nullopt : std::optional(row.text(1)),
+                                  .floor = row.isNull(2) ? std::nullopt : std::optional(row.integer(2)),
                                   .typeId = typeId,
-                                  .hotelId = row[4].isNull() ? std::nullopt : std::optional(row[4].toText()),
-                                  .roomType = RoomTypeModel{.id = typeId,
-                                                            .label = row[5].isNull() ? std::nullopt
-                                                                                     : std::optional(row[5].toText())},
+                                  .hotelId = kept.value(row, 4, asText),
+                                  .roomType =
+                                      RoomTypeModel{.id = typeId, .label = kept.value(row, 5, asText)},
                               });
                           });
                           return found;
