@@ -342,7 +342,7 @@ void PlanningTimeline::paintDayLabels(QPainter &painter) const
     painter.setPen(colors.black);
     painter.setFont(sizedFont(font(), 16, QFont::DemiBold));
     painter.drawText(QRect(15, 0, width - 30, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     formatDate(m_month.startOfDay(), DatePattern::monthTitle, loc));
+                     formatDate(m_month, DatePattern::monthTitle, loc));
     // The day labels: the day of the month over the abbreviated weekday.
     const QRect labels(roomColumnWidth, titleHeight, width - roomColumnWidth, dayLabelHeight);
     painter.fillRect(QRect(0, titleHeight, width, dayLabelHeight), headerBackground);
@@ -364,7 +364,7 @@ void PlanningTimeline::paintDayLabels(QPainter &painter) const
                          QString::number(date.day()));
         painter.setFont(weekdayFont);
         painter.drawText(cell.adjusted(0, dayLabelHeight / 2, 0, -4), Qt::AlignCenter,
-                         formatDate(date.startOfDay(), DatePattern::shortWeekday, loc));
+                         formatDate(date, DatePattern::shortWeekday, loc));
     }
     painter.restore();
 }
