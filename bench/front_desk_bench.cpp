@@ -50,6 +50,7 @@
 #include "base/helpers.h"
 #include "base/ref_generator.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -57,6 +58,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -85,9 +87,16 @@ long peakKiB()
     return usage.ru_maxrss;
 }
 
+// Handles the next events, sleeping until one comes (at most 5 ms), as the application's event
+// loop waits: QCoreApplication::processEvents never sleeps, whatever its flags, and a loop of it
+// kept a core turning beside the database thread, which on a machine whose cores are all busy
+// took that thread's time.
 void spin()
 {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(5);
+    QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // ---- the periods the screens use ----

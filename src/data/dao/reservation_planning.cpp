@@ -33,6 +33,36 @@ sql::Expr arrivingWithin(const std::optional<QDateTime> &from, const std::option
     return condition;
 }
 
+// The values a read meets again and again (a hotel's id, its few types, the payment statuses),
+// each decoded once from its text and shared by the rows that hold it.
+template<class T>
+class KeptValues
+{
+public:
+    // The value of that column, decode(its text) the first time; nothing for a null.
+    template<class Decode>
+    std::optional<T> value(const sql::Cells &row, int column, Decode decode)
+    {
+        if (row.isNull(column))
+            return std::nullopt;
+        const QByteArrayView utf8 = row.utf8(column);
+        for (const auto &[bytes, known] : m_kept) {
+            if (bytes == utf8)
+                return known;
+        }
+        T value = decode(row.text(column));
+        if (m_kept.size() < keptAtMost) // many different values are not looked through
+            m_kept.emplace_back(utf8.toByteArray(), value);
+        return value;
+    }
+
+private:
+    static constexpr size_t keptAtMost = 16;
+    std::vector<std::pair<QByteArray, T>> m_kept;
+};
+
+const auto asText = [](QString text) { return text; };
+
 // One row of a tiles' select, as read: what the tile shows, before it becomes a model.
 struct TileRow
 {
@@ -56,21 +86,33 @@ struct TileRow
 QList<ReservationModel> readTiles(sql::Connection &c, const sql::Statement &statement, QSet<QString> &missingGuests)
 {
     std::vector<TileRow> rows;
-    c.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
+    // The rows come room by room: a room's id is decoded once and shared by its stays. The few
+    // payment statuses are each decoded once.
+    QByteArray roomUtf8;
+    QString roomId;
+    KeptValues<PaymentStatus> statuses;
+    const auto asStatus = [](const QString &text) {
+        return fromSqlValue(sql::Value(text), FieldTag<PaymentStatus>());
+    };
+    c.forEachCells(statement.sql, statement.params, [&](const sql::Cells &row) {
         // A guest's name is never null in a live row: null here is a guest without one.
-        if (row[6].isNull()) {
-            missingGuests.insert(row[2].toText());
+        if (row.isNull(6)) {
+            missingGuests.insert(row.text(2));
             return;
         }
+        const QByteArrayView room = row.utf8(1);
+        if (room != roomUtf8 || roomId.isNull()) {
+            roomUtf8 = room.toByteArray();
+            roomId = row.text(1);
+        }
         rows.push_back(TileRow{
-            .checkIn = row[3].toInt64(),
-            .checkOut = row[4].isNull() ? std::nullopt : std::optional(row[4].toInt64()),
-            .id = row[0].toText(),
-            .roomId = row[1].toText(),
-            .clientId = row[2].toText(),
-            .guestName = row[6].toText(),
-            .paymentStatus = row[5].isNull() ? std::nullopt
-                                             : std::optional(fromSqlValue(row[5], FieldTag<PaymentStatus>())),
+            .checkIn = row.integer(3),
+            .checkOut = row.isNull(4) ? std::nullopt : std::optional(row.integer(4)),
+            .id = row.text(0),
+            .roomId = roomId,
+            .clientId = row.text(2),
+            .guestName = row.text(6),
+            .paymentStatus = statuses.value(row, 5, asStatus),
         });
     });
     // Sorted by position, so that the rows themselves (four texts each) are not moved about.
@@ -151,20 +193,20 @@ Stream<QList<RoomModel>> ReservationDao::watchPlanningRooms(QString hotelId, std
                                      dao::staysArrivingWithin(from, to)),
                       [statement = select.build()](sql::Connection &c) {
                           QList<RoomModel> found;
-                          c.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
-                              if (row[6].isNull())
+                          // The rooms share their hotel and a few types: each is decoded once.
+                          KeptValues<QString> kept;
+                          c.forEachCells(statement.sql, statement.params, [&](const sql::Cells &row) {
+                              if (row.isNull(6))
                                   return;
-                              const std::optional<QString> typeId =
-                                  row[3].isNull() ? std::nullopt : std::optional(row[3].toText());
+                              const std::optional<QString> typeId = kept.value(row, 3, asText);
                               found.append(RoomModel{
-                                  .id = row[0].toText(),
-                                  .number = row[1].isNull() ? std::nullopt : std::optional(row[1].toText()),
-                                  .floor = row[2].isNull() ? std::nullopt : std::optional(row[2].toInt64()),
+                                  .id = row.text(0),
+                                  .number = row.isNull(1) ? std::nullopt : std::optional(row.text(1)),
+                                  .floor = row.isNull(2) ? std::nullopt : std::optional(row.integer(2)),
                                   .typeId = typeId,
-                                  .hotelId = row[4].isNull() ? std::nullopt : std::optional(row[4].toText()),
-                                  .roomType = RoomTypeModel{.id = typeId,
-                                                            .label = row[5].isNull() ? std::nullopt
-                                                                                     : std::optional(row[5].toText())},
+                                  .hotelId = kept.value(row, 4, asText),
+                                  .roomType =
+                                      RoomTypeModel{.id = typeId, .label = kept.value(row, 5, asText)},
                               });
                           });
                           return found;

@@ -607,6 +607,10 @@ qint64 Connection::run(const QString &sql, Params params, Mode mode, const RowSi
         if (rc == SQLITE_ROW) {
             if (!sink)
                 continue;
+            if (sink->cells) {
+                sink->cells(sink->context, Cells(stmt));
+                continue;
+            }
             if (!prepared.names || prepared.names->size() != sqlite3_column_count(stmt))
                 prepared.names = columnNames(stmt);
             const int count = prepared.names->size();
@@ -624,6 +628,28 @@ qint64 Connection::run(const QString &sql, Params params, Mode mode, const RowSi
         throw impl.error(sql);
     }
     return sqlite3_changes64(impl.db);
+}
+
+bool Cells::isNull(int column) const
+{
+    return sqlite3_column_type(static_cast<sqlite3_stmt *>(m_statement), column) == SQLITE_NULL;
+}
+
+qint64 Cells::integer(int column) const
+{
+    return sqlite3_column_int64(static_cast<sqlite3_stmt *>(m_statement), column);
+}
+
+QString Cells::text(int column) const
+{
+    return QString::fromUtf8(utf8(column));
+}
+
+QByteArrayView Cells::utf8(int column) const
+{
+    auto *stmt = static_cast<sqlite3_stmt *>(m_statement);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    return QByteArrayView(text, sqlite3_column_bytes(stmt, column));
 }
 
 qint64 Connection::execute(const QString &sql, Params params)

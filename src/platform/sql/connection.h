@@ -23,6 +23,26 @@ class Worker;
 }
 class Transaction;
 
+// One result row read where it stands, for reads of many rows: each value is taken from the
+// engine only when asked for, and a text can be compared by its stored UTF-8 before it is decoded
+// (a room's id repeated down its stays). Valid during the call it is given to only.
+class Cells final
+{
+public:
+    bool isNull(int column) const;
+    qint64 integer(int column) const;
+    QString text(int column) const;
+    // The text's stored UTF-8, valid until the call returns.
+    QByteArrayView utf8(int column) const;
+
+private:
+    friend class Connection;
+    explicit Cells(void *statement)
+        : m_statement(statement)
+    {}
+    void *m_statement;
+};
+
 // How a connection treats its file. The defaults are those of the application's database.
 struct ConnectionOptions
 {
@@ -102,6 +122,10 @@ public:
     // reused from one call to the next: copy what must outlive the call.
     template<class F>
     void forEach(const QString &sql, Params params, F &&onRow);
+    // The same, calling onRow(const Cells &) with each row as it stands: no Row is made, and no
+    // value is read that onRow does not ask for.
+    template<class F>
+    void forEachCells(const QString &sql, Params params, F &&onRow);
 
     // Runs the statements in one transaction (nested as a savepoint when one is open) and returns
     // the rows changed in all; the first failure rolls back the whole batch.
@@ -168,6 +192,8 @@ private:
     {
         void *context;
         bool (*call)(void *context, Row &row);
+        // In place of call, when given: the row as it stands.
+        void (*cells)(void *context, const Cells &row) = nullptr;
     };
 
     explicit Connection(std::unique_ptr<Impl> impl);
@@ -214,6 +240,15 @@ void Connection::forEach(const QString &sql, Params params, F &&onRow)
     const RowSink sink{&onRow, [](void *context, Row &row) {
                            (*static_cast<std::remove_reference_t<F> *>(context))(std::as_const(row));
                            return true;
+                       }};
+    run(sql, params, Mode::Cached, &sink);
+}
+
+template<class F>
+void Connection::forEachCells(const QString &sql, Params params, F &&onRow)
+{
+    const RowSink sink{&onRow, nullptr, [](void *context, const Cells &row) {
+                           (*static_cast<std::remove_reference_t<F> *>(context))(row);
                        }};
     run(sql, params, Mode::Cached, &sink);
 }

@@ -1,7 +1,5 @@
 #include "ui/common/records_model.h"
 
-#include <QThreadPool>
-
 #include <algorithm>
 
 namespace quelmo {
@@ -28,13 +26,6 @@ QStringList RecordsModel::cellTexts(int row) const
     for (const Cell &cell : cells(row))
         texts.append(cell.words().join(QLatin1Char(' ')));
     return texts;
-}
-
-void RecordsModel::startElsewhere(std::function<void()> job)
-{
-    QThreadPool *pool = QThreadPool::globalInstance();
-    if (pool && pool->maxThreadCount() >= 1)
-        pool->start(std::move(job));
 }
 
 bool RecordsModel::canFetchMore(const QModelIndex &parent) const

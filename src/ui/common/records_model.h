@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/free_elsewhere.h"
 #include "ui/common/row_cells.h"
 #include "state/providers/app_container.h"
 #include "base/l10n/app_localizations.h"
@@ -70,22 +71,6 @@ Q_SIGNALS:
     void stateChanged();
 
 protected:
-    // Frees `values` on a thread of the process's pool, or here when it has none. A page of
-    // records is thousands of strings, dates and lists, plain values no other thread holds, whose
-    // freeing the GUI thread need not wait for between two paints of a scrolled list.
-    template<class V>
-    static void freeElsewhere(V values)
-    {
-        if (values.empty())
-            return;
-        // The job alone holds them: a copy kept here would be the last one when the pool's thread
-        // ran the job before this returns, and would free them here.
-        auto held = std::make_shared<V>(std::move(values));
-        startElsewhere([held = std::move(held)]() mutable { held.reset(); });
-    }
-    // Runs `job` on a thread of the process's pool; lets it go here when there is none.
-    static void startElsewhere(std::function<void()> job);
-
     void setLoading();
     void setError(const QString &text);
     // A new look: `headRows` rows from the top, the whole list when `complete`; the rows known

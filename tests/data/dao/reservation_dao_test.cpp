@@ -16,6 +16,7 @@
 #include <memory>
 
 using namespace quelmo;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -828,6 +829,49 @@ TEST_F(ReservationDaoTest, thePlanningReadsTheRowsOfThePeriodAndTheStaysOfOneMon
          test::firstValue(ReservationDao::watchPlanningRooms(m_hotel, from, std::nullopt)))
         numbers.append(*r.number);
     EXPECT_EQ(numbers, (QStringList{"101"}));
+}
+
+// Each tile carries its own stay's payment status and each row its own room's floor and type,
+// when the rooms' stays alternate and the statuses and types repeat from row to row.
+TEST_F(ReservationDaoTest, thePlanningsRowsAndTilesCarryEachRoomsTypeAndEachStaysStatus)
+{
+    const QString suite = seedType(QStringLiteral("Suite"), m_category);
+    const QString second =
+        test::seed(test::RoomRow{.number = u"201"_s, .typeId = suite, .hotelId = m_hotel, .floor = 2});
+    const QString third = room(QStringLiteral("102"));
+    const struct
+    {
+        QString room;
+        int day;
+        PaymentStatus status;
+    } cases[] = {{m_room, 11, PaymentStatus::paid},     {m_room, 14, PaymentStatus::paid},
+                 {second, 12, PaymentStatus::pending},  {second, 15, PaymentStatus::paid},
+                 {third, 13, PaymentStatus::refunded},  {m_room, 17, PaymentStatus::pending},
+                 {third, 18, PaymentStatus::partial}};
+    QHash<QString, PaymentStatus> expected;
+    for (const auto &c : cases) {
+        expected.insert(test::seed(test::StayRow{.roomId = c.room,
+                                     .clientId = m_guest,
+                                     .checkIn = at(c.day),
+                                     .checkOut = at(c.day + 1),
+                                     .paymentStatus = c.status}),
+                        c.status);
+    }
+    const QDateTime from = at(1, 0);
+    QStringList rows;
+    for (const RoomModel &r :
+         test::firstValue(ReservationDao::watchPlanningRooms(m_hotel, from, std::nullopt)))
+        rows.append(r.number.value_or(QString()) + u' ' + QString::number(r.floor.value_or(-1)) + u' ' +
+                    r.roomType.value_or(RoomTypeModel()).label.value_or(QString()) + u' ' +
+                    (r.hotelId == m_hotel ? u"hotel"_s : u"?"_s));
+    EXPECT_EQ(rows, (QStringList{u"101 1 Double hotel"_s, u"201 2 Suite hotel"_s, u"102 1 Double hotel"_s}));
+    const QList<ReservationModel> tiles = test::firstValue(
+        ReservationDao::watchPlanningStays(m_hotel, from, std::nullopt, from, at(1, 0, 4)));
+    ASSERT_EQ(tiles.size(), qsizetype(std::size(cases)));
+    for (const ReservationModel &tile : tiles) {
+        EXPECT_EQ(tile.paymentStatus, expected.value(*tile.id)) << tile.id->toStdString();
+        EXPECT_EQ(tile.roomId, stored<Reservation>(*tile.id)->roomId);
+    }
 }
 
 // The planning's month reads its stays again only for a write that can change them: a booking of

@@ -184,6 +184,37 @@ TEST_F(SqlConnection, aStatementRunAgainInsideItsOwnRowCallbackWorks)
     });
 }
 
+// A row read where it stands gives each value as stored, a text also as its UTF-8.
+TEST_F(SqlConnection, aRowReadInPlaceGivesEachValueAsStored)
+{
+    struct Read
+    {
+        bool null;
+        qint64 integer;
+        QString text;
+        QByteArray utf8;
+    };
+    const std::vector<Read> read = job([](Connection &c) {
+        c.execute(QStringLiteral("INSERT INTO notes (body) VALUES ('Yaoundé'), (''), (NULL), (12)"));
+        std::vector<Read> found;
+        c.forEachCells(QStringLiteral("SELECT body FROM notes ORDER BY id"), {}, [&](const sql::Cells &row) {
+            found.push_back({row.isNull(0), row.isNull(0) ? 0 : row.integer(0), row.text(0),
+                             row.utf8(0).toByteArray()});
+        });
+        return found;
+    });
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_FALSE(read[0].null);
+    EXPECT_EQ(read[0].text, QStringLiteral("Yaoundé"));
+    EXPECT_EQ(read[0].utf8, QStringLiteral("Yaoundé").toUtf8());
+    EXPECT_FALSE(read[1].null);
+    EXPECT_TRUE(read[1].text.isEmpty());
+    EXPECT_TRUE(read[2].null);
+    EXPECT_TRUE(read[2].text.isNull());
+    EXPECT_FALSE(read[3].null);
+    EXPECT_EQ(read[3].integer, 12);
+}
+
 TEST_F(SqlConnection, scalarFunctionsAreRegistered)
 {
     const auto row = job([](Connection &c) {

@@ -38,4 +38,12 @@ QString formatDate(const QDateTime &date, DatePattern pattern, const AppLocaliza
     return loc.locale().toString(date, format);
 }
 
+QString formatDate(const QDate &date, DatePattern pattern, const AppLocalizations &loc)
+{
+    if (!date.isValid())
+        return {};
+    // A date-time in UTC is written as it stands: no zone is asked for the start of the day.
+    return formatDate(QDateTime(date, QTime(0, 0), Qt::UTC), pattern, loc);
+}
+
 } // namespace quelmo

@@ -1,6 +1,7 @@
 #include "ui/pages/planning/planning_timeline.h"
 
 #include "data/models/enums.h"
+#include "ui/common/free_elsewhere.h"
 #include "ui/pages/planning/date_patterns.h"
 #include "base/ui_data.h"
 #include "base/l10n/app_localizations.h"
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QToolTip>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -94,9 +96,14 @@ void PlanningTimeline::setReservations(QList<ReservationModel> reservations)
 
 void PlanningTimeline::setContent(QList<RoomRow> rows, QList<ReservationModel> reservations)
 {
-    m_rows = std::move(rows);
-    m_reservations = std::move(reservations);
+    QList<RoomRow> replacedRows = std::exchange(m_rows, std::move(rows));
+    QList<ReservationModel> replaced = std::exchange(m_reservations, std::move(reservations));
     layoutTiles();
+    // The month shown before, thousands of stays that its provider no longer holds (a refresh, a
+    // month turned), is freed away from the GUI thread; after the layout, whose old tiles shared
+    // the guests' names with it.
+    freeElsewhere(std::move(replaced));
+    freeElsewhere(std::move(replacedRows));
     updateScrollBars();
     viewport()->update();
 }
@@ -120,19 +127,30 @@ void PlanningTimeline::layoutTiles()
     // Read through a const view: the list is shared with the provider's value, and a write access
     // would copy every reservation.
     const QList<ReservationModel> &reservations = m_reservations;
+    // The stays of one room share the text of its id (the data access decodes it once per room):
+    // a text met before finds its row by where it lies, and a room's id is hashed once, not once
+    // per stay. Equal places hold equal texts while the list lives.
+    QHash<std::pair<const QChar *, qsizetype>, int> rowOfText;
+    const auto rowOfRoom = [&](const QString &roomId) {
+        const std::pair<const QChar *, qsizetype> place(roomId.constData(), roomId.size());
+        auto known = rowOfText.constFind(place);
+        if (known == rowOfText.cend())
+            known = rowOfText.insert(place, rowOf.value(roomId, -1));
+        return *known;
+    };
     for (int i = 0; i < reservations.size(); ++i) {
         const ReservationModel &reservation = reservations[i];
         if (!reservation.roomId || !reservation.checkIn || !reservation.checkOut)
             continue;
-        const auto row = rowOf.constFind(*reservation.roomId);
-        if (row == rowOf.cend())
+        const int row = rowOfRoom(*reservation.roomId);
+        if (row < 0)
             continue;
         const double start = dayOffset(*reservation.checkIn);
         const double end = std::max(dayOffset(*reservation.checkOut), start);
         if (end <= 0 || start >= days)
             continue;
         Tile tile{.reservation = i,
-                  .row = *row,
+                  .row = row,
                   .startDay = std::max(start, 0.0),
                   .endDay = std::min(end, days),
                   .color = toColor(reservation.paymentStatus.value_or(PaymentStatus::pending)),
@@ -143,11 +161,12 @@ void PlanningTimeline::layoutTiles()
     }
     // Stays of one room that overlap (a double booking) are stacked in lanes rather than drawn over
     // each other.
+    QVarLengthArray<double, 8> laneEnds;
     for (int row = 0; row < m_rowTiles.size(); ++row) {
         QList<int> &indexes = m_rowTiles[row];
         std::stable_sort(indexes.begin(), indexes.end(),
                          [this](int a, int b) { return m_tiles[a].startDay < m_tiles[b].startDay; });
-        QList<double> laneEnds;
+        laneEnds.clear();
         for (int index : std::as_const(indexes)) {
             Tile &tile = m_tiles[index];
             auto free = std::find_if(laneEnds.begin(), laneEnds.end(),
@@ -323,7 +342,7 @@ void PlanningTimeline::paintDayLabels(QPainter &painter) const
     painter.setPen(colors.black);
     painter.setFont(sizedFont(font(), 16, QFont::DemiBold));
     painter.drawText(QRect(15, 0, width - 30, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     formatDate(m_month.startOfDay(), DatePattern::monthTitle, loc));
+                     formatDate(m_month, DatePattern::monthTitle, loc));
     // The day labels: the day of the month over the abbreviated weekday.
     const QRect labels(roomColumnWidth, titleHeight, width - roomColumnWidth, dayLabelHeight);
     painter.fillRect(QRect(0, titleHeight, width, dayLabelHeight), headerBackground);
@@ -345,7 +364,7 @@ void PlanningTimeline::paintDayLabels(QPainter &painter) const
                          QString::number(date.day()));
         painter.setFont(weekdayFont);
         painter.drawText(cell.adjusted(0, dayLabelHeight / 2, 0, -4), Qt::AlignCenter,
-                         formatDate(date.startOfDay(), DatePattern::shortWeekday, loc));
+                         formatDate(date, DatePattern::shortWeekday, loc));
     }
     painter.restore();
 }

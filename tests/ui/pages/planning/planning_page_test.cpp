@@ -1,4 +1,5 @@
 #include "data/models/enums.h"
+#include "ui/pages/planning/date_patterns.h"
 #include "ui/pages/planning/planning_header.h"
 #include "ui/pages/planning/planning_page.h"
 #include "ui/pages/planning/planning_timeline.h"
@@ -275,6 +276,23 @@ TEST_F(PlanningTest, theHeaderTextsFollowTheLanguage)
         labels.append(label->text());
     for (const QString &text : {u"Du"_s, u"Au"_s, u"En attente"_s, u"Avancé"_s, u"Confirmé"_s})
         EXPECT_TRUE(labels.contains(text)) << text.toStdString();
+}
+
+// A calendar day is written in each pattern of a date, in both languages, as its start is.
+TEST_F(PlanningTest, aCalendarDayIsWrittenAsTheStartOfItsDay)
+{
+    const DatePattern patterns[] = {DatePattern::longDate,   DatePattern::longWeekdayDate,
+                                    DatePattern::shortDate,  DatePattern::dayMonth,
+                                    DatePattern::monthTitle, DatePattern::shortWeekday};
+    for (const AppLocalizations *loc : {&english, &french}) {
+        for (const QDate day : {QDate(2026, 12, 1), QDate(2027, 3, 28), QDate(2027, 10, 31)}) {
+            for (const DatePattern pattern : patterns) {
+                EXPECT_EQ(formatDate(day, pattern, *loc), formatDate(day.startOfDay(), pattern, *loc))
+                    << day.toString(Qt::ISODate).toStdString() << " " << int(pattern);
+            }
+        }
+        EXPECT_TRUE(formatDate(QDate(), DatePattern::longDate, *loc).isEmpty());
+    }
 }
 
 // The month's stays, thousands in a large hotel, are held once: the calendar shows the list its
