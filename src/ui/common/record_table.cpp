@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -125,6 +126,12 @@ QImage pictureOfParents(QWidget *widget)
 // lengthen the range, repaint where the slider was and where it is (the groove between stays as it
 // was painted), not the whole bar and the parents under it; at either end of the range, where the
 // style may show its arrows otherwise, the whole bar is repainted.
+//
+// What does not move with the value (the groove and the arrows) is painted once into a kept image;
+// a paint copies it and has the style paint only the slider and the pages over it. That is used
+// only where it shows the very pixels the style's whole paint shows (checked when the image is
+// made), and never at either end of the range, under the pointer or while a button holds the bar:
+// the style then paints the bar whole, as QScrollBar does.
 class RowScrollBar final : public QScrollBar
 {
 public:
@@ -157,6 +164,7 @@ protected:
         QScrollBar::resizeEvent(event);
         m_slider = sliderRect();
         m_opaque.reset();
+        m_kept.reset();
     }
 
     void changeEvent(QEvent *event) override
@@ -164,8 +172,42 @@ protected:
         QScrollBar::changeEvent(event);
         m_slider = sliderRect();
         if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange ||
-            event->type() == QEvent::EnabledChange)
+            event->type() == QEvent::EnabledChange) {
             m_opaque.reset();
+            m_kept.reset();
+        }
+    }
+
+    bool event(QEvent *event) override
+    {
+        // The style shows the part under the pointer, and the part pressed, from what QScrollBar
+        // keeps of them to itself: while the pointer is over the bar it is painted whole.
+        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverMove)
+            m_hovered = true;
+        else if (event->type() == QEvent::HoverLeave)
+            m_hovered = false;
+        return QScrollBar::event(event);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton)
+            m_pressed = true;
+        QScrollBar::mousePressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        // QScrollBar lets the pressed part go when the last button is released.
+        if (!(event->buttons() & ~event->button()))
+            m_pressed = false;
+        QScrollBar::mouseReleaseEvent(event);
+    }
+
+    void hideEvent(QHideEvent *event) override
+    {
+        m_pressed = false;
+        QScrollBar::hideEvent(event);
     }
 
     void paintEvent(QPaintEvent *event) override
@@ -174,10 +216,147 @@ protected:
             m_opaque = paintsOpaque();
         if (testAttribute(Qt::WA_OpaquePaintEvent) != *m_opaque)
             setAttribute(Qt::WA_OpaquePaintEvent, *m_opaque);
-        QScrollBar::paintEvent(event);
+        if (!paintOverKeptParts(event->region()))
+            QScrollBar::paintEvent(event);
     }
 
 private:
+    // The parts the style paints where the value puts them.
+    static constexpr QStyle::SubControls movingParts =
+        QStyle::SC_ScrollBarSlider | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage;
+    // The arrows, which the style may paint over the slider's edge where the slider meets them.
+    static constexpr std::array<QStyle::SubControl, 2> arrows = {QStyle::SC_ScrollBarSubLine,
+                                                                 QStyle::SC_ScrollBarAddLine};
+    static constexpr QStyle::SubControls arrowParts = QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarAddLine;
+
+    // What the style is given to paint the bar whole, as QScrollBar::paintEvent gives it with
+    // nothing under the pointer and nothing pressed.
+    QStyleOptionSlider restingOption() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        option.activeSubControls = QStyle::SC_None;
+        return option;
+    }
+
+    // A clear picture of the bar, at its device pixel ratio, with the style's `parts` of
+    // `option` painted on `under` (a clear one when null).
+    QImage painted(const QStyleOptionSlider &option, QStyle::SubControls parts, const QImage *under = nullptr) const
+    {
+        const qreal ratio = devicePixelRatioF();
+        QImage image = under ? under->copy() : QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        if (!under)
+            image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        QStyleOptionSlider partial = option;
+        partial.subControls = parts;
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &partial, &painter, this);
+        return image;
+    }
+
+    // What the kept image was painted for: everything the style reads but the value and the range
+    // (which move and size the slider alone: a page read in lengthens the range).
+    struct KeptFor
+    {
+        QSize size;
+        qreal ratio = 0;
+        const QStyle *style = nullptr;
+        qint64 palette = 0;
+        QPalette::ColorGroup group = QPalette::Active;
+        QStyle::State state;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+
+        bool operator==(const KeptFor &) const = default;
+    };
+
+    KeptFor keptFor(const QStyleOptionSlider &option) const
+    {
+        return {.size = size(),
+                .ratio = devicePixelRatioF(),
+                .style = style(),
+                .palette = option.palette.cacheKey(),
+                .group = option.palette.currentColorGroup(),
+                .state = option.state,
+                .direction = option.direction};
+    }
+
+    struct Kept
+    {
+        KeptFor keptFor;
+        // The groove: all but the moving parts and the arrows. Null where painting over it would
+        // not show what the whole paint shows.
+        QImage image;
+        // Where each arrow paints, in the bar's coordinates: a paint that does not reach there
+        // leaves the arrow out.
+        std::array<QRect, 2> arrowReach;
+    };
+
+    // The groove painted once for `option`, if the slider, the pages and the arrows painted over it
+    // show what the style's whole paint shows: tried with the slider nearest either end (where it
+    // meets the arrows) and in the middle (a style that paints the groove after the slider's place
+    // differs between them).
+    Kept keep(const QStyleOptionSlider &option) const
+    {
+        Kept kept{.keptFor = keptFor(option),
+                  .image = painted(option, QStyle::SC_All & ~(movingParts | arrowParts)),
+                  .arrowReach = {}};
+        const qreal ratio = devicePixelRatioF();
+        for (size_t i = 0; i < arrows.size(); ++i) {
+            const QImage arrow = painted(option, arrows[i]);
+            QRect reach;
+            for (int y = 0; y < arrow.height(); ++y) {
+                const QRgb *line = reinterpret_cast<const QRgb *>(arrow.constScanLine(y));
+                for (int x = 0; x < arrow.width(); ++x)
+                    if (qAlpha(line[x]) != 0)
+                        reach |= QRect(x, y, 1, 1);
+            }
+            kept.arrowReach[i] = QRectF(QPointF(reach.topLeft()) / ratio, QSizeF(reach.size()) / ratio).toAlignedRect();
+        }
+        for (const int value : {option.minimum + 1, option.maximum - 1, option.minimum / 2 + option.maximum / 2}) {
+            QStyleOptionSlider at = option;
+            at.sliderValue = at.sliderPosition = value;
+            if (painted(at, movingParts | arrowParts, &kept.image) != painted(at, QStyle::SC_All)) {
+                kept.image = QImage();
+                break;
+            }
+        }
+        return kept;
+    }
+
+    // Paints `region` of the bar as the kept groove with the slider over it (and the arrows where
+    // the region reaches them), where that shows the pixels of the whole paint; false where the bar
+    // is to be painted whole.
+    bool paintOverKeptParts(const QRegion &region)
+    {
+        if (!*m_opaque || m_hovered || m_pressed || underMouse())
+            return false;
+        const QStyleOptionSlider option = restingOption();
+        const auto inside = [&option](int value) { return value > option.minimum && value < option.maximum; };
+        if (!inside(option.sliderPosition) || !inside(option.sliderValue))
+            return false;
+        if (!m_kept || m_kept->keptFor != keptFor(option))
+            m_kept = keep(option);
+        if (m_kept->image.isNull())
+            return false;
+        QPainter painter(this);
+        // The paint is clipped to the region: only that part of the image is copied.
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(), m_kept->image);
+        painter.restore();
+        QStyleOptionSlider over = option;
+        over.subControls = movingParts;
+        for (size_t i = 0; i < arrows.size(); ++i)
+            if (region.intersects(m_kept->arrowReach[i]))
+                over.subControls |= arrows[i];
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &over, &painter, this);
+        return true;
+    }
+
     // The bar is opaque when its painting covers each of its pixels with an opaque colour (as the
     // usual styles paint its groove): its parents, a dozen widgets from the window down, are then
     // not painted under it each time the slider moves, and it shows the same pixels. Found by
@@ -187,17 +366,7 @@ private:
     {
         if (size().isEmpty() || style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this))
             return false;
-        const qreal ratio = devicePixelRatioF();
-        QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            QStyleOptionSlider option;
-            initStyleOption(&option);
-            option.subControls = QStyle::SC_All;
-            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
-        }
+        const QImage image = painted(restingOption(), QStyle::SC_All);
         for (int y = 0; y < image.height(); ++y) {
             const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
             if (!std::all_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
@@ -215,6 +384,9 @@ private:
 
     QRect m_slider;
     std::optional<bool> m_opaque;
+    std::optional<Kept> m_kept;
+    bool m_hovered = false;
+    bool m_pressed = false;
     int m_value = 0;
     int m_minimum = 0;
     int m_maximum = 0;

@@ -9,9 +9,13 @@
 #include <QMouseEvent>
 #include <QMutex>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QThread>
 #include <QSignalSpy>
@@ -460,6 +464,166 @@ TEST(RecordView, aScrollPaintsTheBarAloneAndItShowsWhatItShowsOverItsParents)
         bar->setAttribute(Qt::WA_OpaquePaintEvent, false);
         view->repaint();
         EXPECT_EQ(shown, shownPixels(bar, bar->rect())) << (plain ? "plain" : "gradient");
+    }
+}
+
+// A Fusion style that notes the parts of each scroll bar it is asked to paint. A `filled` one
+// paints the groove above the slider in a colour of its own, as a style that fills the groove up
+// to the slider does: its groove is not the same wherever the slider is.
+class BarPartsStyle final : public QProxyStyle
+{
+public:
+    explicit BarPartsStyle(bool filled)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+        , m_filled(filled)
+    {}
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ScrollBar)
+            return;
+        painted.append(option->subControls);
+        if (m_filled && option->subControls & SC_ScrollBarGroove) {
+            const QRect groove = subControlRect(control, option, SC_ScrollBarGroove, widget);
+            const QRect slider = subControlRect(control, option, SC_ScrollBarSlider, widget);
+            painter->fillRect(QRect(groove.topLeft(), QPoint(groove.right(), slider.top() - 1)),
+                              QColor(40, 120, 200));
+        }
+    }
+
+    mutable QList<SubControls> painted;
+
+private:
+    bool m_filled;
+};
+
+// The option QScrollBar gives its style, with `active` under the pointer or pressed (`sunken`).
+QStyleOptionSlider barOption(const QScrollBar *bar, QStyle::SubControls active = QStyle::SC_None, bool sunken = false)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    if (sunken)
+        option.state |= QStyle::State_Sunken;
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = active;
+    return option;
+}
+
+// What the style paints of `bar` whole on a clear picture, as QScrollBar has it painted.
+QImage wholeBar(const QScrollBar *bar, QStyle::SubControls active, bool sunken)
+{
+    const QStyleOptionSlider option = barOption(bar, active, sunken);
+    const qreal ratio = bar->devicePixelRatioF();
+    QImage image(bar->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(bar->font());
+    painter.setPen(bar->palette().color(bar->foregroundRole()));
+    bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, bar);
+    return image;
+}
+
+// The bar shows, byte for byte, what the style's whole paint shows: at either end of the range and
+// between, at two sizes, before and after a change of its colours, with the pointer away, over the
+// slider or an arrow, and pressing either. Where it rests between the ends the style paints its
+// slider and pages alone over the groove and arrows kept from before; a style whose groove follows
+// the slider has the bar painted whole.
+TEST(RecordView, theBarShowsTheStylesWholePaintAndRepaintsOnlyTheSliderOverWhatItKept)
+{
+    enum class Pointer { away, overSlider, overArrow, pressingSlider, pressingArrow };
+    const QStyle::SubControls moving =
+        QStyle::SC_ScrollBarSlider | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage;
+    const QStyle::SubControls arrows = QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarAddLine;
+    for (const bool filled : {false, true}) {
+        BarPartsStyle style(filled);
+        ArrivingList list;
+        RecordView *view = list.view.get();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        QScrollBar *bar = view->verticalScrollBar();
+        bar->setStyle(&style);
+        for (const QSize size : {QSize(600, 400), QSize(300, 180)}) {
+            view->resize(size);
+            test::drainEvents();
+            ASSERT_TRUE(bar->isVisible());
+            for (const bool recoloured : {false, true}) {
+                if (recoloured) {
+                    QPalette palette = bar->palette();
+                    palette.setColor(QPalette::Button, QColor(200, 170, 120));
+                    bar->setPalette(palette);
+                }
+                const int range = bar->maximum() - bar->minimum();
+                for (const int value : {bar->minimum(), bar->minimum() + 1, range / 3, range / 2,
+                                        bar->maximum() - 1, bar->maximum()}) {
+                    for (const Pointer pointer : {Pointer::away, Pointer::overSlider, Pointer::overArrow,
+                                                  Pointer::pressingSlider, Pointer::pressingArrow}) {
+                        bar->setValue(value);
+                        test::drainEvents();
+                        const QStyleOptionSlider option = barOption(bar);
+                        const QStyle::SubControl part =
+                            pointer == Pointer::overSlider || pointer == Pointer::pressingSlider
+                                ? QStyle::SC_ScrollBarSlider
+                                : QStyle::SC_ScrollBarAddLine;
+                        const QPoint at =
+                            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
+                        QStyle::SubControls active = QStyle::SC_None;
+                        const bool pressing = pointer == Pointer::pressingSlider || pointer == Pointer::pressingArrow;
+                        if (pointer == Pointer::overSlider || pointer == Pointer::overArrow) {
+                            QHoverEvent enter(QEvent::HoverEnter, at, bar->mapToGlobal(at), QPointF(-1, -1));
+                            QCoreApplication::sendEvent(bar, &enter);
+                            active = part;
+                        } else if (pressing) {
+                            QTest::mousePress(bar, Qt::LeftButton, {}, at);
+                            active = part;
+                        }
+                        bar->grab(); // the first paint keeps what it keeps
+                        style.painted.clear();
+                        const QImage shown = bar->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                        const QList<QStyle::SubControls> painted = style.painted;
+                        const QImage whole = wholeBar(bar, active, pressing);
+                        const std::string what = std::string(filled ? "filled" : "plain") + ", " +
+                                                 std::to_string(size.height()) + (recoloured ? ", recoloured" : "") +
+                                                 ", value " + std::to_string(bar->value()) + ", pointer " +
+                                                 std::to_string(int(pointer));
+                        EXPECT_TRUE(shown == whole) << what;
+                        const bool between = bar->value() > bar->minimum() && bar->value() < bar->maximum();
+                        const bool kept = !filled && pointer == Pointer::away && between;
+                        EXPECT_EQ(painted, QList<QStyle::SubControls>{kept ? moving | arrows : QStyle::SC_All}) << what;
+                        // A repaint of the slider's place alone, as a scroll has, leaves the arrows.
+                        if (kept && (value == range / 3 || value == range / 2)) {
+                            const QRect place = bar->style()
+                                                    ->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                                     QStyle::SC_ScrollBarSlider, bar)
+                                                    .adjusted(0, -3, 0, 3);
+                            style.painted.clear();
+                            bar->repaint(place);
+                            EXPECT_EQ(style.painted, QList<QStyle::SubControls>{moving}) << what;
+                            EXPECT_TRUE(shownPixels(bar, place).convertToFormat(whole.format()) == whole.copy(place))
+                                << what;
+                        }
+                        if (pointer == Pointer::overSlider || pointer == Pointer::overArrow) {
+                            QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), at);
+                            QCoreApplication::sendEvent(bar, &leave);
+                        } else if (pressing) {
+                            QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+                        }
+                    }
+                }
+            }
+        }
+        bar->setStyle(nullptr);
     }
 }
 
