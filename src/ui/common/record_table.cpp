@@ -122,16 +122,27 @@ QImage pictureOfParents(QWidget *widget)
     return picture;
 }
 
+// Whether each pixel of `image` (of a 32-bit format) is opaque.
+bool opaque(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        if (!std::all_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+            return false;
+    }
+    return true;
+}
+
 // The rows' scroll bar. A move of the slider, and a change of its length as the rows read in
 // lengthen the range, repaint where the slider was and where it is (the groove between stays as it
 // was painted), not the whole bar and the parents under it; at either end of the range, where the
 // style may show its arrows otherwise, the whole bar is repainted.
 //
-// What does not move with the value (the groove and the arrows) is painted once into a kept image;
-// a paint copies it and has the style paint only the slider and the pages over it. That is used
-// only where it shows the very pixels the style's whole paint shows (checked when the image is
-// made), and never at either end of the range, under the pointer or while a button holds the bar:
-// the style then paints the bar whole, as QScrollBar does.
+// What does not move with the value (the groove) is painted once into a kept image; a paint copies
+// it and has the style paint only the slider and the pages over it, and the arrows where the paint
+// reaches them. That is used only where it shows the very pixels the style's whole paint shows
+// (checked when the image is made), and never over an empty range, under the pointer or while a
+// button holds the bar: the style then paints the bar whole, as QScrollBar does.
 class RowScrollBar final : public QScrollBar
 {
 public:
@@ -296,9 +307,9 @@ private:
     };
 
     // The groove painted once for `option`, if the slider, the pages and the arrows painted over it
-    // show what the style's whole paint shows: tried with the slider nearest either end (where it
-    // meets the arrows) and in the middle (a style that paints the groove after the slider's place
-    // differs between them).
+    // show what the style's whole paint shows: tried with the slider at either end and next to it
+    // (where it meets the arrows, which a style may show otherwise at an end) and in the middle (a
+    // style that paints the groove after the slider's place differs between them).
     Kept keep(const QStyleOptionSlider &option) const
     {
         Kept kept{.keptFor = keptFor(option),
@@ -316,7 +327,8 @@ private:
             }
             kept.arrowReach[i] = QRectF(QPointF(reach.topLeft()) / ratio, QSizeF(reach.size()) / ratio).toAlignedRect();
         }
-        for (const int value : {option.minimum + 1, option.maximum - 1, option.minimum / 2 + option.maximum / 2}) {
+        for (const int value : {option.minimum, option.minimum + 1, option.minimum / 2 + option.maximum / 2,
+                                option.maximum - 1, option.maximum}) {
             QStyleOptionSlider at = option;
             at.sliderValue = at.sliderPosition = value;
             if (painted(at, movingParts | arrowParts, &kept.image) != painted(at, QStyle::SC_All)) {
@@ -324,6 +336,11 @@ private:
                 break;
             }
         }
+        // An opaque groove is kept without its alpha: copying it is then a blit into the window's
+        // pixels, where an image with alpha is blended line by line (on the raster engine's thread
+        // pool when they are many, as after a page read in, where the whole bar is repainted).
+        if (!kept.image.isNull() && opaque(kept.image))
+            kept.image = kept.image.convertToFormat(QImage::Format_RGB32);
         return kept;
     }
 
@@ -335,8 +352,8 @@ private:
         if (!*m_opaque || m_hovered || m_pressed || underMouse())
             return false;
         const QStyleOptionSlider option = restingOption();
-        const auto inside = [&option](int value) { return value > option.minimum && value < option.maximum; };
-        if (!inside(option.sliderPosition) || !inside(option.sliderValue))
+        // Over an empty range a style may show every part disabled.
+        if (option.maximum <= option.minimum)
             return false;
         if (!m_kept || m_kept->keptFor != keptFor(option))
             m_kept = keep(option);
@@ -345,7 +362,8 @@ private:
         QPainter painter(this);
         // The paint is clipped to the region: only that part of the image is copied.
         painter.save();
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (m_kept->image.hasAlphaChannel())
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPoint(), m_kept->image);
         painter.restore();
         QStyleOptionSlider over = option;
@@ -366,13 +384,7 @@ private:
     {
         if (size().isEmpty() || style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this))
             return false;
-        const QImage image = painted(restingOption(), QStyle::SC_All);
-        for (int y = 0; y < image.height(); ++y) {
-            const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            if (!std::all_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
-                return false;
-        }
-        return true;
+        return opaque(painted(restingOption(), QStyle::SC_All));
     }
 
     QRect sliderRect() const

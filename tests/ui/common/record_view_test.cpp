@@ -538,9 +538,9 @@ QImage wholeBar(const QScrollBar *bar, QStyle::SubControls active, bool sunken)
 
 // The bar shows, byte for byte, what the style's whole paint shows: at either end of the range and
 // between, at two sizes, before and after a change of its colours, with the pointer away, over the
-// slider or an arrow, and pressing either. Where it rests between the ends the style paints its
-// slider and pages alone over the groove and arrows kept from before; a style whose groove follows
-// the slider has the bar painted whole.
+// slider or an arrow, and pressing either. With the pointer away the style paints its slider and
+// pages alone over the groove kept from before (and the arrows where the paint reaches them); a
+// style whose groove follows the slider has the bar painted whole.
 TEST(RecordView, theBarShowsTheStylesWholePaintAndRepaintsOnlyTheSliderOverWhatItKept)
 {
     enum class Pointer { away, overSlider, overArrow, pressingSlider, pressingArrow };
@@ -598,8 +598,7 @@ TEST(RecordView, theBarShowsTheStylesWholePaintAndRepaintsOnlyTheSliderOverWhatI
                                                  ", value " + std::to_string(bar->value()) + ", pointer " +
                                                  std::to_string(int(pointer));
                         EXPECT_TRUE(shown == whole) << what;
-                        const bool between = bar->value() > bar->minimum() && bar->value() < bar->maximum();
-                        const bool kept = !filled && pointer == Pointer::away && between;
+                        const bool kept = !filled && pointer == Pointer::away;
                         EXPECT_EQ(painted, QList<QStyle::SubControls>{kept ? moving | arrows : QStyle::SC_All}) << what;
                         // A repaint of the slider's place alone, as a scroll has, leaves the arrows.
                         if (kept && (value == range / 3 || value == range / 2)) {
