@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -138,11 +137,12 @@ bool opaque(const QImage &image)
 // was painted), not the whole bar and the parents under it; at either end of the range, where the
 // style may show its arrows otherwise, the whole bar is repainted.
 //
-// What does not move with the value (the groove) is painted once into a kept image; a paint copies
-// it and has the style paint only the slider and the pages over it, and the arrows where the paint
-// reaches them. That is used only where it shows the very pixels the style's whole paint shows
-// (checked when the image is made), and never over an empty range, under the pointer or while a
-// button holds the bar: the style then paints the bar whole, as QScrollBar does.
+// What does not move with the value (the groove) is painted once into a kept image; the bar as the
+// style shows it with the slider at its place is that image with the slider, the pages and the
+// arrows painted over it, made once for each place the slider stands at and copied by each paint
+// while the slider stays there. That is used only where it shows the very pixels the style's whole
+// paint shows (checked when the groove is kept), and never over an empty range, under the pointer
+// or while a button holds the bar: the style then paints the bar whole, as QScrollBar does.
 class RowScrollBar final : public QScrollBar
 {
 public:
@@ -227,7 +227,7 @@ protected:
             m_opaque = paintsOpaque();
         if (testAttribute(Qt::WA_OpaquePaintEvent) != *m_opaque)
             setAttribute(Qt::WA_OpaquePaintEvent, *m_opaque);
-        if (!paintOverKeptParts(event->region()))
+        if (!paintOverKeptParts())
             QScrollBar::paintEvent(event);
     }
 
@@ -236,8 +236,6 @@ private:
     static constexpr QStyle::SubControls movingParts =
         QStyle::SC_ScrollBarSlider | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage;
     // The arrows, which the style may paint over the slider's edge where the slider meets them.
-    static constexpr std::array<QStyle::SubControl, 2> arrows = {QStyle::SC_ScrollBarSubLine,
-                                                                 QStyle::SC_ScrollBarAddLine};
     static constexpr QStyle::SubControls arrowParts = QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarAddLine;
 
     // What the style is given to paint the bar whole, as QScrollBar::paintEvent gives it with
@@ -295,59 +293,62 @@ private:
                 .direction = option.direction};
     }
 
+    // The bar as the style paints it with the slider at one place.
+    struct Shown
+    {
+        QRect slider;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        QImage image;
+    };
+
     struct Kept
     {
         KeptFor keptFor;
         // The groove: all but the moving parts and the arrows. Null where painting over it would
         // not show what the whole paint shows.
         QImage image;
-        // Where each arrow paints, in the bar's coordinates: a paint that does not reach there
-        // leaves the arrow out.
-        std::array<QRect, 2> arrowReach;
+        std::optional<Shown> shown;
     };
 
     // The groove painted once for `option`, if the slider, the pages and the arrows painted over it
     // show what the style's whole paint shows: tried with the slider at either end and next to it
     // (where it meets the arrows, which a style may show otherwise at an end) and in the middle (a
-    // style that paints the groove after the slider's place differs between them).
+    // style that paints the groove after the slider's place differs between them). And the bar is
+    // shown by the slider's place: two values with the slider at the same place paint the same.
     Kept keep(const QStyleOptionSlider &option) const
     {
         Kept kept{.keptFor = keptFor(option),
                   .image = painted(option, QStyle::SC_All & ~(movingParts | arrowParts)),
-                  .arrowReach = {}};
-        const qreal ratio = devicePixelRatioF();
-        for (size_t i = 0; i < arrows.size(); ++i) {
-            const QImage arrow = painted(option, arrows[i]);
-            QRect reach;
-            for (int y = 0; y < arrow.height(); ++y) {
-                const QRgb *line = reinterpret_cast<const QRgb *>(arrow.constScanLine(y));
-                for (int x = 0; x < arrow.width(); ++x)
-                    if (qAlpha(line[x]) != 0)
-                        reach |= QRect(x, y, 1, 1);
-            }
-            kept.arrowReach[i] = QRectF(QPointF(reach.topLeft()) / ratio, QSizeF(reach.size()) / ratio).toAlignedRect();
-        }
-        for (const int value : {option.minimum, option.minimum + 1, option.minimum / 2 + option.maximum / 2,
-                                option.maximum - 1, option.maximum}) {
-            QStyleOptionSlider at = option;
-            at.sliderValue = at.sliderPosition = value;
-            if (painted(at, movingParts | arrowParts, &kept.image) != painted(at, QStyle::SC_All)) {
+                  .shown = std::nullopt};
+        const auto at = [&option](int value) {
+            QStyleOptionSlider moved = option;
+            moved.sliderValue = moved.sliderPosition = value;
+            return moved;
+        };
+        const int middle = option.minimum / 2 + option.maximum / 2;
+        for (const int value : {option.minimum, option.minimum + 1, middle, option.maximum - 1, option.maximum}) {
+            if (painted(at(value), movingParts | arrowParts, &kept.image) != painted(at(value), QStyle::SC_All)) {
                 kept.image = QImage();
-                break;
+                return kept;
             }
         }
-        // An opaque groove is kept without its alpha: copying it is then a blit into the window's
-        // pixels, where an image with alpha is blended line by line (on the raster engine's thread
-        // pool when they are many, as after a page read in, where the whole bar is repainted).
-        if (!kept.image.isNull() && opaque(kept.image))
+        if (middle + 1 < option.maximum && sliderPlace(at(middle)) == sliderPlace(at(middle + 1)) &&
+            painted(at(middle), QStyle::SC_All) != painted(at(middle + 1), QStyle::SC_All)) {
+            kept.image = QImage();
+            return kept;
+        }
+        // An opaque groove is kept without its alpha, and so is the bar painted over it: copying
+        // that is then a blit into the window's pixels, where an image with alpha is blended line
+        // by line (on the raster engine's thread pool when they are many).
+        if (opaque(kept.image))
             kept.image = kept.image.convertToFormat(QImage::Format_RGB32);
         return kept;
     }
 
-    // Paints `region` of the bar as the kept groove with the slider over it (and the arrows where
-    // the region reaches them), where that shows the pixels of the whole paint; false where the bar
-    // is to be painted whole.
-    bool paintOverKeptParts(const QRegion &region)
+    // Paints the bar as the copy of what the style shows with the slider at its place, where that
+    // shows the pixels of the whole paint; false where the bar is to be painted whole.
+    bool paintOverKeptParts()
     {
         if (!*m_opaque || m_hovered || m_pressed || underMouse())
             return false;
@@ -359,19 +360,20 @@ private:
             m_kept = keep(option);
         if (m_kept->image.isNull())
             return false;
+        const QRect slider = sliderPlace(option);
+        const bool atMinimum = option.sliderValue == option.minimum;
+        const bool atMaximum = option.sliderValue == option.maximum;
+        if (!m_kept->shown || m_kept->shown->slider != slider || m_kept->shown->atMinimum != atMinimum ||
+            m_kept->shown->atMaximum != atMaximum)
+            m_kept->shown = Shown{.slider = slider,
+                                  .atMinimum = atMinimum,
+                                  .atMaximum = atMaximum,
+                                  .image = painted(option, movingParts | arrowParts, &m_kept->image)};
         QPainter painter(this);
-        // The paint is clipped to the region: only that part of the image is copied.
-        painter.save();
-        if (m_kept->image.hasAlphaChannel())
+        // The paint is clipped to its region: only that part of the image is copied.
+        if (m_kept->shown->image.hasAlphaChannel())
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(), m_kept->image);
-        painter.restore();
-        QStyleOptionSlider over = option;
-        over.subControls = movingParts;
-        for (size_t i = 0; i < arrows.size(); ++i)
-            if (region.intersects(m_kept->arrowReach[i]))
-                over.subControls |= arrows[i];
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &over, &painter, this);
+        painter.drawImage(QPoint(), m_kept->shown->image);
         return true;
     }
 
@@ -391,6 +393,11 @@ private:
     {
         QStyleOptionSlider option;
         initStyleOption(&option);
+        return sliderPlace(option);
+    }
+
+    QRect sliderPlace(const QStyleOptionSlider &option) const
+    {
         return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
     }
 

@@ -467,15 +467,18 @@ TEST(RecordView, aScrollPaintsTheBarAloneAndItShowsWhatItShowsOverItsParents)
     }
 }
 
-// A Fusion style that notes the parts of each scroll bar it is asked to paint. A `filled` one
-// paints the groove above the slider in a colour of its own, as a style that fills the groove up
-// to the slider does: its groove is not the same wherever the slider is.
+// A Fusion style that notes the parts of each scroll bar it is asked to paint. One of another
+// `look` paints the groove above the slider in a colour of its own, as a style that fills the
+// groove up to the slider does, or shades the slider by the value: its groove is not the same
+// wherever the slider is, or the bar shows the value otherwise than by the slider's place.
 class BarPartsStyle final : public QProxyStyle
 {
 public:
-    explicit BarPartsStyle(bool filled)
+    enum class Look { plain, filledGroove, shadedByValue };
+
+    explicit BarPartsStyle(Look look)
         : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
-        , m_filled(filled)
+        , m_look(look)
     {}
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
@@ -485,18 +488,22 @@ public:
         if (control != CC_ScrollBar)
             return;
         painted.append(option->subControls);
-        if (m_filled && option->subControls & SC_ScrollBarGroove) {
+        const QRect slider = subControlRect(control, option, SC_ScrollBarSlider, widget);
+        if (m_look == Look::filledGroove && option->subControls & SC_ScrollBarGroove) {
             const QRect groove = subControlRect(control, option, SC_ScrollBarGroove, widget);
-            const QRect slider = subControlRect(control, option, SC_ScrollBarSlider, widget);
             painter->fillRect(QRect(groove.topLeft(), QPoint(groove.right(), slider.top() - 1)),
                               QColor(40, 120, 200));
+        }
+        if (m_look == Look::shadedByValue && option->subControls & SC_ScrollBarSlider) {
+            const int value = static_cast<const QStyleOptionSlider *>(option)->sliderValue;
+            painter->fillRect(slider.adjusted(3, 3, -3, -3), QColor(value % 256, 80, 80));
         }
     }
 
     mutable QList<SubControls> painted;
 
 private:
-    bool m_filled;
+    Look m_look;
 };
 
 // The option QScrollBar gives its style, with `active` under the pointer or pressed (`sunken`).
@@ -538,17 +545,19 @@ QImage wholeBar(const QScrollBar *bar, QStyle::SubControls active, bool sunken)
 
 // The bar shows, byte for byte, what the style's whole paint shows: at either end of the range and
 // between, at two sizes, before and after a change of its colours, with the pointer away, over the
-// slider or an arrow, and pressing either. With the pointer away the style paints its slider and
-// pages alone over the groove kept from before (and the arrows where the paint reaches them); a
-// style whose groove follows the slider has the bar painted whole.
+// slider or an arrow, and pressing either. With the pointer away the style paints the slider, the
+// pages and the arrows over the groove kept from before, once for each place of the slider, and a
+// paint while the slider stays there copies that; a style whose groove follows the slider, or that
+// shows the value otherwise than by the slider's place, has the bar painted whole.
 TEST(RecordView, theBarShowsTheStylesWholePaintAndRepaintsOnlyTheSliderOverWhatItKept)
 {
     enum class Pointer { away, overSlider, overArrow, pressingSlider, pressingArrow };
     const QStyle::SubControls moving =
         QStyle::SC_ScrollBarSlider | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage;
     const QStyle::SubControls arrows = QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarAddLine;
-    for (const bool filled : {false, true}) {
-        BarPartsStyle style(filled);
+    using Look = BarPartsStyle::Look;
+    for (const Look look : {Look::plain, Look::filledGroove, Look::shadedByValue}) {
+        BarPartsStyle style(look);
         ArrivingList list;
         RecordView *view = list.view.get();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
@@ -593,23 +602,32 @@ TEST(RecordView, theBarShowsTheStylesWholePaintAndRepaintsOnlyTheSliderOverWhatI
                         const QImage shown = bar->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
                         const QList<QStyle::SubControls> painted = style.painted;
                         const QImage whole = wholeBar(bar, active, pressing);
-                        const std::string what = std::string(filled ? "filled" : "plain") + ", " +
+                        const std::string what = "look " + std::to_string(int(look)) + ", " +
                                                  std::to_string(size.height()) + (recoloured ? ", recoloured" : "") +
                                                  ", value " + std::to_string(bar->value()) + ", pointer " +
                                                  std::to_string(int(pointer));
                         EXPECT_TRUE(shown == whole) << what;
-                        const bool kept = !filled && pointer == Pointer::away;
-                        EXPECT_EQ(painted, QList<QStyle::SubControls>{kept ? moving | arrows : QStyle::SC_All}) << what;
-                        // A repaint of the slider's place alone, as a scroll has, leaves the arrows.
+                        const bool kept = look == Look::plain && pointer == Pointer::away;
+                        EXPECT_EQ(painted, kept ? QList<QStyle::SubControls>{} : QList<QStyle::SubControls>{QStyle::SC_All})
+                            << what;
+                        // The slider moved on: the style paints it, the pages and the arrows over the
+                        // kept groove once, and a repaint of its place alone, as a scroll has, copies
+                        // what that paint showed.
                         if (kept && (value == range / 3 || value == range / 2)) {
+                            style.painted.clear();
+                            bar->setValue(value + range / 10);
+                            test::drainEvents();
+                            EXPECT_EQ(style.painted, QList<QStyle::SubControls>{moving | arrows}) << what;
+                            const QImage moved = wholeBar(bar, QStyle::SC_None, false);
+                            const QStyleOptionSlider movedOption = barOption(bar);
                             const QRect place = bar->style()
-                                                    ->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                    ->subControlRect(QStyle::CC_ScrollBar, &movedOption,
                                                                      QStyle::SC_ScrollBarSlider, bar)
                                                     .adjusted(0, -3, 0, 3);
                             style.painted.clear();
                             bar->repaint(place);
-                            EXPECT_EQ(style.painted, QList<QStyle::SubControls>{moving}) << what;
-                            EXPECT_TRUE(shownPixels(bar, place).convertToFormat(whole.format()) == whole.copy(place))
+                            EXPECT_TRUE(style.painted.isEmpty()) << what;
+                            EXPECT_TRUE(shownPixels(bar, bar->rect()).convertToFormat(moved.format()) == moved)
                                 << what;
                         }
                         if (pointer == Pointer::overSlider || pointer == Pointer::overArrow) {
