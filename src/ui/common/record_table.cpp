@@ -293,6 +293,9 @@ private:
                 .direction = option.direction};
     }
 
+    // How many places of the slider the bar is kept for.
+    static constexpr size_t keptPlaces = 3;
+
     // The bar as the style paints it with the slider at one place.
     struct Shown
     {
@@ -308,7 +311,9 @@ private:
         // The groove: all but the moving parts and the arrows. Null where painting over it would
         // not show what the whole paint shows.
         QImage image;
-        std::optional<Shown> shown;
+        // The latest places first. The end of a list that reads its rows in as it is scrolled
+        // shows the slider at one place at the end of the range and before it, in turn.
+        std::vector<Shown> shown;
     };
 
     // The groove painted once for `option`, if the slider, the pages and the arrows painted over it
@@ -320,7 +325,7 @@ private:
     {
         Kept kept{.keptFor = keptFor(option),
                   .image = painted(option, QStyle::SC_All & ~(movingParts | arrowParts)),
-                  .shown = std::nullopt};
+                  .shown = {}};
         const auto at = [&option](int value) {
             QStyleOptionSlider moved = option;
             moved.sliderValue = moved.sliderPosition = value;
@@ -360,20 +365,25 @@ private:
             m_kept = keep(option);
         if (m_kept->image.isNull())
             return false;
-        const QRect slider = sliderPlace(option);
-        const bool atMinimum = option.sliderValue == option.minimum;
-        const bool atMaximum = option.sliderValue == option.maximum;
-        if (!m_kept->shown || m_kept->shown->slider != slider || m_kept->shown->atMinimum != atMinimum ||
-            m_kept->shown->atMaximum != atMaximum)
-            m_kept->shown = Shown{.slider = slider,
-                                  .atMinimum = atMinimum,
-                                  .atMaximum = atMaximum,
-                                  .image = painted(option, movingParts | arrowParts, &m_kept->image)};
+        const Shown at{.slider = sliderPlace(option),
+                       .atMinimum = option.sliderValue == option.minimum,
+                       .atMaximum = option.sliderValue == option.maximum,
+                       .image = {}};
+        std::vector<Shown> &shown = m_kept->shown;
+        auto known = std::find_if(shown.begin(), shown.end(), [&at](const Shown &one) {
+            return one.slider == at.slider && one.atMinimum == at.atMinimum && one.atMaximum == at.atMaximum;
+        });
+        if (known == shown.end()) {
+            if (shown.size() == keptPlaces)
+                shown.pop_back();
+            known = shown.insert(shown.begin(), at);
+            known->image = painted(option, movingParts | arrowParts, &m_kept->image);
+        }
         QPainter painter(this);
         // The paint is clipped to its region: only that part of the image is copied.
-        if (m_kept->shown->image.hasAlphaChannel())
+        if (known->image.hasAlphaChannel())
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(), m_kept->shown->image);
+        painter.drawImage(QPoint(), known->image);
         return true;
     }
 

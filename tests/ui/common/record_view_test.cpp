@@ -640,6 +640,20 @@ TEST(RecordView, theBarShowsTheStylesWholePaintAndRepaintsOnlyTheSliderOverWhatI
                 }
             }
         }
+        // At the end of the range and a step before it in turn, as at the end of a list that reads
+        // its rows in as it is scrolled, the bar is copied each time.
+        if (look == Look::plain) {
+            for (const int value : {bar->maximum(), bar->maximum() - 1}) {
+                bar->setValue(value);
+                test::drainEvents();
+            }
+            style.painted.clear();
+            for (const int value : {bar->maximum(), bar->maximum() - 1, bar->maximum()}) {
+                bar->setValue(value);
+                test::drainEvents();
+            }
+            EXPECT_TRUE(style.painted.isEmpty()) << style.painted.size();
+        }
         bar->setStyle(nullptr);
     }
 }
