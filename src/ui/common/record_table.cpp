@@ -121,10 +121,28 @@ QImage pictureOfParents(QWidget *widget)
     return picture;
 }
 
+// Whether each pixel of `image` (of a 32-bit format) is opaque.
+bool opaque(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        if (!std::all_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+            return false;
+    }
+    return true;
+}
+
 // The rows' scroll bar. A move of the slider, and a change of its length as the rows read in
 // lengthen the range, repaint where the slider was and where it is (the groove between stays as it
 // was painted), not the whole bar and the parents under it; at either end of the range, where the
 // style may show its arrows otherwise, the whole bar is repainted.
+//
+// What does not move with the value (the groove) is painted once into a kept image; the bar as the
+// style shows it with the slider at its place is that image with the slider, the pages and the
+// arrows painted over it, made once for each place the slider stands at and copied by each paint
+// while the slider stays there. That is used only where it shows the very pixels the style's whole
+// paint shows (checked when the groove is kept), and never over an empty range, under the pointer
+// or while a button holds the bar: the style then paints the bar whole, as QScrollBar does.
 class RowScrollBar final : public QScrollBar
 {
 public:
@@ -157,6 +175,7 @@ protected:
         QScrollBar::resizeEvent(event);
         m_slider = sliderRect();
         m_opaque.reset();
+        m_kept.reset();
     }
 
     void changeEvent(QEvent *event) override
@@ -164,8 +183,42 @@ protected:
         QScrollBar::changeEvent(event);
         m_slider = sliderRect();
         if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange ||
-            event->type() == QEvent::EnabledChange)
+            event->type() == QEvent::EnabledChange) {
             m_opaque.reset();
+            m_kept.reset();
+        }
+    }
+
+    bool event(QEvent *event) override
+    {
+        // The style shows the part under the pointer, and the part pressed, from what QScrollBar
+        // keeps of them to itself: while the pointer is over the bar it is painted whole.
+        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverMove)
+            m_hovered = true;
+        else if (event->type() == QEvent::HoverLeave)
+            m_hovered = false;
+        return QScrollBar::event(event);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton)
+            m_pressed = true;
+        QScrollBar::mousePressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        // QScrollBar lets the pressed part go when the last button is released.
+        if (!(event->buttons() & ~event->button()))
+            m_pressed = false;
+        QScrollBar::mouseReleaseEvent(event);
+    }
+
+    void hideEvent(QHideEvent *event) override
+    {
+        m_pressed = false;
+        QScrollBar::hideEvent(event);
     }
 
     void paintEvent(QPaintEvent *event) override
@@ -174,10 +227,166 @@ protected:
             m_opaque = paintsOpaque();
         if (testAttribute(Qt::WA_OpaquePaintEvent) != *m_opaque)
             setAttribute(Qt::WA_OpaquePaintEvent, *m_opaque);
-        QScrollBar::paintEvent(event);
+        if (!paintOverKeptParts())
+            QScrollBar::paintEvent(event);
     }
 
 private:
+    // The parts the style paints where the value puts them.
+    static constexpr QStyle::SubControls movingParts =
+        QStyle::SC_ScrollBarSlider | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage;
+    // The arrows, which the style may paint over the slider's edge where the slider meets them.
+    static constexpr QStyle::SubControls arrowParts = QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarAddLine;
+
+    // What the style is given to paint the bar whole, as QScrollBar::paintEvent gives it with
+    // nothing under the pointer and nothing pressed.
+    QStyleOptionSlider restingOption() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        option.activeSubControls = QStyle::SC_None;
+        return option;
+    }
+
+    // A clear picture of the bar, at its device pixel ratio, with the style's `parts` of
+    // `option` painted on `under` (a clear one when null).
+    QImage painted(const QStyleOptionSlider &option, QStyle::SubControls parts, const QImage *under = nullptr) const
+    {
+        const qreal ratio = devicePixelRatioF();
+        QImage image = under ? under->copy() : QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        if (!under)
+            image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        QStyleOptionSlider partial = option;
+        partial.subControls = parts;
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &partial, &painter, this);
+        return image;
+    }
+
+    // What the kept image was painted for: everything the style reads but the value and the range
+    // (which move and size the slider alone: a page read in lengthens the range).
+    struct KeptFor
+    {
+        QSize size;
+        qreal ratio = 0;
+        const QStyle *style = nullptr;
+        qint64 palette = 0;
+        QPalette::ColorGroup group = QPalette::Active;
+        QStyle::State state;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+
+        bool operator==(const KeptFor &) const = default;
+    };
+
+    KeptFor keptFor(const QStyleOptionSlider &option) const
+    {
+        return {.size = size(),
+                .ratio = devicePixelRatioF(),
+                .style = style(),
+                .palette = option.palette.cacheKey(),
+                .group = option.palette.currentColorGroup(),
+                .state = option.state,
+                .direction = option.direction};
+    }
+
+    // How many places of the slider the bar is kept for.
+    static constexpr size_t keptPlaces = 3;
+
+    // The bar as the style paints it with the slider at one place.
+    struct Shown
+    {
+        QRect slider;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        QImage image;
+    };
+
+    struct Kept
+    {
+        KeptFor keptFor;
+        // The groove: all but the moving parts and the arrows. Null where painting over it would
+        // not show what the whole paint shows.
+        QImage image;
+        // The latest places first. The end of a list that reads its rows in as it is scrolled
+        // shows the slider at one place at the end of the range and before it, in turn.
+        std::vector<Shown> shown;
+    };
+
+    // The groove painted once for `option`, if the slider, the pages and the arrows painted over it
+    // show what the style's whole paint shows: tried with the slider at either end and next to it
+    // (where it meets the arrows, which a style may show otherwise at an end) and in the middle (a
+    // style that paints the groove after the slider's place differs between them). And the bar is
+    // shown by the slider's place: two values with the slider at the same place paint the same.
+    Kept keep(const QStyleOptionSlider &option) const
+    {
+        Kept kept{.keptFor = keptFor(option),
+                  .image = painted(option, QStyle::SC_All & ~(movingParts | arrowParts)),
+                  .shown = {}};
+        const auto at = [&option](int value) {
+            QStyleOptionSlider moved = option;
+            moved.sliderValue = moved.sliderPosition = value;
+            return moved;
+        };
+        const int middle = option.minimum / 2 + option.maximum / 2;
+        for (const int value : {option.minimum, option.minimum + 1, middle, option.maximum - 1, option.maximum}) {
+            if (painted(at(value), movingParts | arrowParts, &kept.image) != painted(at(value), QStyle::SC_All)) {
+                kept.image = QImage();
+                return kept;
+            }
+        }
+        if (middle + 1 < option.maximum && sliderPlace(at(middle)) == sliderPlace(at(middle + 1)) &&
+            painted(at(middle), QStyle::SC_All) != painted(at(middle + 1), QStyle::SC_All)) {
+            kept.image = QImage();
+            return kept;
+        }
+        // An opaque groove is kept without its alpha, and so is the bar painted over it: copying
+        // that is then a blit into the window's pixels, where an image with alpha is blended line
+        // by line (on the raster engine's thread pool when they are many).
+        if (opaque(kept.image))
+            kept.image = kept.image.convertToFormat(QImage::Format_RGB32);
+        return kept;
+    }
+
+    // Paints the bar as the copy of what the style shows with the slider at its place, where that
+    // shows the pixels of the whole paint; false where the bar is to be painted whole.
+    bool paintOverKeptParts()
+    {
+        if (!*m_opaque || m_hovered || m_pressed || underMouse())
+            return false;
+        const QStyleOptionSlider option = restingOption();
+        // Over an empty range a style may show every part disabled.
+        if (option.maximum <= option.minimum)
+            return false;
+        if (!m_kept || m_kept->keptFor != keptFor(option))
+            m_kept = keep(option);
+        if (m_kept->image.isNull())
+            return false;
+        const Shown at{.slider = sliderPlace(option),
+                       .atMinimum = option.sliderValue == option.minimum,
+                       .atMaximum = option.sliderValue == option.maximum,
+                       .image = {}};
+        std::vector<Shown> &shown = m_kept->shown;
+        auto known = std::find_if(shown.begin(), shown.end(), [&at](const Shown &one) {
+            return one.slider == at.slider && one.atMinimum == at.atMinimum && one.atMaximum == at.atMaximum;
+        });
+        if (known == shown.end()) {
+            if (shown.size() == keptPlaces)
+                shown.pop_back();
+            known = shown.insert(shown.begin(), at);
+            known->image = painted(option, movingParts | arrowParts, &m_kept->image);
+        }
+        QPainter painter(this);
+        // The paint is clipped to its region: only that part of the image is copied.
+        if (known->image.hasAlphaChannel())
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(), known->image);
+        return true;
+    }
+
     // The bar is opaque when its painting covers each of its pixels with an opaque colour (as the
     // usual styles paint its groove): its parents, a dozen widgets from the window down, are then
     // not painted under it each time the slider moves, and it shows the same pixels. Found by
@@ -187,34 +396,26 @@ private:
     {
         if (size().isEmpty() || style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this))
             return false;
-        const qreal ratio = devicePixelRatioF();
-        QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            QStyleOptionSlider option;
-            initStyleOption(&option);
-            option.subControls = QStyle::SC_All;
-            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
-        }
-        for (int y = 0; y < image.height(); ++y) {
-            const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            if (!std::all_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
-                return false;
-        }
-        return true;
+        return opaque(painted(restingOption(), QStyle::SC_All));
     }
 
     QRect sliderRect() const
     {
         QStyleOptionSlider option;
         initStyleOption(&option);
+        return sliderPlace(option);
+    }
+
+    QRect sliderPlace(const QStyleOptionSlider &option) const
+    {
         return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
     }
 
     QRect m_slider;
     std::optional<bool> m_opaque;
+    std::optional<Kept> m_kept;
+    bool m_hovered = false;
+    bool m_pressed = false;
     int m_value = 0;
     int m_minimum = 0;
     int m_maximum = 0;

@@ -9,9 +9,13 @@
 #include <QMouseEvent>
 #include <QMutex>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QThread>
 #include <QSignalSpy>
@@ -460,6 +464,197 @@ TEST(RecordView, aScrollPaintsTheBarAloneAndItShowsWhatItShowsOverItsParents)
         bar->setAttribute(Qt::WA_OpaquePaintEvent, false);
         view->repaint();
         EXPECT_EQ(shown, shownPixels(bar, bar->rect())) << (plain ? "plain" : "gradient");
+    }
+}
+
+// A Fusion style that notes the parts of each scroll bar it is asked to paint. One of another
+// `look` paints the groove above the slider in a colour of its own, as a style that fills the
+// groove up to the slider does, or shades the slider by the value: its groove is not the same
+// wherever the slider is, or the bar shows the value otherwise than by the slider's place.
+class BarPartsStyle final : public QProxyStyle
+{
+public:
+    enum class Look { plain, filledGroove, shadedByValue };
+
+    explicit BarPartsStyle(Look look)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+        , m_look(look)
+    {}
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ScrollBar)
+            return;
+        painted.append(option->subControls);
+        const QRect slider = subControlRect(control, option, SC_ScrollBarSlider, widget);
+        if (m_look == Look::filledGroove && option->subControls & SC_ScrollBarGroove) {
+            const QRect groove = subControlRect(control, option, SC_ScrollBarGroove, widget);
+            painter->fillRect(QRect(groove.topLeft(), QPoint(groove.right(), slider.top() - 1)),
+                              QColor(40, 120, 200));
+        }
+        if (m_look == Look::shadedByValue && option->subControls & SC_ScrollBarSlider) {
+            const int value = static_cast<const QStyleOptionSlider *>(option)->sliderValue;
+            painter->fillRect(slider.adjusted(3, 3, -3, -3), QColor(value % 256, 80, 80));
+        }
+    }
+
+    mutable QList<SubControls> painted;
+
+private:
+    Look m_look;
+};
+
+// The option QScrollBar gives its style, with `active` under the pointer or pressed (`sunken`).
+QStyleOptionSlider barOption(const QScrollBar *bar, QStyle::SubControls active = QStyle::SC_None, bool sunken = false)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    if (sunken)
+        option.state |= QStyle::State_Sunken;
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = active;
+    return option;
+}
+
+// What the style paints of `bar` whole on a clear picture, as QScrollBar has it painted.
+QImage wholeBar(const QScrollBar *bar, QStyle::SubControls active, bool sunken)
+{
+    const QStyleOptionSlider option = barOption(bar, active, sunken);
+    const qreal ratio = bar->devicePixelRatioF();
+    QImage image(bar->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(bar->font());
+    painter.setPen(bar->palette().color(bar->foregroundRole()));
+    bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, bar);
+    return image;
+}
+
+// The bar shows, byte for byte, what the style's whole paint shows: at either end of the range and
+// between, at two sizes, before and after a change of its colours, with the pointer away, over the
+// slider or an arrow, and pressing either. With the pointer away the style paints the slider, the
+// pages and the arrows over the groove kept from before, once for each place of the slider, and a
+// paint while the slider stays there copies that; a style whose groove follows the slider, or that
+// shows the value otherwise than by the slider's place, has the bar painted whole.
+TEST(RecordView, theBarShowsTheStylesWholePaintAndRepaintsOnlyTheSliderOverWhatItKept)
+{
+    enum class Pointer { away, overSlider, overArrow, pressingSlider, pressingArrow };
+    const QStyle::SubControls moving =
+        QStyle::SC_ScrollBarSlider | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage;
+    const QStyle::SubControls arrows = QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarAddLine;
+    using Look = BarPartsStyle::Look;
+    for (const Look look : {Look::plain, Look::filledGroove, Look::shadedByValue}) {
+        BarPartsStyle style(look);
+        ArrivingList list;
+        RecordView *view = list.view.get();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        QScrollBar *bar = view->verticalScrollBar();
+        bar->setStyle(&style);
+        for (const QSize size : {QSize(600, 400), QSize(300, 180)}) {
+            view->resize(size);
+            test::drainEvents();
+            ASSERT_TRUE(bar->isVisible());
+            for (const bool recoloured : {false, true}) {
+                if (recoloured) {
+                    QPalette palette = bar->palette();
+                    palette.setColor(QPalette::Button, QColor(200, 170, 120));
+                    bar->setPalette(palette);
+                }
+                const int range = bar->maximum() - bar->minimum();
+                for (const int value : {bar->minimum(), bar->minimum() + 1, range / 3, range / 2,
+                                        bar->maximum() - 1, bar->maximum()}) {
+                    for (const Pointer pointer : {Pointer::away, Pointer::overSlider, Pointer::overArrow,
+                                                  Pointer::pressingSlider, Pointer::pressingArrow}) {
+                        bar->setValue(value);
+                        test::drainEvents();
+                        const QStyleOptionSlider option = barOption(bar);
+                        const QStyle::SubControl part =
+                            pointer == Pointer::overSlider || pointer == Pointer::pressingSlider
+                                ? QStyle::SC_ScrollBarSlider
+                                : QStyle::SC_ScrollBarAddLine;
+                        const QPoint at =
+                            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
+                        QStyle::SubControls active = QStyle::SC_None;
+                        const bool pressing = pointer == Pointer::pressingSlider || pointer == Pointer::pressingArrow;
+                        if (pointer == Pointer::overSlider || pointer == Pointer::overArrow) {
+                            QHoverEvent enter(QEvent::HoverEnter, at, bar->mapToGlobal(at), QPointF(-1, -1));
+                            QCoreApplication::sendEvent(bar, &enter);
+                            active = part;
+                        } else if (pressing) {
+                            QTest::mousePress(bar, Qt::LeftButton, {}, at);
+                            active = part;
+                        }
+                        bar->grab(); // the first paint keeps what it keeps
+                        style.painted.clear();
+                        const QImage shown = bar->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                        const QList<QStyle::SubControls> painted = style.painted;
+                        const QImage whole = wholeBar(bar, active, pressing);
+                        const std::string what = "look " + std::to_string(int(look)) + ", " +
+                                                 std::to_string(size.height()) + (recoloured ? ", recoloured" : "") +
+                                                 ", value " + std::to_string(bar->value()) + ", pointer " +
+                                                 std::to_string(int(pointer));
+                        EXPECT_TRUE(shown == whole) << what;
+                        const bool kept = look == Look::plain && pointer == Pointer::away;
+                        EXPECT_EQ(painted, kept ? QList<QStyle::SubControls>{} : QList<QStyle::SubControls>{QStyle::SC_All})
+                            << what;
+                        // The slider moved on: the style paints it, the pages and the arrows over the
+                        // kept groove once, and a repaint of its place alone, as a scroll has, copies
+                        // what that paint showed.
+                        if (kept && (value == range / 3 || value == range / 2)) {
+                            style.painted.clear();
+                            bar->setValue(value + range / 10);
+                            test::drainEvents();
+                            EXPECT_EQ(style.painted, QList<QStyle::SubControls>{moving | arrows}) << what;
+                            const QImage moved = wholeBar(bar, QStyle::SC_None, false);
+                            const QStyleOptionSlider movedOption = barOption(bar);
+                            const QRect place = bar->style()
+                                                    ->subControlRect(QStyle::CC_ScrollBar, &movedOption,
+                                                                     QStyle::SC_ScrollBarSlider, bar)
+                                                    .adjusted(0, -3, 0, 3);
+                            style.painted.clear();
+                            bar->repaint(place);
+                            EXPECT_TRUE(style.painted.isEmpty()) << what;
+                            EXPECT_TRUE(shownPixels(bar, bar->rect()).convertToFormat(moved.format()) == moved)
+                                << what;
+                        }
+                        if (pointer == Pointer::overSlider || pointer == Pointer::overArrow) {
+                            QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), at);
+                            QCoreApplication::sendEvent(bar, &leave);
+                        } else if (pressing) {
+                            QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+                        }
+                    }
+                }
+            }
+        }
+        // At the end of the range and a step before it in turn, as at the end of a list that reads
+        // its rows in as it is scrolled, the bar is copied each time.
+        if (look == Look::plain) {
+            for (const int value : {bar->maximum(), bar->maximum() - 1}) {
+                bar->setValue(value);
+                test::drainEvents();
+            }
+            style.painted.clear();
+            for (const int value : {bar->maximum(), bar->maximum() - 1, bar->maximum()}) {
+                bar->setValue(value);
+                test::drainEvents();
+            }
+            EXPECT_TRUE(style.painted.isEmpty()) << style.painted.size();
+        }
+        bar->setStyle(nullptr);
     }
 }
 
