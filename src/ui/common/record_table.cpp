@@ -738,6 +738,9 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
     // has ended, when this thread has painted the row meanwhile (its image then goes unused).
     struct Rows
     {
+        // The rows' records, whose cells the thread that paints a row makes; or, for a model whose
+        // cells are made on the GUI thread alone, the cells read here.
+        std::unique_ptr<const RecordsModel::HeldRows> held;
         std::vector<RowCells> cells;
         RowStyle style;
         QFont font;
@@ -751,8 +754,11 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
         qreal ratio;
         int scale, width, offset, first, total;
     };
+    std::unique_ptr<const RecordsModel::HeldRows> held = cellsModel->holdRows(first, count);
+    const size_t readHere = held ? 0 : size_t(count);
     const auto rows = std::make_shared<Rows>(Rows{
-        .cells = std::vector<RowCells>(static_cast<size_t>(count)),
+        .held = std::move(held),
+        .cells = std::vector<RowCells>(readHere),
         .style = m_style,
         .font = font(),
         .hover = m_hover,
@@ -784,7 +790,8 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
         rowPainter.translate(-part.topLeft());
         rowPainter.setClipRegion(clip);
         fillBackdrop(rowPainter, clip, d.backdrop, d.backdropColor);
-        layoutRow(&rowPainter, rect, d.cells[size_t(i)], d.style, d.font, d.hover, d.backdropColor);
+        const RowCells cells = d.held ? d.held->cells(i) : d.cells[size_t(i)];
+        layoutRow(&rowPainter, rect, cells, d.style, d.font, d.hover, d.backdropColor);
         if (d.style.separators && d.first + i + 1 < d.total)
             paintSeparator(rowPainter, rect, d.style);
     };
@@ -797,8 +804,11 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
         const QPoint pixel = point * scale + shift;
         return bits + qsizetype(pixel.y()) * bytesPerLine + qsizetype(pixel.x()) * bytesPerPixel;
     };
-    // The cells are the model's, read on the GUI thread; the render threads only paint them.
-    const auto readCells = [&](int i) { rows->cells[size_t(i)] = cellsModel->cells(first + i); };
+    // Cells that only the GUI thread may make are read here first; the render threads paint them.
+    const auto readCells = [&](int i) {
+        if (!rows->held)
+            rows->cells[size_t(i)] = cellsModel->cells(first + i);
+    };
     const auto inPlace = [&](int i) {
         const QRect part = rowRect(*rows, i) & rows->bounds;
         if (part.isEmpty())

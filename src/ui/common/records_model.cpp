@@ -1,7 +1,5 @@
 #include "ui/common/records_model.h"
 
-#include <QThreadPool>
-
 #include <algorithm>
 
 namespace quelmo {
@@ -30,11 +28,9 @@ QStringList RecordsModel::cellTexts(int row) const
     return texts;
 }
 
-void RecordsModel::startElsewhere(std::function<void()> job)
+std::unique_ptr<const RecordsModel::HeldRows> RecordsModel::holdRows(int, int) const
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    if (pool && pool->maxThreadCount() >= 1)
-        pool->start(std::move(job));
+    return nullptr;
 }
 
 bool RecordsModel::canFetchMore(const QModelIndex &parent) const
