@@ -5,6 +5,7 @@
 #include "ui/common/records_model.h"
 #include "ui/common/row_renderers.h"
 #include "base/ui_data.h"
+#include "platform/async/elsewhere.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -756,7 +757,7 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
     };
     std::unique_ptr<const RecordsModel::HeldRows> held = cellsModel->holdRows(first, count);
     const size_t readHere = held ? 0 : size_t(count);
-    const auto rows = std::make_shared<Rows>(Rows{
+    auto rows = std::make_shared<Rows>(Rows{
         .held = std::move(held),
         .cells = std::vector<RowCells>(readHere),
         .style = m_style,
@@ -843,6 +844,9 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
     // What lies under no row (the list ends above the viewport's bottom).
     const int height = m_style.height;
     paintBackdrop(painter, region - QRect(0, first * height - verticalOffset(), viewport()->width(), count * height));
+    // What the rows were painted from is let go on another thread (the last render thread that
+    // still paints a row of them, or the pool's): its records and cells are thousands of strings.
+    startElsewhere([rows = std::move(rows)]() mutable { rows.reset(); });
     return true;
 }
 

@@ -597,6 +597,57 @@ TEST(RecordView, aLateRenderThreadMakesItsRowFromTheRecordsOfThePaint)
     EXPECT_FALSE(late->freedOn.threads.contains(QThread::currentThread()));
 }
 
+// Rows that tell where what a paint held of them was let go.
+class HeldRowsFreed final : public RecordsModel
+{
+public:
+    int pagesHeld() const override { return 1; }
+    RowCells cells(int) const override { return {Cell::text({.text = QStringLiteral("row")})}; }
+    std::unique_ptr<const HeldRows> holdRows(int, int) const override { return std::make_unique<Held>(freed); }
+
+    void start() { resetRows(pageRows, true); }
+
+    std::shared_ptr<Freed> freed = std::make_shared<Freed>();
+
+protected:
+    void readPage(qint64) const override {}
+
+private:
+    struct Held final : HeldRows
+    {
+        explicit Held(std::shared_ptr<Freed> freed)
+            : freed(std::move(freed))
+        {}
+        ~Held() override
+        {
+            QMutexLocker locker(&freed->mutex);
+            freed->threads.append(QThread::currentThread());
+        }
+        RowCells cells(int) const override { return {Cell::text({.text = QStringLiteral("row")})}; }
+        std::shared_ptr<Freed> freed;
+    };
+};
+
+// What a paint of rows held to paint them from is let go away from the GUI thread, which then only
+// paints: the rows' records, or their cells.
+TEST(RecordView, whatAPaintOfRowsHeldIsFreedAwayFromTheGuiThread)
+{
+    ASSERT_NE(RowRenderers::shared(), nullptr);
+    HeldRowsFreed rows;
+    rows.start();
+    RecordView view{RowStyle{}};
+    ASSERT_TRUE(shownOver(view, rows));
+    const std::shared_ptr<Freed> freed = rows.freed;
+    for (int paint = 0; paint < 5; ++paint)
+        view.viewport()->repaint();
+    ASSERT_TRUE(test::spinUntil([&] {
+        QMutexLocker locker(&freed->mutex);
+        return freed->threads.size() >= 5;
+    }));
+    QMutexLocker locker(&freed->mutex);
+    EXPECT_FALSE(freed->threads.contains(QThread::currentThread()));
+}
+
 // Rows of each kind of cell: a name that fits or is cut after one line or two, an amount that
 // shows whole, a status badge, and icon buttons.
 RowCells kindsOfCells(int row)
