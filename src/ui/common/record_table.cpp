@@ -5,7 +5,6 @@
 #include "ui/common/records_model.h"
 #include "ui/common/row_renderers.h"
 #include "base/ui_data.h"
-#include "platform/async/elsewhere.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -805,19 +804,23 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
         const QPoint pixel = point * scale + shift;
         return bits + qsizetype(pixel.y()) * bytesPerLine + qsizetype(pixel.x()) * bytesPerPixel;
     };
+    // What this thread reads of the rows, while run() lasts.
+    Rows &d = *rows;
     // Cells that only the GUI thread may make are read here first; the render threads paint them.
     const auto readCells = [&](int i) {
-        if (!rows->held)
-            rows->cells[size_t(i)] = cellsModel->cells(first + i);
+        if (!d.held)
+            d.cells[size_t(i)] = cellsModel->cells(first + i);
     };
     const auto inPlace = [&](int i) {
-        const QRect part = rowRect(*rows, i) & rows->bounds;
+        const QRect part = rowRect(d, i) & d.bounds;
         if (part.isEmpty())
             return;
-        QImage image(at(part.topLeft()), part.width() * scale, part.height() * scale, bytesPerLine, rows->format);
-        paintRow(*rows, i, image);
+        QImage image(at(part.topLeft()), part.width() * scale, part.height() * scale, bytesPerLine, d.format);
+        paintRow(d, i, image);
     };
-    const auto apart = [rows, paintRow, rowRect](int i, QImage &image) {
+    // The render threads' painting owns the batch's rows: it is let go on a render thread, and
+    // with it what the rows were painted from.
+    auto apart = [rows = std::move(rows), paintRow, rowRect](int i, QImage &image) {
         const QRect part = rowRect(*rows, i) & rows->bounds;
         if (part.isEmpty())
             return;
@@ -829,9 +832,9 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
     // A row's image holds its pixels within the parts of the row this paint may change; the render
     // thread that painted it copies them in place, while this thread waits for it in run().
     const auto place = [&](int i, const QImage &image) {
-        const QRect rect = rowRect(*rows, i);
-        const QPoint corner = (rect & rows->bounds).topLeft();
-        for (const QRect &piece : rows->allowed & rect) {
+        const QRect rect = rowRect(d, i);
+        const QPoint corner = (rect & d.bounds).topLeft();
+        for (const QRect &piece : d.allowed & rect) {
             const qsizetype bytes = qsizetype(piece.width()) * scale * bytesPerPixel;
             const QPoint from = (piece.topLeft() - corner) * scale;
             uchar *to = at(piece.topLeft());
@@ -840,13 +843,10 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
                             image.constScanLine(from.y() + y) + qsizetype(from.x()) * bytesPerPixel, size_t(bytes));
         }
     };
-    m_rowsApart = renderers->run(count, readCells, inPlace, apart, place);
+    m_rowsApart = renderers->run(count, readCells, inPlace, std::move(apart), place);
     // What lies under no row (the list ends above the viewport's bottom).
     const int height = m_style.height;
     paintBackdrop(painter, region - QRect(0, first * height - verticalOffset(), viewport()->width(), count * height));
-    // What the rows were painted from is let go on another thread (the last render thread that
-    // still paints a row of them, or the pool's): its records and cells are thousands of strings.
-    startElsewhere([rows = std::move(rows)]() mutable { rows.reset(); });
     return true;
 }
 
