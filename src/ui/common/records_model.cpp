@@ -1,5 +1,7 @@
 #include "ui/common/records_model.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 
 namespace quelmo {
@@ -26,6 +28,13 @@ QStringList RecordsModel::cellTexts(int row) const
     for (const Cell &cell : cells(row))
         texts.append(cell.words().join(QLatin1Char(' ')));
     return texts;
+}
+
+void RecordsModel::startElsewhere(std::function<void()> job)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (pool && pool->maxThreadCount() >= 1)
+        pool->start(std::move(job));
 }
 
 std::unique_ptr<const RecordsModel::HeldRows> RecordsModel::holdRows(int, int) const

@@ -3,7 +3,6 @@
 #include "ui/common/row_cells.h"
 #include "state/providers/app_container.h"
 #include "base/l10n/app_localizations.h"
-#include "platform/async/elsewhere.h"
 #include "platform/async/fire_and_forget.h"
 #include "platform/async/paged.h"
 #include "platform/state/async_value.h"
@@ -90,14 +89,21 @@ Q_SIGNALS:
     void stateChanged();
 
 protected:
-    // Frees the pages `values` on a thread of the process's pool, or here when it has none. A page
-    // of records is thousands of strings, dates and lists, plain values no other thread holds.
+    // Frees `values` on a thread of the process's pool, or here when it has none. A page of
+    // records is thousands of strings, dates and lists, plain values no other thread holds, whose
+    // freeing the GUI thread need not wait for between two paints of a scrolled list.
     template<class V>
     static void freeElsewhere(V values)
     {
-        if (!values.empty())
-            quelmo::freeElsewhere(std::move(values));
+        if (values.empty())
+            return;
+        // The job alone holds them: a copy kept here would be the last one when the pool's thread
+        // ran the job before this returns, and would free them here.
+        auto held = std::make_shared<V>(std::move(values));
+        startElsewhere([held = std::move(held)]() mutable { held.reset(); });
     }
+    // Runs `job` on a thread of the process's pool; lets it go here when there is none.
+    static void startElsewhere(std::function<void()> job);
 
     void setLoading();
     void setError(const QString &text);
