@@ -939,6 +939,9 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
     // has ended, when this thread has painted the row meanwhile (its image then goes unused).
     struct Rows
     {
+        // The rows' records, whose cells the thread that paints a row makes; or, for a model whose
+        // cells are made on the GUI thread alone, the cells read here.
+        std::unique_ptr<const RecordsModel::HeldRows> held;
         std::vector<RowCells> cells;
         RowStyle style;
         QFont font;
@@ -952,8 +955,11 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
         qreal ratio;
         int scale, width, offset, first, total;
     };
-    const auto rows = std::make_shared<Rows>(Rows{
-        .cells = std::vector<RowCells>(static_cast<size_t>(count)),
+    std::unique_ptr<const RecordsModel::HeldRows> held = cellsModel->holdRows(first, count);
+    const size_t readHere = held ? 0 : size_t(count);
+    auto rows = std::make_shared<Rows>(Rows{
+        .held = std::move(held),
+        .cells = std::vector<RowCells>(readHere),
         .style = m_style,
         .font = font(),
         .hover = m_hover,
@@ -985,7 +991,8 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
         rowPainter.translate(-part.topLeft());
         rowPainter.setClipRegion(clip);
         fillBackdrop(rowPainter, clip, d.backdrop, d.backdropColor);
-        layoutRow(&rowPainter, rect, d.cells[size_t(i)], d.style, d.font, d.hover, d.backdropColor);
+        const RowCells cells = d.held ? d.held->cells(i) : d.cells[size_t(i)];
+        layoutRow(&rowPainter, rect, cells, d.style, d.font, d.hover, d.backdropColor);
         if (d.style.separators && d.first + i + 1 < d.total)
             paintSeparator(rowPainter, rect, d.style);
     };
@@ -998,16 +1005,23 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
         const QPoint pixel = point * scale + shift;
         return bits + qsizetype(pixel.y()) * bytesPerLine + qsizetype(pixel.x()) * bytesPerPixel;
     };
-    // The cells are the model's, read on the GUI thread; the render threads only paint them.
-    const auto readCells = [&](int i) { rows->cells[size_t(i)] = cellsModel->cells(first + i); };
+    // What this thread reads of the rows, while run() lasts.
+    Rows &d = *rows;
+    // Cells that only the GUI thread may make are read here first; the render threads paint them.
+    const auto readCells = [&](int i) {
+        if (!d.held)
+            d.cells[size_t(i)] = cellsModel->cells(first + i);
+    };
     const auto inPlace = [&](int i) {
-        const QRect part = rowRect(*rows, i) & rows->bounds;
+        const QRect part = rowRect(d, i) & d.bounds;
         if (part.isEmpty())
             return;
-        QImage image(at(part.topLeft()), part.width() * scale, part.height() * scale, bytesPerLine, rows->format);
-        paintRow(*rows, i, image);
+        QImage image(at(part.topLeft()), part.width() * scale, part.height() * scale, bytesPerLine, d.format);
+        paintRow(d, i, image);
     };
-    const auto apart = [rows, paintRow, rowRect](int i, QImage &image) {
+    // The render threads' painting owns the batch's rows: it is let go on a render thread, and
+    // with it what the rows were painted from.
+    auto apart = [rows = std::move(rows), paintRow, rowRect](int i, QImage &image) {
         const QRect part = rowRect(*rows, i) & rows->bounds;
         if (part.isEmpty())
             return;
@@ -1019,9 +1033,9 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
     // A row's image holds its pixels within the parts of the row this paint may change; the render
     // thread that painted it copies them in place, while this thread waits for it in run().
     const auto place = [&](int i, const QImage &image) {
-        const QRect rect = rowRect(*rows, i);
-        const QPoint corner = (rect & rows->bounds).topLeft();
-        for (const QRect &piece : rows->allowed & rect) {
+        const QRect rect = rowRect(d, i);
+        const QPoint corner = (rect & d.bounds).topLeft();
+        for (const QRect &piece : d.allowed & rect) {
             const qsizetype bytes = qsizetype(piece.width()) * scale * bytesPerPixel;
             const QPoint from = (piece.topLeft() - corner) * scale;
             uchar *to = at(piece.topLeft());
@@ -1030,7 +1044,7 @@ bool RecordView::paintRowsApart(QPainter &painter, const QRegion &region, int fi
                             image.constScanLine(from.y() + y) + qsizetype(from.x()) * bytesPerPixel, size_t(bytes));
         }
     };
-    m_rowsApart = renderers->run(count, readCells, inPlace, apart, place);
+    m_rowsApart = renderers->run(count, readCells, inPlace, std::move(apart), place);
     // What lies under no row (the list ends above the viewport's bottom).
     const int height = m_style.height;
     paintBackdrop(painter, region - QRect(0, first * height - verticalOffset(), viewport()->width(), count * height));

@@ -28,6 +28,11 @@ QStringList RecordsModel::cellTexts(int row) const
     return texts;
 }
 
+std::unique_ptr<const RecordsModel::HeldRows> RecordsModel::holdRows(int, int) const
+{
+    return nullptr;
+}
+
 bool RecordsModel::canFetchMore(const QModelIndex &parent) const
 {
     return !parent.isValid() && m_state == State::rows && !m_atEnd;

@@ -66,6 +66,25 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
+    // Where the cells of a row may be made. `gui`: on the GUI thread alone, for a cells function
+    // that reads more than its record (a widget, a cache of the GUI thread's). `any`: on whichever
+    // thread paints the row, for one that reads only its record and what every thread may read
+    // while it runs (constants, the palette, the active localisations, the local zone, QLocale).
+    enum class CellsThread { gui, any };
+
+    // The records of some rows as they were when held, to make the rows' cells on any thread:
+    // nothing the model receives afterwards (pages, a new look, a reset) changes what it holds.
+    class HeldRows
+    {
+    public:
+        virtual ~HeldRows() = default;
+        // The cells of the i-th row held (empty for a row whose page was being read).
+        virtual RowCells cells(int i) const = 0;
+    };
+    // Holds the records of rows first..first + count - 1, reading ahead and asking for the pages
+    // missing as cells() does; null when their cells are to be made on the GUI thread by cells().
+    virtual std::unique_ptr<const HeldRows> holdRows(int first, int count) const;
+
 Q_SIGNALS:
     // The state changed (loading, error, rows), or the rows were replaced.
     void stateChanged();
@@ -111,9 +130,14 @@ class RecordRows final : public RecordsModel
 public:
     using CellsOf = std::function<RowCells(const T &)>;
 
-    explicit RecordRows(CellsOf cellsOf, QObject *parent = nullptr)
+    // `where`: where `cellsOf` may run (on the GUI thread alone unless said).
+    RecordRows(CellsOf cellsOf, CellsThread where, QObject *parent = nullptr)
         : RecordsModel(parent)
-        , m_cellsOf(std::move(cellsOf))
+        , m_cellsOf(std::make_shared<const CellsOf>(std::move(cellsOf)))
+        , m_cellsThread(where)
+    {}
+    explicit RecordRows(CellsOf cellsOf, QObject *parent = nullptr)
+        : RecordRows(std::move(cellsOf), CellsThread::gui, parent)
     {}
 
     // Follows the provider's value: the spinner while it has no look yet, its error's text, or
@@ -177,28 +201,38 @@ public:
     // The record of a row, or null while its page is being read (asking for it).
     const T *at(int row) const
     {
-        if (row < 0 || row >= rowCount())
-            return nullptr;
-        if (m_look.complete)
-            return row < m_look.head.rows.size() ? &m_look.head.rows[row] : nullptr;
-        const qint64 page = row / pageRows;
-        const qsizetype inPage = row % pageRows;
-        if (page == 0)
-            return inPage < m_look.head.rows.size() ? &m_look.head.rows[inPage] : nullptr;
-        const auto it = m_pages.find(page);
-        if (it == m_pages.end() || it->second.revision != m_look.revision)
-            readPage(page);
-        if (it == m_pages.end())
-            return nullptr;
-        it->second.used = ++m_clock;
-        return inPage < it->second.page.rows.size() ? &it->second.page.rows[inPage] : nullptr;
+        const Place place = placeOf(row);
+        return place.list ? &place.list->at(place.index) : nullptr;
     }
 
     RowCells cells(int row) const override
     {
         readAheadOf(row);
         const T *record = at(row);
-        return record ? m_cellsOf(*record) : RowCells();
+        return record ? (*m_cellsOf)(*record) : RowCells();
+    }
+
+    std::unique_ptr<const HeldRows> holdRows(int first, int count) const override
+    {
+        if (m_cellsThread != CellsThread::any)
+            return nullptr;
+        auto held = std::make_unique<Held>();
+        held->cellsOf = m_cellsOf;
+        held->records.reserve(size_t(std::max(0, count)));
+        for (int row = first; row < first + count; ++row) {
+            readAheadOf(row);
+            const Place place = placeOf(row);
+            if (!place.list) {
+                held->records.push_back(nullptr);
+                continue;
+            }
+            // A share of the list the record stands in (the rows of a paint span a page or two),
+            // which keeps it as it is: the model never changes a list in place, it replaces it.
+            if (held->lists.empty() || held->lists.back().constData() != place.list->constData())
+                held->lists.push_back(*place.list);
+            held->records.push_back(held->lists.back().constData() + place.index);
+        }
+        return held;
     }
 
     int pagesHeld() const override { return int(m_pages.size()) + 1; }
@@ -226,6 +260,50 @@ private:
         Page<T> page;
         quint64 revision = 0;
         quint64 used = 0;
+    };
+
+    // Where the record of a row stands: a list of the model's and an index in it; no list while
+    // its page is being read (asking for it). Read only through const access: a list a paint
+    // shares must not be copied here by a write access.
+    struct Place
+    {
+        const QList<T> *list = nullptr;
+        qsizetype index = 0;
+    };
+
+    Place placeOf(int row) const
+    {
+        if (row < 0 || row >= rowCount())
+            return {};
+        const QList<T> &head = m_look.head.rows;
+        if (m_look.complete)
+            return row < head.size() ? Place{&head, row} : Place{};
+        const qint64 page = row / pageRows;
+        const qsizetype inPage = row % pageRows;
+        if (page == 0)
+            return inPage < head.size() ? Place{&head, inPage} : Place{};
+        const auto it = m_pages.find(page);
+        if (it == m_pages.end() || it->second.revision != m_look.revision)
+            readPage(page);
+        if (it == m_pages.end())
+            return {};
+        it->second.used = ++m_clock;
+        const QList<T> &rows = it->second.page.rows;
+        return inPage < rows.size() ? Place{&rows, inPage} : Place{};
+    }
+
+    // Rows held for a paint: the cells function shared, and the lists of their records.
+    struct Held final : HeldRows
+    {
+        RowCells cells(int i) const override
+        {
+            const T *record = records[size_t(i)];
+            return record ? (*cellsOf)(*record) : RowCells();
+        }
+
+        std::shared_ptr<const CellsOf> cellsOf;
+        std::vector<QList<T>> lists;
+        std::vector<const T *> records;
     };
 
     static QCoro::Task<void> read(QPointer<RecordRows> self, Paged<T> look, qint64 page, PageStart start)
@@ -266,7 +344,8 @@ private:
         }
     }
 
-    CellsOf m_cellsOf;
+    std::shared_ptr<const CellsOf> m_cellsOf;
+    CellsThread m_cellsThread;
     Paged<T> m_look;
     mutable std::map<qint64, Kept> m_pages;
     // The pages being read, with the revision of the look they are read for.

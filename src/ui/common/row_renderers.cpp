@@ -88,6 +88,10 @@ struct RowRenderers::State
     QMutex mutex;
     QWaitCondition started;
     std::shared_ptr<Batch> batch;
+    // Batches that ended, for a render thread to let go: what their rows were painted from (the
+    // rows' records or cells, thousands of strings) is freed there, not on the calling thread.
+    std::vector<std::shared_ptr<Batch>> spent;
+    std::atomic<bool> hasSpent{false};
     // Counts the batches started, read without the mutex by a thread that looks for the next one
     // before it sleeps; and how many threads sleep (those alone need waking).
     std::atomic<quint64> batches{0};
@@ -121,21 +125,41 @@ struct RowRenderers::State
         return image;
     }
 
+    // Lets go of the batches that ended, with the mutex held by `locker` (released meanwhile).
+    void letGoSpent(QMutexLocker<QMutex> &locker)
+    {
+        if (spent.empty())
+            return;
+        std::vector<std::shared_ptr<Batch>> ended = std::exchange(spent, {});
+        hasSpent.store(false);
+        locker.unlock();
+        ended.clear();
+        locker.relock();
+    }
+
     // A thread that has painted its rows looks for the next batch a short while before it
-    // sleeps: rows scrolled come a paint after another, which then finds it awake.
+    // sleeps: rows scrolled come a paint after another, which then finds it awake. Meanwhile it
+    // lets go of the batches that ended.
     void awaitBatch(QMutexLocker<QMutex> &locker)
     {
         const auto waiting = [this] { return !stopping && (!batch || batch->next.load() >= batch->count); };
+        letGoSpent(locker);
         if (!waiting())
             return;
         const quint64 seen = batches.load();
         locker.unlock();
         QElapsedTimer spun;
         spun.start();
-        while (batches.load() == seen && spun.nsecsElapsed() < 2'000'000)
+        while (batches.load() == seen && spun.nsecsElapsed() < 2'000'000) {
+            if (hasSpent.load()) {
+                locker.relock();
+                letGoSpent(locker);
+                locker.unlock();
+            }
             QThread::yieldCurrentThread();
+        }
         locker.relock();
-        while (waiting()) {
+        for (letGoSpent(locker); waiting(); letGoSpent(locker)) {
             ++sleeping;
             started.wait(&mutex);
             --sleeping;
@@ -224,7 +248,7 @@ void RowRenderers::leaveRowsToRenderThreadsForTesting(bool leave)
 int RowRenderers::run(int count, const std::function<void(int)> &prepare, const std::function<void(int)> &inPlace,
                       std::function<void(int, QImage &)> apart, const std::function<void(int, const QImage &)> &place)
 {
-    const auto batch = std::make_shared<State::Batch>(count, std::move(apart));
+    auto batch = std::make_shared<State::Batch>(count, std::move(apart));
     batch->place = &place;
     {
         QMutexLocker locker(&m_state->mutex);
@@ -283,6 +307,12 @@ int RowRenderers::run(int count, const std::function<void(int)> &prepare, const 
         QMutexLocker locker(&m_state->mutex);
         if (m_state->batch == batch)
             m_state->batch.reset();
+        // The batch is let go by a render thread (one that still paints a row of it, or the first
+        // to look for the next batch), woken for it when all sleep.
+        m_state->spent.push_back(std::move(batch));
+        m_state->hasSpent.store(true);
+        if (m_state->sleeping == threadCount())
+            m_state->started.wakeOne();
     }
     return placed;
 }

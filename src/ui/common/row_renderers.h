@@ -36,7 +36,8 @@ public:
     // row is done (a thread with no core to paint on, every core being busy with other processes)
     // is painted in place after a short while, and what the render thread makes of it later is
     // dropped. So `apart` may still run after this returns: it must own (or share) everything it
-    // reads. One batch runs at a time: the GUI thread alone starts them.
+    // reads. It is let go on a render thread, with what it holds, after the batch. One batch runs
+    // at a time: the GUI thread alone starts them.
     int run(int count, const std::function<void(int)> &prepare, const std::function<void(int)> &inPlace,
             std::function<void(int, QImage &)> apart, const std::function<void(int, const QImage &)> &place);
 

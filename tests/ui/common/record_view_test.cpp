@@ -14,6 +14,7 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QSet>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -23,8 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
+#include <numeric>
 
 using namespace quelmo;
 
@@ -658,32 +661,217 @@ TEST(RecordView, theBarShowsTheStylesWholePaintAndRepaintsOnlyTheSliderOverWhatI
     }
 }
 
+// Shows `view` over `rows` in a window of its own, painted once.
+bool shownOver(RecordView &view, RecordsModel &rows)
+{
+    view.setModel(&rows);
+    view.resize(600, 400);
+    view.show();
+    const bool exposed = QTest::qWaitForWindowExposed(&view);
+    test::drainEvents();
+    return exposed;
+}
+
+// Where a cells function ran.
+struct CellsMade
+{
+    QMutex mutex;
+    QSet<QThread *> threads;
+};
+
+// A row's cells are made by the thread that paints the row when its list's cells function may run
+// on any thread (the GUI thread only holds the rows' records then), and on the GUI thread alone
+// when it may not.
+TEST(RecordView, aRowsCellsAreMadeByTheThreadThatPaintsItWhereTheListAllows)
+{
+    ASSERT_NE(RowRenderers::shared(), nullptr);
+    for (const auto where : {RecordsModel::CellsThread::gui, RecordsModel::CellsThread::any}) {
+        const bool anywhere = where == RecordsModel::CellsThread::any;
+        auto made = std::make_shared<CellsMade>();
+        RecordRows<int> rows(
+            [made](const int &number) {
+                QMutexLocker locker(&made->mutex);
+                made->threads.insert(QThread::currentThread());
+                return RowCells{Cell::text({.text = QString::number(number)})};
+            },
+            where);
+        QList<int> numbers(200);
+        std::iota(numbers.begin(), numbers.end(), 0);
+        rows.show(state::AsyncValue<Paged<int>>::data(Paged<int>::whole(numbers)));
+        RecordView view{RowStyle{}};
+        ASSERT_TRUE(shownOver(view, rows));
+        made->threads.clear();
+
+        RowRenderers::shared()->leaveRowsToRenderThreadsForTesting(true);
+        view.viewport()->repaint();
+        RowRenderers::shared()->leaveRowsToRenderThreadsForTesting(false);
+        EXPECT_GT(view.rowsPaintedApart(), 2) << (anywhere ? "any" : "gui");
+        QMutexLocker locker(&made->mutex);
+        EXPECT_FALSE(made->threads.isEmpty());
+        EXPECT_EQ(made->threads.contains(QThread::currentThread()), !anywhere) << (anywhere ? "any" : "gui");
+    }
+}
+
+// A record that tells when it is freed, and where.
+struct Numbered
+{
+    int number = 0;
+    std::shared_ptr<int> token;
+};
+
+// A render thread that paints its row late (its image then goes unused, the GUI thread having
+// painted the row in place) makes the row's cells from the records as they were at the paint,
+// though the model has received another list and been destroyed meanwhile: the records it reads
+// stand until it is done, and are freed then, away from the GUI thread.
+TEST(RecordView, aLateRenderThreadMakesItsRowFromTheRecordsOfThePaint)
+{
+    ASSERT_NE(RowRenderers::shared(), nullptr);
+    constexpr int count = 200;
+    struct Late
+    {
+        QThread *gui = QThread::currentThread();
+        std::atomic<bool> armed{false}, waited{false};
+        QSemaphore held, letGo;
+        std::atomic<int> heldRow{-1};
+        std::atomic<bool> readWhole{false};
+        std::atomic<bool> done{false};
+        std::array<std::atomic<bool>, count> freed{};
+        Freed freedOn;
+    };
+    auto late = std::make_shared<Late>();
+    const auto cellsOf = [late](const Numbered &record) {
+        if (late->armed.load() && QThread::currentThread() != late->gui) {
+            int none = -1;
+            if (late->heldRow.compare_exchange_strong(none, record.number)) {
+                late->held.release();
+                late->letGo.acquire();
+                // The record is the one held, not yet freed.
+                late->readWhole = record.token && !late->freed[size_t(late->heldRow.load())].load() &&
+                                  record.number == late->heldRow.load();
+                late->done = true;
+            }
+        } else if (late->armed.load() && !late->waited.exchange(true)) {
+            // The GUI thread paints its first row once a render thread holds one.
+            if (late->held.tryAcquire(1, 10000))
+                late->held.release();
+        }
+        return RowCells{Cell::text({.text = QString::number(record.number)})};
+    };
+    auto rows = std::make_unique<RecordRows<Numbered>>(cellsOf, RecordsModel::CellsThread::any);
+    QList<Numbered> records;
+    for (int i = 0; i < count; ++i)
+        records.append(Numbered{i, std::shared_ptr<int>(new int(i), [late](int *value) {
+                                    late->freed[size_t(*value)] = true;
+                                    QMutexLocker locker(&late->freedOn.mutex);
+                                    late->freedOn.threads.append(QThread::currentThread());
+                                    delete value;
+                                })});
+    rows->show(state::AsyncValue<Paged<Numbered>>::data(Paged<Numbered>::whole(std::exchange(records, {}))));
+    auto view = std::make_unique<RecordView>(RowStyle{});
+    ASSERT_TRUE(shownOver(*view, *rows));
+
+    late->armed = true;
+    view->viewport()->repaint();
+    ASSERT_GE(late->heldRow.load(), 0) << "no render thread took a row";
+    EXPECT_FALSE(late->done.load());
+    // Another list, then no model and no view at all, while the render thread still holds its row.
+    rows->show(state::AsyncValue<Paged<Numbered>>::data(Paged<Numbered>::whole({Numbered{-1, nullptr}})));
+    test::drainEvents();
+    view.reset();
+    rows.reset();
+    EXPECT_FALSE(late->freed[size_t(late->heldRow.load())].load()) << "the records of the paint were freed";
+
+    late->letGo.release();
+    ASSERT_TRUE(test::spinUntil([&] { return late->done.load(); }));
+    EXPECT_TRUE(late->readWhole.load());
+    ASSERT_TRUE(test::spinUntil([&] {
+        QMutexLocker locker(&late->freedOn.mutex);
+        return late->freedOn.threads.size() == count;
+    }));
+    QMutexLocker locker(&late->freedOn.mutex);
+    EXPECT_FALSE(late->freedOn.threads.contains(QThread::currentThread()));
+}
+
+// Rows that tell where what a paint held of them was let go.
+class HeldRowsFreed final : public RecordsModel
+{
+public:
+    int pagesHeld() const override { return 1; }
+    RowCells cells(int) const override { return {Cell::text({.text = QStringLiteral("row")})}; }
+    std::unique_ptr<const HeldRows> holdRows(int, int) const override { return std::make_unique<Held>(freed); }
+
+    void start() { resetRows(pageRows, true); }
+
+    std::shared_ptr<Freed> freed = std::make_shared<Freed>();
+
+protected:
+    void readPage(qint64) const override {}
+
+private:
+    struct Held final : HeldRows
+    {
+        explicit Held(std::shared_ptr<Freed> freed)
+            : freed(std::move(freed))
+        {}
+        ~Held() override
+        {
+            QMutexLocker locker(&freed->mutex);
+            freed->threads.append(QThread::currentThread());
+        }
+        RowCells cells(int) const override { return {Cell::text({.text = QStringLiteral("row")})}; }
+        std::shared_ptr<Freed> freed;
+    };
+};
+
+// What a paint of rows held to paint them from is let go away from the GUI thread, which then only
+// paints: the rows' records, or their cells.
+TEST(RecordView, whatAPaintOfRowsHeldIsFreedAwayFromTheGuiThread)
+{
+    ASSERT_NE(RowRenderers::shared(), nullptr);
+    HeldRowsFreed rows;
+    rows.start();
+    RecordView view{RowStyle{}};
+    ASSERT_TRUE(shownOver(view, rows));
+    const std::shared_ptr<Freed> freed = rows.freed;
+    for (int paint = 0; paint < 5; ++paint)
+        view.viewport()->repaint();
+    ASSERT_TRUE(test::spinUntil([&] {
+        QMutexLocker locker(&freed->mutex);
+        return freed->threads.size() >= 5;
+    }));
+    QMutexLocker locker(&freed->mutex);
+    EXPECT_FALSE(freed->threads.contains(QThread::currentThread()));
+}
+
 // Rows of each kind of cell: a name that fits or is cut after one line or two, an amount that
 // shows whole, a status badge, and icon buttons.
+RowCells kindsOfCells(int row)
+{
+    const QString names[] = {QStringLiteral("Awa Koné"),
+                             QStringLiteral("Moussa Diallo Mbappé Kouassi Traoré de la Fontaine-Rousseau"),
+                             QStringLiteral("Chambre Double Supérieure avec vue sur le jardin et la piscine")};
+    const QColor green(20, 140, 60);
+    return {
+        Cell::text({.text = names[row % 3], .lines = 1 + row % 2}),
+        Cell{.texts = {{.text = QStringLiteral("%1 000 FCFA").arg(row), .whole = true},
+                       {.text = names[(row + 1) % 3], .color = QColor(120, 120, 120), .size = 10}}},
+        Cell::badge({.label = row % 2 ? QStringLiteral("Partiellement payé") : QStringLiteral("Payé"),
+                     .foreColor = green,
+                     .backColor = QColor(20, 140, 60, 26),
+                     .border = row % 3 == 0}),
+        Cell{.buttons = {{.action = QStringLiteral("edit"), .icon = QStringLiteral(":/assets/images/edit.svg"), .size = 20},
+                         {.action = QStringLiteral("delete"),
+                          .icon = QStringLiteral(":/assets/images/icons/trash.svg"),
+                          .tint = QColor(200, 40, 40)}}},
+    };
+}
+
+// Those rows, their cells read on the GUI thread.
 class CellRows final : public RecordsModel
 {
 public:
     int pagesHeld() const override { return 1; }
-    RowCells cells(int row) const override
-    {
-        const QString names[] = {QStringLiteral("Awa Koné"),
-                                 QStringLiteral("Moussa Diallo Mbappé Kouassi Traoré de la Fontaine-Rousseau"),
-                                 QStringLiteral("Chambre Double Supérieure avec vue sur le jardin et la piscine")};
-        const QColor green(20, 140, 60);
-        return {
-            Cell::text({.text = names[row % 3], .lines = 1 + row % 2}),
-            Cell{.texts = {{.text = QStringLiteral("%1 000 FCFA").arg(row), .whole = true},
-                           {.text = names[(row + 1) % 3], .color = QColor(120, 120, 120), .size = 10}}},
-            Cell::badge({.label = row % 2 ? QStringLiteral("Partiellement payé") : QStringLiteral("Payé"),
-                         .foreColor = green,
-                         .backColor = QColor(20, 140, 60, 26),
-                         .border = row % 3 == 0}),
-            Cell{.buttons = {{.action = QStringLiteral("edit"), .icon = QStringLiteral(":/assets/images/edit.svg"), .size = 20},
-                             {.action = QStringLiteral("delete"),
-                              .icon = QStringLiteral(":/assets/images/icons/trash.svg"),
-                              .tint = QColor(200, 40, 40)}}},
-        };
-    }
+    RowCells cells(int row) const override { return kindsOfCells(row); }
 
     void start() { resetRows(pageRows, true); }
 
@@ -696,9 +884,15 @@ protected:
 // pointer, texts cut, and the first and last rows cut by the viewport's edges.
 TEST(RecordView, rowsRenderedApartShowThePixelsOfRowsPaintedInPlace)
 {
-    for (const bool plain : {true, false}) {
-        CellRows rows;
-        rows.start();
+    for (const auto &[plain, cellsApart] : {std::pair(true, false), std::pair(false, false), std::pair(true, true)}) {
+        // The cells read on the GUI thread, or made by the thread that paints each row.
+        CellRows cellRows;
+        cellRows.start();
+        RecordRows<int> recordRows(&kindsOfCells, RecordsModel::CellsThread::any);
+        QList<int> numbers(pageRows);
+        std::iota(numbers.begin(), numbers.end(), 0);
+        recordRows.show(state::AsyncValue<Paged<int>>::data(Paged<int>::whole(numbers)));
+        RecordsModel &rows = cellsApart ? static_cast<RecordsModel &>(recordRows) : cellRows;
         RowStyle style;
         style.columns = {{.share = 3}, {.share = 2}, {.share = 2}, {.share = 1, .minimumWidth = 60}};
         style.height = 52;
@@ -753,7 +947,7 @@ TEST(RecordView, rowsRenderedApartShowThePixelsOfRowsPaintedInPlace)
         for (int y = 0; y < shownApart.height(); ++y) {
             ASSERT_EQ(QByteArray(reinterpret_cast<const char *>(shownApart.constScanLine(y)), shownApart.bytesPerLine()),
                       QByteArray(reinterpret_cast<const char *>(shownInPlace.constScanLine(y)), shownInPlace.bytesPerLine()))
-                << (plain ? "plain" : "picture") << ", line " << y;
+                << (plain ? "plain" : "picture") << (cellsApart ? ", cells made apart" : "") << ", line " << y;
         }
     }
 }

@@ -61,6 +61,7 @@ QString lastStayText(const std::optional<QDateTime> &lastStay)
 }
 
 // The seven cells: name, type, phone over e-mail, last stay, preferences, fidelity badge, actions.
+// Made on whichever thread paints the row: reads only its record and what any thread may read.
 RowCells clientCells(const RegisterClient &entry)
 {
     const AppLocalizations &loc = AppLocalizations::of();
@@ -119,7 +120,7 @@ RowStyle clientRows(const QFont &base)
 
 ClientList::ClientList(QWidget *parent)
     : QWidget(parent)
-    , m_rows(new RecordRows<RegisterClient>(&clientCells, this))
+    , m_rows(new RecordRows<RegisterClient>(&clientCells, RecordsModel::CellsThread::any, this))
 {
     setObjectName(QStringLiteral("clientList"));
     const AppLocalizations &loc = AppLocalizations::of();

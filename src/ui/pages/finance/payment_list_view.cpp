@@ -39,7 +39,7 @@ RowStyle paymentRows(QList<ListColumn> columns, const QFont &font)
 
 PaymentListView::PaymentListView(CellsOf cellsOf, RowStyle rows, QStringList titles, QWidget *parent)
     : QWidget(parent)
-    , m_rows(new RecordRows<PaymentModel>(std::move(cellsOf), this))
+    , m_rows(new RecordRows<PaymentModel>(std::move(cellsOf), RecordsModel::CellsThread::any, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

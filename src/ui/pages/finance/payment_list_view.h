@@ -37,7 +37,8 @@ public:
     using CellsOf = RecordRows<PaymentModel>::CellsOf;
     enum class View { empty, loading, error, rows };
 
-    // The rows' cells and look; `titles` make the header over them (none when empty).
+    // The rows' cells and look; `titles` make the header over them (none when empty). `cellsOf`
+    // runs on whichever thread paints a row: it reads only its payment and what any thread may.
     PaymentListView(CellsOf cellsOf, RowStyle rows, QStringList titles, QWidget *parent = nullptr);
 
     // Watches the payments of the period; nothing: no query, no row under the header.

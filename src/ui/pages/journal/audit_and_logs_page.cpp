@@ -37,6 +37,7 @@ QString journalDate(const std::optional<QDateTime> &date, const AppLocalizations
     return loc.locale().toString(LocalZone::toLocal(*date), loc.pick(u"dd/MM/yyyy HH:mm", u"M/d/yyyy HH:mm"));
 }
 
+// Made on whichever thread paints the row: reads only its record and what any thread may read.
 RowCells journalCells(const ActivityModel &entry)
 {
     const JournalRow row = JournalRow::of(entry, AppLocalizations::of());
@@ -119,7 +120,7 @@ JournalRow JournalRow::of(const ActivityModel &entry, const AppLocalizations &lo
 
 AuditAndLogsPage::AuditAndLogsPage(QWidget *parent)
     : QWidget(parent)
-    , m_entries(new RecordRows<ActivityModel>(&journalCells, this))
+    , m_entries(new RecordRows<ActivityModel>(&journalCells, RecordsModel::CellsThread::any, this))
 {
     setObjectName(QStringLiteral("auditAndLogsPage"));
     const AppLocalizations &loc = AppLocalizations::of();

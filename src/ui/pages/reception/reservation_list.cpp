@@ -107,6 +107,7 @@ RowStyle reservationRows(const QFont &base)
     };
 }
 
+// Made on whichever thread paints the row: reads only its record and what any thread may read.
 RowCells reservationCells(const ReservationModel &r)
 {
     const AppLocalizations &loc = AppLocalizations::of();
@@ -192,7 +193,7 @@ ReservationList::ReservationList(bool showFilters, const ReservationFilterProvid
     filters->addWidget(m_paymentStatus);
     card->column()->addLayout(filters);
 
-    m_rows = new RecordRows<ReservationModel>(&reservationCells, this);
+    m_rows = new RecordRows<ReservationModel>(&reservationCells, RecordsModel::CellsThread::any, this);
     m_table = new RecordTable(
         m_rows, reservationRows(font()),
         {loc.pick(u"Référence", u"Reference"), loc.pick(u"Invité", u"Guest"),

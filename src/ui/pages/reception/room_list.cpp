@@ -39,6 +39,7 @@ QCoro::Task<void> openReservationForm()
     appContainer().invalidate(newReservationProvider);
 }
 
+// Made on whichever thread paints the row: reads only its record and what any thread may read.
 RowCells roomCells(const RoomModel &room)
 {
     const AppLocalizations &loc = AppLocalizations::of();
@@ -99,7 +100,7 @@ RoomList::RoomList(QWidget *parent)
     top->addWidget(m_search);
     card->column()->addLayout(top);
 
-    m_rooms = new RecordRows<RoomModel>(&roomCells, this);
+    m_rooms = new RecordRows<RoomModel>(&roomCells, RecordsModel::CellsThread::any, this);
     m_table = new RecordTable(m_rooms, roomRows(font()),
                               {loc.pick(u"N° de chambre", u"Room number"),
                                loc.pick(u"Type de chambre", u"Room type"), loc.floor(),

@@ -34,6 +34,7 @@ QStringList taskTexts(const TaskModel &task)
     };
 }
 
+// Made on whichever thread paints the row: reads only its record and what any thread may read.
 RowCells taskCells(const TaskModel &task)
 {
     const QStringList texts = taskTexts(task);
@@ -105,7 +106,7 @@ TaskList::TaskList(const FilterProvider &filterProvider, QWidget *parent)
     top->addWidget(m_newTask);
     card->column()->addLayout(top);
 
-    m_rows = new RecordRows<TaskModel>(&taskCells, this);
+    m_rows = new RecordRows<TaskModel>(&taskCells, RecordsModel::CellsThread::any, this);
     m_table = new RecordTable(m_rows, taskRows(font()),
                               {QStringLiteral("Staff"), loc.pick(u"Titre", u"Label"),
                                QStringLiteral("Description"), loc.pick(u"Date d'échéance", u"Due date"),
