@@ -3,6 +3,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <limits>
 #include <mutex>
@@ -30,21 +31,20 @@ class Zone
 public:
     int offsetAt(qint64 secs) { return spanOf(secs).offset; }
 
+    // Each thread keeps the span it found last, which serves the next conversions near it without
+    // taking the lock (the database's thread and the interface's convert at once, and a list of
+    // stays converts thousands of instants): it holds while no reload or change of zone came
+    // since (the generation), and until the zone is due to be checked again.
     Span spanOf(qint64 secs)
     {
+        thread_local LastSpan t_last;
+        if (t_last.generation == m_generation.load(std::memory_order_acquire) && secs >= t_last.span.start &&
+            secs < t_last.span.end && std::chrono::steady_clock::now() < t_last.due)
+            return t_last.span;
         std::lock_guard lock(m_mutex);
         refreshIfDue();
-        const auto after = std::upper_bound(m_spans.begin(), m_spans.end(), secs,
-                                            [](qint64 t, const Span &s) { return t < s.start; });
-        if (after != m_spans.begin() && secs < std::prev(after)->end)
-            return *std::prev(after);
-        Span span = spanAt(secs);
-        // Kept clear of the spans known already, whatever the zone's transitions said.
-        if (after != m_spans.begin())
-            span.start = std::max(span.start, std::prev(after)->end);
-        if (after != m_spans.end())
-            span.end = std::min(span.end, after->start);
-        m_spans.insert(after, span);
+        const Span span = lockedSpanOf(secs);
+        t_last = {span, m_generation.load(std::memory_order_relaxed), m_checked + s_recheckEvery};
         return span;
     }
 
@@ -59,9 +59,33 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_read = false;
+        m_generation.fetch_add(1, std::memory_order_release);
     }
 
 private:
+    struct LastSpan
+    {
+        Span span{0, 0, 0};
+        quint64 generation = 0; // none yet: the zone's generations start at 1
+        std::chrono::steady_clock::time_point due;
+    };
+
+    Span lockedSpanOf(qint64 secs)
+    {
+        const auto after = std::upper_bound(m_spans.begin(), m_spans.end(), secs,
+                                            [](qint64 t, const Span &s) { return t < s.start; });
+        if (after != m_spans.begin() && secs < std::prev(after)->end)
+            return *std::prev(after);
+        Span span = spanAt(secs);
+        // Kept clear of the spans known already, whatever the zone's transitions said.
+        if (after != m_spans.begin())
+            span.start = std::max(span.start, std::prev(after)->end);
+        if (after != m_spans.end())
+            span.end = std::min(span.end, after->start);
+        m_spans.insert(after, span);
+        return span;
+    }
+
     void refreshIfDue()
     {
         const auto now = std::chrono::steady_clock::now();
@@ -75,6 +99,7 @@ private:
         m_id = id;
         m_zone = QTimeZone::systemTimeZone();
         m_spans.clear();
+        m_generation.fetch_add(1, std::memory_order_release);
     }
 
     // The offset at `secs` and how far it holds, from the zone's transitions around it. The span
@@ -99,6 +124,8 @@ private:
     }
 
     std::mutex m_mutex;
+    // Raised whenever the spans found so far no longer hold (a reload, another zone).
+    std::atomic<quint64> m_generation{1};
     bool m_read = false;
     std::chrono::steady_clock::time_point m_checked;
     QByteArray m_id;
