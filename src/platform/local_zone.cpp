@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -15,6 +16,29 @@ namespace {
 constexpr qint64 s_secsPerDay = 86'400;
 // How often the system is asked whether its zone is still the one read.
 constexpr std::chrono::seconds s_recheckEvery{60};
+
+// The clock the zone's checks are timed by: a coarse monotonic clock where the system has one
+// (read in a few nanoseconds, true to a few milliseconds, which a check a minute apart does not
+// notice), the steady clock elsewhere. Every conversion reads it.
+struct CheckClock
+{
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<CheckClock>;
+    static constexpr bool is_steady = true;
+
+    static time_point now() noexcept
+    {
+#ifdef CLOCK_MONOTONIC_COARSE
+        timespec now{};
+        if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0)
+            return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+#endif
+        return time_point(
+            std::chrono::duration_cast<duration>(std::chrono::steady_clock::now().time_since_epoch()));
+    }
+};
 
 // One stretch of time over which the zone keeps one offset: [start, end).
 struct Span
@@ -39,7 +63,7 @@ public:
     {
         thread_local LastSpan t_last;
         if (t_last.generation == m_generation.load(std::memory_order_acquire) && secs >= t_last.span.start &&
-            secs < t_last.span.end && std::chrono::steady_clock::now() < t_last.due)
+            secs < t_last.span.end && CheckClock::now() < t_last.due)
             return t_last.span;
         std::lock_guard lock(m_mutex);
         refreshIfDue();
@@ -67,7 +91,7 @@ private:
     {
         Span span{0, 0, 0};
         quint64 generation = 0; // none yet: the zone's generations start at 1
-        std::chrono::steady_clock::time_point due;
+        CheckClock::time_point due;
     };
 
     Span lockedSpanOf(qint64 secs)
@@ -88,7 +112,7 @@ private:
 
     void refreshIfDue()
     {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = CheckClock::now();
         if (m_read && now - m_checked < s_recheckEvery)
             return;
         m_checked = now;
@@ -127,7 +151,7 @@ private:
     // Raised whenever the spans found so far no longer hold (a reload, another zone).
     std::atomic<quint64> m_generation{1};
     bool m_read = false;
-    std::chrono::steady_clock::time_point m_checked;
+    CheckClock::time_point m_checked;
     QByteArray m_id;
     QTimeZone m_zone;
     std::vector<Span> m_spans;
@@ -218,10 +242,11 @@ qint64 LocalZone::toMSecsSinceEpoch(const QDateTime &time)
     const qint64 wall = (time.date().toJulianDay() - julianDayOf1970) * s_secsPerDay * 1000 +
                         time.time().msecsSinceStartOfDay();
     const qint64 wallSecs = floorDiv(wall, 1000);
-    const int before = offsetAt(wallSecs - s_secsPerDay);
-    if (offsetAt(wallSecs + s_secsPerDay) != before)
+    // One look-up when the span of the day before reaches the day after, as it mostly does.
+    const Span before = zone().spanOf(wallSecs - s_secsPerDay);
+    if (wallSecs + s_secsPerDay >= before.end && offsetAt(wallSecs + s_secsPerDay) != before.offset)
         return time.toMSecsSinceEpoch();
-    return wall - qint64(before) * 1000;
+    return wall - qint64(before.offset) * 1000;
 }
 
 QByteArray LocalZone::id()
