@@ -14,20 +14,26 @@
 
 namespace quelmo::dao {
 
-sql::Select reservationJoins()
+namespace {
+
+// The reservations through their live room and type, and their live client: an inner join, or one
+// to the left (the stays whose client is missing come with null client columns).
+sql::Select joins(bool clientToTheLeft)
 {
     sql::Select select(ReservationsTable().sqlName());
     select
         .join(RoomsTable().sqlName(),
               col(&Room::id).eq(col(&Reservation::roomId)) && col(&Room::deletedAt).isNull())
         .join(RoomTypesTable().sqlName(),
-              col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
-        .join(ClientsTable().sqlName(),
-              col(&Client::id).eq(col(&Reservation::clientId)) && col(&Client::deletedAt).isNull());
+              col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull());
+    const sql::Expr client =
+        col(&Client::id).eq(col(&Reservation::clientId)) && col(&Client::deletedAt).isNull();
+    if (clientToTheLeft)
+        select.leftJoin(ClientsTable().sqlName(), client);
+    else
+        select.join(ClientsTable().sqlName(), client);
     return select;
 }
-
-namespace {
 
 void selectEveryColumn(sql::Select &select, bool withRelations)
 {
@@ -41,6 +47,11 @@ void selectEveryColumn(sql::Select &select, bool withRelations)
 
 } // namespace
 
+sql::Select reservationJoins()
+{
+    return joins(false);
+}
+
 sql::Select joinedReservations(bool withRelations)
 {
     sql::Select select = reservationJoins();
@@ -50,14 +61,7 @@ sql::Select joinedReservations(bool withRelations)
 
 sql::Select dayStaysWithMissingGuests()
 {
-    sql::Select select(ReservationsTable().sqlName());
-    select
-        .join(RoomsTable().sqlName(),
-              col(&Room::id).eq(col(&Reservation::roomId)) && col(&Room::deletedAt).isNull())
-        .join(RoomTypesTable().sqlName(),
-              col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
-        .leftJoin(ClientsTable().sqlName(),
-                  col(&Client::id).eq(col(&Reservation::clientId)) && col(&Client::deletedAt).isNull());
+    sql::Select select = joins(true);
     selectEveryColumn(select, true);
     return select;
 }

@@ -920,15 +920,21 @@ TEST_F(ReservationDaoTest, aDaysListShowsAStayOnceItsMissingGuestArrives)
         std::function<Stream<QList<ReservationModel>>()> watch;
         QStringList before, after;
     } lists[] = {
-        {"arrivals", [&] { return ReservationDao::watchDayStays({.checkin = day}, m_hotel); }, {shown},
+        {"arrivals",
+         [&] { return ReservationDao::watchDayStays({.checkin = day}, m_hotel); },
+         {shown},
          {shown, waiting}},
         {"departures", [&] { return ReservationDao::watchDayStays({.checkout = day}, m_hotel); }, {}, {gone}},
         {"arrivals with their payments",
-         [&] { return ReservationDao::watchByHotelId(ReservationFilter{.checkin = day}, m_hotel); }, {shown},
+         [&] { return ReservationDao::watchByHotelId(ReservationFilter{.checkin = day}, m_hotel); },
+         {shown},
          {shown, waiting}},
         {"arrivals, three at most",
-         [&] { return ReservationDao::watchByHotelId(ReservationFilter{.checkin = day, .limit = 3}, m_hotel); },
-         {shown}, {shown, waiting}},
+         [&] {
+             return ReservationDao::watchByHotelId(ReservationFilter{.checkin = day, .limit = 3}, m_hotel);
+         },
+         {shown},
+         {shown, waiting}},
     };
     std::vector<std::unique_ptr<test::Watcher<QList<ReservationModel>>>> watchers;
     for (const auto &list : lists)
