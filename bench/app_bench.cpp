@@ -36,6 +36,7 @@
 #include "state/config.h"
 #include "dataset/hotel_dataset.h"
 #include "bench_dataset.h"
+#include "bench_support.h"
 #include "platform/net/connectivity.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/widgets/router_host.h"
@@ -177,15 +178,6 @@ void printStep(const char *what, double ms, bool finished, std::optional<std::pa
     if (sql)
         std::printf("    %-50s %9.1f ms   (%d statements)\n", "of which in SQL statements", sql->first,
                     sql->second);
-}
-
-// The time the calling thread has run on a core: beside a step's time, what of it the GUI thread
-// worked (the rest it waited, for another thread or for a core).
-qint64 threadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // Runs one step, then waits for it to settle and paints the window; prints the time and memory.
@@ -468,7 +460,7 @@ int main(int argc, char **argv)
         QElapsedTimer scrolled;
         scrolled.start();
         Pace pace;
-        const qint64 cpu0 = threadCpuNs();
+        const qint64 cpu0 = bench::threadCpuNs();
         ok = step(window, "/clients register scrolled end to end",
                   [&window, &rows, &pace] { rows = scrollToTheEnd(window, &pace); });
         const double ms = scrolled.nsecsElapsed() / 1e6;
@@ -476,7 +468,7 @@ int main(int argc, char **argv)
         std::printf("  %-52s %9.1f ms   (%d rows)\n", "a page of 50 clients scrolled in and painted",
                     rows > 0 ? ms * 50 / rows : 0.0, rows);
         std::printf("  %-52s %9.1f ms\n", "  of which the GUI thread ran",
-                    rows > 0 ? (threadCpuNs() - cpu0) / 1e6 * 50 / rows : 0.0);
+                    rows > 0 ? (bench::threadCpuNs() - cpu0) / 1e6 * 50 / rows : 0.0);
         printStartAndEnd("clients", pace);
     }
     if (ok) {
@@ -488,14 +480,14 @@ int main(int argc, char **argv)
         QElapsedTimer scrolled;
         scrolled.start();
         Pace pace;
-        const qint64 cpu0 = threadCpuNs();
+        const qint64 cpu0 = bench::threadCpuNs();
         ok = step(window, "/reception list scrolled end to end",
                   [&window, &rows, &pace] { rows = scrollToTheEnd(window, &pace); });
         const double ms = scrolled.nsecsElapsed() / 1e6;
         std::printf("  %-52s %9.1f ms   (%d rows)\n", "a page of 50 rows scrolled in and painted",
                     rows > 0 ? ms * 50 / rows : 0.0, rows);
         std::printf("  %-52s %9.1f ms\n", "  of which the GUI thread ran",
-                    rows > 0 ? (threadCpuNs() - cpu0) / 1e6 * 50 / rows : 0.0);
+                    rows > 0 ? (bench::threadCpuNs() - cpu0) / 1e6 * 50 / rows : 0.0);
         printStartAndEnd("rows", pace);
     }
     std::printf("peak resident memory: %.1f MiB\n", peakMiB());

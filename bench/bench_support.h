@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,16 @@ template<class T>
 T await(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
+}
+
+// The time the calling thread has run on a core: beside a step's time, what of it the GUI thread
+// worked (the rest it waited, for another thread or for a core). 0 where it cannot be read.
+inline qint64 threadCpuNs()
+{
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0)
+        return 0;
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // A resident-memory figure of this process ("VmRSS", "VmHWM"), in MiB; 0 where it cannot be read.

@@ -923,16 +923,29 @@ void freeRoomsBare(benchmark::State &state)
         benchmark::DoNotOptimize(BareRooms::read(bare.free, sevenNights()).size());
 }
 
+// The time the database's thread has run on a core.
+qint64 databaseCpuNs()
+{
+    return await(db().run([](sql::Connection &) { return threadCpuNs(); }));
+}
+
 // The dashboard's figures as it opens: every card but the list of the latest stays (watchDashboard).
+// Beside the time, the time each thread ran on a core per opening (the GUI thread's "gui_cpu_ms",
+// the database's "db_cpu_ms"; the letting go of the providers afterwards included): on a busy
+// machine the threads wait for cores, and what they run counts more than the wall time.
 void dashboardOurs(benchmark::State &state)
 {
     const auto container = hotelContainer();
+    const qint64 gui0 = threadCpuNs(), db0 = databaseCpuNs();
     for (auto _ : state) {
         Watched watched(*container);
         watchDashboard(watched);
         watched.waitSettled();
         dropAfterwards(state, watched);
     }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["gui_cpu_ms"] = double(threadCpuNs() - gui0) / 1e6 / iterations;
+    state.counters["db_cpu_ms"] = double(databaseCpuNs() - db0) / 1e6 / iterations;
 }
 
 // The same figures: the week view's sums, counts and tasks, and the two day lists counted.

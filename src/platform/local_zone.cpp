@@ -3,7 +3,9 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -14,6 +16,29 @@ namespace {
 constexpr qint64 s_secsPerDay = 86'400;
 // How often the system is asked whether its zone is still the one read.
 constexpr std::chrono::seconds s_recheckEvery{60};
+
+// The clock the zone's checks are timed by: a coarse monotonic clock where the system has one
+// (read in a few nanoseconds, true to a few milliseconds, which a check a minute apart does not
+// notice), the steady clock elsewhere. Every conversion reads it.
+struct CheckClock
+{
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<CheckClock>;
+    static constexpr bool is_steady = true;
+
+    static time_point now() noexcept
+    {
+#ifdef CLOCK_MONOTONIC_COARSE
+        timespec now{};
+        if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0)
+            return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+#endif
+        return time_point(
+            std::chrono::duration_cast<duration>(std::chrono::steady_clock::now().time_since_epoch()));
+    }
+};
 
 // One stretch of time over which the zone keeps one offset: [start, end).
 struct Span
@@ -30,21 +55,20 @@ class Zone
 public:
     int offsetAt(qint64 secs) { return spanOf(secs).offset; }
 
+    // Each thread keeps the span it found last, which serves the next conversions near it without
+    // taking the lock (the database's thread and the interface's convert at once, and a list of
+    // stays converts thousands of instants): it holds while no reload or change of zone came
+    // since (the generation), and until the zone is due to be checked again.
     Span spanOf(qint64 secs)
     {
+        thread_local LastSpan t_last;
+        if (t_last.generation == m_generation.load(std::memory_order_acquire) && secs >= t_last.span.start &&
+            secs < t_last.span.end && CheckClock::now() < t_last.due)
+            return t_last.span;
         std::lock_guard lock(m_mutex);
         refreshIfDue();
-        const auto after = std::upper_bound(m_spans.begin(), m_spans.end(), secs,
-                                            [](qint64 t, const Span &s) { return t < s.start; });
-        if (after != m_spans.begin() && secs < std::prev(after)->end)
-            return *std::prev(after);
-        Span span = spanAt(secs);
-        // Kept clear of the spans known already, whatever the zone's transitions said.
-        if (after != m_spans.begin())
-            span.start = std::max(span.start, std::prev(after)->end);
-        if (after != m_spans.end())
-            span.end = std::min(span.end, after->start);
-        m_spans.insert(after, span);
+        const Span span = lockedSpanOf(secs);
+        t_last = {span, m_generation.load(std::memory_order_relaxed), m_checked + s_recheckEvery};
         return span;
     }
 
@@ -59,12 +83,36 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_read = false;
+        m_generation.fetch_add(1, std::memory_order_release);
     }
 
 private:
+    struct LastSpan
+    {
+        Span span{0, 0, 0};
+        quint64 generation = 0; // none yet: the zone's generations start at 1
+        CheckClock::time_point due;
+    };
+
+    Span lockedSpanOf(qint64 secs)
+    {
+        const auto after = std::upper_bound(m_spans.begin(), m_spans.end(), secs,
+                                            [](qint64 t, const Span &s) { return t < s.start; });
+        if (after != m_spans.begin() && secs < std::prev(after)->end)
+            return *std::prev(after);
+        Span span = spanAt(secs);
+        // Kept clear of the spans known already, whatever the zone's transitions said.
+        if (after != m_spans.begin())
+            span.start = std::max(span.start, std::prev(after)->end);
+        if (after != m_spans.end())
+            span.end = std::min(span.end, after->start);
+        m_spans.insert(after, span);
+        return span;
+    }
+
     void refreshIfDue()
     {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = CheckClock::now();
         if (m_read && now - m_checked < s_recheckEvery)
             return;
         m_checked = now;
@@ -75,6 +123,7 @@ private:
         m_id = id;
         m_zone = QTimeZone::systemTimeZone();
         m_spans.clear();
+        m_generation.fetch_add(1, std::memory_order_release);
     }
 
     // The offset at `secs` and how far it holds, from the zone's transitions around it. The span
@@ -99,8 +148,10 @@ private:
     }
 
     std::mutex m_mutex;
+    // Raised whenever the spans found so far no longer hold (a reload, another zone).
+    std::atomic<quint64> m_generation{1};
     bool m_read = false;
-    std::chrono::steady_clock::time_point m_checked;
+    CheckClock::time_point m_checked;
     QByteArray m_id;
     QTimeZone m_zone;
     std::vector<Span> m_spans;
@@ -191,10 +242,11 @@ qint64 LocalZone::toMSecsSinceEpoch(const QDateTime &time)
     const qint64 wall = (time.date().toJulianDay() - julianDayOf1970) * s_secsPerDay * 1000 +
                         time.time().msecsSinceStartOfDay();
     const qint64 wallSecs = floorDiv(wall, 1000);
-    const int before = offsetAt(wallSecs - s_secsPerDay);
-    if (offsetAt(wallSecs + s_secsPerDay) != before)
+    // One look-up when the span of the day before reaches the day after, as it mostly does.
+    const Span before = zone().spanOf(wallSecs - s_secsPerDay);
+    if (wallSecs + s_secsPerDay >= before.end && offsetAt(wallSecs + s_secsPerDay) != before.offset)
         return time.toMSecsSinceEpoch();
-    return wall - qint64(before) * 1000;
+    return wall - qint64(before.offset) * 1000;
 }
 
 QByteArray LocalZone::id()

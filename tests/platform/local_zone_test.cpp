@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 using namespace quelmo;
 
 namespace {
@@ -78,6 +81,29 @@ TEST(LocalZone, keepsTheZoneItReadUntilItReadsItAgain)
     EXPECT_EQ(LocalZone::fromSecsSinceEpoch(noon).time(), QTime(14, 0)) << "still the zone read";
     LocalZone::reload();
     EXPECT_EQ(LocalZone::fromSecsSinceEpoch(noon).time(), QTime(13, 0));
+}
+
+// A reload reaches a thread that has converted already (each thread keeps the span it found last).
+TEST(LocalZone, aReloadReachesAThreadThatConvertedBefore)
+{
+    const qint64 noon = utc(2026, 7, 1, 12);
+    const test::ScopedTimeZone paris("Europe/Paris");
+    std::promise<void> converted, reloaded;
+    QTime before, after;
+    std::thread other([&] {
+        before = LocalZone::fromSecsSinceEpoch(noon).time();
+        converted.set_value();
+        reloaded.get_future().wait();
+        after = LocalZone::fromSecsSinceEpoch(noon).time();
+    });
+    converted.get_future().wait();
+    qputenv("TZ", "WAT-1");
+    tzset();
+    LocalZone::reload();
+    reloaded.set_value();
+    other.join();
+    EXPECT_EQ(before, QTime(14, 0));
+    EXPECT_EQ(after, QTime(13, 0));
 }
 
 // The instant of a local date-time read through the kept zone is Qt's own, on ordinary days,

@@ -14,28 +14,55 @@
 
 namespace quelmo::dao {
 
-sql::Select reservationJoins()
+namespace {
+
+// The reservations through their live room and type, and their live client: an inner join, or one
+// to the left (the stays whose client is missing come with null client columns).
+sql::Select joins(bool clientToTheLeft)
 {
     sql::Select select(ReservationsTable().sqlName());
     select
         .join(RoomsTable().sqlName(),
               col(&Room::id).eq(col(&Reservation::roomId)) && col(&Room::deletedAt).isNull())
         .join(RoomTypesTable().sqlName(),
-              col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull())
-        .join(ClientsTable().sqlName(),
-              col(&Client::id).eq(col(&Reservation::clientId)) && col(&Client::deletedAt).isNull());
+              col(&RoomType::id).eq(col(&Room::typeId)) && col(&RoomType::deletedAt).isNull());
+    const sql::Expr client =
+        col(&Client::id).eq(col(&Reservation::clientId)) && col(&Client::deletedAt).isNull();
+    if (clientToTheLeft)
+        select.leftJoin(ClientsTable().sqlName(), client);
+    else
+        select.join(ClientsTable().sqlName(), client);
     return select;
 }
 
-sql::Select joinedReservations(bool withRelations)
+void selectEveryColumn(sql::Select &select, bool withRelations)
 {
-    sql::Select select = reservationJoins();
     select.columns(ReservationsTable().statementName(), ReservationsTable().info().sqlNames());
     if (withRelations) {
         select.columns(RoomsTable().statementName(), RoomsTable().info().sqlNames())
             .columns(RoomTypesTable().statementName(), RoomTypesTable().info().sqlNames())
             .columns(ClientsTable().statementName(), ClientsTable().info().sqlNames());
     }
+}
+
+} // namespace
+
+sql::Select reservationJoins()
+{
+    return joins(false);
+}
+
+sql::Select joinedReservations(bool withRelations)
+{
+    sql::Select select = reservationJoins();
+    selectEveryColumn(select, withRelations);
+    return select;
+}
+
+sql::Select dayStaysWithMissingGuests()
+{
+    sql::Select select = joins(true);
+    selectEveryColumn(select, true);
     return select;
 }
 
@@ -56,7 +83,7 @@ sql::Expr hotelReservations(const QString &hotelId, const std::optional<Reservat
 // A room or client met again is not read again: the reservations share one model of it, and its
 // ids (texts are shared, not copied), which keeps long lists small.
 QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statement &statement,
-                                         Relations relations)
+                                         Relations relations, QSet<QString> *guestsMissing)
 {
     ReservationsTable::RowReader reservation(ReservationsTable().statementName());
     RoomsTable::RowReader room(RoomsTable().statementName());
@@ -65,8 +92,18 @@ QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statemen
     QHash<QString, RoomModel> rooms;
     QHash<QString, ClientModel> clients;
     QList<ReservationModel> models;
+    const QString clientKey = ClientsTable().statementName() + QStringLiteral(".id");
+    int clientKeyAt = -1;
     c.forEach(statement.sql, statement.params, [&](const sql::Row &row) {
         const Reservation stored = reservation(row);
+        if (guestsMissing) {
+            if (clientKeyAt < 0)
+                clientKeyAt = row.indexOf(clientKey);
+            if (row[clientKeyAt].isNull()) {
+                guestsMissing->insert(stored.clientId);
+                return;
+            }
+        }
         ReservationModel &model = models.emplace_back(ReservationModel::fromData(stored));
         if (relations == Relations::none)
             return;

@@ -31,10 +31,16 @@ sql::Select reservationJoins();
 QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statement &statement,
                                          bool withRelations);
 // The same with the relations whose columns the select holds: none, the client alone (the
-// reservations' and the clients' columns), or all three.
+// reservations' and the clients' columns), or all three. With `guestsMissing`, the select joins
+// the client to the left (dayStaysWithMissingGuests()): a row without a live client is not listed,
+// and its stay's client id goes into the set.
 enum class Relations { none, client, all };
 QList<ReservationModel> readReservations(sql::Connection &c, const sql::Statement &statement,
-                                         Relations relations);
+                                         Relations relations, QSet<QString> *guestsMissing = nullptr);
+// joinedReservations(true) with the client joined to the left: the stays whose guest is missing
+// come too, with null client columns, which readReservations() sets aside with `guestsMissing`.
+// One statement gives a day's list and the guests its watch waits for.
+sql::Select dayStaysWithMissingGuests();
 
 // The hotel's live reservations (on a joinedReservations() select).
 sql::Expr hotelReservations(const QString &hotelId);

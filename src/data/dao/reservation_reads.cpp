@@ -200,7 +200,16 @@ Stream<QList<ReservationModel>> watchList(const std::optional<ReservationFilter>
                                           const QString &hotelId, sql::WatchHandle *handle,
                                           bool withRelated = true)
 {
-    sql::Select select = joinedReservations(true);
+    std::optional<RelatedReads> related;
+    if (withRelated)
+        related.emplace();
+    dao::ShownStays shown;
+    std::optional<sql::WatchScope> scope = dao::dayScope(filter, shown, withRelated);
+    // A day's list reads the guests its watch waits for (those of its stays whose row is missing)
+    // in the same statement, its client joined to the left; one with a limit, where those stays
+    // would take places, reads them apart.
+    const bool guestsJoinedLeft = scope && !filter->limit;
+    sql::Select select = guestsJoinedLeft ? dao::dayStaysWithMissingGuests() : joinedReservations(true);
     select.where(hotelReservations(hotelId, filter));
     if (filter)
         narrowByFilter(select, *filter);
@@ -209,12 +218,7 @@ Stream<QList<ReservationModel>> watchList(const std::optional<ReservationFilter>
 
     // One watched job: the joined reservations, then their payments and extras in two more
     // statements, all read and assembled on the worker.
-    std::optional<RelatedReads> related;
-    if (withRelated)
-        related.emplace();
     const QStringList tables = select.tables() + (related ? related->tables() : QStringList());
-    dao::ShownStays shown;
-    std::optional<sql::WatchScope> scope = dao::dayScope(filter, shown, withRelated);
     if (!scope) {
         return db().watch(
             sql::WatchScope(tables),
@@ -230,14 +234,19 @@ Stream<QList<ReservationModel>> watchList(const std::optional<ReservationFilter>
     return db().watch(
         std::move(*scope),
         [statement = select.build(), related = std::move(related), shown,
-         missing = dao::missingGuests(hotelId, *filter)](sql::Connection &c) {
-            QList<ReservationModel> reservations = readReservations(c, statement, true);
+         apart = guestsJoinedLeft ? std::nullopt
+                                  : std::optional(dao::missingGuests(hotelId, *filter))](sql::Connection &c) {
+            QSet<QString> missing;
+            QList<ReservationModel> reservations =
+                readReservations(c, statement, dao::Relations::all, apart ? nullptr : &missing);
+            if (apart)
+                missing = dao::readIds(c, *apart);
             if (related)
                 related->attach(c, reservations);
             QSet<QString> ids;
             for (const ReservationModel &r : std::as_const(reservations))
                 ids.insert(r.id.value_or(QString()));
-            shown.record(std::move(ids), dao::readIds(c, missing));
+            shown.record(std::move(ids), std::move(missing));
             return reservations;
         },
         handle);

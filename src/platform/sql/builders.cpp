@@ -323,9 +323,9 @@ Statement Select::build() const
         statement.sql +=
             m_orderBy[i].order == Order::Ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
     }
-    if (m_limit >= 0) {
+    if (m_limit) {
         statement.sql += QStringLiteral(" LIMIT ?");
-        statement.params.emplace_back(m_limit);
+        statement.params.emplace_back(*m_limit);
         if (m_offset != 0) {
             statement.sql += QStringLiteral(" OFFSET ?");
             statement.params.emplace_back(m_offset);

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <concepts>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -108,7 +109,8 @@ public:
     Select &groupBy(const Expr &expr);
     Select &having(const Expr &condition);
     Select &orderBy(const Expr &expr, Order order = Order::Ascending);
-    // LIMIT ? [OFFSET ?], both bound.
+    // LIMIT ? [OFFSET ?], both bound. A negative count is SQLite's "no limit", still written: a
+    // subquery with a LIMIT is kept whole (evaluated once) rather than merged into its outer query.
     Select &limit(qint64 count, qint64 offset = 0);
 
     Statement build() const;
@@ -141,7 +143,7 @@ private:
     std::vector<Expr> m_groupBy;
     Expr m_having;
     std::vector<OrderTerm> m_orderBy;
-    qint64 m_limit = -1;
+    std::optional<qint64> m_limit;
     qint64 m_offset = 0;
 };
 

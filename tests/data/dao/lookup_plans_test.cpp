@@ -265,6 +265,20 @@ TEST_F(LookupPlansTest, theFiguresOfAPeriodSeekItsStaysBetweenTwoArrivals)
     }
 }
 
+TEST_F(LookupPlansTest, theRoomCountsSeekTheNightsHoldersOnce)
+{
+    const QStringList statements =
+        traced([&] {
+            test::firstValue(RoomDao::watchRoomCounts(m_hotel, at(8, 0), at(9, 12)));
+        }).filter(QRegularExpression(QStringLiteral("^SELECT ")));
+    ASSERT_EQ(statements.size(), 1);
+    // One search of the stays (the longest stay's bound aside), whatever the sums that read it.
+    EXPECT_EQ(
+        plan(statements.front()).filter(QRegularExpression(QStringLiteral("^SEARCH reservations "))).size(),
+        1)
+        << plan(statements.front()).join(u'\n').toStdString();
+}
+
 TEST_F(LookupPlansTest, aDaysArrivalsAndDeparturesBeginFromThatDaysStays)
 {
     const QDateTime day = at(10, 0);

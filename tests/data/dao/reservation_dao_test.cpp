@@ -943,6 +943,64 @@ TEST_F(ReservationDaoTest, aBookingOutsideThePlanningMonthRunsNothingAndOneInsid
     EXPECT_EQ(test::idsOf(shown), (QStringList{may, late}));
 }
 
+// A day's arrivals and departures leave out a stay whose guest's row is missing and show it, with
+// its guest, once the row arrives as a pull may bring it; so does a day's list with a limit.
+TEST_F(ReservationDaoTest, aDaysListShowsAStayOnceItsMissingGuestArrives)
+{
+    const QDateTime day = at(10, 12, 4);
+    const QString present = client(QStringLiteral("CNI-HERE"));
+    const QString late = client(QStringLiteral("CNI-LATE"));
+    const QString other = room(QStringLiteral("102"));
+    const QString shown = stay(m_room, present, Stay{day, day.addDays(2)});
+    const QString waiting = stay(other, late, Stay{day, day.addDays(2)});
+    const QString gone = stay(room(QStringLiteral("103")), late, Stay{day.addDays(-2), day});
+    job([late](sql::Connection &c) {
+        c.executeOnce(QStringLiteral("CREATE TABLE kept AS SELECT * FROM clients WHERE id = ?"), {late});
+        c.execute(QStringLiteral("DELETE FROM clients WHERE id = ?"), {late});
+    });
+    const struct
+    {
+        const char *list;
+        std::function<Stream<QList<ReservationModel>>()> watch;
+        QStringList before, after;
+    } lists[] = {
+        {"arrivals",
+         [&] { return ReservationDao::watchDayStays({.checkin = day}, m_hotel); },
+         {shown},
+         {shown, waiting}},
+        {"departures", [&] { return ReservationDao::watchDayStays({.checkout = day}, m_hotel); }, {}, {gone}},
+        {"arrivals with their payments",
+         [&] { return ReservationDao::watchByHotelId(ReservationFilter{.checkin = day}, m_hotel); },
+         {shown},
+         {shown, waiting}},
+        {"arrivals, three at most",
+         [&] {
+             return ReservationDao::watchByHotelId(ReservationFilter{.checkin = day, .limit = 3}, m_hotel);
+         },
+         {shown},
+         {shown, waiting}},
+    };
+    std::vector<std::unique_ptr<test::Watcher<QList<ReservationModel>>>> watchers;
+    for (const auto &list : lists)
+        watchers.push_back(std::make_unique<test::Watcher<QList<ReservationModel>>>(list.watch()));
+    const auto sorted = [](QStringList ids) {
+        ids.sort();
+        return ids;
+    };
+    for (size_t i = 0; i < watchers.size(); ++i)
+        EXPECT_EQ(sorted(test::idsOf(watchers[i]->latest())), sorted(lists[i].before)) << lists[i].list;
+    job([](sql::Connection &c) { c.execute(QStringLiteral("INSERT INTO clients SELECT * FROM kept")); });
+    for (size_t i = 0; i < watchers.size(); ++i) {
+        SCOPED_TRACE(lists[i].list);
+        const QStringList after = sorted(lists[i].after);
+        const QList<ReservationModel> stays = watchers[i]->latest(
+            [&](const QList<ReservationModel> &now) { return sorted(test::idsOf(now)) == after; });
+        EXPECT_EQ(sorted(test::idsOf(stays)), after);
+        for (const ReservationModel &stay : stays)
+            EXPECT_TRUE(stay.client && stay.client->id == stay.clientId);
+    }
+}
+
 // A day's list asked for again while its watch is listened to and has followed every commit (a
 // provider rebuilt after a booking of another day) gets that watch's rows at once, read by no new
 // run; asked for while a commit that touched it has not been read yet, it waits for a run of its

@@ -38,6 +38,8 @@ TEST(SqlBuilders, statementsBindEveryValueAndQuoteEveryName)
          R"(SELECT "r"."id" AS "r.id", COUNT(*) AS "n" FROM "rooms" "r" LEFT JOIN "hotels" ON ("hotels"."id" = "r"."hotel_id"))"
          R"( WHERE (("floor" IN (?, ?)) OR ("floor" BETWEEN ? AND ?)) GROUP BY "r"."id" HAVING (COUNT(*) > ?) LIMIT ? OFFSET ?)",
          {1, 3, 5, 6, 1, 5, 10}},
+        // A limit of -1 is SQLite's "no limit", still written: it keeps a subquery whole.
+        {sql::Select(QStringLiteral("rooms")).limit(-1), R"(SELECT * FROM "rooms" LIMIT ?)", {-1}},
         {sql::Insert(QStringLiteral("rooms"))
              .value(QStringLiteral("id"), "r1")
              .value(QStringLiteral("number"), "101"),
