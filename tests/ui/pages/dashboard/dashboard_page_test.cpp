@@ -10,10 +10,13 @@
 #include "dashboard_fixture.h"
 
 #include <QLabel>
+#include <QResizeEvent>
+#include <QtCharts/QChartView>
 #include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -116,6 +119,40 @@ TEST_F(DashboardPageTest, TheOpeningReadsEachFigureOnceAndNoMoreThanItShows)
                                 [&](const QString &statement) { return statement.startsWith(prefix); }),
                   times)
             << start;
+    }
+}
+
+// The widths each watched widget was told of, one per resize.
+class ResizesSeen final : public QObject
+{
+public:
+    std::map<QObject *, QList<int>> widths;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            widths[watched].append(static_cast<QResizeEvent *>(event)->size().width());
+        return false;
+    }
+};
+
+TEST_F(DashboardPageTest, TheOpeningLaysEachChartOutOnceAtItsShownWidth)
+{
+    // A window too low for the left column: its scroll bar shows, and the charts beside one
+    // another take their width beside it from their first layout, not the whole width first.
+    auto *page = new DashboardPage;
+    ResizesSeen seen;
+    const QList<QChartView *> charts = page->findChildren<QChartView *>();
+    ASSERT_EQ(charts.size(), 2);
+    for (QChartView *chart : charts)
+        chart->installEventFilter(&seen);
+    show(page, QSize(1200, 700));
+    settle([page] { return page->roomAvailabilityCard()->totalText() == u"0"_qs; });
+    drainEvents();
+    for (QChartView *chart : charts) {
+        EXPECT_EQ(seen.widths[chart], QList<int>{chart->width()});
+        chart->removeEventFilter(&seen);
     }
 }
 
