@@ -8,9 +8,9 @@
 #include "state/app_router.h"
 #include "platform/day_clock.h"
 #include "dashboard_fixture.h"
+#include "support/counting_style.h"
 
 #include <QLabel>
-#include <QProxyStyle>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QtCharts/QChartView>
@@ -157,20 +157,6 @@ TEST_F(DashboardPageTest, TheOpeningLaysEachChartOutOnceAtItsShownWidth)
         chart->removeEventFilter(&seen);
     }
 }
-
-// Counts the times each widget is polished by the application's style.
-class CountingStyle final : public QProxyStyle
-{
-public:
-    using QProxyStyle::polish;
-    void polish(QWidget *widget) override
-    {
-        ++polished[widget];
-        QProxyStyle::polish(widget);
-    }
-
-    QHash<const QWidget *, int> polished;
-};
 
 TEST_F(DashboardPageTest, TheOpeningStylesEachWidgetOnce)
 {
