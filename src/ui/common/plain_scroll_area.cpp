@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -54,19 +55,26 @@ private:
         if (!content || !widgetResizable() || verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded ||
             horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
             return false;
+        QScrollBar *bar = verticalScrollBar();
+        const bool shown = bar->maximum() > bar->minimum();
         const QSize room = maximumViewportSize();
+        // Measured at the width the area gives the content now (beside the bar while it shows),
+        // which sizing it measures it at next: its layout keeps the height it gave for one width.
+        const int beside = style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar) > 0
+                               ? 0
+                               : bar->sizeHint().width();
         const QSize smallest = smallestSize(*content);
         int height = smallest.height();
         if (content->layout() ? content->layout()->hasHeightForWidth()
                               : content->sizePolicy().hasHeightForWidth()) {
-            const int width = std::clamp(room.width(), smallest.width(), content->maximumWidth());
+            const int width = std::min(std::max(room.width() - (shown ? beside : 0), smallest.width()),
+                                       content->maximumWidth());
             height = std::max(room.height(), content->heightForWidth(width));
         }
-        const int range = std::max(0, height - room.height());
-        QScrollBar *bar = verticalScrollBar();
-        if ((range > 0) == (bar->maximum() > bar->minimum()))
+        const bool needed = height > room.height();
+        if (needed == shown)
             return false;
-        bar->setRange(0, range);
+        bar->setRange(0, needed ? height - room.height() : 0);
         return true;
     }
 };

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <optional>
 
 using namespace quelmo;
@@ -83,6 +84,52 @@ TEST_F(PlainScrollAreaTest, theContentIsLaidOutOnceAtTheWidthItEndsWith)
         EXPECT_EQ(seen.widths, QList<int>{area->viewport()->width()});
         delete holder;
     }
+}
+
+// A block whose height does not depend on its width, measured as a text that wraps would be: it
+// keeps the widths it was measured at.
+class MeasuredBlock final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    int height = 0;
+    mutable QList<int> measured;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        measured.append(width);
+        return height;
+    }
+    QSize sizeHint() const override { return {100, height}; }
+};
+
+TEST_F(PlainScrollAreaTest, aContentBesideItsBarIsMeasuredAtThatWidthAlone)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *block = new MeasuredBlock(content);
+    block->height = 600;
+    QSizePolicy policy = block->sizePolicy();
+    policy.setHeightForWidth(true);
+    block->setSizePolicy(policy);
+    column->addWidget(block);
+    std::unique_ptr<QScrollArea> area(plainScrollArea(content, &window));
+    area->setGeometry(0, 0, 300, 200);
+    area->show();
+    test::drainEvents();
+    ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+
+    // Taller still: the bar stays, and the content is measured beside it, not at the whole width.
+    block->measured.clear();
+    block->height = 700;
+    block->updateGeometry();
+    test::drainEvents();
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(block->measured.contains(area->viewport()->width()));
+    EXPECT_FALSE(block->measured.contains(area->width()));
 }
 
 } // namespace
