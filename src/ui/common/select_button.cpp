@@ -24,9 +24,12 @@ void SelectButton::setSelected(bool selected)
     m_selected = selected;
     const UIData::Colors &colors = UIData::colors();
     // The selected look is the theme's own push button; the other one only changes the colours.
-    setStyleSheet(selected ? QString()
-                           : QStringLiteral("QPushButton { background-color: %1; color: %2; }")
-                                 .arg(UIData::css(colors.lightGrey), UIData::css(colors.grey)));
+    const QString sheet = selected ? QString()
+                                   : QStringLiteral("QPushButton { background-color: %1; color: %2; }")
+                                         .arg(UIData::css(colors.lightGrey), UIData::css(colors.grey));
+    // The same sheet set again would style the button anew.
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
 }
 
 SelectButton *selectButton(const QString &label, bool selected, std::function<void()> onPressed,

@@ -2,13 +2,13 @@
 #include "platform/routing/sample_routes.h"
 #include "platform/widgets/router_host.h"
 #include "support/async_test.h"
+#include "support/counting_style.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
-#include <QProxyStyle>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -135,25 +135,11 @@ TEST_F(Host, goingAcrossShellsReplacesWhatWasLeft)
     EXPECT_EQ(made.value(s("/home")), 2);
 }
 
-// Counts the times each widget is polished by the application's style.
-class CountingStyle final : public QProxyStyle
-{
-public:
-    using QProxyStyle::polish;
-    void polish(QWidget *widget) override
-    {
-        ++polished[widget];
-        QProxyStyle::polish(widget);
-    }
-
-    QHash<const QWidget *, int> polished;
-};
-
 TEST_F(Host, aPageIsStyledOnceEvenWhenItsConstructionPolishesIt)
 {
     // Under an application style sheet, as the application runs.
     const QString plain = qApp->style()->name();
-    auto *style = new CountingStyle; // the application's from here on
+    auto *style = new test::CountingStyle; // the application's from here on
     QApplication::setStyle(style);
     qApp->setStyleSheet(s("QLabel { color: #123456; }"));
     QPointer<QLabel> part;

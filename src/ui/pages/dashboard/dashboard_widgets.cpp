@@ -31,7 +31,7 @@ namespace quelmo {
 
 CardFrame::CardFrame(std::optional<QColor> color, QWidget *parent)
     : QWidget(parent)
-    , m_card(new CustomContainer(std::move(color), true))
+    , m_card(new CustomContainer(std::move(color), true, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,11 +78,11 @@ void ViewSwitch::setView(ChartView view)
 ChartCard::ChartCard(const QString &title, QWidget *parent)
     : CardFrame(UIData::withOpacity(QColor(0xEE, 0xF3, 0xF9), 0.5), parent)
     , m_chart(new QChart)
-    , m_switch(new ViewSwitch)
+    , m_switch(new ViewSwitch(card()))
 {
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(cardTitle(title, QFont::DemiBold));
+    header->addWidget(cardTitle(title, QFont::DemiBold, card()));
     header->addStretch(1);
     header->addWidget(m_switch);
     column()->addLayout(header);
@@ -120,17 +120,17 @@ QStringList ChartCard::bottomLabelsShown() const
 
 QChartView *ChartCard::addChartView()
 {
-    QChartView *view = dashboardChartView(m_chart);
+    QChartView *view = dashboardChartView(m_chart, card());
     view->setFixedHeight(200);
     addWidget(view);
     return view;
 }
 
-WatchedSection::WatchedSection(QWidget *content, QWidget *parent)
+WatchedSection::WatchedSection(QWidget *parent)
     : QStackedWidget(parent)
-    , m_loading(customLoading())
-    , m_error(new WrappedLabel)
-    , m_content(content)
+    , m_loading(customLoading(this))
+    , m_error(new WrappedLabel({}, this))
+    , m_content(new QWidget(this))
 {
     m_error->setTextFormat(Qt::PlainText);
     m_error->setAlignment(Qt::AlignCenter);
@@ -308,7 +308,8 @@ void setAxisLabels(QCategoryAxis *axis, const QStringList &labels, const QList<d
     // and appended again would have the chart measure its axes and lay them out anew.
     const QStringList current = axis->categoriesLabels();
     const qsizetype count = std::min(labels.size(), positions.size());
-    bool same = axis->min() == min && axis->max() == max && axis->startValue() == min && current.size() == count;
+    bool same =
+        axis->min() == min && axis->max() == max && axis->startValue() == min && current.size() == count;
     for (qsizetype i = 0; same && i < count; ++i)
         same = current.at(i) == labels.at(i) && axis->endValue(current.at(i)) == positions.at(i);
     if (same)

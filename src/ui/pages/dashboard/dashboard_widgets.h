@@ -115,14 +115,18 @@ private:
 };
 
 // A part of a card that follows one provider of its own: the spinner while it first loads, the
-// error's text when it fails, its content otherwise.
+// error's text when it fails, its content otherwise. The content's parts are made under content(),
+// the section being under its card already: a part made elsewhere and placed after would be
+// styled again, with all it holds, as it is placed.
 class WatchedSection final : public QStackedWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WatchedSection)
 
 public:
-    explicit WatchedSection(QWidget *content, QWidget *parent = nullptr);
+    explicit WatchedSection(QWidget *parent);
+
+    QWidget *content() const { return m_content; }
 
     enum class Shown { loading, error, content };
     Shown shown() const;

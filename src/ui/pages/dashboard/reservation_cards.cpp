@@ -1,6 +1,7 @@
 #include "ui/pages/dashboard/reservation_cards.h"
 
 #include "data/models/enums.h"
+#include "ui/common/custom_container.h"
 #include "ui/common/asset_images.h"
 #include "ui/common/badge.h"
 #include "ui/common/busy_button.h"
@@ -91,47 +92,48 @@ void paintAvatar(QPainter &painter, const QRect &cell, const QString &name, cons
 TodayStaysCard::TodayStaysCard(Kind kind, QWidget *parent)
     : CardFrame(std::nullopt, parent)
     , m_kind(kind)
-    , m_empty(new WrappedLabel)
 {
     const AppLocalizations &loc = AppLocalizations::of();
     const UIData::Colors &colors = UIData::colors();
     const bool arrivals = kind == Kind::arrivals;
     setObjectName(arrivals ? QStringLiteral("arrivalsCard") : QStringLiteral("departuresCard"));
 
-    auto *band = new DecoratedBox;
+    // Each part is made under the card, where it shows, so that it is styled once.
+    auto *band = new DecoratedBox(card());
     band->setFill(UIData::withOpacity(colors.primary, 0.1));
     band->setRadius(10);
     band->setPadding(QMargins(8, 0, 8, 0));
     auto *bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(0, 0, 0, 0);
     auto *title =
-        new QLabel(arrivals ? loc.pick(u"Arrivées", u"Arrivals") : loc.pick(u"Départs", u"Departures"));
+        new QLabel(arrivals ? loc.pick(u"Arrivées", u"Arrivals") : loc.pick(u"Départs", u"Departures"), band);
     setTextStyle(title, {.color = colors.primary});
     bandRow->addWidget(title, 1);
     // "See all" leads nowhere yet.
-    bandRow->addWidget(textButton(loc.pick(u"Voir tout", u"See all"), colors.primary));
+    bandRow->addWidget(textButton(loc.pick(u"Voir tout", u"See all"), colors.primary, band));
     addWidget(band);
     column()->addSpacing(15);
 
-    auto *content = new QWidget;
+    m_section = new WatchedSection(card());
+    QWidget *const content = m_section->content();
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     contentColumn->setSpacing(0);
     m_stays = new RecordRows<ReservationModel>(
         [this](const ReservationModel &reservation) { return cellsOf(reservation); }, this);
-    m_view = new RecordView(stayRows());
+    m_view = new RecordView(stayRows(), content);
     m_view->setModel(m_stays);
     m_view->setRecordLayout(
         [this](QPainter *painter, const QRect &rect, int row, std::optional<QPoint> hover) {
             return layoutStay(painter, rect, row, hover);
         });
     contentColumn->addWidget(m_view, 1);
+    m_empty = new WrappedLabel({}, content);
     m_empty->setText(arrivals ? loc.pick(u"Aucune arrivée prévue aujourd'hui", u"No check-in scheduled today")
                               : loc.pick(u"Aucun départ prévu aujourd'hui", u"No check-out scheduled today"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     contentColumn->addWidget(m_empty, 1);
-    m_section = new WatchedSection(content);
     addWidget(m_section, 1);
     rebind();
 }
@@ -163,12 +165,16 @@ QList<QStringList> TodayStaysCard::rowTexts() const
 
 void TodayStaysCard::refresh()
 {
-    const state::AsyncValue<QList<ReservationModel>> value =
-        appContainer().read(dayStaysProvider(m_filter));
+    const state::AsyncValue<QList<ReservationModel>> value = appContainer().read(dayStaysProvider(m_filter));
     m_section->show(value, [&](const QList<ReservationModel> &list) {
         m_stays->show(value);
         m_empty->setVisible(list.isEmpty());
         m_view->setVisible(!list.isEmpty());
+        // The rows are placed now, not at the view's timer after the next paint: the scroll bar
+        // that rows taller than the card ask for then shows before they are first painted,
+        // instead of after, which had them painted again beside it.
+        if (!list.isEmpty())
+            m_view->doItemsLayout();
     });
 }
 

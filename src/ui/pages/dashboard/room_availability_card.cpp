@@ -1,5 +1,6 @@
 #include "ui/pages/dashboard/room_availability_card.h"
 
+#include "ui/common/custom_container.h"
 #include "ui/common/busy_button.h"
 #include "ui/common/decorated_box.h"
 #include "ui/common/text_style.h"
@@ -88,7 +89,6 @@ void CustomStackedBar::paintEvent(QPaintEvent *)
 
 RoomAvailabilityCard::RoomAvailabilityCard(QWidget *parent)
     : CardFrame(std::nullopt, parent)
-    , m_total(new QLabel)
 {
     setObjectName(QStringLiteral("roomAvailabilityCard"));
     const AppLocalizations &loc = AppLocalizations::of();
@@ -96,26 +96,29 @@ RoomAvailabilityCard::RoomAvailabilityCard(QWidget *parent)
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(cardTitle(loc.pick(u"Disponibilité des chambres", u"Room availability"), QFont::Bold),
-                      1);
+    // Each part is made under the card, where it shows, so that it is styled once.
+    header->addWidget(
+        cardTitle(loc.pick(u"Disponibilité des chambres", u"Room availability"), QFont::Bold, card()), 1);
     // "See" leads nowhere yet.
-    header->addWidget(textButton(loc.pick(u"Voir", u"See"), colors.grey));
+    header->addWidget(textButton(loc.pick(u"Voir", u"See"), colors.grey, card()));
     column()->addLayout(header);
     column()->addSpacing(10);
 
     // The label and the count side by side; the whole row gives way to the spinner or to the
     // failure's sentence, which takes the card's width and as many lines as it needs.
-    auto *totalRowWidget = new QWidget;
+    m_totalSection = new WatchedSection(card());
+    QWidget *const totalRowWidget = m_totalSection->content();
     auto *totalRow = new QHBoxLayout(totalRowWidget);
     totalRow->setContentsMargins(0, 0, 0, 0);
-    auto *totalLabel = new WrappedLabel(loc.pick(u"Nombre total de chambres", u"Total number of rooms"));
+    auto *totalLabel =
+        new WrappedLabel(loc.pick(u"Nombre total de chambres", u"Total number of rooms"), totalRowWidget);
     setTextStyle(totalLabel, {.color = colors.grey});
     totalRow->addWidget(totalLabel, 1);
+    m_total = new QLabel(totalRowWidget);
     m_total->setTextFormat(Qt::PlainText);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextStyle(m_total, {.color = colors.primary, .size = 18, .weight = QFont::Bold});
     totalRow->addWidget(m_total);
-    m_totalSection = new WatchedSection(totalRowWidget);
     m_totalSection->setMinimumHeight(40);
     m_totalSection->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     addWidget(m_totalSection);
@@ -169,9 +172,10 @@ QStringList RoomAvailabilityCard::legendTexts() const
 
 void RoomAvailabilityCard::refreshTotal()
 {
-    m_totalSection->show(appContainer().read(roomCountsProvider(m_today)), [this](const QList<qint64> &counts) {
-        m_total->setText(QString::number(counts.value(qsizetype(RoomCount::all))));
-    });
+    m_totalSection->show(appContainer().read(roomCountsProvider(m_today)),
+                         [this](const QList<qint64> &counts) {
+                             m_total->setText(QString::number(counts.value(qsizetype(RoomCount::all))));
+                         });
 }
 
 void RoomAvailabilityCard::refreshCounts()

@@ -1,6 +1,7 @@
 #include "ui/pages/dashboard/tasks_card.h"
 
 #include "data/models/enums.h"
+#include "ui/common/custom_container.h"
 #include "ui/common/decorated_box.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/text_style.h"
@@ -33,14 +34,15 @@ const TaskFilter &toDo()
 
 TasksCard::TasksCard(TaskFormOpener openTaskForm, QWidget *parent)
     : CardFrame(std::nullopt, parent)
-    , m_add(new QToolButton)
+    , m_add(new QToolButton(card()))
 {
     setObjectName(QStringLiteral("tasksCard"));
     const AppLocalizations &loc = AppLocalizations::of();
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(cardTitle(loc.pick(u"Tâches", u"Tasks"), QFont::Bold), 1);
+    // Each part is made under the card, where it shows, so that it is styled once.
+    header->addWidget(cardTitle(loc.pick(u"Tâches", u"Tasks"), QFont::Bold, card()), 1);
     auto *add = static_cast<QToolButton *>(m_add);
     add->setObjectName(QStringLiteral("addTaskButton"));
     add->setAutoRaise(true);
@@ -55,11 +57,10 @@ TasksCard::TasksCard(TaskFormOpener openTaskForm, QWidget *parent)
     header->addWidget(add);
     column()->addLayout(header);
 
-    auto *rowsWidget = new QWidget;
-    m_rows = new QVBoxLayout(rowsWidget);
+    m_section = new WatchedSection(card());
+    m_rows = new QVBoxLayout(m_section->content());
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(8);
-    m_section = new WatchedSection(rowsWidget);
     m_section->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     addWidget(m_section);
 

@@ -18,6 +18,7 @@
 #include <QLineSeries>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -239,6 +240,38 @@ TEST_F(DashboardCardsTest, ArrivalsAndDeparturesListTodaysStaysWithTheirBadges)
 // A busy day's arrivals are painted rows: the card holds as many widgets for forty stays as for
 // one, every stay's texts are read from its row, and a row shows its guest's initials on the blue
 // disc of the avatars.
+// The widths a widget was painted at, one per paint.
+class PaintWidths final : public QObject
+{
+public:
+    QList<int> widths;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            widths.append(static_cast<QWidget *>(watched)->width());
+        return false;
+    }
+};
+
+TEST_F(DashboardCardsTest, ADaysStaysThatDoNotFitArePaintedBesideTheirScrollBarFromTheFirstPaint)
+{
+    for (int i = 0; i < 8; ++i)
+        stay(room(QString::number(200 + i)), client(QStringLiteral("CNI-A%1").arg(i)), at(7, 1, 12),
+             at(7, 3, 12));
+    auto *arrivals = new ArrivalsCard;
+    PaintWidths painted;
+    QWidget *port = arrivals->rowsView()->viewport();
+    port->installEventFilter(&painted);
+    show(arrivals, QSize(500, 250));
+    settle([&] { return arrivals->rowTexts().size() == 8 && !painted.widths.isEmpty(); });
+    drainEvents();
+    port->removeEventFilter(&painted);
+    ASSERT_TRUE(arrivals->rowsView()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(QSet<int>(painted.widths.begin(), painted.widths.end()), QSet<int>{port->width()});
+}
+
 TEST_F(DashboardCardsTest, ABusyDaysArrivalsArePaintedRowsNotAWidgetEach)
 {
     const auto arrive = [this](int from, int to) {

@@ -8,12 +8,17 @@
 #include "state/app_router.h"
 #include "platform/day_clock.h"
 #include "dashboard_fixture.h"
+#include "support/counting_style.h"
 
 #include <QLabel>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QtCharts/QChartView>
 #include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -99,8 +104,8 @@ TEST_F(DashboardPageTest, TheOpeningReadsEachFigureOnceAndNoMoreThanItShows)
     settle([page] {
         const QList<DashboardCard *> tiles = page->summaryCard()->tiles();
         return tiles.at(1)->valueText() == u"01"_qs && tiles.at(3)->valueText() == u"00"_qs &&
-               page->roomAvailabilityCard()->totalText() == u"2"_qs && page->occupancyRateCard()->top() == 2 &&
-               page->arrivalsCard()->rowTexts().size() == 1;
+               page->roomAvailabilityCard()->totalText() == u"2"_qs &&
+               page->occupancyRateCard()->top() == 2 && page->arrivalsCard()->rowTexts().size() == 1;
     });
     job([](sql::Connection &c) { c.setTrace({}); });
     const std::lock_guard lock(traced->first);
@@ -117,6 +122,69 @@ TEST_F(DashboardPageTest, TheOpeningReadsEachFigureOnceAndNoMoreThanItShows)
                   times)
             << start;
     }
+}
+
+// The widths each watched widget was told of, one per resize.
+class ResizesSeen final : public QObject
+{
+public:
+    std::map<QObject *, QList<int>> widths;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            widths[watched].append(static_cast<QResizeEvent *>(event)->size().width());
+        return false;
+    }
+};
+
+TEST_F(DashboardPageTest, TheOpeningLaysEachChartOutOnceAtItsShownWidth)
+{
+    // A window too low for the left column: its scroll bar shows, and the charts beside one
+    // another take their width beside it from their first layout, not the whole width first.
+    auto *page = new DashboardPage;
+    ResizesSeen seen;
+    const QList<QChartView *> charts = page->findChildren<QChartView *>();
+    ASSERT_EQ(charts.size(), 2);
+    for (QChartView *chart : charts)
+        chart->installEventFilter(&seen);
+    show(page, QSize(1200, 700));
+    settle([page] { return page->roomAvailabilityCard()->totalText() == u"0"_qs; });
+    drainEvents();
+    for (QChartView *chart : charts) {
+        EXPECT_EQ(seen.widths[chart], QList<int>{chart->width()});
+        chart->removeEventFilter(&seen);
+    }
+}
+
+TEST_F(DashboardPageTest, TheOpeningStylesEachWidgetOnce)
+{
+    // Under the application's style sheet, as the page is built under the stack that shows it:
+    // no part is styled once as it is made and again, with all it holds, as it is placed.
+    const QString plain = qApp->style()->name();
+    auto *style = new CountingStyle; // the application's until the end of the test
+    QApplication::setStyle(style);
+    qApp->setStyleSheet(CustomTheme::lightTheme().styleSheet);
+    auto *stack = new QWidget;
+    auto *page = new DashboardPage({}, stack);
+    show(stack, QSize(1200, 700));
+    settle([page] { return page->roomAvailabilityCard()->totalText() == u"0"_qs; });
+    drainEvents();
+    QStringList twice;
+    for (const QWidget *widget : page->findChildren<QWidget *>()) {
+        // A scroll area styles its bars as it is made, to measure them: a view that sets its own
+        // sheet after (a list's, a chart's) has its bars, never shown, styled again.
+        if (style->polished.value(widget) > 1 && !qobject_cast<const QScrollBar *>(widget))
+            twice.append(QStringLiteral("%1 %2 under %3")
+                             .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                  widget->objectName(),
+                                  QString::fromLatin1(widget->parentWidget()->metaObject()->className())));
+    }
+    EXPECT_EQ(twice.join(QStringLiteral("; ")).toStdString(), std::string());
+    widget.reset();
+    QApplication::setStyle(plain);
+    qApp->setStyleSheet(CustomTheme::lightTheme().styleSheet);
 }
 
 } // namespace
