@@ -1,5 +1,7 @@
 #include "platform/widgets/toast_overlay.h"
 
+#include "platform/widgets/scroll_bar_option.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -14,7 +16,6 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QWindow>
 
@@ -133,19 +134,7 @@ protected:
 // Where a scroll bar's arrows stand on the screen (none where the style draws none).
 QList<QRect> scrollArrows(const QScrollBar *bar)
 {
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.subControls = QStyle::SC_All;
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    option.upsideDown = bar->invertedAppearance();
-    if (bar->orientation() == Qt::Horizontal)
-        option.state |= QStyle::State_Horizontal;
+    const QStyleOptionSlider option = scrollBarOption(bar);
     QList<QRect> arrows;
     for (const QStyle::SubControl part : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
         const QRect rect = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);

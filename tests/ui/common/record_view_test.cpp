@@ -1,6 +1,7 @@
 #include "ui/common/record_table.h"
 #include "ui/common/records_model.h"
 #include "ui/common/row_renderers.h"
+#include "platform/widgets/scroll_bar_option.h"
 #include "support/async_test.h"
 
 #include <QBackingStore>
@@ -512,21 +513,9 @@ private:
 // The option QScrollBar gives its style, with `active` under the pointer or pressed (`sunken`).
 QStyleOptionSlider barOption(const QScrollBar *bar, QStyle::SubControls active = QStyle::SC_None, bool sunken = false)
 {
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    option.upsideDown = bar->invertedAppearance();
-    if (bar->orientation() == Qt::Horizontal)
-        option.state |= QStyle::State_Horizontal;
+    QStyleOptionSlider option = widgets::scrollBarOption(bar);
     if (sunken)
         option.state |= QStyle::State_Sunken;
-    option.subControls = QStyle::SC_All;
     option.activeSubControls = active;
     return option;
 }
