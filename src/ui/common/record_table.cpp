@@ -664,6 +664,16 @@ int RecordView::rowTotal() const
     return model() ? model()->rowCount(rootIndex()) : 0;
 }
 
+void RecordView::reset()
+{
+    QListView::reset();
+    // Rows placed by their indexes need no layout: the scroll range of the rows a reset brings is
+    // set now, not at the layout Qt delays until after the next paint, so that the bar they ask
+    // for shows before they are first painted (not after, which paints them again beside it).
+    if (placesRows())
+        doItemsLayout();
+}
+
 void RecordView::doItemsLayout()
 {
     // Rows need no layout: their places follow from their indexes. QListView's would walk every

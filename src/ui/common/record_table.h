@@ -125,6 +125,7 @@ public:
     // none when it painted its rows in place.
     int rowsPaintedApart() const { return m_rowsApart; }
 
+    void reset() override;
     void doItemsLayout() override;
     QRect visualRect(const QModelIndex &index) const override;
     QModelIndex indexAt(const QPoint &point) const override;

@@ -170,11 +170,6 @@ void TodayStaysCard::refresh()
         m_stays->show(value);
         m_empty->setVisible(list.isEmpty());
         m_view->setVisible(!list.isEmpty());
-        // The rows are placed now, not at the view's timer after the next paint: the scroll bar
-        // that rows taller than the card ask for then shows before they are first painted,
-        // instead of after, which had them painted again beside it.
-        if (!list.isEmpty())
-            m_view->doItemsLayout();
     });
 }
 
