@@ -442,6 +442,49 @@ TEST_F(TwoDesksTest, theSameGuestAndRoomNumberMadeAtTwoDesksAreBothKeptEverywher
     }
 }
 
+// A guest booked at desk 0 for today, with a guest new to the hotel, reaches desk 1's arrivals and
+// room counts as it shows at desk 0, while desk 1 watches them through the pull (which may store the
+// stay before its guest: the day's list waits for the guest's row then).
+TEST_F(TwoDesksTest, aStayBookedAtOneDeskShowsInTheOtherDesksArrivalsAndRoomCounts)
+{
+    seedBothDesks();
+    const QDate today = clock.now().date();
+    const QDateTime from(today, QTime(0, 0)), to(today.addDays(1), QTime(0, 0));
+    const QDateTime checkIn(today, QTime(23, 0)), checkOut(today.addDays(2), QTime(11, 0));
+    const ReservationFilter arrivals{.checkin = checkIn};
+    const auto ids = [](const QList<ReservationModel> &stays) {
+        QStringList found;
+        for (const ReservationModel &stay : stays)
+            found.append(stay.id.value_or(QString()));
+        return found;
+    };
+    activate(1);
+    test::Watcher<QList<ReservationModel>> arriving(ReservationDao::watchDayStays(arrivals, hotelId));
+    test::Watcher<QList<qint64>> counts(RoomDao::watchRoomCounts(hotelId, from, to));
+    const QList<qint64> before = counts.latest();
+    ASSERT_TRUE(arriving.latest().isEmpty());
+
+    activate(0);
+    const QString guestId = await(ClientDao::insertClient(guest(QStringLiteral("Awa Koné")), userId));
+    addStay("tonight", roomId, checkIn, checkOut, StayStatus::expected, guestId);
+    const QList<ReservationModel> atDesk0 = firstValue(ReservationDao::watchDayStays(arrivals, hotelId));
+    const QList<qint64> countsAtDesk0 = firstValue(RoomDao::watchRoomCounts(hotelId, from, to));
+    ASSERT_EQ(ids(atDesk0), QStringList{QStringLiteral("tonight")});
+    ASSERT_NE(countsAtDesk0, before) << "the stay holds its room tonight";
+    run(0);
+    run(1);
+    ASSERT_EQ(status(1), SyncStatus::success);
+
+    activate(1);
+    const QList<ReservationModel> atDesk1 =
+        arriving.latest([](const QList<ReservationModel> &now) { return !now.isEmpty(); });
+    ASSERT_EQ(ids(atDesk1), QStringList{QStringLiteral("tonight")});
+    ASSERT_TRUE(atDesk1.front().client);
+    EXPECT_EQ(atDesk1.front().client->name, QStringLiteral("Awa Koné"));
+    EXPECT_EQ(counts.latest([&](const QList<qint64> &now) { return now == countsAtDesk0; }), countsAtDesk0);
+}
+
+
 // A record that an older version held back for such a clash (the server lists it no more: the
 // bookmark passed it) lands at the next pull.
 TEST_F(TwoDesksTest, aRecordHeldForAClashLandsAtTheNextPull)
