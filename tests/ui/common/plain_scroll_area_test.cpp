@@ -2,11 +2,15 @@
 #include "components_fixture.h"
 #include "support/async_test.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -130,6 +134,52 @@ TEST_F(PlainScrollAreaTest, aContentBesideItsBarIsMeasuredAtThatWidthAlone)
     EXPECT_TRUE(area->verticalScrollBar()->isVisible());
     EXPECT_TRUE(block->measured.contains(area->viewport()->width()));
     EXPECT_FALSE(block->measured.contains(area->width()));
+}
+
+// The area keeps Qt's keyboard path: Tab from field to field, down to the last and back up with
+// Shift+Tab, scrolls each field that takes the focus as a scroll area of Qt's own does.
+TEST_F(PlainScrollAreaTest, tabbingThroughItsFieldsScrollsAsAQtScrollAreaDoes)
+{
+    const auto tabThrough = [this](QScrollArea *area) {
+        QList<int> values;
+        auto *content = area->widget();
+        const QList<QLineEdit *> fields = content->findChildren<QLineEdit *>();
+        area->setGeometry(0, 0, 300, 200);
+        area->show();
+        test::drainEvents();
+        EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+        fields.front()->setFocus();
+        for (int i = 1; i < 2 * int(fields.size()) - 1; ++i) {
+            const bool down = i < int(fields.size());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, down ? Qt::NoModifier : Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), fields[down ? i : 2 * (fields.size() - 1) - i]);
+            values.append(area->verticalScrollBar()->value());
+        }
+        return values;
+    };
+    const auto fields = [] {
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        for (int i = 0; i < 12; ++i) {
+            auto *field = new QLineEdit(content);
+            field->setFixedHeight(40);
+            column->addWidget(field);
+        }
+        return content;
+    };
+    std::unique_ptr<QScrollArea> ours(plainScrollArea(fields(), &window));
+    const QList<int> scrolled = tabThrough(ours.get());
+    ours.reset();
+    // Qt's own, set up as ours is.
+    auto qts = std::make_unique<QScrollArea>(&window);
+    qts->setFrameShape(QFrame::NoFrame);
+    qts->setFocusPolicy(Qt::NoFocus);
+    qts->setWidgetResizable(true);
+    qts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    qts->setWidget(fields());
+    EXPECT_EQ(scrolled, tabThrough(qts.get()));
+    EXPECT_GT(*std::max_element(scrolled.cbegin(), scrolled.cend()), 0) << "the fields below were scrolled to";
+    EXPECT_LT(scrolled.back(), *std::max_element(scrolled.cbegin(), scrolled.cend())) << "and back up";
 }
 
 } // namespace
